@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the release and the sanitizer builds, runs every test in both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/deps.sh
+jobs=$(nproc)
+for preset in release asan; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
