@@ -1,0 +1,1 @@
+// Keeps the game object library non-empty while a folder has no sources yet.
