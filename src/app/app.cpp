@@ -1,0 +1,94 @@
+#include "app/app.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/options.hpp"
+#include "app/windowed.hpp"
+#include "platform/host.hpp"
+
+namespace vexo {
+
+namespace {
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  out = ss.str();
+  return true;
+}
+}  // namespace
+
+int run_program(const std::vector<std::string>& args) {
+  Options opt;
+  std::string error;
+  if (!parse_options(args, opt, error)) {
+    std::fprintf(stderr, "vexo: %s\n%s", error.c_str(), usage_text());
+    return 2;
+  }
+  if (opt.help) {
+    std::fputs(usage_text(), stdout);
+    return 0;
+  }
+  if (opt.headless && !opt.screenshot.empty()) {
+    std::fprintf(stderr, "vexo: --screenshot needs a window; drop --headless (use xvfb-run without a display)\n");
+    return 2;
+  }
+
+  Host host;
+  if (!opt.input_file.empty()) {
+    std::string text;
+    if (!read_file(opt.input_file, text)) {
+      std::fprintf(stderr, "vexo: cannot read input file %s\n", opt.input_file.c_str());
+      return 2;
+    }
+    if (!host.script.parse(text, error)) {
+      std::fprintf(stderr, "vexo: %s: %s\n", opt.input_file.c_str(), error.c_str());
+      return 2;
+    }
+  }
+  std::vector<std::string> problems;
+  host.load_assets(assets_dir(), problems);
+  for (const auto& p : problems) {
+    std::fprintf(stderr, "vexo: %s\n", p.c_str());
+    host.log.line(p);
+  }
+  int target = -1;
+  if (!opt.room.empty()) {
+    for (std::size_t i = 0; i < host.rooms.size(); ++i)
+      if (host.rooms[i].name == opt.room) target = static_cast<int>(i);
+    if (target < 0) {
+      std::fprintf(stderr, "vexo: no room named %s\n", opt.room.c_str());
+      return 2;
+    }
+  }
+  if (opt.seed) host.random.reseed(*opt.seed);
+
+  host.start_room = target;
+
+  int status = -1;
+  if (!opt.headless) {
+    // The windowed run starts the scene itself, once its adapters are in place.
+    status = run_windowed(host, opt);
+    if (status < 0 && !opt.screenshot.empty()) {
+      std::fprintf(stderr, "vexo: no window, so no screenshot\n");
+      return 2;
+    }
+  }
+  if (status < 0) {
+    if (!host.started()) host.start();
+    if (opt.frames) {
+      host.frames(static_cast<int>(*opt.frames));
+    } else {
+      while (!host.scene().ended()) host.frame();
+    }
+    status = 0;
+  }
+  if (opt.dump && host.started()) std::fputs(host.scene().dump().c_str(), stdout);
+  return status;
+}
+
+}  // namespace vexo

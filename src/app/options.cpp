@@ -1,0 +1,68 @@
+#include "app/options.hpp"
+
+#include <cmath>
+
+#include "platform/number_text.hpp"
+
+namespace vexo {
+
+const char* usage_text() {
+  return "usage: vexo [options]\n"
+         "  --headless         run without a window (null renderer, frame clock)\n"
+         "  --room NAME        start in room NAME (after the start-up room's work)\n"
+         "  --frames N         run N frames, then exit\n"
+         "  --seed N           seed the random generator\n"
+         "  --input FILE       scripted input, one event per line:\n"
+         "                       FRAME move DEV X Y\n"
+         "                       FRAME press|release DEV left|right|middle X Y\n"
+         "                       FRAME key press|release KEYNAME\n"
+         "                       FRAME text CHARS\n"
+         "                     '#' starts a comment; frames count from 0\n"
+         "  --dump             at exit print the room, every entity and the globals\n"
+         "  --screenshot FILE  write the last frame as PNG (needs a display, e.g. xvfb-run)\n"
+         "  --help             show this text\n"
+         "exit status: 0 success, 2 usage or input error\n";
+}
+
+bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    auto whole = [&](double lo, double hi, double& d) {
+      std::string v;
+      if (!value(v)) return false;
+      if (!parse_number(v, d) || d != std::trunc(d) || d < lo || d > hi) {
+        error = a + " needs a whole number, got \"" + v + "\"";
+        return false;
+      }
+      return true;
+    };
+    double d;
+    if (a == "--headless") out.headless = true;
+    else if (a == "--dump") out.dump = true;
+    else if (a == "--help" || a == "-h") out.help = true;
+    else if (a == "--room") { if (!value(out.room)) return false; }
+    else if (a == "--input") { if (!value(out.input_file)) return false; }
+    else if (a == "--screenshot") { if (!value(out.screenshot)) return false; }
+    else if (a == "--frames") {
+      if (!whole(0, 1e12, d)) return false;
+      out.frames = static_cast<std::int64_t>(d);
+    } else if (a == "--seed") {
+      if (!whole(0, 9007199254740992.0, d)) return false;
+      out.seed = static_cast<std::uint64_t>(d);
+    } else {
+      error = "unknown option \"" + a + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vexo

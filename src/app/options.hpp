@@ -1,0 +1,25 @@
+#pragma once
+// The command line of the vexo program.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexo {
+
+struct Options {
+  bool headless = false;
+  bool dump = false;
+  bool help = false;
+  std::string room;
+  std::optional<std::int64_t> frames;
+  std::optional<std::uint64_t> seed;
+  std::string input_file;
+  std::string screenshot;
+};
+
+// False with a message for a usage error.
+bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
+const char* usage_text();
+
+}  // namespace vexo

@@ -1,0 +1,207 @@
+#pragma once
+// The entity base: built-in fields, timers and the hooks every entity type may answer.
+//
+// Hooks are virtual with empty defaults; a child's override replaces its parent's unless it
+// calls Parent::hook() itself. The creation and destroy hooks are different: the runtime runs
+// every level's own on_create() / on_destroy() itself, the root type's first, so an override
+// must never call its parent's version.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/types.hpp"
+
+namespace vexo {
+
+class Scene;
+struct Services;
+struct HttpReply;
+
+using EntityId = int;
+inline constexpr EntityId kNoone = -4;
+inline constexpr int kTimers = 12;
+
+class Entity;
+
+// A built-in field whose change moves the entity's image area; writing it tells the scene's
+// spatial index. Reads and arithmetic behave like the plain value.
+template <class T>
+class Tracked {
+ public:
+  Tracked(Entity* owner, T v) : v_(v), owner_(owner) {}
+  Tracked(const Tracked&) = delete;
+  Tracked& operator=(const Tracked& o) { return *this = o.v_; }
+  operator T() const { return v_; }
+  T get() const { return v_; }
+  Tracked& operator=(T v);
+  Tracked& operator+=(T d) { return *this = v_ + d; }
+  Tracked& operator-=(T d) { return *this = v_ - d; }
+  Tracked& operator*=(T d) { return *this = v_ * d; }
+  Tracked& operator/=(T d) { return *this = v_ / d; }
+
+ private:
+  friend class Entity;
+  void rebind(Entity* owner) { owner_ = owner; }
+  T v_;
+  Entity* owner_;
+};
+
+// Mask bits of the hooks a type answers; the runtime only visits entities whose type answers.
+enum Hook : std::uint32_t {
+  kHookBeginStep = 1u << 0,
+  kHookTimer = 1u << 1,
+  kHookKeyPress = 1u << 2,
+  kHookKeyRelease = 1u << 3,
+  kHookLeftPress = 1u << 4,
+  kHookLeftHeld = 1u << 5,
+  kHookLeftRelease = 1u << 6,
+  kHookRightRelease = 1u << 7,
+  kHookMiddleRelease = 1u << 8,
+  kHookMouseEnter = 1u << 9,
+  kHookMouseLeave = 1u << 10,
+  kHookGlobalLeftRelease = 1u << 11,
+  kHookStep = 1u << 12,
+  kHookEndStep = 1u << 13,
+  kHookOutsideRoom = 1u << 14,
+  kHookBeginDraw = 1u << 15,
+  kHookDraw = 1u << 16,
+  kHookEndDraw = 1u << 17,
+  kHookRoomStart = 1u << 18,
+  kHookRoomEnd = 1u << 19,
+  kHookCollision = 1u << 20,
+  kHookHttpReply = 1u << 21,
+};
+inline constexpr int kHookKinds = 22;
+inline constexpr std::uint32_t kPointerHooks = kHookLeftPress | kHookLeftHeld | kHookLeftRelease |
+                                               kHookRightRelease | kHookMiddleRelease |
+                                               kHookMouseEnter | kHookMouseLeave;
+
+class Entity {
+ public:
+  Entity();
+  Entity(const Entity& other);
+  Entity& operator=(const Entity&) = delete;
+  virtual ~Entity() = default;
+
+  // ---- identity
+  EntityId id() const { return id_; }
+  const TypeInfo& type() const { return *type_; }
+  bool is_a(const TypeInfo& t) const { return type_->is_a(t); }
+  template <class T>
+  bool is_a() const { return type_->is_a(T::static_type()); }
+  // Alive and active: what every lookup, search and existence test means by "exists".
+  bool exists() const { return !dead_ && active_; }
+  bool dead() const { return dead_; }
+  bool active() const { return active_; }
+  Scene& scene() const { return *scene_; }
+  Services& services() const;
+
+  // ---- built-in fields
+  Tracked<double> x{this, 0}, y{this, 0};
+  Tracked<double> image_angle{this, 0};  // degrees, counter-clockwise on screen
+  Tracked<double> image_xscale{this, 1}, image_yscale{this, 1};
+  Tracked<int> sprite_index{this, -1};   // image number, -1 for none
+  int image_blend = 16777215;            // red in the low byte
+  double image_alpha = 1;
+  double image_index = 0;                // frame
+  double image_speed = 0;                // frames advanced per frame
+  double depth = 0;                      // lower draws in front
+  bool visible = true;                   // invisible entities run no draw hooks
+  bool persistent = false;               // carried from room to room
+
+  // Timers 0..11: set to N frames, fire once when they count down to zero. 0 or less is off.
+  void set_timer(int i, int frames);
+  int timer(int i) const { return (i >= 0 && i < kTimers) ? timers_[i] : -1; }
+
+  // Drawn size and image geometry (from the sprite catalogue).
+  double sprite_width() const;
+  double sprite_height() const;
+  double display_width() const { return sprite_width() * image_xscale; }
+  double display_height() const { return sprite_height() * image_yscale; }
+
+  // Draws the entity's image as it stands (the default draw hook).
+  void draw_self();
+
+  // ---- hooks (empty defaults)
+  // Run by the runtime for every level of the type tree, root first; see the note above.
+  void on_create() {}
+  void on_destroy() {}
+  virtual void on_begin_step() {}
+  virtual void on_timer(int timer) {}
+  virtual void on_key_press(int key) {}
+  virtual void on_key_release(int key) {}
+  virtual void on_left_press() {}
+  virtual void on_left_held() {}
+  virtual void on_left_release() {}
+  virtual void on_right_release() {}
+  virtual void on_middle_release() {}
+  virtual void on_mouse_enter() {}
+  virtual void on_mouse_leave() {}
+  virtual void on_global_left_release() {}
+  virtual void on_step() {}
+  virtual void on_end_step() {}
+  virtual void on_outside_room() {}
+  virtual void on_begin_draw() {}
+  virtual void on_draw() { draw_self(); }
+  virtual void on_end_draw() {}
+  virtual void on_room_start() {}
+  virtual void on_room_end() {}
+  virtual void on_collision(Entity& other) {}
+  virtual void on_http_reply(const HttpReply& reply) {}
+
+  // ---- type plumbing
+  static const TypeInfo& static_type();
+  static void fields(FieldList<Entity>&) {}
+
+ private:
+  friend class Scene;
+  template <class T>
+  friend class Tracked;
+  void geometry_changed();
+
+  EntityId id_ = kNoone;
+  const TypeInfo* type_ = nullptr;
+  Scene* scene_ = nullptr;
+  std::int64_t seq_ = 0;  // creation order
+  bool dead_ = false;
+  bool active_ = true;
+  bool geom_dirty_ = false;
+  bool in_timer_list_ = false;
+  bool outside_ = false;
+  int proxy_ = -1;  // spatial index proxy
+  std::array<int, kTimers> timers_{};
+  int placement_room_ = -1, placement_index_ = -1;  // room placement it came from
+};
+
+template <class T>
+Tracked<T>& Tracked<T>::operator=(T v) {
+  if (v != v_) {
+    v_ = v;
+    owner_->geometry_changed();
+  }
+  return *this;
+}
+
+// Declares an entity type inside its class body: VEXO_ENTITY(Vexo_Brick, Vexo_parent_blocking)
+#define VEXO_ENTITY(Self, Parent)                         \
+ public:                                                  \
+  using Base = Parent;                                    \
+  static const ::vexo::TypeInfo& static_type();           \
+  template <class X>                                      \
+  friend ::vexo::TypeInfo(::vexo::make_type_info)(int, const char*, const char*); \
+                                                          \
+ private:
+
+// Defines it in one source file: VEXO_DEFINE_TYPE(Vexo_Brick, 12, "Vexo_Brick", "spr_brick")
+// The sprite name may be "" for none.
+#define VEXO_DEFINE_TYPE(Self, number, name, sprite)                                        \
+  const ::vexo::TypeInfo& Self::static_type() {                                            \
+    static ::vexo::TypeInfo info = ::vexo::make_type_info<Self>(number, name, sprite);      \
+    return info;                                                                           \
+  }                                                                                        \
+  static const ::vexo::TypeRegistrar vexo_registrar_##Self{&Self::static_type};
+
+}  // namespace vexo
+
+#include "platform/type_info_impl.hpp"

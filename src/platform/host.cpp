@@ -1,0 +1,67 @@
+#include "platform/host.hpp"
+
+#include <cstdlib>
+
+#include "platform/http.hpp"
+
+namespace vexo {
+
+namespace {
+PhysicsFactory g_physics = nullptr;
+}
+
+void set_default_physics(PhysicsFactory make) { g_physics = make; }
+
+std::string assets_dir() {
+  if (const char* env = std::getenv("VEXO_ASSETS"); env && *env) return env;
+  return VEXO_SOURCE_ASSETS;
+}
+
+Host::Host() = default;
+Host::~Host() {
+  // The scene's entities go before the adapters they may refer to.
+  scene_.reset();
+}
+
+void Host::load_assets(const std::string& dir, std::vector<std::string>& errors) {
+  std::string error;
+  if (!sprites.load_file(dir + "/sprites/manifest.txt", error)) errors.push_back(error);
+  rooms = load_rooms(dir + "/rooms", errors);
+}
+
+void Host::wire() {
+  if (!renderer) renderer = std::make_unique<NullRenderer>();
+  if (!physics) physics = g_physics ? g_physics() : std::make_unique<NullPhysics>();
+  if (!audio) audio = std::make_unique<NullAudio>();
+  if (!clock) clock = std::make_unique<FrameClock>();
+  services.renderer = renderer.get();
+  services.physics = physics.get();
+  services.input = &input;
+  services.audio = audio.get();
+  services.http = http.get();
+  services.clock = clock.get();
+  services.random = &random;
+  services.log = &log;
+  services.sprites = &sprites;
+}
+
+Scene& Host::start() {
+  wire();
+  scene_ = std::make_unique<Scene>(services, rooms);
+  scene_->start();
+  if (start_room > 0) scene_->goto_room(start_room);
+  return *scene_;
+}
+
+void Host::frame() {
+  if (!scene_) start();
+  input.begin_frame();
+  script.feed(input, scene_->frame());
+  scene_->run_frame();
+}
+
+void Host::frames(int n) {
+  for (int i = 0; i < n && !scene_->ended(); ++i) frame();
+}
+
+}  // namespace vexo

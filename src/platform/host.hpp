@@ -1,0 +1,73 @@
+#pragma once
+// Owns the services and the scene of one running game. The program fills it with the real
+// adapters; the test harness with doubles. Whatever is not set gets a null or in-memory one.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.hpp"
+#include "platform/clock.hpp"
+#include "platform/input.hpp"
+#include "platform/http.hpp"
+#include "platform/input_script.hpp"
+#include "platform/log.hpp"
+#include "platform/physics.hpp"
+#include "platform/random.hpp"
+#include "platform/renderer.hpp"
+#include "platform/room_def.hpp"
+#include "platform/scene.hpp"
+#include "platform/services.hpp"
+#include "platform/sprites.hpp"
+
+namespace vexo {
+
+// Where the program finds its data: $VEXO_ASSETS, else the source tree's assets.
+std::string assets_dir();
+
+class Host {
+ public:
+  Host();
+  ~Host();
+
+  // Adapters; replace before start(). The host owns them.
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<Physics> physics;
+  std::unique_ptr<Audio> audio;
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<Http> http;
+  Input input;
+  Random random;
+  Log log;
+  SpriteCatalog sprites;
+  Services services;
+
+  // Reads the sprite manifest and the room list from the assets directory. Problems are
+  // appended to `errors`; what could be read is kept.
+  void load_assets(const std::string& dir, std::vector<std::string>& errors);
+  std::vector<RoomDef> rooms;
+
+  // Room entered at the end of the first frame (-1: none), after the first room's own work.
+  int start_room = -1;
+
+  // Builds the scene and enters the first room.
+  Scene& start();
+  Scene& scene() { return *scene_; }
+  bool started() const { return scene_ != nullptr; }
+
+  // Runs one frame: new input frame, scripted events, then the scene's frame.
+  void frame();
+  void frames(int n);
+  InputScript script;
+
+ private:
+  void wire();
+  std::unique_ptr<Scene> scene_;
+};
+
+// Hooks the real adapters register (window, physics, sound, HTTP ...), so the platform layer
+// can be linked without them in tools that do not need them.
+using PhysicsFactory = std::unique_ptr<Physics> (*)();
+void set_default_physics(PhysicsFactory make);
+
+}  // namespace vexo

@@ -1,0 +1,43 @@
+#pragma once
+// Scripted input for replays and tests: one event per line,
+//   FRAME move DEV X Y
+//   FRAME press|release DEV left|right|middle X Y
+//   FRAME key press|release KEYNAME
+//   FRAME text CHARS
+// with '#' starting a comment. Frames count from 0, the first frame the game runs.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input.hpp"
+
+namespace vexo {
+
+struct ScriptEvent {
+  enum class Kind { move, press, release, key_press, key_release, text };
+  std::int64_t frame = 0;
+  Kind kind = Kind::move;
+  int dev = 0;
+  Button button = Button::left;
+  double x = 0, y = 0;
+  int key = 0;
+  std::string text;
+};
+
+class InputScript {
+ public:
+  // False with "line N: problem" in `error` for the first malformed line.
+  bool parse(std::string_view text, std::string& error);
+  // Applies the events of `frame` to the input (after its begin_frame()).
+  void feed(Input& input, std::int64_t frame);
+  const std::vector<ScriptEvent>& events() const { return events_; }
+  // The frame after the last event (0 for an empty script).
+  std::int64_t length() const;
+
+ private:
+  std::vector<ScriptEvent> events_;  // in frame order, file order within a frame
+  std::size_t next_ = 0;
+};
+
+}  // namespace vexo

@@ -1,0 +1,278 @@
+#include "platform/room_def.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/number_text.hpp"
+#include "platform/types.hpp"
+
+namespace vexo {
+
+namespace {
+
+constexpr std::size_t kMaxRoomFile = 4 << 20;
+
+// Splits a line into words; a word may be key=value where value may be a quoted string.
+// Returns false with a message for an unterminated quote or a bad escape.
+bool split_words(std::string_view line, std::vector<std::string>& words, std::string& problem) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size() || line[i] == '#') break;
+    std::string w;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+      if (line[i] != '"') {
+        w += line[i++];
+        continue;
+      }
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c != '\\') {
+          w += c;
+          continue;
+        }
+        if (i >= line.size()) break;
+        switch (line[i++]) {
+          case 'n': w += '\n'; break;
+          case 'r': w += '\r'; break;
+          case 't': w += '\t'; break;
+          case '"': w += '"'; break;
+          case '\\': w += '\\'; break;
+          default:
+            problem = "unknown escape in quoted text";
+            return false;
+        }
+      }
+      if (!closed) {
+        problem = "quoted text not closed";
+        return false;
+      }
+    }
+    words.push_back(std::move(w));
+  }
+  return true;
+}
+
+bool split_key_value(const std::string& word, std::pair<std::string, std::string>& kv) {
+  const auto eq = word.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  kv = {word.substr(0, eq), word.substr(eq + 1)};
+  return true;
+}
+
+bool is_builtin_key(const std::string& k) {
+  static const char* const keys[] = {"x", "y", "image_angle", "image_xscale", "image_yscale", "image_alpha",
+                                     "image_index", "image_speed", "depth", "image_blend", "visible",
+                                     "persistent", "sprite"};
+  for (const char* b : keys)
+    if (k == b) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string quote_value(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+RoomDef parse_room(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
+  RoomDef room;
+  room.file = file;
+  {
+    // The name defaults to the file's stem.
+    std::string stem = file;
+    if (auto s = stem.find_last_of('/'); s != std::string::npos) stem.erase(0, s + 1);
+    if (auto d = stem.rfind(".room"); d != std::string::npos && d + 5 == stem.size()) stem.erase(d);
+    room.name = stem;
+  }
+  if (text.size() > kMaxRoomFile) {
+    errors.push_back(file + ": file too large");
+    return room;
+  }
+  int line_no = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::vector<std::string> w;
+    std::string problem;
+    auto fail = [&](const std::string& p) { errors.push_back(file + ":" + std::to_string(line_no) + ": " + p); };
+    if (!split_words(line, w, problem)) {
+      fail(problem);
+      continue;
+    }
+    if (w.empty()) continue;
+    const std::string& cmd = w[0];
+    auto num = [&](std::size_t i, double& out) {
+      if (i >= w.size() || !parse_number(w[i], out)) {
+        fail("expected a number after " + cmd);
+        return false;
+      }
+      return true;
+    };
+    if (cmd == "room") {
+      if (w.size() != 2) {
+        fail("expected: room NAME");
+        continue;
+      }
+      room.name = w[1];
+    } else if (cmd == "size") {
+      double a, b;
+      if (w.size() != 3 || !num(1, a) || !num(2, b)) {
+        if (w.size() != 3) fail("expected: size WIDTH HEIGHT");
+        continue;
+      }
+      if (a < 1 || b < 1 || a > 16384 || b > 16384) {
+        fail("room size out of range");
+        continue;
+      }
+      room.width = static_cast<int>(a);
+      room.height = static_cast<int>(b);
+    } else if (cmd == "gravity") {
+      double a, b;
+      if (w.size() != 3 || !num(1, a) || !num(2, b)) {
+        if (w.size() != 3) fail("expected: gravity GX GY");
+        continue;
+      }
+      room.gravity_x = a;
+      room.gravity_y = b;
+    } else if (cmd == "code") {
+      if (w.size() != 2) {
+        fail("expected: code NAME");
+        continue;
+      }
+      room.code = w[1];
+    } else if (cmd == "background") {
+      BackgroundLayer& bg = room.background;
+      for (std::size_t i = 1; i < w.size(); ++i) {
+        std::pair<std::string, std::string> kv;
+        if (!split_key_value(w[i], kv)) {
+          fail("expected key=value, got " + w[i]);
+          continue;
+        }
+        const auto& [k, v] = kv;
+        double d = 0;
+        bool flag = false;
+        int n = 0;
+        bool ok = true;
+        if (k == "image") bg.image = v;
+        else if (k == "colour" || k == "tint") {
+          ok = parse_field_integer(v, n) && n >= 0 && n <= 16777215;
+          if (ok) (k == "colour" ? bg.colour : bg.tint) = n;
+        } else if (k == "visible" || k == "htiled" || k == "vtiled" || k == "stretch") {
+          ok = parse_field_flag(v, flag);
+          if (ok) (k == "visible" ? bg.visible : k == "htiled" ? bg.htiled : k == "vtiled" ? bg.vtiled : bg.stretch) = flag;
+        } else if (k == "x" || k == "y" || k == "xscale" || k == "yscale") {
+          ok = parse_number(v, d);
+          if (ok) (k == "x" ? bg.x : k == "y" ? bg.y : k == "xscale" ? bg.xscale : bg.yscale) = d;
+        } else {
+          fail("unknown background setting " + k);
+          continue;
+        }
+        if (!ok) fail("bad value for " + k + ": " + v);
+      }
+    } else if (cmd == "entity") {
+      Placement p;
+      p.line = line_no;
+      if (w.size() < 4) {
+        fail("expected: entity TYPE X Y [key=value ...] [after key=value ...]");
+        continue;
+      }
+      p.type = w[1];
+      if (!num(2, p.x) || !num(3, p.y)) continue;
+      const TypeInfo* type = TypeRegistry::find(p.type);
+      if (!type || !type->make) {
+        fail("unknown entity type " + p.type);
+        continue;
+      }
+      bool after = false, bad = false;
+      for (std::size_t i = 4; i < w.size(); ++i) {
+        if (w[i] == "after") {
+          after = true;
+          continue;
+        }
+        std::pair<std::string, std::string> kv;
+        if (!split_key_value(w[i], kv)) {
+          fail("expected key=value, got " + w[i]);
+          bad = true;
+          break;
+        }
+        if (!is_builtin_key(kv.first) && !type->field(kv.first)) {
+          fail(p.type + " has no field " + kv.first);
+          bad = true;
+          break;
+        }
+        (after ? p.after : p.before).push_back(std::move(kv));
+      }
+      if (!bad) room.entities.push_back(std::move(p));
+    } else {
+      fail("unknown line kind " + cmd);
+    }
+  }
+  return room;
+}
+
+std::vector<RoomDef> load_rooms(const std::string& dir, std::vector<std::string>& errors) {
+  std::vector<RoomDef> rooms;
+  auto read = [](const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    out = ss.str();
+    return true;
+  };
+  std::string order;
+  const std::string order_path = dir + "/order.txt";
+  if (!read(order_path, order)) {
+    errors.push_back(order_path + ": cannot read the room order");
+    return rooms;
+  }
+  std::istringstream in(order);
+  std::string line;
+  int line_no = 0;
+  while (std::getline(in, line)) {
+    ++line_no;
+    if (auto h = line.find('#'); h != std::string::npos) line.erase(h);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
+    std::size_t s = line.find_first_not_of(" \t");
+    if (s == std::string::npos) continue;
+    line.erase(0, s);
+    if (line.find_first_of("/\\") != std::string::npos || line == "." || line == "..") {
+      errors.push_back(order_path + ":" + std::to_string(line_no) + ": bad room name " + line);
+      continue;
+    }
+    const std::string path = dir + "/" + line + ".room";
+    std::string text;
+    if (!read(path, text)) {
+      errors.push_back(path + ": cannot read the room file");
+      continue;
+    }
+    rooms.push_back(parse_room(text, path, errors));
+  }
+  return rooms;
+}
+
+}  // namespace vexo

@@ -1,0 +1,41 @@
+#pragma once
+// Rooms as data: the parsed form of a room file and the loader of the room list.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/renderer.hpp"
+
+namespace vexo {
+
+struct Placement {
+  std::string type;
+  double x = 0, y = 0;
+  std::vector<std::pair<std::string, std::string>> before;  // set ahead of the creation hook
+  std::vector<std::pair<std::string, std::string>> after;   // set right after it
+  int line = 0;
+};
+
+struct RoomDef {
+  std::string name;
+  std::string file;
+  int width = 800, height = 600;
+  double gravity_x = 0, gravity_y = 10;
+  BackgroundLayer background;
+  std::string code;  // room creation code name, "" for none
+  std::vector<Placement> entities;
+};
+
+// Parses one room file. Problems are appended to `errors` as "FILE:LINE: problem"; a line with
+// a problem is skipped and the rest of the room still loads.
+RoomDef parse_room(std::string_view text, const std::string& file, std::vector<std::string>& errors);
+
+// Reads "order.txt" in the directory (one room name per line, '#' comments) and each room's
+// "NAME.room". A room that cannot be read is reported and left out.
+std::vector<RoomDef> load_rooms(const std::string& dir, std::vector<std::string>& errors);
+
+// Quotes a text value for room files and dumps: "..." with \" \\ \n \r \t escapes.
+std::string quote_value(std::string_view text);
+
+}  // namespace vexo

@@ -1,0 +1,248 @@
+#pragma once
+// The scene: every entity of the running game, the frame loop, rooms and image-area queries.
+//
+// Entities are referred to by id and resolved through find() at each use. A destroyed or
+// deactivated entity is invisible to every lookup, search and existence test; destroyed
+// entities are swept at the end of the frame, so a pointer obtained during a frame stays valid
+// (though dead) until then, and never longer.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/entity.hpp"
+#include "platform/renderer.hpp"
+#include "platform/room_def.hpp"
+#include "platform/services.hpp"
+
+class b2DynamicTree;
+
+namespace vexo {
+
+// The game's globals, owned by the scene so that they live as long as the game. The game
+// registers its one globals type with a GlobalsRegistrar.
+class GameGlobals {
+ public:
+  virtual ~GameGlobals() = default;
+  // Name/value pairs for debugging dumps, in a fixed order.
+  virtual void dump(std::vector<std::pair<std::string, std::string>>& out) const {}
+};
+
+struct GlobalsRegistrar {
+  explicit GlobalsRegistrar(std::unique_ptr<GameGlobals> (*make)());
+};
+
+// Room creation code, run after the room's placed entities are created and before the room
+// start hooks. Registered by name; a room file names it with "code NAME".
+using RoomCode = void (*)(Scene&);
+struct RoomCodeRegistrar {
+  RoomCodeRegistrar(const char* name, RoomCode code);
+};
+RoomCode find_room_code(std::string_view name);
+
+class Scene {
+ public:
+  Scene(Services& services, std::vector<RoomDef> rooms);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Services& services() { return services_; }
+  template <class G>
+  G& globals() { return static_cast<G&>(*globals_); }
+  GameGlobals* globals_ptr() { return globals_.get(); }
+
+  // ---- running
+  // Enters the first room. Call once before the first frame.
+  void start();
+  void run_frame();
+  std::int64_t frame() const { return frame_; }
+  static constexpr int kRoomSpeed = 60;  // frames per second
+  int room_speed() const { return kRoomSpeed; }
+
+  // ---- creating and removing
+  // Creates an entity at (x, y); `before` sets values ahead of the creation hook, which runs at
+  // once. The creator may set fields on the result right after.
+  Entity& create(const TypeInfo& type, double x, double y,
+                 const std::function<void(Entity&)>& before = {});
+  template <class T>
+  T& create(double x, double y) { return static_cast<T&>(create(T::static_type(), x, y)); }
+  template <class T, class F>
+  T& create(double x, double y, F&& before) {
+    return static_cast<T&>(create(T::static_type(), x, y, [&](Entity& e) { before(static_cast<T&>(e)); }));
+  }
+  // A copy of an entity with a new id; runs the creation hook when asked. Null when the type
+  // cannot be copied.
+  Entity* copy(const Entity& original, bool run_create);
+  void destroy(Entity& e);
+  void destroy(EntityId id);
+  void deactivate(Entity& e);
+  void activate(EntityId id);
+  void deactivate_type(const TypeInfo& type);
+  void activate_type(const TypeInfo& type);
+  void activate_all();
+
+  // ---- lookups (only existing entities: alive and active)
+  Entity* find(EntityId id) const;
+  template <class T>
+  T* find(EntityId id) const {
+    Entity* e = find(id);
+    return e && e->is_a<T>() ? static_cast<T*>(e) : nullptr;
+  }
+  bool exists(EntityId id) const { return find(id) != nullptr; }
+  // The entity even when deactivated (not when destroyed): for activating it again.
+  Entity* find_including_inactive(EntityId id) const;
+
+  // Every existing entity of the type (descendants included) in creation order. Entities created
+  // during the pass are not visited; entities removed during it are skipped.
+  template <class F>
+  void for_each(const TypeInfo& type, F&& f);
+  template <class T, class F>
+  void for_each(F&& f) {
+    for_each(T::static_type(), [&](Entity& e) { f(static_cast<T&>(e)); });
+  }
+  Entity* first(const TypeInfo& type) const;
+  template <class T>
+  T* first() const { return static_cast<T*>(first(T::static_type())); }
+  int count(const TypeInfo& type) const;
+  template <class T>
+  int count() const { return count(T::static_type()); }
+  template <class T>
+  bool exists() const { return first(T::static_type()) != nullptr; }
+  // Ids of every existing entity in creation order.
+  std::vector<EntityId> all_ids() const;
+
+  // ---- image-area geometry
+  static bool point_in_area(const Entity& e, double x, double y);
+  static bool areas_overlap(const Entity& a, const Entity& b);
+  // Existing entities of the type whose image area holds the point, in creation order.
+  void entities_at(const TypeInfo& type, double x, double y, std::vector<Entity*>& out);
+  Entity* first_at(const TypeInfo& type, double x, double y);
+  template <class T>
+  T* first_at(double x, double y) { return static_cast<T*>(first_at(T::static_type(), x, y)); }
+  // Existing entities of the type whose image area overlaps e's (e itself excluded).
+  void overlapping(const Entity& e, const TypeInfo& type, std::vector<Entity*>& out);
+  Entity* first_overlapping(const Entity& e, const TypeInfo& type);
+  // The entity of the type whose position is nearest the point (the first on ties), excluding
+  // `except`; null when none exists.
+  Entity* nearest(const TypeInfo& type, double x, double y, const Entity* except = nullptr);
+  template <class T>
+  T* nearest(double x, double y, const Entity* except = nullptr) {
+    return static_cast<T*>(nearest(T::static_type(), x, y, except));
+  }
+
+  // ---- rooms
+  int room() const { return room_; }
+  int room_count() const { return static_cast<int>(rooms_.size()); }
+  const RoomDef& room_def(int index) const { return rooms_.at(index); }
+  const std::string& room_name() const;
+  int find_room(std::string_view name) const;  // -1 when absent
+  int room_width() const { return width_; }
+  int room_height() const { return height_; }
+  BackgroundLayer& background() { return background_; }
+  double gravity_x() const { return gravity_x_; }
+  double gravity_y() const { return gravity_y_; }
+  void set_gravity(double gx, double gy);
+
+  // Requests take effect at the end of the current frame; the last request of a frame wins.
+  // A request for a room that does not exist is logged and ignored.
+  void goto_room(int index);
+  void goto_next_room();
+  void goto_previous_room();
+  void restart_room();
+  void restart_game();
+  void end_game();
+  bool ended() const { return ended_; }
+
+  // ---- debugging
+  // "room NAME W H", then one line per existing entity, then "global NAME=VALUE" lines.
+  std::string dump() const;
+  void log(std::string_view line);
+
+ private:
+  friend class Entity;
+  struct Tree;
+  enum class Request { none, go, restart_game, end };
+
+  Entity* slot(EntityId id) const {
+    auto i = static_cast<std::size_t>(id - kFirstId);
+    return id >= kFirstId && i < slots_.size() ? slots_[i].get() : nullptr;
+  }
+  template <class F>
+  void visit(std::vector<EntityId>& list, F&& f);
+  void visit_hook(int hook_bit_index, const std::function<void(Entity&)>& f);
+  void insert(std::unique_ptr<Entity> owned);
+  void run_create(Entity& e);
+  void run_timers();
+  void run_keys();
+  void run_pointer();
+  void run_collisions();
+  void run_outside();
+  void run_draw();
+  void run_http();
+  void apply_request();
+  void enter_room(int index, bool drop_persistent);
+  void place(int room_index, int placement_index, const Placement& p);
+  void sweep();
+  void remove_now(Entity& e);
+  void flush_geometry();
+  Tree& tree(const TypeInfo& exact);
+  void query_point(const TypeInfo& type, double x, double y, std::vector<Entity*>& out);
+  void mark_removed(Entity& e);
+
+  static constexpr EntityId kFirstId = 100001;
+
+  Services& services_;
+  std::vector<RoomDef> rooms_;
+  std::unique_ptr<GameGlobals> globals_;
+
+  std::vector<std::unique_ptr<Entity>> slots_;  // by id - kFirstId; never shrinks
+  EntityId next_id_ = kFirstId;
+  std::int64_t next_seq_ = 0;
+  std::vector<EntityId> order_;                        // creation order
+  std::vector<std::vector<EntityId>> type_lists_;      // by type index, descendants included
+  std::vector<std::vector<EntityId>> hook_lists_;      // by hook bit
+  std::vector<EntityId> timed_;
+  std::vector<EntityId> removed_;                      // waiting for the sweep
+  std::vector<EntityId> dirty_geometry_;
+  std::vector<std::unique_ptr<Tree>> trees_;           // by exact type index, built on demand
+  std::vector<const TypeInfo*> pointer_types_;         // exact types with pointer hooks
+  std::vector<EntityId> hover_;                        // under the mouse last frame
+  std::vector<EntityId> draw_order_;
+  bool draw_order_stale_ = true;
+  int iterating_ = 0;
+
+  std::int64_t frame_ = 0;
+  int room_ = -1;
+  int width_ = 0, height_ = 0;
+  double gravity_x_ = 0, gravity_y_ = 10;
+  BackgroundLayer background_;
+  Request request_ = Request::none;
+  int request_room_ = -1;
+  bool ended_ = false;
+  std::vector<std::pair<std::int64_t, EntityId>> persistent_placements_;  // (room<<32|index, id)
+  std::vector<std::pair<EntityId, EntityId>> touching_;
+};
+
+template <class F>
+void Scene::visit(std::vector<EntityId>& list, F&& f) {
+  ++iterating_;
+  const std::size_t n = list.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Entity* e = slot(list[i]);
+    if (e && e->exists()) f(*e);
+  }
+  --iterating_;
+}
+
+template <class F>
+void Scene::for_each(const TypeInfo& type, F&& f) {
+  TypeRegistry::freeze();
+  if (type.index < 0 || static_cast<std::size_t>(type.index) >= type_lists_.size()) return;
+  visit(type_lists_[type.index], f);
+}
+
+}  // namespace vexo

@@ -1,0 +1,77 @@
+#include "platform/sprites.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/number_text.hpp"
+
+namespace vexo {
+
+void SpriteCatalog::add(SpriteInfo info) {
+  if (auto it = by_number_.find(info.number); it != by_number_.end()) {
+    by_name_.erase(sprites_[it->second].name);
+    by_name_[info.name] = it->second;
+    sprites_[it->second] = std::move(info);
+    return;
+  }
+  by_number_[info.number] = sprites_.size();
+  by_name_[info.name] = sprites_.size();
+  sprites_.push_back(std::move(info));
+}
+
+bool SpriteCatalog::load_text(std::string_view text, std::string& error) {
+  std::istringstream in{std::string(text)};
+  std::string line;
+  int line_no = 0;
+  while (std::getline(in, line)) {
+    ++line_no;
+    if (auto h = line.find('#'); h != std::string::npos) line.erase(h);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    double v[6];
+    bool ok = w.size() == 7;
+    for (int i = 0; ok && i < 6; ++i) ok = parse_number(w[i + 1], v[i]);
+    if (!ok || v[1] < 0 || v[2] < 0 || v[5] < 1) {
+      error = "sprite manifest line " + std::to_string(line_no) +
+              ": expected \"name number width height xorigin yorigin frames\"";
+      return false;
+    }
+    add({w[0], static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), v[3], v[4],
+         static_cast<int>(v[5])});
+  }
+  return true;
+}
+
+bool SpriteCatalog::load_file(const std::string& path, std::string& error) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  if (!load_text(ss.str(), error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+const SpriteInfo* SpriteCatalog::get(int number) const {
+  auto it = by_number_.find(number);
+  return it == by_number_.end() ? nullptr : &sprites_[it->second];
+}
+
+const SpriteInfo* SpriteCatalog::find(std::string_view name) const {
+  auto it = by_name_.find(std::string(name));
+  return it == by_name_.end() ? nullptr : &sprites_[it->second];
+}
+
+int SpriteCatalog::number(std::string_view name) const {
+  const SpriteInfo* s = find(name);
+  return s ? s->number : -1;
+}
+
+}  // namespace vexo

@@ -1,0 +1,125 @@
+#pragma once
+// Template parts of the type plumbing; included at the end of entity.hpp.
+#include <type_traits>
+
+#include "platform/entity.hpp"
+#include "platform/number_text.hpp"
+
+namespace vexo {
+
+template <class T>
+TypeInfo make_type_info(int number, const char* name, const char* sprite) {
+  static_assert(std::is_base_of_v<Entity, T>, "entity types derive from Entity");
+  static_assert(std::is_base_of_v<typename T::Base, T> && !std::is_same_v<typename T::Base, T>,
+                "VEXO_ENTITY names the direct parent");
+  TypeInfo t;
+  t.number = number;
+  t.name = name;
+  t.sprite = sprite;
+  t.parent = &T::Base::static_type();
+  t.make = []() -> std::unique_ptr<Entity> { return std::make_unique<T>(); };
+  if constexpr (std::is_copy_constructible_v<T>)
+    t.clone = [](const Entity& e) -> std::unique_ptr<Entity> {
+      return std::make_unique<T>(static_cast<const T&>(e));
+    };
+  if constexpr (std::is_same_v<decltype(&T::on_create), void (T::*)()>)
+    t.own_create = [](Entity& e) { static_cast<T&>(e).T::on_create(); };
+  if constexpr (std::is_same_v<decltype(&T::on_destroy), void (T::*)()>)
+    t.own_destroy = [](Entity& e) { static_cast<T&>(e).T::on_destroy(); };
+  if constexpr (std::is_same_v<decltype(&T::fields), void (*)(FieldList<T>&)>)
+    t.own_fields = [](std::vector<FieldDef>& out) {
+      FieldList<T> list(out);
+      T::fields(list);
+    };
+
+  // A hook counts as answered when some type between Entity and T overrides it.
+  using V = void();
+  using I = void(int);
+  using C = void(Entity&);
+  using H = void(const HttpReply&);
+  std::uint32_t m = 0;
+  auto bit = [&m](bool overridden, std::uint32_t b) {
+    if (overridden) m |= b;
+  };
+  bit(!std::is_same_v<decltype(&T::on_begin_step), V Entity::*>, kHookBeginStep);
+  bit(!std::is_same_v<decltype(&T::on_timer), I Entity::*>, kHookTimer);
+  bit(!std::is_same_v<decltype(&T::on_key_press), I Entity::*>, kHookKeyPress);
+  bit(!std::is_same_v<decltype(&T::on_key_release), I Entity::*>, kHookKeyRelease);
+  bit(!std::is_same_v<decltype(&T::on_left_press), V Entity::*>, kHookLeftPress);
+  bit(!std::is_same_v<decltype(&T::on_left_held), V Entity::*>, kHookLeftHeld);
+  bit(!std::is_same_v<decltype(&T::on_left_release), V Entity::*>, kHookLeftRelease);
+  bit(!std::is_same_v<decltype(&T::on_right_release), V Entity::*>, kHookRightRelease);
+  bit(!std::is_same_v<decltype(&T::on_middle_release), V Entity::*>, kHookMiddleRelease);
+  bit(!std::is_same_v<decltype(&T::on_mouse_enter), V Entity::*>, kHookMouseEnter);
+  bit(!std::is_same_v<decltype(&T::on_mouse_leave), V Entity::*>, kHookMouseLeave);
+  bit(!std::is_same_v<decltype(&T::on_global_left_release), V Entity::*>, kHookGlobalLeftRelease);
+  bit(!std::is_same_v<decltype(&T::on_step), V Entity::*>, kHookStep);
+  bit(!std::is_same_v<decltype(&T::on_end_step), V Entity::*>, kHookEndStep);
+  bit(!std::is_same_v<decltype(&T::on_outside_room), V Entity::*>, kHookOutsideRoom);
+  bit(!std::is_same_v<decltype(&T::on_begin_draw), V Entity::*>, kHookBeginDraw);
+  bit(true, kHookDraw);  // the default draw hook draws the image
+  bit(!std::is_same_v<decltype(&T::on_end_draw), V Entity::*>, kHookEndDraw);
+  bit(!std::is_same_v<decltype(&T::on_room_start), V Entity::*>, kHookRoomStart);
+  bit(!std::is_same_v<decltype(&T::on_room_end), V Entity::*>, kHookRoomEnd);
+  bit(!std::is_same_v<decltype(&T::on_collision), C Entity::*>, kHookCollision);
+  bit(!std::is_same_v<decltype(&T::on_http_reply), H Entity::*>, kHookHttpReply);
+  t.hooks = m;
+  return t;
+}
+
+
+template <class Self>
+void FieldList<Self>::add(std::string name, double Self::*m) {
+  out_.push_back({std::move(name), FieldKind::number,
+                  [m](const Entity& e) { return format_number(static_cast<const Self&>(e).*m); },
+                  [m](Entity& e, std::string_view t) {
+                    double v;
+                    if (!parse_field_number(t, v)) return false;
+                    static_cast<Self&>(e).*m = v;
+                    return true;
+                  }});
+}
+
+template <class Self>
+void FieldList<Self>::add(std::string name, int Self::*m) {
+  out_.push_back({std::move(name), FieldKind::integer,
+                  [m](const Entity& e) { return std::to_string(static_cast<const Self&>(e).*m); },
+                  [m](Entity& e, std::string_view t) {
+                    int v;
+                    if (!parse_field_integer(t, v)) return false;
+                    static_cast<Self&>(e).*m = v;
+                    return true;
+                  }});
+}
+
+template <class Self>
+void FieldList<Self>::add(std::string name, bool Self::*m) {
+  out_.push_back({std::move(name), FieldKind::flag,
+                  [m](const Entity& e) { return std::string(static_cast<const Self&>(e).*m ? "1" : "0"); },
+                  [m](Entity& e, std::string_view t) {
+                    bool v;
+                    if (!parse_field_flag(t, v)) return false;
+                    static_cast<Self&>(e).*m = v;
+                    return true;
+                  }});
+}
+
+template <class Self>
+void FieldList<Self>::add(std::string name, std::string Self::*m) {
+  out_.push_back({std::move(name), FieldKind::text,
+                  [m](const Entity& e) { return static_cast<const Self&>(e).*m; },
+                  [m](Entity& e, std::string_view t) {
+                    static_cast<Self&>(e).*m = std::string(t);
+                    return true;
+                  }});
+}
+
+template <class Self>
+void FieldList<Self>::add(std::string name, FieldKind kind, std::function<std::string(const Self&)> get,
+                          std::function<bool(Self&, std::string_view)> set) {
+  out_.push_back({std::move(name), kind,
+                  [get](const Entity& e) { return get(static_cast<const Self&>(e)); },
+                  [set](Entity& e, std::string_view t) { return set(static_cast<Self&>(e), t); }});
+}
+
+}  // namespace vexo

@@ -1,0 +1,22 @@
+#include "ui/o_drawtext.hpp"
+
+#include "core/type_numbers.hpp"
+#include "platform/renderer.hpp"
+#include "platform/scene.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(o_drawtext, type_number::o_drawtext, "o_drawtext", "")
+
+void o_drawtext::on_create() { my_color = image_blend; }
+
+void o_drawtext::on_end_draw() {
+  if (Renderer* r = services().renderer) r->draw_text(x, y, my_text, "font0", my_color, image_alpha);
+}
+
+void o_drawtext::fields(FieldList<o_drawtext>& f) {
+  f.add("my_text", &o_drawtext::my_text);
+  f.add("my_color", &o_drawtext::my_color);
+}
+
+}  // namespace vexo
