@@ -1,0 +1,63 @@
+#include "support/harness.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vexo::test {
+
+TestGame::TestGame() { host.random.reseed(1); }
+
+void TestGame::add_sprite(std::string name, int number, int width, int height, double xorigin, double yorigin,
+                          int frames) {
+  host.sprites.add({std::move(name), number, width, height, xorigin, yorigin, frames});
+}
+
+void TestGame::add_room(std::string_view text, std::string file) {
+  std::vector<std::string> errors;
+  host.rooms.push_back(parse_room(text, file, errors));
+  for (const auto& e : errors) ADD_FAILURE() << e;
+}
+
+void TestGame::use_game_assets() {
+  std::vector<std::string> errors;
+  host.load_assets(assets_dir(), errors);
+  for (const auto& e : errors) ADD_FAILURE() << e;
+}
+
+Scene& TestGame::start() { return host.start(); }
+
+void TestGame::step(int frames) {
+  if (!host.started()) start();
+  for (int i = 0; i < frames; ++i) {
+    host.input.begin_frame();
+    for (const Pending& p : pending_) {
+      switch (p.kind) {
+        case Pending::move: host.input.move(p.dev, p.x, p.y); break;
+        case Pending::press:
+        case Pending::release:
+          host.input.move(p.dev, p.x, p.y);
+          host.input.button(p.dev, p.button, p.kind == Pending::press);
+          break;
+        case Pending::key_press: host.input.key(p.key, true); break;
+        case Pending::key_release: host.input.key(p.key, false); break;
+      }
+    }
+    pending_.clear();
+    host.script.feed(host.input, host.scene().frame());
+    host.scene().run_frame();
+  }
+}
+
+void TestGame::move(double x, double y, int dev) { pending_.push_back({Pending::move, dev, Button::left, x, y, 0}); }
+void TestGame::press(double x, double y, Button b, int dev) { pending_.push_back({Pending::press, dev, b, x, y, 0}); }
+void TestGame::release(double x, double y, Button b, int dev) {
+  pending_.push_back({Pending::release, dev, b, x, y, 0});
+}
+void TestGame::click(double x, double y, Button b, int dev) {
+  press(x, y, b, dev);
+  step();
+  release(x, y, b, dev);
+}
+void TestGame::key_press(int key) { pending_.push_back({Pending::key_press, 0, Button::left, 0, 0, key}); }
+void TestGame::key_release(int key) { pending_.push_back({Pending::key_release, 0, Button::left, 0, 0, key}); }
+
+}  // namespace vexo::test

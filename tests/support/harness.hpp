@@ -1,0 +1,50 @@
+#pragma once
+// The headless harness: a game with the null renderer (or a recording one), the frame clock, a
+// seeded random generator, scripted input and in-memory doubles. Tests step whole frames and
+// look at entities, globals, log lines and drawn calls.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.hpp"
+
+namespace vexo::test {
+
+class TestGame {
+ public:
+  TestGame();
+
+  // Images known to the catalogue (name, number, width, height, origin).
+  void add_sprite(std::string name, int number, int width, int height, double xorigin = 0, double yorigin = 0,
+                  int frames = 1);
+  // Adds a room from room-file text; problems fail the test.
+  void add_room(std::string_view text, std::string file = "test.room");
+  // Uses the game's own rooms and art manifest from the assets directory.
+  void use_game_assets();
+
+  Scene& start();
+  void step(int frames = 1);
+  Scene& scene() { return host.scene(); }
+
+  // Pointer and key helpers acting on the next frame (device 0 is the mouse).
+  void move(double x, double y, int dev = 0);
+  void press(double x, double y, Button b = Button::left, int dev = 0);
+  void release(double x, double y, Button b = Button::left, int dev = 0);
+  void click(double x, double y, Button b = Button::left, int dev = 0);  // press, a frame, release
+  void key_press(int key);
+  void key_release(int key);
+
+  Host host;
+
+ private:
+  struct Pending {
+    enum Kind { move, press, release, key_press, key_release } kind;
+    int dev;
+    Button button;
+    double x, y;
+    int key;
+  };
+  std::vector<Pending> pending_;
+};
+
+}  // namespace vexo::test
