@@ -1,0 +1,178 @@
+#include "platform/codec.hpp"
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace vexo {
+
+std::string md5_hex(std::string_view data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(data.data(), data.size(), digest, &size, EVP_md5(), nullptr) != 1) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(size * 2);
+  for (unsigned int i = 0; i < size; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+namespace {
+
+constexpr char kStandard[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kUrlSafe[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+constexpr signed char kInvalid = -1, kSkip = -2, kPad = -3;
+
+constexpr std::array<signed char, 256> make_decode_table() {
+  std::array<signed char, 256> t{};
+  for (auto& v : t) v = kInvalid;
+  for (int i = 0; i < 64; ++i) {
+    t[static_cast<unsigned char>(kStandard[i])] = static_cast<signed char>(i);
+    t[static_cast<unsigned char>(kUrlSafe[i])] = static_cast<signed char>(i);
+  }
+  t[' '] = t['\t'] = t['\r'] = t['\n'] = kSkip;
+  t['='] = kPad;
+  return t;
+}
+
+constexpr auto kDecode = make_decode_table();
+
+}  // namespace
+
+std::string base64_encode(std::string_view data, bool url_safe, bool pad) {
+  const char* alphabet = url_safe ? kUrlSafe : kStandard;
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= data.size(); i += 3) {
+    const unsigned v = static_cast<unsigned char>(data[i]) << 16 |
+                       static_cast<unsigned char>(data[i + 1]) << 8 |
+                       static_cast<unsigned char>(data[i + 2]);
+    out += alphabet[v >> 18];
+    out += alphabet[(v >> 12) & 63];
+    out += alphabet[(v >> 6) & 63];
+    out += alphabet[v & 63];
+  }
+  const std::size_t rest = data.size() - i;
+  if (rest > 0) {
+    unsigned v = static_cast<unsigned char>(data[i]) << 16;
+    if (rest == 2) v |= static_cast<unsigned char>(data[i + 1]) << 8;
+    out += alphabet[v >> 18];
+    out += alphabet[(v >> 12) & 63];
+    if (rest == 2) out += alphabet[(v >> 6) & 63];
+    if (pad) out.append(rest == 1 ? "==" : "=");
+  }
+  return out;
+}
+
+bool base64_decode(std::string_view text, std::string& out) {
+  out.clear();
+  out.reserve(text.size() / 4 * 3 + 3);
+  unsigned acc = 0;
+  int held = 0;  // sextets in acc
+  std::size_t digits = 0, pads = 0;
+  for (const char c : text) {
+    const signed char v = kDecode[static_cast<unsigned char>(c)];
+    if (v == kSkip) continue;
+    if (v == kInvalid || (v >= 0 && pads > 0)) {
+      out.clear();
+      return false;
+    }
+    if (v == kPad) {
+      ++pads;
+      continue;
+    }
+    ++digits;
+    acc = acc << 6 | static_cast<unsigned>(v);
+    if (++held == 4) {
+      out += static_cast<char>(acc >> 16);
+      out += static_cast<char>((acc >> 8) & 255);
+      out += static_cast<char>(acc & 255);
+      acc = 0;
+      held = 0;
+    }
+  }
+  // One leftover digit carries no whole byte; padding, if present, must complete the quartet.
+  const bool ok = held != 1 && (pads == 0 || (held > 0 && (digits + pads) % 4 == 0));
+  if (!ok) {
+    out.clear();
+    return false;
+  }
+  if (held == 2) {
+    out += static_cast<char>(acc >> 4);
+  } else if (held == 3) {
+    out += static_cast<char>(acc >> 10);
+    out += static_cast<char>((acc >> 2) & 255);
+  }
+  return true;
+}
+
+std::string base64_url_to_standard(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '-') c = '+';
+    else if (c == '_') c = '/';
+  }
+  return out;
+}
+
+bool looks_like_zlib(std::string_view data) {
+  if (data.size() < 2) return false;
+  const unsigned cmf = static_cast<unsigned char>(data[0]);
+  const unsigned flg = static_cast<unsigned char>(data[1]);
+  return (cmf & 15) == 8 && (cmf >> 4) <= 7 && (cmf << 8 | flg) % 31 == 0;
+}
+
+bool zlib_inflate(std::string_view data, std::string& out, std::size_t max_out) {
+  out.clear();
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return false;
+  const auto* next = reinterpret_cast<const Bytef*>(data.data());
+  std::size_t left = data.size();
+  unsigned char chunk[16384];
+  bool ok = false;
+  for (;;) {
+    if (zs.avail_in == 0 && left > 0) {
+      const auto take = static_cast<uInt>(std::min<std::size_t>(left, UINT_MAX));
+      zs.next_in = const_cast<Bytef*>(next);
+      zs.avail_in = take;
+      next += take;
+      left -= take;
+    }
+    zs.next_out = chunk;
+    zs.avail_out = sizeof chunk;
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    const std::size_t produced = sizeof chunk - zs.avail_out;
+    if (produced > max_out - out.size()) break;
+    out.append(reinterpret_cast<const char*>(chunk), produced);
+    if (rc == Z_STREAM_END) {
+      ok = zs.avail_in == 0 && left == 0;
+      break;
+    }
+    // Z_BUF_ERROR here means the input ran out before the stream's end.
+    if (rc != Z_OK) break;
+  }
+  inflateEnd(&zs);
+  if (!ok) out.clear();
+  return ok;
+}
+
+std::string zlib_deflate(std::string_view data) {
+  uLongf size = compressBound(data.size());
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                data.size(), Z_DEFAULT_COMPRESSION) != Z_OK) {
+    return {};
+  }
+  out.resize(size);
+  return out;
+}
+
+}  // namespace vexo

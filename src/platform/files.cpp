@@ -1,0 +1,208 @@
+#include "platform/files.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+
+extern char** environ;
+
+namespace vexo {
+
+namespace {
+
+// A dialog prints one path; anything longer than this is not an answer.
+constexpr std::size_t kMaxDialogOutput = 64 * 1024;
+
+// "Name|*.a;*.b|Other|*.c" -> zenity's "--file-filter=Name | *.a *.b", one per pair.
+std::vector<std::string> zenity_filters(std::string_view filter) {
+  std::vector<std::string> parts;
+  while (true) {
+    const auto bar = filter.find('|');
+    parts.emplace_back(filter.substr(0, bar));
+    if (bar == std::string_view::npos) break;
+    filter.remove_prefix(bar + 1);
+  }
+  std::vector<std::string> args;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::string patterns = parts[i + 1];
+    for (char& c : patterns) {
+      if (c == ';') c = ' ';
+    }
+    args.push_back("--file-filter=" + parts[i] + " | " + patterns);
+  }
+  return args;
+}
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Reads to end of file, at most `cap` bytes; false on an error or when there is more.
+bool read_all(int fd, std::string& out, std::size_t cap) {
+  char buf[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (static_cast<std::size_t>(n) > cap - out.size()) return false;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+std::string parent_dir(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Creates a new file beside `path` for writing; -1 when that is not possible.
+int create_temp_beside(const std::string& path, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = parent_dir(path) + "/.vexo-save-" + std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = stem + std::to_string(counter++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> DesktopFiles::open_dialog(std::string_view filter) {
+  std::vector<std::string> args{"--file-selection"};
+  for (auto& f : zenity_filters(filter)) args.push_back(std::move(f));
+  return run_dialog(std::move(args));
+}
+
+std::optional<std::string> DesktopFiles::save_dialog(std::string_view filter, std::string_view default_name) {
+  std::vector<std::string> args{"--file-selection", "--save", "--confirm-overwrite"};
+  if (!default_name.empty()) args.push_back("--filename=" + std::string(default_name));
+  for (auto& f : zenity_filters(filter)) args.push_back(std::move(f));
+  return run_dialog(std::move(args));
+}
+
+std::optional<std::string> DesktopFiles::run_dialog(std::vector<std::string> args) const {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(dialog_program_.c_str()));
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  if (spawned != 0) {  // e.g. the program is not installed
+    ::close(pipe_fds[0]);
+    return std::nullopt;
+  }
+  std::string output;
+  bool complete = read_all(pipe_fds[0], output, kMaxDialogOutput);
+  if (!complete) {  // keep draining so the child never blocks on a full pipe
+    char sink[4096];
+    for (ssize_t n = 1; n != 0;) {
+      n = ::read(pipe_fds[0], sink, sizeof sink);
+      if (n < 0 && errno != EINTR) break;
+    }
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // Exit status 1 is a cancel; anything but 0 (no display, an error) counts as one too.
+  if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  if (output.empty()) return std::nullopt;
+  return output;
+}
+
+bool DesktopFiles::read_text(const std::string& path, std::string& out) {
+  out.clear();
+  // Non-blocking open so that a FIFO cannot stall the game; it is refused below anyway.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= max_read_;
+  if (ok) {
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    ok = read_all(fd, out, max_read_);
+  }
+  ::close(fd);
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool DesktopFiles::write_text(const std::string& path, std::string_view text) {
+  std::string temp;
+  const int fd = create_temp_beside(path, temp);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = true;
+  if (::stat(path.c_str(), &st) == 0) {
+    ok = S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) == 0;  // keep the old permissions
+  }
+  ok = ok && write_all(fd, text) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+bool DesktopFiles::exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> ScriptedFiles::answer(DialogCall call) {
+  calls_.push_back(std::move(call));
+  if (answers_.empty()) return std::nullopt;
+  std::optional<std::string> a = std::move(answers_.front());
+  answers_.pop_front();
+  if (a && a->empty()) return std::nullopt;
+  return a;
+}
+
+std::optional<std::string> ScriptedFiles::open_dialog(std::string_view filter) {
+  return answer({false, std::string(filter), {}});
+}
+
+std::optional<std::string> ScriptedFiles::save_dialog(std::string_view filter, std::string_view default_name) {
+  return answer({true, std::string(filter), std::string(default_name)});
+}
+
+bool ScriptedFiles::read_text(const std::string& path, std::string& out) {
+  out.clear();
+  const auto it = files.find(path);
+  if (it == files.end() || it->second.size() > max_read) return false;
+  out = it->second;
+  return true;
+}
+
+bool ScriptedFiles::write_text(const std::string& path, std::string_view text) {
+  if (fail_writes) return false;
+  files[path] = text;
+  return true;
+}
+
+}  // namespace vexo

@@ -1,0 +1,92 @@
+#pragma once
+// Local level files: native open and save dialogs, whole-file reads and writes, an existence
+// test, and whether this is a desktop build (mouse, keyboard and file dialogs).
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vexo {
+
+class Files {
+ public:
+  static constexpr std::size_t kDefaultMaxRead = 64u << 20;
+
+  virtual ~Files() = default;
+
+  // `filter` is "Name|pattern;pattern|Name|pattern...", e.g. "Vexo Level|*.txt". The dialogs are
+  // modal and give the chosen path, or nullopt when cancelled or unavailable; never an empty one.
+  virtual std::optional<std::string> open_dialog(std::string_view filter) = 0;
+  virtual std::optional<std::string> save_dialog(std::string_view filter, std::string_view default_name) = 0;
+
+  // The whole file, byte for byte. False (and `out` empty) when it is missing, not a regular
+  // file, unreadable or larger than the read cap.
+  virtual bool read_text(const std::string& path, std::string& out) = 0;
+  // Replaces the file's content with `text`. The old content survives a failed write.
+  virtual bool write_text(const std::string& path, std::string_view text) = 0;
+  // True for an existing regular file.
+  virtual bool exists(const std::string& path) = 0;
+  virtual bool is_desktop_build() const = 0;
+};
+
+// The real file system, with dialogs from zenity (or another program taking zenity's
+// arguments), started directly with an argument vector and read from its standard output.
+class DesktopFiles final : public Files {
+ public:
+  explicit DesktopFiles(std::string dialog_program = "zenity", std::size_t max_read = kDefaultMaxRead)
+      : dialog_program_(std::move(dialog_program)), max_read_(max_read) {}
+
+  std::optional<std::string> open_dialog(std::string_view filter) override;
+  std::optional<std::string> save_dialog(std::string_view filter, std::string_view default_name) override;
+  bool read_text(const std::string& path, std::string& out) override;
+  bool write_text(const std::string& path, std::string_view text) override;
+  bool exists(const std::string& path) override;
+  bool is_desktop_build() const override { return true; }
+
+ private:
+  std::optional<std::string> run_dialog(std::vector<std::string> args) const;
+
+  std::string dialog_program_;
+  std::size_t max_read_;
+};
+
+struct DialogCall {
+  bool save = false;
+  std::string filter;
+  std::string default_name;  // empty for open dialogs
+};
+
+// Test double: dialogs answer from a queue and are recorded; files live in a map.
+class ScriptedFiles final : public Files {
+ public:
+  explicit ScriptedFiles(bool desktop = true) : desktop_(desktop) {}
+
+  // The answer of the next dialog; nullopt (or an empty name) is a cancel. Dialogs without a
+  // queued answer are cancelled.
+  void queue_answer(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
+  const std::vector<DialogCall>& dialog_calls() const { return calls_; }
+
+  std::optional<std::string> open_dialog(std::string_view filter) override;
+  std::optional<std::string> save_dialog(std::string_view filter, std::string_view default_name) override;
+  bool read_text(const std::string& path, std::string& out) override;
+  bool write_text(const std::string& path, std::string_view text) override;
+  bool exists(const std::string& path) override { return files.count(path) > 0; }
+  bool is_desktop_build() const override { return desktop_; }
+
+  std::map<std::string, std::string> files;  // path -> content
+  bool fail_writes = false;                  // every write fails, leaving the map unchanged
+  std::size_t max_read = kDefaultMaxRead;
+
+ private:
+  std::optional<std::string> answer(DialogCall call);
+
+  bool desktop_;
+  std::deque<std::optional<std::string>> answers_;
+  std::vector<DialogCall> calls_;
+};
+
+}  // namespace vexo

@@ -1,0 +1,168 @@
+#include "platform/http.hpp"
+
+#include <curl/curl.h>
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace vexo {
+
+std::string url_encode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+namespace {
+
+struct Transfer {
+  int request = 0;
+  CURL* easy = nullptr;
+  std::size_t cap = 0;
+  std::string body;
+};
+
+std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  if (bytes > t->cap - t->body.size()) return 0;  // over the cap: curl aborts the transfer
+  t->body.append(data, bytes);
+  return bytes;
+}
+
+}  // namespace
+
+struct CurlHttp::State {
+  HttpSettings settings;
+  CURLM* multi = nullptr;
+  curl_slist* headers = nullptr;
+  int next_request = 1;
+  std::map<int, std::unique_ptr<Transfer>> transfers;
+  std::vector<HttpReply> failed_to_start;
+
+  bool start(Transfer& t, const std::string& url, const std::string& form_body) {
+    t.easy = curl_easy_init();
+    if (multi == nullptr || t.easy == nullptr) return false;
+    CURL* e = t.easy;
+    bool ok = curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form_body.size())) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, form_body.c_str()) == CURLE_OK;
+    if (!ok) return false;
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings.connect_timeout_ms);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, settings.total_timeout_ms);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.max_reply_bytes));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_data);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "vexo");
+    return curl_multi_add_handle(multi, e) == CURLM_OK;
+  }
+};
+
+CurlHttp::CurlHttp(HttpSettings settings) : state_(std::make_unique<State>()) {
+  static std::once_flag curl_ready;
+  std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  state_->settings = settings;
+  state_->multi = curl_multi_init();
+  state_->headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+  // No "Expect: 100-continue" round trip before larger bodies.
+  if (state_->headers != nullptr) state_->headers = curl_slist_append(state_->headers, "Expect:");
+}
+
+CurlHttp::~CurlHttp() {
+  for (auto& [request, t] : state_->transfers) {
+    curl_multi_remove_handle(state_->multi, t->easy);
+    curl_easy_cleanup(t->easy);
+  }
+  if (state_->multi != nullptr) curl_multi_cleanup(state_->multi);
+  curl_slist_free_all(state_->headers);
+}
+
+int CurlHttp::post(const std::string& url, const std::string& form_body) {
+  const int request = state_->next_request++;
+  auto t = std::make_unique<Transfer>();
+  t->request = request;
+  t->cap = state_->settings.max_reply_bytes;
+  if (state_->start(*t, url, form_body)) {
+    state_->transfers.emplace(request, std::move(t));
+  } else {
+    if (t->easy != nullptr) curl_easy_cleanup(t->easy);
+    state_->failed_to_start.push_back({request, false, 0, {}});
+  }
+  return request;
+}
+
+void CurlHttp::poll(std::vector<HttpReply>& out) {
+  for (auto& r : state_->failed_to_start) out.push_back(std::move(r));
+  state_->failed_to_start.clear();
+  if (state_->transfers.empty()) return;
+  int running = 0;
+  curl_multi_perform(state_->multi, &running);
+  int queued = 0;
+  while (CURLMsg* msg = curl_multi_info_read(state_->multi, &queued)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    CURL* easy = msg->easy_handle;
+    const CURLcode result = msg->data.result;
+    Transfer* t = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+    HttpReply reply{t->request, false, 0, {}};
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.ok = result == CURLE_OK && reply.status >= 200 && reply.status < 300;
+    if (reply.ok) reply.body = std::move(t->body);
+    curl_multi_remove_handle(state_->multi, easy);
+    curl_easy_cleanup(easy);
+    state_->transfers.erase(reply.request);
+    out.push_back(std::move(reply));
+  }
+}
+
+std::size_t CurlHttp::pending() const { return state_->transfers.size() + state_->failed_to_start.size(); }
+
+void ScriptedHttp::queue_reply(long status, std::string body) { queued_.push_back({status, std::move(body)}); }
+
+bool ScriptedHttp::respond(int request, long status, std::string body) {
+  if (waiting_.erase(request) == 0) return false;
+  answer(request, {status, std::move(body)});
+  return true;
+}
+
+int ScriptedHttp::post(const std::string& url, const std::string& form_body) {
+  const int request = next_request_++;
+  requests_.push_back({request, url, form_body});
+  if (queued_.empty()) {
+    waiting_.insert(request);
+  } else {
+    answer(request, std::move(queued_.front()));
+    queued_.pop_front();
+  }
+  return request;
+}
+
+void ScriptedHttp::answer(int request, Answer a) {
+  HttpReply reply{request, a.status >= 200 && a.status < 300, a.status, {}};
+  if (reply.ok) reply.body = std::move(a.body);
+  ready_.push_back(std::move(reply));
+}
+
+void ScriptedHttp::poll(std::vector<HttpReply>& out) {
+  for (auto& r : ready_) out.push_back(std::move(r));
+  ready_.clear();
+}
+
+}  // namespace vexo

@@ -1,0 +1,69 @@
+#include "platform/path.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vexo {
+namespace {
+
+void expect_point(Point p, double x, double y) {
+  EXPECT_NEAR(p.x, x, 1e-9);
+  EXPECT_NEAR(p.y, y, 1e-9);
+}
+
+TEST(Path, OpenPathClampsClosedPathWraps) {
+  // A 100 x 50 rectangle's outline, walked from the top-left corner.
+  Path open({{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+  EXPECT_DOUBLE_EQ(open.length(), 250);
+  expect_point(open.at(0), 0, 0);
+  expect_point(open.at(0.2), 50, 0);
+  expect_point(open.at(0.5), 100, 25);
+  expect_point(open.at(1), 0, 50);
+  expect_point(open.at(1.02), 0, 50);
+  expect_point(open.at(-3), 0, 0);
+
+  Path closed = open;
+  closed.set_closed(true);
+  EXPECT_DOUBLE_EQ(closed.length(), 300);
+  expect_point(closed.at(0.5), 100, 50);
+  expect_point(closed.at(1), 0, 0);
+  expect_point(closed.at(1.02), 6, 0);
+  expect_point(closed.at(-0.25), 25, 50);
+}
+
+TEST(Path, RepeatedPointsAreSkipped) {
+  Path p({{0, 0}, {0, 0}, {10, 0}, {10, 0}, {10, 10}});
+  expect_point(p.at(0.25), 5, 0);
+  expect_point(p.at(0.5), 10, 0);
+  expect_point(p.at(0.75), 10, 5);
+}
+
+TEST(Path, DegeneratePathsGiveARealPoint) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  Path empty;
+  Path single({{7, 8}}, true);
+  Path zero({{3, 4}, {3, 4}, {3, 4}}, true);
+  Path line({{0, 0}, {10, 0}}, true);
+  for (const Path* p : {&empty, &single, &zero, &line}) {
+    for (const double f : {0.0, 0.5, 1.0, 1.02, nan, inf, -inf}) {
+      const Point q = p->at(f);
+      EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y)) << f;
+    }
+  }
+  expect_point(empty.at(0.5), 0, 0);
+  expect_point(single.at(0.5), 7, 8);
+  expect_point(zero.at(0.5), 3, 4);
+  EXPECT_EQ(zero.length(), 0);
+  expect_point(line.at(0.5), 10, 0);  // there and back again
+
+  Path grown;
+  grown.add_point({1, 1});
+  grown.add_point({1, 11});
+  expect_point(grown.at(0.5), 1, 6);
+}
+
+}  // namespace
+}  // namespace vexo
