@@ -7,7 +7,10 @@
 
 #include "app/options.hpp"
 #include "app/windowed.hpp"
+#include "platform/clipboard.hpp"
+#include "platform/files.hpp"
 #include "platform/host.hpp"
+#include "platform/http.hpp"
 
 namespace vexo {
 
@@ -39,6 +42,9 @@ int run_program(const std::vector<std::string>& args) {
   }
 
   Host host;
+  host.http = std::make_unique<CurlHttp>();
+  host.clipboard = std::make_unique<SdlClipboard>();
+  host.files = std::make_unique<DesktopFiles>();
   if (!opt.input_file.empty()) {
     std::string text;
     if (!read_file(opt.input_file, text)) {

@@ -34,11 +34,16 @@ void Host::wire() {
   if (!physics) physics = g_physics ? g_physics() : std::make_unique<NullPhysics>();
   if (!audio) audio = std::make_unique<NullAudio>();
   if (!clock) clock = std::make_unique<FrameClock>();
+  if (!http) http = std::make_unique<ScriptedHttp>();
+  if (!clipboard) clipboard = std::make_unique<MemoryClipboard>();
+  if (!files) files = std::make_unique<ScriptedFiles>();
   services.renderer = renderer.get();
   services.physics = physics.get();
   services.input = &input;
   services.audio = audio.get();
   services.http = http.get();
+  services.clipboard = clipboard.get();
+  services.files = files.get();
   services.clock = clock.get();
   services.random = &random;
   services.log = &log;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/audio.hpp"
+#include "platform/clipboard.hpp"
 #include "platform/clock.hpp"
+#include "platform/files.hpp"
 #include "platform/input.hpp"
 #include "platform/http.hpp"
 #include "platform/input_script.hpp"
@@ -30,12 +32,15 @@ class Host {
   Host();
   ~Host();
 
-  // Adapters; replace before start(). The host owns them.
+  // Adapters; replace before start(). The host owns them. Unset ones become doubles: null
+  // renderer and sound, frame clock, in-memory clipboard and files, scripted HTTP.
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<Physics> physics;
   std::unique_ptr<Audio> audio;
   std::unique_ptr<Clock> clock;
   std::unique_ptr<Http> http;
+  std::unique_ptr<Clipboard> clipboard;
+  std::unique_ptr<Files> files;
   Input input;
   Random random;
   Log log;
