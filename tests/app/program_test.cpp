@@ -1,0 +1,152 @@
+// The vexo program run headless as a player or a script would run it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/input_script.hpp"
+#include "platform/room_def.hpp"
+
+namespace vexo {
+namespace {
+
+struct ProgramRun {
+  int status;
+  std::string out;
+};
+
+ProgramRun run(const std::string& args) {
+  const std::string cmd = std::string(VEXO_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ProgramRun r{-1, ""};
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string temp_file(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(Program, HeadlessRunDumpsTheRoomItEndsIn) {
+  ProgramRun r = run("--headless --frames 60 --dump");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("room L__REM_Vexo_Titel 800 600\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("o_drawtext id="), std::string::npos);
+  EXPECT_NE(r.out.find("my_text=\"-click to continue-\""), std::string::npos);
+
+  ProgramRun same = run("--headless --frames 60 --dump");
+  EXPECT_EQ(same.out, r.out);  // deterministic
+}
+
+TEST(Program, InputScriptsAreCheckedBeforeAnyFrameRuns) {
+  const std::string good = temp_file("good.txt",
+                                     "# a comment\n0 move 0 10 20\n3 press 0 left 10 20\n4 release 0 left 10 20\n"
+                                     "5 key press escape\n6 key release escape\n7 text hello world\n");
+  ProgramRun ok = run("--headless --frames 10 --input " + good);
+  EXPECT_EQ(ok.status, 0) << ok.out;
+
+  const std::string bad = temp_file("bad.txt", "0 move 0 10 20\n1 press 0 sideways 10 20\n");
+  ProgramRun r = run("--headless --frames 10 --dump --input " + bad);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("room "), std::string::npos);  // no frame ran
+
+  for (const char* args : {"--frames", "--frames -1", "--bogus", "--room NoSuchRoom --headless --frames 1"}) {
+    ProgramRun u = run(args);
+    EXPECT_EQ(u.status, 2) << args << ": " << u.out;
+  }
+  ProgramRun help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* opt : {"--headless", "--room", "--frames", "--seed", "--input", "--dump", "--screenshot"})
+    EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+}
+
+TEST(Program, RoomOptionStartsInThatRoomAfterTheStartUpRoom) {
+  ProgramRun r = run("--headless --room L__REM_Vexo_Titel --frames 2 --dump");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("room L__REM_Vexo_Titel", 0), 0u) << r.out;
+}
+
+TEST(InputScript, RefusesMalformedLinesWithTheirNumber) {
+  struct Case {
+    const char* text;
+    const char* error;  // "" when fine
+  };
+  const Case cases[] = {
+      {"0 move 0 1 2\n", ""},
+      {"  \n# only comments\n", ""},
+      {"12 press 11 middle 5 5 # trailing comment\n", ""},
+      {"3 text a # b\n", ""},
+      {"x move 0 1 2\n", "line 1"},
+      {"0 move 12 1 2\n", "line 1"},
+      {"0 move 0 1\n", "line 1"},
+      {"\n\n-1 move 0 1 2\n", "line 3"},
+      {"0 key press nosuchkey\n", "line 1"},
+      {"0 key hold a\n", "line 1"},
+      {"0 jump\n", "line 1"},
+      {"0 text\n", "line 1"},
+      {"1.5 move 0 1 2\n", "line 1"},
+  };
+  for (const Case& c : cases) {
+    InputScript s;
+    std::string error;
+    const bool ok = s.parse(c.text, error);
+    EXPECT_EQ(ok, *c.error == 0) << c.text << " -> " << error;
+    if (!ok) {
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+  }
+  InputScript s;
+  std::string error;
+  ASSERT_TRUE(s.parse("5 press 0 left 1 2\n2 move 0 3 4\n5 text a # b\n", error));
+  ASSERT_EQ(s.events().size(), 3u);
+  EXPECT_EQ(s.events()[0].frame, 2);       // sorted by frame
+  EXPECT_EQ(s.events()[2].text, "a # b");  // text keeps its line
+  Input in;
+  s.feed(in, 2);
+  EXPECT_EQ(in.x(0), 3);
+  in.begin_frame();
+  s.feed(in, 5);
+  EXPECT_TRUE(in.pressed(0, Button::left));
+  EXPECT_EQ(in.last_char(), "b");
+}
+
+TEST(RoomFile, ProblemsNameFileAndLineAndTheRestStillLoads) {
+  std::vector<std::string> errors;
+  RoomDef r = parse_room(
+      "room here\nsize 320 240\ngravity 0 5\nbackground colour=255 htiled=1 image=bg\n"
+      "entity o_drawtext 1 2 my_text=\"say \\\"hi\\\"\" after my_color=7\n"
+      "entity nosuchtype 1 2\n"
+      "size big 3\n"
+      "entity o_drawtext 3 4 my_nothing=1\n"
+      "entity o_drawtext 3 4 my_text=\"open\n"
+      "wobble\n"
+      "entity o_drawtext 5 6\n",
+      "rooms/here.room", errors);
+  EXPECT_EQ(r.name, "here");
+  EXPECT_EQ(r.width, 320);
+  EXPECT_EQ(r.gravity_y, 5);
+  EXPECT_EQ(r.background.colour, 255);
+  EXPECT_TRUE(r.background.htiled);
+  ASSERT_EQ(r.entities.size(), 2u);
+  EXPECT_EQ(r.entities[0].before[0].second, "say \"hi\"");
+  EXPECT_EQ(r.entities[0].after[0], (std::pair<std::string, std::string>{"my_color", "7"}));
+  EXPECT_EQ(r.entities[1].x, 5);
+  const std::vector<std::string> want_prefix = {"rooms/here.room:6: ", "rooms/here.room:7: ", "rooms/here.room:8: ",
+                                                "rooms/here.room:9: ", "rooms/here.room:10: "};
+  ASSERT_EQ(errors.size(), want_prefix.size());
+  for (size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i].rfind(want_prefix[i], 0), 0u) << errors[i];
+}
+
+}  // namespace
+}  // namespace vexo
