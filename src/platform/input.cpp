@@ -39,9 +39,15 @@ int key_from_name(std::string_view name) {
 std::string key_name(int code) {
   for (const auto& k : kNames)
     if (code == k.code) return k.name;
-  if (code >= kF1 && code < kF1 + 12) return "f" + std::to_string(code - kF1 + 1);
+  if (code >= kF1 && code < kF1 + 12) {
+    std::string s = "f";
+    s += std::to_string(code - kF1 + 1);
+    return s;
+  }
   if (code > 32 && code < 127) return std::string(1, static_cast<char>(code));
-  return "key" + std::to_string(code);
+  std::string s = "key";
+  s += std::to_string(code);
+  return s;
 }
 
 void Input::begin_frame() {
