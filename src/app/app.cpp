@@ -44,7 +44,11 @@ int run_program(const std::vector<std::string>& args) {
   Host host;
   host.http = std::make_unique<CurlHttp>();
   host.clipboard = std::make_unique<SdlClipboard>();
-  host.files = std::make_unique<DesktopFiles>();
+  {
+    auto files = std::make_unique<DesktopFiles>();
+    files->set_log(&host.log);
+    host.files = std::move(files);
+  }
   if (!opt.input_file.empty()) {
     std::string text;
     if (!read_file(opt.input_file, text)) {

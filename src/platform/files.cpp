@@ -1,5 +1,10 @@
 #include "platform/files.hpp"
 
+#include <SDL2/SDL_filesystem.h>
+#include <SDL2/SDL_stdinc.h>
+
+#include "platform/log.hpp"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -115,6 +120,7 @@ std::optional<std::string> DesktopFiles::run_dialog(std::vector<std::string> arg
   ::close(pipe_fds[1]);
   if (spawned != 0) {  // e.g. the program is not installed
     ::close(pipe_fds[0]);
+    if (log_) log_->line("no file dialog: cannot start " + dialog_program_);
     return std::nullopt;
   }
   std::string output;
@@ -203,6 +209,15 @@ bool ScriptedFiles::write_text(const std::string& path, std::string_view text) {
   if (fail_writes) return false;
   files[path] = text;
   return true;
+}
+
+std::string DesktopFiles::file_area() const {
+  // SDL's per-user preference folder, created on first use; the working folder if it fails.
+  char* p = SDL_GetPrefPath("vexo", "vexo");
+  if (!p) return "./";
+  std::string out = p;
+  SDL_free(p);
+  return out;
 }
 
 }  // namespace vexo

@@ -12,6 +12,8 @@
 
 namespace vexo {
 
+class Log;
+
 class Files {
  public:
   static constexpr std::size_t kDefaultMaxRead = 64u << 20;
@@ -31,6 +33,8 @@ class Files {
   // True for an existing regular file.
   virtual bool exists(const std::string& path) = 0;
   virtual bool is_desktop_build() const = 0;
+  // The program's own folder for its files, ending in '/'.
+  virtual std::string file_area() const = 0;
 };
 
 // The real file system, with dialogs from zenity (or another program taking zenity's
@@ -46,12 +50,16 @@ class DesktopFiles final : public Files {
   bool write_text(const std::string& path, std::string_view text) override;
   bool exists(const std::string& path) override;
   bool is_desktop_build() const override { return true; }
+  std::string file_area() const override;
+  // Where to report a missing dialog program.
+  void set_log(Log* log) { log_ = log; }
 
  private:
   std::optional<std::string> run_dialog(std::vector<std::string> args) const;
 
   std::string dialog_program_;
   std::size_t max_read_;
+  Log* log_ = nullptr;
 };
 
 struct DialogCall {
@@ -76,6 +84,7 @@ class ScriptedFiles final : public Files {
   bool write_text(const std::string& path, std::string_view text) override;
   bool exists(const std::string& path) override { return files.count(path) > 0; }
   bool is_desktop_build() const override { return desktop_; }
+  std::string file_area() const override { return "files/"; }
 
   std::map<std::string, std::string> files;  // path -> content
   bool fail_writes = false;                  // every write fails, leaving the map unchanged

@@ -1,4 +1,5 @@
 #include "platform/files.hpp"
+#include "platform/log.hpp"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -119,7 +120,11 @@ TEST_F(DesktopFilesTest, CancelledOrMissingDialogGivesNothing) {
   EXPECT_EQ(DesktopFiles(fake_dialog("exit 0")).open_dialog("Vexo Level|*.txt"), std::nullopt);
   EXPECT_EQ(DesktopFiles(fake_dialog("echo /x.txt; exit 5")).save_dialog("Vexo Level|*.txt", "*.txt"), std::nullopt);
   EXPECT_EQ(DesktopFiles(path("no-such-dialog")).open_dialog("Vexo Level|*.txt"), std::nullopt);
-  EXPECT_EQ(DesktopFiles("vexo-no-such-dialog-program").open_dialog("Vexo Level|*.txt"), std::nullopt);
+  Log log;
+  DesktopFiles missing("vexo-no-such-dialog-program");
+  missing.set_log(&log);
+  EXPECT_EQ(missing.open_dialog("Vexo Level|*.txt"), std::nullopt);
+  EXPECT_TRUE(log.contains("no file dialog: cannot start vexo-no-such-dialog-program"));
 }
 
 TEST(ScriptedFiles, AnswersFromTheQueueAndRecordsCalls) {
