@@ -1,9 +1,7 @@
 #include "app/app.hpp"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/options.hpp"
 #include "app/windowed.hpp"
@@ -14,16 +12,6 @@
 
 namespace vexo {
 
-namespace {
-bool read_file(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
-  return true;
-}
-}  // namespace
 
 int run_program(const std::vector<std::string>& args) {
   Options opt;

@@ -143,16 +143,18 @@ std::optional<std::string> DesktopFiles::run_dialog(std::vector<std::string> arg
   return output;
 }
 
-bool DesktopFiles::read_text(const std::string& path, std::string& out) {
+bool DesktopFiles::read_text(const std::string& path, std::string& out) { return read_file(path, out, max_read_); }
+
+bool read_file(const std::string& path, std::string& out, std::size_t max_read) {
   out.clear();
   // Non-blocking open so that a FIFO cannot stall the game; it is refused below anyway.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= max_read_;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= max_read;
   if (ok) {
     out.reserve(static_cast<std::size_t>(st.st_size));
-    ok = read_all(fd, out, max_read_);
+    ok = read_all(fd, out, max_read);
   }
   ::close(fd);
   if (!ok) out.clear();

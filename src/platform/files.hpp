@@ -37,6 +37,9 @@ class Files {
   virtual std::string file_area() const = 0;
 };
 
+// Reads a regular file whole, up to `max_read` bytes; false (and `out` empty) otherwise.
+bool read_file(const std::string& path, std::string& out, std::size_t max_read = Files::kDefaultMaxRead);
+
 // The real file system, with dialogs from zenity (or another program taking zenity's
 // arguments), started directly with an argument vector and read from its standard output.
 class DesktopFiles final : public Files {

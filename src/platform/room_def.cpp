@@ -1,8 +1,8 @@
 #include "platform/room_def.hpp"
 
-#include <fstream>
 #include <sstream>
 
+#include "platform/files.hpp"
 #include "platform/number_text.hpp"
 #include "platform/types.hpp"
 
@@ -236,17 +236,9 @@ RoomDef parse_room(std::string_view text, const std::string& file, std::vector<s
 
 std::vector<RoomDef> load_rooms(const std::string& dir, std::vector<std::string>& errors) {
   std::vector<RoomDef> rooms;
-  auto read = [](const std::string& path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    out = ss.str();
-    return true;
-  };
   std::string order;
   const std::string order_path = dir + "/order.txt";
-  if (!read(order_path, order)) {
+  if (!read_file(order_path, order, kMaxRoomFile)) {
     errors.push_back(order_path + ": cannot read the room order");
     return rooms;
   }
@@ -266,7 +258,7 @@ std::vector<RoomDef> load_rooms(const std::string& dir, std::vector<std::string>
     }
     const std::string path = dir + "/" + line + ".room";
     std::string text;
-    if (!read(path, text)) {
+    if (!read_file(path, text, kMaxRoomFile)) {
       errors.push_back(path + ": cannot read the room file");
       continue;
     }

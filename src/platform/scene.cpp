@@ -80,6 +80,9 @@ bool area_aabb(const Entity& e, b2AABB& box) {
   return true;
 }
 
+// Ids grow with creation, so id order is creation order.
+bool created_before(const Entity* a, const Entity* b) { return a->id() < b->id(); }
+
 void project(const Corners& c, double ax, double ay, double& lo, double& hi) {
   lo = hi = c.x[0] * ax + c.y[0] * ay;
   for (int i = 1; i < 4; ++i) {
@@ -88,8 +91,6 @@ void project(const Corners& c, double ax, double ay, double& lo, double& hi) {
     hi = std::max(hi, p);
   }
 }
-
-bool sort_by_seq(std::vector<Entity*>& v);
 }  // namespace
 
 GlobalsRegistrar::GlobalsRegistrar(std::unique_ptr<GameGlobals> (*make)()) {
@@ -358,41 +359,40 @@ struct Collect {
     return true;
   }
 };
-
-bool sort_by_seq(std::vector<Entity*>& v) {
-  std::sort(v.begin(), v.end(), [](const Entity* a, const Entity* b) { return a->id() < b->id(); });
-  return true;
-}
 }  // namespace
 
-void Scene::query_point(const TypeInfo& type, double x, double y, std::vector<Entity*>& out) {
-  TypeRegistry::freeze();
-  b2AABB box;
-  box.lowerBound.Set(static_cast<float>(x * kTreeScale), static_cast<float>(y * kTreeScale));
-  box.upperBound = box.lowerBound;
-  std::vector<EntityId> ids;
-  for (const TypeInfo* t : type.self_and_descendants) {
+void Scene::collect(const std::vector<const TypeInfo*>& exact_types, const b2AABB& box, std::vector<EntityId>& ids) {
+  for (const TypeInfo* t : exact_types) {
     if (!t->make || type_lists_[t->index].empty()) continue;
     Tree& tr = tree(*t);
     flush_geometry();
     Collect c{&tr.tree, &ids};
     tr.tree.Query(&c, box);
   }
+}
+
+void Scene::query_point(const std::vector<const TypeInfo*>& exact_types, double x, double y,
+                        std::vector<Entity*>& out) {
+  TypeRegistry::freeze();
+  b2AABB box;
+  box.lowerBound.Set(static_cast<float>(x * kTreeScale), static_cast<float>(y * kTreeScale));
+  box.upperBound = box.lowerBound;
+  std::vector<EntityId> ids;
+  collect(exact_types, box, ids);
   for (EntityId id : ids)
     if (Entity* e = find(id); e && point_in_area(*e, x, y)) out.push_back(e);
 }
 
 void Scene::entities_at(const TypeInfo& type, double x, double y, std::vector<Entity*>& out) {
   const std::size_t start = out.size();
-  query_point(type, x, y, out);
-  // ids grow with creation, so id order is creation order
+  query_point(type.self_and_descendants, x, y, out);
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
-            [](const Entity* a, const Entity* b) { return a->id() < b->id(); });
+            created_before);
 }
 
 Entity* Scene::first_at(const TypeInfo& type, double x, double y) {
   std::vector<Entity*> v;
-  query_point(type, x, y, v);
+  query_point(type.self_and_descendants, x, y, v);
   Entity* best = nullptr;
   for (Entity* e : v)
     if (!best || e->id() < best->id()) best = e;
@@ -404,18 +404,12 @@ void Scene::overlapping(const Entity& e, const TypeInfo& type, std::vector<Entit
   b2AABB box;
   if (!area_aabb(e, box)) return;
   std::vector<EntityId> ids;
-  for (const TypeInfo* t : type.self_and_descendants) {
-    if (!t->make || type_lists_[t->index].empty()) continue;
-    Tree& tr = tree(*t);
-    flush_geometry();
-    Collect c{&tr.tree, &ids};
-    tr.tree.Query(&c, box);
-  }
+  collect(type.self_and_descendants, box, ids);
   const std::size_t start = out.size();
   for (EntityId id : ids)
     if (Entity* o = find(id); o && o != &e && areas_overlap(e, *o)) out.push_back(o);
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
-            [](const Entity* a, const Entity* b) { return a->id() < b->id(); });
+            created_before);
 }
 
 Entity* Scene::first_overlapping(const Entity& e, const TypeInfo& type) {
@@ -678,22 +672,9 @@ void Scene::run_keys() {
 void Scene::run_pointer() {
   Input* in = services_.input;
   if (!in) return;
-  const double mx = in->x(0), my = in->y(0);
   std::vector<Entity*> under;
-  for (const TypeInfo* t : pointer_types_) {
-    if (type_lists_[t->index].empty()) continue;
-    Tree& tr = tree(*t);
-    flush_geometry();
-    b2AABB box;
-    box.lowerBound.Set(static_cast<float>(mx * kTreeScale), static_cast<float>(my * kTreeScale));
-    box.upperBound = box.lowerBound;
-    std::vector<EntityId> ids;
-    Collect c{&tr.tree, &ids};
-    tr.tree.Query(&c, box);
-    for (EntityId id : ids)
-      if (Entity* e = find(id); e && point_in_area(*e, mx, my)) under.push_back(e);
-  }
-  sort_by_seq(under);
+  query_point(pointer_types_, in->x(0), in->y(0), under);
+  std::sort(under.begin(), under.end(), created_before);
   std::vector<EntityId> now;
   now.reserve(under.size());
   for (Entity* e : under) now.push_back(e->id());

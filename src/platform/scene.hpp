@@ -19,6 +19,7 @@
 #include "platform/services.hpp"
 
 class b2DynamicTree;
+struct b2AABB;
 
 namespace vexo {
 
@@ -190,7 +191,9 @@ class Scene {
   void remove_now(Entity& e);
   void flush_geometry();
   Tree& tree(const TypeInfo& exact);
-  void query_point(const TypeInfo& type, double x, double y, std::vector<Entity*>& out);
+  // Existing entities of the exact types whose area holds the point / whose index box meets `box`.
+  void query_point(const std::vector<const TypeInfo*>& exact_types, double x, double y, std::vector<Entity*>& out);
+  void collect(const std::vector<const TypeInfo*>& exact_types, const b2AABB& box, std::vector<EntityId>& ids);
   void mark_removed(Entity& e);
 
   static constexpr EntityId kFirstId = 100001;

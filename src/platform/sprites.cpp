@@ -1,8 +1,8 @@
 #include "platform/sprites.hpp"
 
-#include <fstream>
 #include <sstream>
 
+#include "platform/files.hpp"
 #include "platform/number_text.hpp"
 
 namespace vexo {
@@ -45,14 +45,12 @@ bool SpriteCatalog::load_text(std::string_view text, std::string& error) {
 }
 
 bool SpriteCatalog::load_file(const std::string& path, std::string& error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  std::string text;
+  if (!read_file(path, text, 4u << 20)) {
     error = "cannot read " + path;
     return false;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  if (!load_text(ss.str(), error)) {
+  if (!load_text(text, error)) {
     error = path + ": " + error;
     return false;
   }
