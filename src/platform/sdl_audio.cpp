@@ -1,0 +1,86 @@
+#include "platform/sdl_audio.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdio>
+
+#include "platform/sound_recipes.hpp"
+
+namespace vexo {
+
+int pick_channel(std::span<const ChannelState> channels, int priority) {
+  int victim = -1;
+  for (int i = 0; i < static_cast<int>(channels.size()); ++i) {
+    const auto& c = channels[i];
+    if (!c.busy) return i;
+    if (c.priority >= priority) continue;
+    if (victim < 0) {
+      victim = i;
+      continue;
+    }
+    const auto& v = channels[victim];
+    if (c.priority < v.priority || (c.priority == v.priority && c.started < v.started)) victim = i;
+  }
+  return victim;
+}
+
+SdlAudio::SdlAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error_ = SDL_GetError();
+  } else {
+    sdl_audio_ = true;
+    // 1024 frames: about 23 ms of latency, few underruns on slow machines.
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      error_ = Mix_GetError();
+    } else {
+      mixer_open_ = true;
+    }
+  }
+  if (!mixer_open_) {
+    std::fprintf(stderr, "vexo: no sound (%s)\n", error_.c_str());
+    close();
+    return;
+  }
+  int rate = MIX_DEFAULT_FREQUENCY, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&rate, &format, &channels);
+  channels_.resize(Mix_AllocateChannels(kChannels));
+  for (const auto& recipe : sound_recipes()) {
+    const auto wav = wav_file(synthesize(recipe, rate), rate);
+    // The mixer converts the mono 16-bit file to the device's own format.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    if (chunk) sounds_.push_back({recipe.name, chunk});
+  }
+  ready_ = !channels_.empty();
+}
+
+SdlAudio::~SdlAudio() { close(); }
+
+void SdlAudio::close() {
+  if (mixer_open_) {
+    Mix_HaltChannel(-1);
+    for (auto& s : sounds_) Mix_FreeChunk(s.chunk);
+    Mix_CloseAudio();
+  }
+  sounds_.clear();
+  channels_.clear();
+  if (sdl_audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  mixer_open_ = sdl_audio_ = ready_ = false;
+}
+
+void SdlAudio::play(std::string_view name, int priority) {
+  if (!ready_) return;
+  Mix_Chunk* chunk = nullptr;
+  for (const auto& s : sounds_)
+    if (s.name == name) chunk = s.chunk;
+  if (!chunk) return;
+  for (int i = 0; i < static_cast<int>(channels_.size()); ++i) channels_[i].busy = Mix_Playing(i) != 0;
+  const int ch = pick_channel(channels_, priority);
+  if (ch < 0) return;
+  if (channels_[ch].busy) Mix_HaltChannel(ch);
+  if (Mix_PlayChannel(ch, chunk, 0) < 0) return;
+  channels_[ch] = {true, priority, ++plays_};
+}
+
+}  // namespace vexo
