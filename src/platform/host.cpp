@@ -59,8 +59,14 @@ Scene& Host::start() {
 }
 
 void Host::frame() {
+  begin_input();
+  run();
+}
+
+void Host::begin_input() { input.begin_frame(); }
+
+void Host::run() {
   if (!scene_) start();
-  input.begin_frame();
   script.feed(input, scene_->frame());
   scene_->run_frame();
 }

@@ -60,8 +60,11 @@ class Host {
   Scene& scene() { return *scene_; }
   bool started() const { return scene_ != nullptr; }
 
-  // Runs one frame: new input frame, scripted events, then the scene's frame.
+  // Runs one frame: new input frame, scripted events, then the scene's frame. A caller that feeds
+  // its own events (the window's event pump) calls begin_input() first, then feeds, then run().
   void frame();
+  void begin_input();
+  void run();
   void frames(int n);
   InputScript script;
 

@@ -51,14 +51,14 @@ TEST(SoundRecipes, SynthesiseShortCleanAudibleSounds) {
 TEST(SoundRecipes, WavImageLoadsWithSdl) {
   const auto samples = synthesize(*find_sound_recipe("snd_plop"), 44100);
   const auto wav = wav_file(samples, 44100);
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav_spec{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1, &spec, &buf, &len), nullptr)
+  ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1, &wav_spec, &buf, &len), nullptr)
       << SDL_GetError();
-  EXPECT_EQ(spec.freq, 44100);
-  EXPECT_EQ(spec.format, AUDIO_S16LSB);
-  EXPECT_EQ(spec.channels, 1);
+  EXPECT_EQ(wav_spec.freq, 44100);
+  EXPECT_EQ(wav_spec.format, AUDIO_S16LSB);
+  EXPECT_EQ(wav_spec.channels, 1);
   ASSERT_EQ(len, samples.size() * 2);
   // The loudest sample survives the trip.
   std::size_t loudest = 0;
