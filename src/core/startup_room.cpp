@@ -1,10 +1,20 @@
-// The start-up room's creation code: the start-up work, then on to the next room.
+// The start-up room's creation code: what every later room relies on, then on to the next room.
+#include "core/globals.hpp"
+#include "core/registries.hpp"
 #include "platform/scene.hpp"
 
 namespace vexo {
 namespace {
 
-void startup_room(Scene& scene) { scene.goto_next_room(); }
+void startup_room(Scene& scene) {
+  if (auto show = scene.services().show_system_pointer) show(false);
+  Globals& g = globals(scene);
+  script_S2TXT_init(g);
+  script_BackGround_List_init(g);
+  // Only the flag: the world keeps running until someone pauses it with the flag's routine.
+  g.global_physics_pause_enable = true;
+  scene.goto_next_room();
+}
 
 const RoomCodeRegistrar registrar{"startup", &startup_room};
 

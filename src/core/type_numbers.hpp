@@ -4,5 +4,6 @@
 namespace vexo::type_number {
 
 inline constexpr int o_drawtext = 1001;
+inline constexpr int WRAP_parent = 1100;
 
 }  // namespace vexo::type_number

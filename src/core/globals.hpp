@@ -1,0 +1,28 @@
+#pragma once
+// The game's one globals object: every global_... variable lives here, owned by the scene.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/scene.hpp"
+
+namespace vexo {
+
+struct Globals : GameGlobals {
+  // Type registry: parallel lists, a type number at most once, its level-text name beside it.
+  std::vector<int> global_S2TXT_list_of_types;
+  std::vector<std::string> global_S2TXT_list_of_types_name;
+  // Background catalogue: parallel lists, a name at most once, its image number beside it.
+  std::vector<int> global_list_of_BackGrounds_id;
+  std::vector<std::string> global_list_of_BackGrounds_name;
+  // While set, bodies ignore pointer messages; set without touching the physics world itself.
+  bool global_physics_pause_enable = false;
+
+  // One pair per global in declaration order; lists are written comma-joined in list order,
+  // flags as 1 or 0.
+  void dump(std::vector<std::pair<std::string, std::string>>& out) const override;
+};
+
+inline Globals& globals(Scene& scene) { return scene.globals<Globals>(); }
+
+}  // namespace vexo

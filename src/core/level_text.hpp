@@ -1,0 +1,40 @@
+#pragma once
+// Level text: one record per entity, each a run of CR LF terminated key=value lines opened by
+// a type line "S2TXT_object_type=NAME". The writer turns one record entity into its record; the
+// parser turns a text back into entities through the type registry and the record protocol.
+#include <string>
+#include <vector>
+
+#include "core/root_parent.hpp"
+
+namespace vexo {
+
+class Scene;
+
+// The record of one entity: its type line, then one key line per listed key, in list order.
+// An entity whose type number is not registered yet gets a type line whose name ("?" and its
+// type name) can never be a registered one.
+std::string script_obj_2_text(root_parent& e);
+void append_obj_2_text(std::string& out, root_parent& e);
+
+// What the parser appends to the text before reading it. The stop rule (a CR completes a line
+// only while more than two characters remain from it on) makes the standard terminator drop an
+// unterminated last line, and the text-to-objects one read it.
+enum class LevelTextPath {
+  standard,         // CR LF: the store, local files, the after-solved button
+  text_to_objects,  // CR LF TAB TAB: the text field's text-to-objects tool
+};
+
+// Where the parser's entities start: the hosting entity's position and depth.
+struct LevelTextHost {
+  double x = 0, y = 0, depth = 0;
+};
+
+// Creates one entity per record of a registered record type and sets each listed key of the
+// record through set_edit_variable. Key lines of a record whose type is unknown go to the
+// entity created last in this run. Returns the ids of the created entities in creation order.
+// Runs in time linear in the text's length.
+std::vector<EntityId> parse_level_text(Scene& scene, std::string text, LevelTextPath path, const LevelTextHost& host);
+std::vector<EntityId> parse_level_text(const Entity& host, std::string text, LevelTextPath path);
+
+}  // namespace vexo

@@ -1,0 +1,20 @@
+#pragma once
+// Value texts of the record protocol. Numbers: whole ones without a fraction part, others in the
+// shortest form that reads back to the same double; flags "1"/"0". Reading is lenient: text
+// that is not a finite decimal number reads as 0, so hand-typed level text cannot break an entity.
+// Neither direction depends on the process locale.
+#include <string>
+#include <string_view>
+
+namespace vexo {
+
+std::string number_value(double v);
+void append_number_value(std::string& out, double v);
+inline std::string flag_value(bool v) { return v ? "1" : "0"; }
+
+double read_number_value(std::string_view text);
+bool read_flag_value(std::string_view text);  // true above 0.5
+// Rounded down, then held within int so that any finite number converts safely.
+int read_colour_value(std::string_view text);
+
+}  // namespace vexo
