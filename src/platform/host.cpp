@@ -2,15 +2,10 @@
 
 #include <cstdlib>
 
+#include "platform/box2d_physics.hpp"
 #include "platform/http.hpp"
 
 namespace vexo {
-
-namespace {
-PhysicsFactory g_physics = nullptr;
-}
-
-void set_default_physics(PhysicsFactory make) { g_physics = make; }
 
 std::string assets_dir() {
   if (const char* env = std::getenv("VEXO_ASSETS"); env && *env) return env;
@@ -31,7 +26,7 @@ void Host::load_assets(const std::string& dir, std::vector<std::string>& errors)
 
 void Host::wire() {
   if (!renderer) renderer = std::make_unique<NullRenderer>();
-  if (!physics) physics = g_physics ? g_physics() : std::make_unique<NullPhysics>();
+  if (!physics) physics = std::make_unique<Box2dPhysics>();
   if (!audio) audio = std::make_unique<NullAudio>();
   if (!clock) clock = std::make_unique<FrameClock>();
   if (!http) http = std::make_unique<ScriptedHttp>();

@@ -32,8 +32,9 @@ class Host {
   Host();
   ~Host();
 
-  // Adapters; replace before start(). The host owns them. Unset ones become doubles: null
-  // renderer and sound, frame clock, in-memory clipboard and files, scripted HTTP.
+  // Adapters; replace before start(). The host owns them. Unset ones become the Box2D world
+  // (deterministic, so headless runs use it too) or doubles: null renderer and sound, frame
+  // clock, in-memory clipboard and files, scripted HTTP.
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<Physics> physics;
   std::unique_ptr<Audio> audio;
@@ -72,10 +73,5 @@ class Host {
   void wire();
   std::unique_ptr<Scene> scene_;
 };
-
-// Hooks the real adapters register (window, physics, sound, HTTP ...), so the platform layer
-// can be linked without them in tools that do not need them.
-using PhysicsFactory = std::unique_ptr<Physics> (*)();
-void set_default_physics(PhysicsFactory make);
 
 }  // namespace vexo
