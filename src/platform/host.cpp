@@ -33,6 +33,7 @@ void Host::wire() {
   if (!clipboard) clipboard = std::make_unique<MemoryClipboard>();
   if (!files) files = std::make_unique<ScriptedFiles>();
   services.renderer = renderer.get();
+  renderer->set_catalog(&sprites);
   services.physics = physics.get();
   services.input = &input;
   services.audio = audio.get();

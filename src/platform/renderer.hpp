@@ -1,10 +1,14 @@
 #pragma once
 // What the game draws with. The window renderer, a recording renderer for tests and a null
-// renderer for headless runs implement it; every method has a do-nothing default.
+// renderer for headless runs implement it; every drawing method has a do-nothing default.
+// Measuring text is real in all of them (the fonts need no window), and so is making a text
+// image's catalogue entry, so headless runs see the same sizes as the window.
 #include <string>
 #include <string_view>
 
 namespace vexo {
+
+class SpriteCatalog;
 
 // The room's background layer "Background".
 struct BackgroundLayer {
@@ -26,13 +30,44 @@ struct TextSize {
   double width = 0, height = 0;
 };
 
+// normal: alpha blending. multiply: each drawn pixel becomes source × destination on every
+// channel, alpha included (source factor the destination's colour, destination factor zero),
+// so a white source keeps the destination's colour and multiplies its alpha by the source's.
 enum class BlendMode { normal, multiply };
 enum class HAlign { left, center, right };
 enum class VAlign { top, middle, bottom };
 
+enum class EffectKind { explosion, spark };
+// Effect sizes; fractional sizes lie between these.
+namespace effect_size {
+inline constexpr double small = 0, medium = 1, large = 2;
+}
+
+// A text drawn into a new image.
+struct TextImageSpec {
+  std::string text;
+  std::string font = "font0";
+  int colour = 16777215;      // text colour
+  int background = 0;         // colour the image is cleared to first
+  double background_alpha = 0;
+  // Make every pixel of the colour at the bottom-left corner transparent; with `smooth`, pixels
+  // next to removed ones lose the part of their colour that was background, so edges blend.
+  bool remove_background = false;
+  bool smooth = false;
+  bool centre_origin = false;  // origin at the centre, else the top-left corner
+};
+
+// First image number handed out for text images; the art manifest stays below it.
+inline constexpr int kFirstMadeImage = 50000;
+
 class Renderer {
  public:
   virtual ~Renderer() = default;
+
+  // The image catalogue the renderer draws from and adds text images to. The host sets it.
+  virtual void set_catalog(SpriteCatalog* catalog) { catalog_ = catalog; }
+  SpriteCatalog* catalog() const { return catalog_; }
+
   virtual void begin_frame(const FrameInfo& frame) {}
   virtual void end_frame() {}
   // Image `sprite` (catalogue number), frame, at (x, y) about its origin, scaled (negative
@@ -43,11 +78,48 @@ class Renderer {
   virtual void draw_rectangle(double x1, double y1, double x2, double y2, int colour, double alpha,
                               bool outline) {}
   virtual void draw_circle(double x, double y, double r, int colour, double alpha, bool outline) {}
+  // Text anchored at (x, y): the alignment says which point of the text's box the anchor is;
+  // scaled (negative mirrors) and turned counter-clockwise by `angle` degrees about the anchor.
+  // Lines break at CR LF, LF or CR and are aligned within the box. An empty font name means
+  // the current font.
   virtual void draw_text(double x, double y, std::string_view text, std::string_view font, int colour,
                          double alpha, double xscale = 1, double yscale = 1, double angle = 0,
                          HAlign h = HAlign::left, VAlign v = VAlign::top) {}
-  virtual TextSize measure_text(std::string_view text, std::string_view font) { return {}; }
-  virtual void set_blend_mode(BlendMode mode) {}
+  // The text's box, as draw_text would fill it at these scales.
+  virtual TextSize measure_text(std::string_view text, std::string_view font, double xscale = 1,
+                                double yscale = 1);
+  // Overrides must call this, so blend_mode() stays right.
+  virtual void set_blend_mode(BlendMode mode) { blend_ = mode; }
+  BlendMode blend_mode() const { return blend_; }
+
+  // A particle effect at (x, y) in a colour (only the low three bytes count), drawn above the
+  // entities or below them; it plays out over the following frames by itself.
+  virtual void effect(EffectKind kind, double size, double x, double y, int colour, bool above) {}
+
+  // Draws a text into a new image and adds it to the catalogue; returns its number, or -1 for a
+  // text without size or without a catalogue. The image lives until free_image().
+  virtual int create_text_image(const TextImageSpec& spec);
+  // Releases a made image (numbers below kFirstMadeImage are left alone).
+  virtual void free_image(int sprite);
+
+  // The current drawing font and colour, for game code that draws "in the current font".
+  void set_font(std::string_view name) { font_ = name; }
+  const std::string& font() const { return font_; }
+  void set_colour(int colour) { colour_ = colour; }
+  int colour() const { return colour_; }
+
+ protected:
+  // The game font a draw call means: `font`, or the current font when it is empty.
+  std::string_view font_or_current(std::string_view font) const { return font.empty() ? font_ : font; }
+  // The next free made-image number.
+  int allocate_image_number();
+
+ private:
+  SpriteCatalog* catalog_ = nullptr;
+  BlendMode blend_ = BlendMode::normal;
+  std::string font_ = "font0";
+  int colour_ = 0;
+  int next_image_ = kFirstMadeImage;
 };
 
 class NullRenderer : public Renderer {};

@@ -19,6 +19,19 @@ void SpriteCatalog::add(SpriteInfo info) {
   sprites_.push_back(std::move(info));
 }
 
+bool SpriteCatalog::remove(int number) {
+  auto it = by_number_.find(number);
+  if (it == by_number_.end()) return false;
+  sprites_.erase(sprites_.begin() + static_cast<std::ptrdiff_t>(it->second));
+  by_number_.clear();
+  by_name_.clear();
+  for (std::size_t i = 0; i < sprites_.size(); ++i) {
+    by_number_[sprites_[i].number] = i;
+    by_name_[sprites_[i].name] = i;
+  }
+  return true;
+}
+
 bool SpriteCatalog::load_text(std::string_view text, std::string& error) {
   std::istringstream in{std::string(text)};
   std::string line;

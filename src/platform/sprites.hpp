@@ -23,6 +23,8 @@ class SpriteCatalog {
   bool load_text(std::string_view text, std::string& error);
   bool load_file(const std::string& path, std::string& error);
   void add(SpriteInfo info);
+  // Drops an image; false when the number is unknown.
+  bool remove(int number);
 
   const SpriteInfo* get(int number) const;
   const SpriteInfo* find(std::string_view name) const;

@@ -1,0 +1,172 @@
+#include "platform/recording_renderer.hpp"
+
+namespace vexo {
+
+const std::vector<DrawCall>& RecordingRenderer::last() const {
+  static const std::vector<DrawCall> none;
+  return frames_.empty() ? none : frames_.back().calls;
+}
+
+void RecordingRenderer::clear() {
+  frames_.clear();
+  before_ = {};
+}
+
+void RecordingRenderer::begin_frame(const FrameInfo& frame) {
+  if (keep_ > 0 && frames_.size() >= keep_) frames_.erase(frames_.begin());
+  Frame f;
+  f.info = frame;
+  if (frame.background) f.background = *frame.background;
+  f.info.background = nullptr;  // the copy above outlives the pointer
+  frames_.push_back(std::move(f));
+  ++begun_;
+}
+
+DrawCall& RecordingRenderer::record(DrawKind kind) {
+  DrawCall& c = current().emplace_back();
+  c.kind = kind;
+  c.blend = blend_mode();
+  return c;
+}
+
+void RecordingRenderer::draw_sprite(int sprite, double frame, double x, double y, double xscale, double yscale,
+                                    double angle, int colour, double alpha) {
+  DrawCall& c = record(DrawKind::sprite);
+  c.sprite_index = sprite;
+  c.frame = frame;
+  c.x = x;
+  c.y = y;
+  c.xscale = xscale;
+  c.yscale = yscale;
+  c.angle = angle;
+  c.colour = colour;
+  c.alpha = alpha;
+}
+
+void RecordingRenderer::draw_line(double x1, double y1, double x2, double y2, int colour, double alpha) {
+  DrawCall& c = record(DrawKind::line);
+  c.x = x1;
+  c.y = y1;
+  c.x2 = x2;
+  c.y2 = y2;
+  c.colour = colour;
+  c.alpha = alpha;
+}
+
+void RecordingRenderer::draw_rectangle(double x1, double y1, double x2, double y2, int colour, double alpha,
+                                       bool outline) {
+  DrawCall& c = record(DrawKind::rectangle);
+  c.x = x1;
+  c.y = y1;
+  c.x2 = x2;
+  c.y2 = y2;
+  c.colour = colour;
+  c.alpha = alpha;
+  c.outline = outline;
+}
+
+void RecordingRenderer::draw_circle(double x, double y, double r, int colour, double alpha, bool outline) {
+  DrawCall& c = record(DrawKind::circle);
+  c.x = x;
+  c.y = y;
+  c.x2 = r;
+  c.colour = colour;
+  c.alpha = alpha;
+  c.outline = outline;
+}
+
+void RecordingRenderer::draw_text(double x, double y, std::string_view text, std::string_view font, int colour,
+                                  double alpha, double xscale, double yscale, double angle, HAlign h, VAlign v) {
+  DrawCall& c = record(DrawKind::text);
+  c.x = x;
+  c.y = y;
+  c.text = text;
+  c.font = font_or_current(font);
+  c.colour = colour;
+  c.alpha = alpha;
+  c.xscale = xscale;
+  c.yscale = yscale;
+  c.angle = angle;
+  c.halign = h;
+  c.valign = v;
+}
+
+void RecordingRenderer::set_blend_mode(BlendMode mode) {
+  Renderer::set_blend_mode(mode);
+  record(DrawKind::blend);
+}
+
+void RecordingRenderer::effect(EffectKind kind, double size, double x, double y, int colour, bool above) {
+  DrawCall& c = record(DrawKind::effect);
+  c.effect_kind = kind;
+  c.size = size;
+  c.x = x;
+  c.y = y;
+  c.colour = colour;
+  c.above = above;
+}
+
+int RecordingRenderer::create_text_image(const TextImageSpec& spec) {
+  const int number = Renderer::create_text_image(spec);
+  DrawCall& c = record(DrawKind::text_image);
+  c.sprite_index = number;
+  c.text = spec.text;
+  c.font = spec.font;
+  c.colour = spec.colour;
+  return number;
+}
+
+void RecordingRenderer::free_image(int sprite) {
+  Renderer::free_image(sprite);
+  record(DrawKind::free_image).sprite_index = sprite;
+}
+
+std::vector<const DrawCall*> RecordingRenderer::find(DrawKind kind) const {
+  std::vector<const DrawCall*> out;
+  for (const DrawCall& c : last())
+    if (c.kind == kind) out.push_back(&c);
+  return out;
+}
+
+std::vector<const DrawCall*> RecordingRenderer::find_sprite(int sprite) const {
+  std::vector<const DrawCall*> out;
+  for (const DrawCall& c : last())
+    if (c.kind == DrawKind::sprite && c.sprite_index == sprite) out.push_back(&c);
+  return out;
+}
+
+std::vector<const DrawCall*> RecordingRenderer::find_text(std::string_view text) const {
+  std::vector<const DrawCall*> out;
+  for (const DrawCall& c : last())
+    if (c.kind == DrawKind::text && c.text == text) out.push_back(&c);
+  return out;
+}
+
+const DrawCall* RecordingRenderer::first_text(std::string_view text) const {
+  for (const DrawCall& c : last())
+    if (c.kind == DrawKind::text && c.text == text) return &c;
+  return nullptr;
+}
+
+int RecordingRenderer::index_of_sprite(int sprite) const {
+  const auto& calls = last();
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].kind == DrawKind::sprite && calls[i].sprite_index == sprite) return static_cast<int>(i);
+  return -1;
+}
+
+int RecordingRenderer::index_of_text(std::string_view text) const {
+  const auto& calls = last();
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].kind == DrawKind::text && calls[i].text == text) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<std::string> RecordingRenderer::texts() const {
+  std::vector<std::string> out;
+  for (const DrawCall& c : last())
+    if (c.kind == DrawKind::text) out.push_back(c.text);
+  return out;
+}
+
+}  // namespace vexo

@@ -1,0 +1,93 @@
+#pragma once
+// A renderer for tests: records every call with its arguments, frame by frame, and measures
+// text with the real fonts. Draws nothing.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/renderer.hpp"
+
+namespace vexo {
+
+enum class DrawKind { sprite, line, rectangle, circle, text, effect, text_image, free_image, blend };
+
+struct DrawCall {
+  DrawKind kind = DrawKind::sprite;
+  int sprite_index = -1;   // sprite; text_image and free_image: the image number
+  double frame = 0;
+  double x = 0, y = 0;     // position, or the first corner / end
+  double x2 = 0, y2 = 0;   // line end, rectangle's second corner; circle: radius in x2
+  double xscale = 1, yscale = 1, angle = 0;
+  int colour = 0;
+  double alpha = 1;
+  std::string text;        // text; text_image: the text drawn into it
+  std::string font;        // the font name as resolved (the current font for "")
+  HAlign halign = HAlign::left;
+  VAlign valign = VAlign::top;
+  bool outline = false;
+  EffectKind effect_kind = EffectKind::spark;
+  double size = 0;
+  bool above = false;
+  BlendMode blend = BlendMode::normal;  // the blend mode in force (blend: the new one)
+};
+
+class RecordingRenderer : public Renderer {
+ public:
+  // Frames are numbered by begin_frame() calls, from 0; calls before the first begin_frame()
+  // belong to frame -1, which is kept in frames_before_first().
+  struct Frame {
+    FrameInfo info;
+    BackgroundLayer background;  // a copy, as it stood at begin_frame
+    std::vector<DrawCall> calls;
+  };
+
+  // Keeps at most this many finished frames (oldest dropped); 0 keeps all.
+  explicit RecordingRenderer(std::size_t keep_frames = 0) : keep_(keep_frames) {}
+
+  const std::vector<Frame>& frames() const { return frames_; }
+  std::int64_t frame_count() const { return begun_; }
+  // The last frame begun (empty before the first).
+  const std::vector<DrawCall>& last() const;
+  const Frame* last_frame() const { return frames_.empty() ? nullptr : &frames_.back(); }
+  const std::vector<DrawCall>& frames_before_first() const { return before_.calls; }
+  void clear();
+
+  // Calls of the last frame.
+  std::vector<const DrawCall*> find(DrawKind kind) const;
+  std::vector<const DrawCall*> find_sprite(int sprite) const;
+  std::vector<const DrawCall*> find_text(std::string_view text) const;
+  const DrawCall* first_text(std::string_view text) const;
+  // Position of the first call of a kind (and sprite) in the last frame, -1 when absent; for
+  // order tests.
+  int index_of_sprite(int sprite) const;
+  int index_of_text(std::string_view text) const;
+  // Every text drawn in the last frame, in order.
+  std::vector<std::string> texts() const;
+
+  void begin_frame(const FrameInfo& frame) override;
+  void draw_sprite(int sprite, double frame, double x, double y, double xscale, double yscale, double angle,
+                   int colour, double alpha) override;
+  void draw_line(double x1, double y1, double x2, double y2, int colour, double alpha) override;
+  void draw_rectangle(double x1, double y1, double x2, double y2, int colour, double alpha, bool outline) override;
+  void draw_circle(double x, double y, double r, int colour, double alpha, bool outline) override;
+  void draw_text(double x, double y, std::string_view text, std::string_view font, int colour, double alpha,
+                 double xscale = 1, double yscale = 1, double angle = 0, HAlign h = HAlign::left,
+                 VAlign v = VAlign::top) override;
+  void set_blend_mode(BlendMode mode) override;
+  void effect(EffectKind kind, double size, double x, double y, int colour, bool above) override;
+  int create_text_image(const TextImageSpec& spec) override;
+  void free_image(int sprite) override;
+
+ private:
+  DrawCall& record(DrawKind kind);
+  std::vector<DrawCall>& current() { return frames_.empty() ? before_.calls : frames_.back().calls; }
+
+  std::size_t keep_;
+  std::vector<Frame> frames_;
+  Frame before_;
+  std::int64_t begun_ = 0;
+};
+
+}  // namespace vexo

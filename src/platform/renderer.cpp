@@ -1,0 +1,40 @@
+#include "platform/renderer.hpp"
+
+#include <cmath>
+
+#include "platform/fonts.hpp"
+#include "platform/sprites.hpp"
+
+namespace vexo {
+
+TextSize Renderer::measure_text(std::string_view text, std::string_view font, double xscale, double yscale) {
+  return FontLibrary::shared().measure(text, font_or_current(font), xscale, yscale);
+}
+
+int Renderer::allocate_image_number() {
+  while (catalog_ && catalog_->get(next_image_)) ++next_image_;
+  return next_image_++;
+}
+
+int Renderer::create_text_image(const TextImageSpec& spec) {
+  if (!catalog_) return -1;
+  const TextSize size = measure_text(spec.text, spec.font);
+  const int w = static_cast<int>(std::ceil(size.width)), h = static_cast<int>(std::ceil(size.height));
+  if (w <= 0 || h <= 0) return -1;
+  const int number = allocate_image_number();
+  SpriteInfo info;
+  info.name = "text_image_" + std::to_string(number);
+  info.number = number;
+  info.width = w;
+  info.height = h;
+  info.xorigin = spec.centre_origin ? w / 2.0 : 0;
+  info.yorigin = spec.centre_origin ? h / 2.0 : 0;
+  catalog_->add(std::move(info));
+  return number;
+}
+
+void Renderer::free_image(int sprite) {
+  if (sprite >= kFirstMadeImage && catalog_) catalog_->remove(sprite);
+}
+
+}  // namespace vexo

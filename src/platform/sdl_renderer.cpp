@@ -1,0 +1,463 @@
+#include "platform/sdl_renderer.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/fonts.hpp"
+#include "platform/sprites.hpp"
+#include "platform/text_image.hpp"
+
+namespace vexo {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+Uint8 red(int c) { return static_cast<Uint8>(c & 255); }
+Uint8 green(int c) { return static_cast<Uint8>((c >> 8) & 255); }
+Uint8 blue(int c) { return static_cast<Uint8>((c >> 16) & 255); }
+Uint8 alpha8(double a) { return static_cast<Uint8>(std::lround(std::clamp(a, 0.0, 1.0) * 255)); }
+
+std::uint64_t text_hash(std::string_view text, int font, HAlign align) {
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](unsigned char c) {
+    h ^= c;
+    h *= 1099511628211ull;
+  };
+  for (char c : text) mix(static_cast<unsigned char>(c));
+  mix(static_cast<unsigned char>(font));
+  mix(static_cast<unsigned char>(align));
+  return h;
+}
+
+}  // namespace
+
+std::string default_image_dir() { return std::string(VEXO_BUILD_ASSETS) + "/sprites"; }
+
+std::unique_ptr<SdlRenderer> SdlRenderer::open_window(const char* title, int width, int height,
+                                                      std::string image_dir, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no video: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                        SDL_WINDOW_RESIZABLE);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    error = std::string("no window: ") + SDL_GetError();
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  auto r = std::unique_ptr<SdlRenderer>(new SdlRenderer(window, renderer, nullptr, std::move(image_dir), true));
+  SDL_RenderSetLogicalSize(renderer, width, height);
+  r->width_ = width;
+  r->height_ = height;
+  return r;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::open_offscreen(int width, int height, std::string image_dir,
+                                                         std::string& error) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+  if (!renderer) {
+    error = std::string("no software renderer: ") + SDL_GetError();
+    if (target) SDL_FreeSurface(target);
+    return nullptr;
+  }
+  auto r = std::unique_ptr<SdlRenderer>(new SdlRenderer(nullptr, renderer, target, std::move(image_dir), false));
+  SDL_RenderSetLogicalSize(renderer, width, height);
+  r->width_ = width;
+  r->height_ = height;
+  return r;
+}
+
+SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, SDL_Surface* target, std::string image_dir,
+                         bool video)
+    : window_(window), renderer_(renderer), target_(target), video_(video), image_dir_(std::move(image_dir)) {
+  init_resources();
+}
+
+SdlRenderer::~SdlRenderer() {
+  for (auto& [number, img] : images_)
+    for (SDL_Texture* t : img.frames)
+      if (t) SDL_DestroyTexture(t);
+  for (Text& t : text_lru_) SDL_DestroyTexture(t.texture);
+  if (dot_) SDL_DestroyTexture(dot_);
+  SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (target_) SDL_FreeSurface(target_);
+  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlRenderer::init_resources() {
+  // The true multiplying blend where the back end has it; else SDL's multiply, which keeps the
+  // destination's alpha and leaves it alone under transparent source pixels.
+  const SDL_BlendMode exact =
+      SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_DST_COLOR, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
+                                 SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+  // A soft white dot, the particles' one shape.
+  constexpr int kDot = 32;
+  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kDot, kDot, 32, SDL_PIXELFORMAT_ARGB8888)) {
+    for (int y = 0; y < kDot; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < kDot; ++x) {
+        const double dx = (x + 0.5 - kDot / 2.0) / (kDot / 2.0), dy = (y + 0.5 - kDot / 2.0) / (kDot / 2.0);
+        const double d = std::clamp(1 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
+        row[x] = (static_cast<Uint32>(std::lround(255 * d * d * (3 - 2 * d))) << 24) | 0xFFFFFFu;
+      }
+    }
+    dot_ = texture_from(s);
+    if (dot_ && SDL_SetTextureBlendMode(dot_, exact) == 0) {
+      multiply_mode_ = exact;
+      exact_multiply_ = true;
+    } else {
+      multiply_mode_ = SDL_BLENDMODE_MUL;
+    }
+    if (dot_) SDL_SetTextureBlendMode(dot_, SDL_BLENDMODE_BLEND);
+    SDL_FreeSurface(s);
+  }
+}
+
+void SdlRenderer::set_catalog(SpriteCatalog* catalog) { Renderer::set_catalog(catalog); }
+
+void SdlRenderer::set_text_cache_limits(std::size_t entries, std::size_t bytes) {
+  text_max_entries_ = std::max<std::size_t>(entries, 1);
+  text_max_bytes_ = bytes;
+  trim_text_cache();
+}
+
+SDL_Texture* SdlRenderer::texture_from(SDL_Surface* surface) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+SdlRenderer::Image& SdlRenderer::image(const SpriteInfo& info) {
+  auto [it, inserted] = images_.try_emplace(info.number);
+  Image& img = it->second;
+  if (!inserted) return img;
+  const int n = std::max(1, info.frames);
+  for (int i = 0; i < n; ++i) {
+    std::string path = image_dir_ + "/" + info.name + (n == 1 ? "" : "_" + std::to_string(i)) + ".png";
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) {
+      if (!img.reported) std::fprintf(stderr, "vexo: cannot load image %s: %s\n", path.c_str(), IMG_GetError());
+      img.reported = true;
+      img.frames.push_back(nullptr);
+      continue;
+    }
+    img.frames.push_back(texture_from(s));
+    SDL_FreeSurface(s);
+  }
+  return img;
+}
+
+SDL_BlendMode SdlRenderer::sdl_blend() const {
+  return blend_mode() == BlendMode::multiply ? multiply_mode_ : SDL_BLENDMODE_BLEND;
+}
+
+void SdlRenderer::set_blend_mode(BlendMode mode) {
+  Renderer::set_blend_mode(mode);
+  SDL_SetRenderDrawBlendMode(renderer_, sdl_blend());
+}
+
+void SdlRenderer::set_draw_colour(int colour, double alpha) {
+  SDL_SetRenderDrawBlendMode(renderer_, sdl_blend());
+  SDL_SetRenderDrawColor(renderer_, red(colour), green(colour), blue(colour), alpha8(alpha));
+}
+
+void SdlRenderer::blit(SDL_Texture* texture, double x, double y, double ox, double oy, double w, double h,
+                       double xscale, double yscale, double angle, int colour, double alpha, SDL_BlendMode blend) {
+  if (!texture || xscale == 0 || yscale == 0 || alpha <= 0) return;
+  SDL_SetTextureColorMod(texture, red(colour), green(colour), blue(colour));
+  SDL_SetTextureAlphaMod(texture, alpha8(alpha));
+  SDL_SetTextureBlendMode(texture, blend);
+  double left = x + std::min(ox * xscale, (ox + w) * xscale);
+  double top = y + std::min(oy * yscale, (oy + h) * yscale);
+  // Unscaled, unturned images land on whole pixels, so 1x art stays crisp.
+  if (angle == 0 && std::fabs(xscale) == 1 && std::fabs(yscale) == 1) {
+    left = std::round(left);
+    top = std::round(top);
+  }
+  const SDL_FRect dst{static_cast<float>(left), static_cast<float>(top), static_cast<float>(std::fabs(w * xscale)),
+                      static_cast<float>(std::fabs(h * yscale))};
+  const SDL_FPoint centre{static_cast<float>(x - left), static_cast<float>(y - top)};
+  const int flip = (xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (yscale < 0 ? SDL_FLIP_VERTICAL : 0);
+  SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -angle, &centre, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlRenderer::begin_frame(const FrameInfo& frame) {
+  if (frame.width > 0 && frame.height > 0 && (frame.width != width_ || frame.height != height_)) {
+    SDL_RenderSetLogicalSize(renderer_, frame.width, frame.height);
+    width_ = frame.width;
+    height_ = frame.height;
+  }
+  // Black bars outside the room, the layer's colour inside.
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const BackgroundLayer* layer = frame.background;
+  const int clear = layer ? layer->colour : 0;
+  SDL_SetRenderDrawColor(renderer_, red(clear), green(clear), blue(clear), 255);
+  SDL_RenderFillRect(renderer_, nullptr);
+  if (layer && layer->visible && layer->sprite >= 0) draw_background(*layer);
+  particles_.step();
+  draw_particles(false);
+  SDL_SetRenderDrawBlendMode(renderer_, sdl_blend());
+}
+
+void SdlRenderer::end_frame() { draw_particles(true); }
+
+void SdlRenderer::draw_background(const BackgroundLayer& layer) {
+  const SpriteInfo* info = catalog() ? catalog()->get(layer.sprite) : nullptr;
+  if (!info || info->width <= 0 || info->height <= 0) return;
+  Image& img = image(*info);
+  SDL_Texture* t = img.frames.empty() ? nullptr : img.frames[0];
+  if (!t) return;
+  const double w = info->width, h = info->height;
+  if (layer.stretch) {
+    blit(t, 0, 0, 0, 0, w, h, width_ / w, height_ / h, 0, layer.tint, 1, SDL_BLENDMODE_BLEND);
+    return;
+  }
+  const double xs = std::fabs(layer.xscale), ys = std::fabs(layer.yscale);
+  const double tw = w * xs, th = h * ys;
+  if (tw <= 0 || th <= 0) return;
+  double x0 = layer.x, y0 = layer.y;
+  int nx = 1, ny = 1;
+  // A tile smaller than a pixel would mean millions of copies; such a layer is drawn once.
+  if (layer.htiled && tw >= 1) {
+    x0 = std::fmod(x0, tw);
+    if (x0 > 0) x0 -= tw;
+    nx = static_cast<int>(std::ceil((width_ - x0) / tw));
+  }
+  if (layer.vtiled && th >= 1) {
+    y0 = std::fmod(y0, th);
+    if (y0 > 0) y0 -= th;
+    ny = static_cast<int>(std::ceil((height_ - y0) / th));
+  }
+  if (static_cast<long long>(nx) * ny > 40000) nx = ny = 1;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      blit(t, x0 + i * tw, y0 + j * th, 0, 0, w, h, xs, ys, 0, layer.tint, 1, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::draw_particles(bool above) {
+  if (!dot_) return;
+  for (const Particle& p : particles_.particles()) {
+    if (p.above != above) continue;
+    const double d = 2.0 * p.size;
+    double length = d, angle = 0;
+    if (p.streak > 0) {
+      length += std::hypot(p.vx, p.vy) * p.streak;
+      angle = -std::atan2(p.vy, p.vx) * 180 / kPi;
+    }
+    blit(dot_, p.x, p.y, -16, -16, 32, 32, length / 32, d / 32, angle, p.colour, p.alpha(),
+         p.glow ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  }
+}
+
+void SdlRenderer::draw_sprite(int sprite, double frame, double x, double y, double xscale, double yscale,
+                              double angle, int colour, double alpha) {
+  const SpriteInfo* info = catalog() ? catalog()->get(sprite) : nullptr;
+  if (!info || alpha <= 0) return;
+  Image& img = image(*info);
+  SDL_Texture* t = nullptr;
+  if (!img.frames.empty()) {
+    const int n = static_cast<int>(img.frames.size());
+    int i = std::isfinite(frame) ? static_cast<int>(std::floor(frame)) % n : 0;
+    if (i < 0) i += n;
+    t = img.frames[i] ? img.frames[i] : img.frames[0];
+  }
+  if (!t) {
+    // Missing art shows as a magenta box, so it is noticed.
+    const double l = x - info->xorigin * xscale, tp = y - info->yorigin * yscale;
+    draw_rectangle(l, tp, l + info->width * xscale, tp + info->height * yscale, 0xFF00FF, alpha, true);
+    return;
+  }
+  blit(t, x, y, -info->xorigin, -info->yorigin, info->width, info->height, xscale, yscale, angle, colour, alpha,
+       sdl_blend());
+}
+
+void SdlRenderer::draw_line(double x1, double y1, double x2, double y2, int colour, double alpha) {
+  if (alpha <= 0) return;
+  set_draw_colour(colour, alpha);
+  SDL_RenderDrawLineF(renderer_, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                      static_cast<float>(y2));
+}
+
+void SdlRenderer::draw_rectangle(double x1, double y1, double x2, double y2, int colour, double alpha,
+                                 bool outline) {
+  if (alpha <= 0) return;
+  set_draw_colour(colour, alpha);
+  // Both corners are inside, as pixels.
+  const SDL_FRect r{static_cast<float>(std::min(x1, x2)), static_cast<float>(std::min(y1, y2)),
+                    static_cast<float>(std::fabs(x2 - x1) + 1), static_cast<float>(std::fabs(y2 - y1) + 1)};
+  if (outline) SDL_RenderDrawRectF(renderer_, &r);
+  else SDL_RenderFillRectF(renderer_, &r);
+}
+
+void SdlRenderer::draw_circle(double x, double y, double r, int colour, double alpha, bool outline) {
+  if (alpha <= 0 || !(r > 0)) return;
+  const int n = std::clamp(static_cast<int>(r * 0.75) + 8, 12, 128);
+  points_.resize(n + 1);
+  for (int i = 0; i <= n; ++i) {
+    const double a = 2 * kPi * i / n;
+    points_[i] = {static_cast<float>(x + r * std::cos(a)), static_cast<float>(y + r * std::sin(a))};
+  }
+  if (outline) {
+    set_draw_colour(colour, alpha);
+    SDL_RenderDrawLinesF(renderer_, points_.data(), n + 1);
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, sdl_blend());
+  const SDL_Color c{red(colour), green(colour), blue(colour), alpha8(alpha)};
+  const SDL_FPoint centre{static_cast<float>(x), static_cast<float>(y)};
+  vertices_.resize(static_cast<std::size_t>(n) * 3);
+  for (int i = 0; i < n; ++i) {
+    vertices_[3 * i] = {centre, c, {0, 0}};
+    vertices_[3 * i + 1] = {points_[i], c, {0, 0}};
+    vertices_[3 * i + 2] = {points_[i + 1], c, {0, 0}};
+  }
+  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
+}
+
+const SdlRenderer::Text* SdlRenderer::text_texture(std::string_view text, int font, HAlign align) {
+  const std::uint64_t h = text_hash(text, font, align);
+  if (auto it = texts_.find(h); it != texts_.end()) {
+    Text& t = *it->second;
+    if (t.font == font && t.align == align && t.text == text) {
+      text_lru_.splice(text_lru_.begin(), text_lru_, it->second);
+      return &t;
+    }
+    // A hash collision: the newer text takes the slot.
+    text_bytes_ -= static_cast<std::size_t>(t.w) * t.h * 4;
+    SDL_DestroyTexture(t.texture);
+    text_lru_.erase(it->second);
+    texts_.erase(it);
+  }
+  SDL_Surface* s = render_text_lines(text, font, align);
+  if (!s) return nullptr;
+  SDL_Texture* tex = texture_from(s);
+  const int w = s->w, hgt = s->h;
+  SDL_FreeSurface(s);
+  if (!tex) return nullptr;
+  text_lru_.push_front(Text{h, font, align, std::string(text), tex, w, hgt});
+  texts_[h] = text_lru_.begin();
+  text_bytes_ += static_cast<std::size_t>(w) * hgt * 4;
+  trim_text_cache();
+  return &text_lru_.front();
+}
+
+void SdlRenderer::trim_text_cache() {
+  // The newest entry always stays, even when it alone is over the byte cap.
+  while (text_lru_.size() > 1 && (text_lru_.size() > text_max_entries_ || text_bytes_ > text_max_bytes_)) {
+    Text& t = text_lru_.back();
+    text_bytes_ -= static_cast<std::size_t>(t.w) * t.h * 4;
+    SDL_DestroyTexture(t.texture);
+    texts_.erase(t.hash);
+    text_lru_.pop_back();
+  }
+}
+
+void SdlRenderer::draw_text(double x, double y, std::string_view text, std::string_view font, int colour,
+                            double alpha, double xscale, double yscale, double angle, HAlign h, VAlign v) {
+  if (text.empty() || alpha <= 0) return;
+  const Text* t = text_texture(text, FontLibrary::index(font_or_current(font)), h);
+  if (!t) return;
+  const double ax = h == HAlign::center ? 0.5 : h == HAlign::right ? 1 : 0;
+  const double ay = v == VAlign::middle ? 0.5 : v == VAlign::bottom ? 1 : 0;
+  blit(t->texture, x, y, -t->w * ax, -t->h * ay, t->w, t->h, xscale, yscale, angle, colour, alpha, sdl_blend());
+}
+
+void SdlRenderer::effect(EffectKind kind, double size, double x, double y, int colour, bool above) {
+  particles_.emit(kind, size, x, y, colour, above);
+}
+
+int SdlRenderer::create_text_image(const TextImageSpec& spec) {
+  const int number = Renderer::create_text_image(spec);
+  if (number < 0) return number;
+  SDL_Texture* tex = nullptr;
+  if (SDL_Surface* s = render_text_image(spec)) {
+    tex = texture_from(s);
+    SDL_FreeSurface(s);
+  }
+  Image& img = images_[number];
+  img.frames.assign(1, tex);
+  return number;
+}
+
+void SdlRenderer::free_image(int sprite) {
+  if (sprite < kFirstMadeImage) return;
+  if (auto it = images_.find(sprite); it != images_.end()) {
+    for (SDL_Texture* t : it->second.frames)
+      if (t) SDL_DestroyTexture(t);
+    images_.erase(it);
+  }
+  Renderer::free_image(sprite);
+}
+
+void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
+
+SDL_Surface* SdlRenderer::read_pixels(std::string& error) {
+  SDL_Rect vp;
+  float sx = 1, sy = 1;
+  int lw = 0, lh = 0, ow = 0, oh = 0;
+  SDL_RenderGetViewport(renderer_, &vp);
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  SDL_Rect area{static_cast<int>(std::lround(vp.x * sx)), static_cast<int>(std::lround(vp.y * sy)),
+                static_cast<int>(std::lround(vp.w * sx)), static_cast<int>(std::lround(vp.h * sy))};
+  const SDL_Rect output{0, 0, ow, oh};
+  if (!SDL_IntersectRect(&area, &output, &area)) {
+    error = "nothing drawn to read";
+    return nullptr;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  // Read in output pixels: without the logical scaling the rectangle means what it says.
+  if (lw > 0) SDL_RenderSetLogicalSize(renderer_, 0, 0);
+  const int rc = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch);
+  if (lw > 0) SDL_RenderSetLogicalSize(renderer_, lw, lh);
+  if (rc != 0) {
+    error = std::string("cannot read pixels: ") + SDL_GetError();
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+bool SdlRenderer::save_png(const std::string& path, std::string& error) {
+  SDL_Surface* s = read_pixels(error);
+  if (!s) return false;
+  // The screen's alpha means nothing in a picture of it.
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) row[x] |= 0xFF000000u;
+  }
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) error = "cannot write " + path + ": " + IMG_GetError();
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+void SdlRenderer::window_to_room(double wx, double wy, double& x, double& y) const {
+  float lx = 0, ly = 0;
+  SDL_RenderWindowToLogical(renderer_, static_cast<int>(std::lround(wx)), static_cast<int>(std::lround(wy)), &lx,
+                            &ly);
+  x = lx;
+  y = ly;
+}
+
+}  // namespace vexo

@@ -1,0 +1,132 @@
+#include "platform/text_image.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/fonts.hpp"
+
+namespace vexo {
+
+namespace {
+
+SDL_Surface* new_surface(int w, int h) {
+  return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+Uint32* row(SDL_Surface* s, int y) {
+  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+}
+
+}  // namespace
+
+SDL_Surface* render_text_lines(std::string_view text, int font_index, HAlign align) {
+  FontLibrary& fonts = FontLibrary::shared();
+  TTF_Font* font = fonts.face(font_index);
+  if (!font) return nullptr;
+  const TextSize size = fonts.measure(text, font_table()[font_index].name);
+  const int w = static_cast<int>(std::ceil(size.width)), h = static_cast<int>(std::ceil(size.height));
+  if (w <= 0 || h <= 0) return nullptr;
+  SDL_Surface* out = new_surface(w, h);
+  if (!out) return nullptr;
+  SDL_FillRect(out, nullptr, 0);
+  const int skip = fonts.line_skip(font_index);
+  int top = 0;
+  std::string line_text;
+  for_each_line(text, [&](std::string_view line) {
+    if (!line.empty()) {
+      line_text.assign(line);
+      if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, line_text.c_str(), SDL_Color{255, 255, 255, 255})) {
+        int left = 0;
+        if (align == HAlign::center) left = (w - s->w) / 2;
+        else if (align == HAlign::right) left = w - s->w;
+        SDL_Rect dst{left, top, s->w, s->h};
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(s, nullptr, out, &dst);
+        SDL_FreeSurface(s);
+      }
+    }
+    top += skip;
+  });
+  return out;
+}
+
+SDL_Surface* render_text_image(const TextImageSpec& spec) {
+  SDL_Surface* text = render_text_lines(spec.text, FontLibrary::index(spec.font), HAlign::left);
+  if (!text) return nullptr;
+  SDL_Surface* out = new_surface(text->w, text->h);
+  if (!out) {
+    SDL_FreeSurface(text);
+    return nullptr;
+  }
+  const auto channel = [](int colour, int shift) { return static_cast<Uint8>((colour >> shift) & 255); };
+  const Uint8 ba = static_cast<Uint8>(std::lround(std::clamp(spec.background_alpha, 0.0, 1.0) * 255));
+  SDL_FillRect(out, nullptr,
+               SDL_MapRGBA(out->format, channel(spec.background, 0), channel(spec.background, 8),
+                           channel(spec.background, 16), ba));
+  SDL_SetSurfaceColorMod(text, channel(spec.colour, 0), channel(spec.colour, 8), channel(spec.colour, 16));
+  // On a transparent ground the text's own coverage is its alpha; blending would darken the
+  // edges towards the ground's black.
+  SDL_SetSurfaceBlendMode(text, ba == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_BlitSurface(text, nullptr, out, nullptr);
+  SDL_FreeSurface(text);
+  if (spec.remove_background) remove_background(out, spec.smooth);
+  return out;
+}
+
+void remove_background(SDL_Surface* s, bool smooth) {
+  if (!s || s->w <= 0 || s->h <= 0 || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+  const int w = s->w, h = s->h;
+  const Uint32 key = row(s, h - 1)[0] | 0xFF000000u;
+  std::vector<Uint8> removed(static_cast<std::size_t>(w) * h, 0);
+  for (int y = 0; y < h; ++y) {
+    Uint32* p = row(s, y);
+    for (int x = 0; x < w; ++x)
+      if ((p[x] | 0xFF000000u) == key) {
+        p[x] = 0;
+        removed[static_cast<std::size_t>(y) * w + x] = 1;
+      }
+  }
+  if (!smooth) return;
+  const int k[3] = {static_cast<int>((key >> 16) & 255), static_cast<int>((key >> 8) & 255),
+                    static_cast<int>(key & 255)};
+  const auto next_to_removed = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < w && ny < h && removed[static_cast<std::size_t>(ny) * w + nx]) return true;
+      }
+    return false;
+  };
+  for (int y = 0; y < h; ++y) {
+    Uint32* p = row(s, y);
+    for (int x = 0; x < w; ++x) {
+      if (removed[static_cast<std::size_t>(y) * w + x] || !next_to_removed(x, y)) continue;
+      const Uint32 v = p[x];
+      const int c[3] = {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
+                        static_cast<int>(v & 255)};
+      double a = 0;
+      for (int i = 0; i < 3; ++i) {
+        if (c[i] > k[i]) a = std::max(a, (c[i] - k[i]) / (255.0 - k[i]));
+        else if (c[i] < k[i]) a = std::max(a, (k[i] - c[i]) / static_cast<double>(k[i]));
+      }
+      if (a <= 0) {
+        p[x] = 0;
+        continue;
+      }
+      Uint32 out = 0;
+      for (int i = 0; i < 3; ++i) {
+        const long ch = std::lround(std::clamp((c[i] - k[i]) / a + k[i], 0.0, 255.0));
+        out |= static_cast<Uint32>(ch) << (16 - 8 * i);
+      }
+      const double alpha = a * ((v >> 24) & 255);
+      p[x] = out | (static_cast<Uint32>(std::lround(alpha)) << 24);
+    }
+  }
+}
+
+}  // namespace vexo

@@ -1,0 +1,24 @@
+#pragma once
+// Text drawn into pixels on the CPU: the line images the window renderer caches and the images
+// of create_text_image. Needs SDL_ttf only, so it works without a window.
+#include <string_view>
+
+#include "platform/renderer.hpp"
+
+struct SDL_Surface;
+
+namespace vexo {
+
+// White text with alpha, lines aligned within the box; ARGB8888. Null for a text without size.
+SDL_Surface* render_text_lines(std::string_view text, int font_index, HAlign align);
+
+// The image of a TextImageSpec: cleared to the background, the text drawn at the top-left in its
+// colour, then the background removed if asked. ARGB8888; null for a text without size.
+SDL_Surface* render_text_image(const TextImageSpec& spec);
+
+// Makes every pixel of the bottom-left pixel's colour transparent. With `smooth`, every kept
+// pixel next to a removed one becomes the colour it would have on a transparent ground: the
+// part of it that matches the key colour turns into transparency (colour-to-alpha).
+void remove_background(SDL_Surface* surface, bool smooth);
+
+}  // namespace vexo
