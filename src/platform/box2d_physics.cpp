@@ -16,69 +16,133 @@ namespace {
 using U = PhysicsUnits;
 constexpr double kRadPerDeg = M_PI / 180.0;
 constexpr float kStep = static_cast<float>(1.0 / U::frames_per_second);
+// Pixels per frame <-> metres per second.
+constexpr double kSpeedFactor = U::frames_per_second / U::pixels_per_metre;
+// Degrees per frame <-> radians per second.
+constexpr double kSpinFactor = kRadPerDeg * U::frames_per_second;
+// Beyond this a force, torque or speed in engine units would only overflow the solver.
+constexpr double kEngineLimit = 1e12;
 
 bool finite(double a) { return std::isfinite(a); }
 bool finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 double finite_or(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
-b2Vec2 metres(double x, double y) {
-  return {static_cast<float>(x / U::pixels_per_metre), static_cast<float>(y / U::pixels_per_metre)};
+float engine(double v) { return static_cast<float>(std::clamp(finite_or(v, 0), -kEngineLimit, kEngineLimit)); }
+
+float metre(double px) {
+  return static_cast<float>(std::clamp(finite_or(px, 0), -U::max_coordinate, U::max_coordinate) / U::pixels_per_metre);
 }
+b2Vec2 metres(double x, double y) { return {metre(x), metre(y)}; }
 double pixels(float m) { return m * U::pixels_per_metre; }
-
-// Pixels per frame <-> metres per second.
-constexpr double kSpeedFactor = U::frames_per_second / U::pixels_per_metre;
-// Degrees per frame <-> radians per second.
-constexpr double kSpinFactor = kRadPerDeg * U::frames_per_second;
-
-EntityId id_of(b2Body* b) { return static_cast<EntityId>(b->GetUserData().pointer); }
 
 void wake_with_partners(b2Body* body) {
   body->SetAwake(true);
   for (b2ContactEdge* c = body->GetContactList(); c; c = c->next) c->other->SetAwake(true);
 }
 
-// The polygon as Box2D will take it: points closer than Box2D's weld distance merged, then the
-// convex hull. Box2D asserts on what it cannot hull, so unusable input is refused here.
-bool make_polygon(const std::vector<Point>& points, b2PolygonShape& out) {
-  if (points.size() < 3 || points.size() > static_cast<std::size_t>(b2_maxPolygonVertices)) return false;
-  std::vector<b2Vec2> ps;
+float cross(const b2Vec2& o, const b2Vec2& a, const b2Vec2& b) { return b2Cross(a - o, b - o); }
+
+// The counter-clockwise hull as Box2D will take it: points closer than Box2D's weld distance
+// merged, collinear ones dropped, some area left. Box2D asserts on what it cannot hull, so
+// anything else is refused here.
+bool hull_of(std::vector<b2Vec2> ps, std::vector<b2Vec2>& hull) {
   const float weld = 0.5f * b2_linearSlop;
-  for (const Point& p : points) {
-    if (!finite(p.x, p.y)) return false;
-    const b2Vec2 v = metres(p.x, p.y);
-    bool unique = true;
-    for (const b2Vec2& q : ps)
-      if (b2DistanceSquared(v, q) < weld * weld) unique = false;
-    if (unique) ps.push_back(v);
+  std::vector<b2Vec2> unique;
+  for (const b2Vec2& v : ps) {
+    bool seen = false;
+    for (const b2Vec2& q : unique) seen = seen || b2DistanceSquared(v, q) < weld * weld;
+    if (!seen) unique.push_back(v);
   }
-  if (ps.size() < 3) return false;
+  if (unique.size() < 3) return false;
   // Monotone chain.
-  std::sort(ps.begin(), ps.end(), [](const b2Vec2& a, const b2Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  std::vector<b2Vec2> hull(2 * ps.size());
+  std::sort(unique.begin(), unique.end(),
+            [](const b2Vec2& a, const b2Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  hull.assign(2 * unique.size(), b2Vec2_zero);
   std::size_t k = 0;
-  auto cross = [](const b2Vec2& o, const b2Vec2& a, const b2Vec2& b) { return b2Cross(a - o, b - o); };
-  for (std::size_t i = 0; i < ps.size(); ++i) {
-    while (k >= 2 && cross(hull[k - 2], hull[k - 1], ps[i]) <= 0) --k;
-    hull[k++] = ps[i];
+  for (std::size_t i = 0; i < unique.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], unique[i]) <= 0) --k;
+    hull[k++] = unique[i];
   }
-  for (std::size_t i = ps.size() - 1, t = k + 1; i-- > 0;) {
-    while (k >= t && cross(hull[k - 2], hull[k - 1], ps[i]) <= 0) --k;
-    hull[k++] = ps[i];
+  for (std::size_t i = unique.size() - 1, t = k + 1; i-- > 0;) {
+    while (k >= t && cross(hull[k - 2], hull[k - 1], unique[i]) <= 0) --k;
+    hull[k++] = unique[i];
   }
   hull.resize(k - 1);
   if (hull.size() < 3) return false;
   float area = 0;
   for (std::size_t i = 1; i + 1 < hull.size(); ++i) area += 0.5f * cross(hull[0], hull[i], hull[i + 1]);
-  if (area < b2_linearSlop * b2_linearSlop) return false;
+  return area >= b2_linearSlop * b2_linearSlop;
+}
+
+// Moves every edge of a counter-clockwise hull inward by r, so Box2D's skin of r lies on the
+// outline as given. Hulls too thin for it come back unchanged.
+std::vector<b2Vec2> inset(const std::vector<b2Vec2>& hull, float r) {
+  const std::size_t n = hull.size();
+  std::vector<b2Vec2> normal(n);
+  std::vector<float> offset(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    b2Vec2 e = hull[(i + 1) % n] - hull[i];
+    normal[i] = b2Cross(e, 1.0f);
+    normal[i].Normalize();
+    offset[i] = b2Dot(normal[i], hull[i]) - r;
+  }
+  std::vector<b2Vec2> out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const b2Vec2 &a = normal[(i + n - 1) % n], &b = normal[i];
+    const float da = offset[(i + n - 1) % n], db = offset[i];
+    const float det = b2Cross(a, b);
+    if (det <= b2_epsilon) return hull;
+    out[i] = b2Vec2((da * b.y - db * a.y) / det, (a.x * db - b.x * da) / det);
+  }
+  // Each edge must keep its direction, and the result must still be a hull of as many points.
+  for (std::size_t i = 0; i < n; ++i)
+    if (b2Dot(out[(i + 1) % n] - out[i], hull[(i + 1) % n] - hull[i]) <= 0) return hull;
+  std::vector<b2Vec2> check;
+  if (!hull_of(out, check) || check.size() != n) return hull;
+  return out;
+}
+
+bool make_polygon(const std::vector<Point>& points, b2PolygonShape& out) {
+  if (points.size() < 3 || points.size() > static_cast<std::size_t>(b2_maxPolygonVertices)) return false;
+  std::vector<b2Vec2> ps;
+  for (const Point& p : points) {
+    if (!finite(p.x, p.y) || std::fabs(p.x) > U::max_size || std::fabs(p.y) > U::max_size) return false;
+    ps.push_back(metres(p.x, p.y));
+  }
+  std::vector<b2Vec2> hull;
+  if (!hull_of(std::move(ps), hull)) return false;
+  hull = inset(hull, b2_polygonRadius);
   out.Set(hull.data(), static_cast<int32>(hull.size()));
   return true;
 }
 
+bool usable_size(double v) { return finite(v) && v >= U::min_size && v <= U::max_size; }
+
 }  // namespace
 
-Box2dPhysics::Box2dPhysics() : world_(std::make_unique<b2World>(b2Vec2(0.0f, 10.0f))) {}
+class Box2dPhysics::Listener : public b2ContactListener {
+ public:
+  explicit Listener(bool& stale) : stale_(stale) {}
+  void BeginContact(b2Contact*) override { stale_ = true; }
+  void EndContact(b2Contact*) override { stale_ = true; }
+
+ private:
+  bool& stale_;
+};
+
+Box2dPhysics::Box2dPhysics() : listener_(std::make_unique<Listener>(touching_stale_)) { new_world(); }
 Box2dPhysics::~Box2dPhysics() = default;
+
+// A world of its own for every stretch with bodies: Box2D's internal pools and orders then start
+// the same way in every room, so a level plays the same whatever was played before it.
+void Box2dPhysics::new_world() {
+  world_.reset();
+  world_ = std::make_unique<b2World>(b2Vec2(static_cast<float>(gravity_x_), static_cast<float>(gravity_y_)));
+  world_->SetContactListener(listener_.get());
+  joints_.clear();
+  touching_.clear();
+  touching_stale_ = false;
+}
 
 b2Body* Box2dPhysics::find(EntityId id) const {
   auto it = bodies_.find(id);
@@ -89,19 +153,33 @@ b2Body* Box2dPhysics::find(EntityId id) const {
 
 void Box2dPhysics::set_gravity(double gx, double gy) {
   if (!finite(gx, gy)) return;
-  const b2Vec2 g(static_cast<float>(gx * U::gravity_factor), static_cast<float>(gy * U::gravity_factor));
+  gx = engine(gx * U::gravity_factor);
+  gy = engine(gy * U::gravity_factor);
+  const b2Vec2 g(static_cast<float>(gx), static_cast<float>(gy));
+  gravity_x_ = gx;
+  gravity_y_ = gy;
   if (g == world_->GetGravity()) return;
   world_->SetGravity(g);
   // Sleeping bodies would not notice the new pull.
   for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
 }
 
+void Box2dPhysics::set_paused(bool paused) {
+  // Forces given before the pause would otherwise act after it.
+  if (paused && !paused_) world_->ClearForces();
+  paused_ = paused;
+}
+
 void Box2dPhysics::step(Scene& scene) {
   if (paused_) return;
   world_->Step(kStep, U::velocity_iterations, U::position_iterations);
+  // Only bodies that moved: awake now, or awake before this step put them to sleep.
   for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
-    if (b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
-    Entity* e = scene.find(id_of(b));
+    Body& rec = *reinterpret_cast<Body*>(b->GetUserData().pointer);
+    const bool awake = b->IsAwake() && b->IsEnabled() && b->GetType() != b2_staticBody;
+    if (!awake && !rec.moving) continue;
+    rec.moving = awake;
+    Entity* e = scene.find(rec.id);
     if (!e) continue;
     const b2Vec2& p = b->GetPosition();
     e->x = pixels(p.x);
@@ -113,13 +191,19 @@ void Box2dPhysics::step(Scene& scene) {
 void Box2dPhysics::touching(std::vector<std::pair<EntityId, EntityId>>& out) {
   out.clear();
   if (paused_) return;
-  for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
-    if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
-    const EntityId a = id_of(c->GetFixtureA()->GetBody()), b = id_of(c->GetFixtureB()->GetBody());
-    if (a != b) out.emplace_back(std::min(a, b), std::max(a, b));
+  if (touching_stale_) {
+    touching_stale_ = false;
+    touching_.clear();
+    for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
+      if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
+      const EntityId a = reinterpret_cast<Body*>(c->GetFixtureA()->GetBody()->GetUserData().pointer)->id;
+      const EntityId b = reinterpret_cast<Body*>(c->GetFixtureB()->GetBody()->GetUserData().pointer)->id;
+      if (a != b) touching_.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    std::sort(touching_.begin(), touching_.end());
+    touching_.erase(std::unique(touching_.begin(), touching_.end()), touching_.end());
   }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  out = touching_;
 }
 
 void Box2dPhysics::entity_removed(EntityId id) {
@@ -131,6 +215,7 @@ void Box2dPhysics::entity_removed(EntityId id) {
     joints_.erase(static_cast<JointId>(j->joint->GetUserData().pointer));
   world_->DestroyBody(body);
   bodies_.erase(it);
+  if (bodies_.empty()) new_world();
 }
 
 void Box2dPhysics::apply_enabled(Body& b) {
@@ -148,22 +233,21 @@ void Box2dPhysics::entity_activated(EntityId id, bool active) {
 // ---------------------------------------------------------------- bodies
 
 bool Box2dPhysics::set_fixture(Entity& e, const BodyShape& shape, const Material& m) {
+  // A removed entity would leave a body nobody takes away.
+  if (e.dead() || e.id() == kNoone) return false;
   b2PolygonShape poly;
   b2CircleShape circle;
   const b2Shape* made = nullptr;
   switch (shape.kind) {
     case BodyShape::box: {
-      const double w = std::fabs(shape.width), h = std::fabs(shape.height);
-      if (finite(w, h) && w >= U::min_size && h >= U::min_size) {
-        const b2Vec2 half = metres(w / 2, h / 2);
-        poly.SetAsBox(half.x, half.y);
+      const double w = std::fabs(shape.width) / 2, h = std::fabs(shape.height) / 2;
+      if (usable_size(2 * w) && usable_size(2 * h) && make_polygon({{-w, -h}, {w, -h}, {w, h}, {-w, h}}, poly))
         made = &poly;
-      }
       break;
     }
     case BodyShape::circle: {
       const double r = std::fabs(shape.radius);
-      if (finite(r) && r >= U::min_size) {
+      if (usable_size(r)) {
         circle.m_radius = static_cast<float>(r / U::pixels_per_metre);
         made = &circle;
       }
@@ -176,32 +260,40 @@ bool Box2dPhysics::set_fixture(Entity& e, const BodyShape& shape, const Material
       break;
   }
 
-  const double density = finite_or(m.density, 0);
-  const b2BodyType type = density > 0 ? b2_dynamicBody : b2_staticBody;
+  // A body without a fixture stays where it is rather than fall as a bare point.
+  const double density = std::max(0.0, finite_or(m.density, 0));
+  const b2BodyType type = made && density > 0 ? b2_dynamicBody : b2_staticBody;
+  const b2Vec2 at = metres(e.x, e.y);
+  const float angle = engine(-finite_or(e.image_angle, 0) * kRadPerDeg);
   b2Body* body = find(e.id());
   if (!body) {
     b2BodyDef def;
     def.type = type;
-    def.position = metres(finite_or(e.x, 0), finite_or(e.y, 0));
-    def.angle = static_cast<float>(-finite_or(e.image_angle, 0) * kRadPerDeg);
-    def.userData.pointer = static_cast<std::uintptr_t>(e.id());
-    body = world_->CreateBody(&def);
+    def.position = at;
+    def.angle = angle;
     Body& b = bodies_[e.id()];
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&b);
+    body = world_->CreateBody(&def);
     b.body = body;
+    b.id = e.id();
     b.entity_active = e.active();
     apply_enabled(b);
   } else {
     while (b2Fixture* f = body->GetFixtureList()) body->DestroyFixture(f);
     if (body->GetType() != type) body->SetType(type);
+    // The entity may have been placed or turned since the body was made (a spawned body takes
+    // its placeholder's rotation before its fixture is rebuilt).
+    if (b2DistanceSquared(at, body->GetPosition()) > 1e-12f || std::fabs(angle - body->GetAngle()) > 1e-6f)
+      body->SetTransform(at, angle);
   }
-  body->SetLinearDamping(static_cast<float>(std::max(0.0, finite_or(m.linear_damping, 0))));
-  body->SetAngularDamping(static_cast<float>(std::max(0.0, finite_or(m.angular_damping, 0))));
+  body->SetLinearDamping(std::max(0.0f, engine(m.linear_damping)));
+  body->SetAngularDamping(std::max(0.0f, engine(m.angular_damping)));
   if (made) {
     b2FixtureDef fd;
     fd.shape = made;
-    fd.density = static_cast<float>(std::max(0.0, density));
-    fd.friction = static_cast<float>(std::max(0.0, finite_or(m.friction, 0)));
-    fd.restitution = static_cast<float>(finite_or(m.restitution, 0));
+    fd.density = engine(density);
+    fd.friction = std::max(0.0f, engine(m.friction));
+    fd.restitution = engine(m.restitution);
     fd.filter.groupIndex = static_cast<int16>(std::clamp(m.group, -32768, 32767));
     body->CreateFixture(&fd);
   }
@@ -228,7 +320,7 @@ void Box2dPhysics::set_position(Entity& e, double x, double y) {
 void Box2dPhysics::set_rotation(Entity& e, double degrees_clockwise) {
   if (!finite(degrees_clockwise)) return;
   Physics::set_rotation(e, degrees_clockwise);
-  if (b2Body* b = find(e.id())) teleport(b, b->GetPosition(), static_cast<float>(degrees_clockwise * kRadPerDeg));
+  if (b2Body* b = find(e.id())) teleport(b, b->GetPosition(), engine(degrees_clockwise * kRadPerDeg));
 }
 
 Point Box2dPhysics::position(EntityId id) const {
@@ -261,14 +353,14 @@ double Box2dPhysics::angular_velocity(EntityId id) const {
 void Box2dPhysics::set_velocity(EntityId id, double vx, double vy) {
   b2Body* b = find(id);
   if (!b || !finite(vx, vy)) return;
-  b->SetLinearVelocity(b2Vec2(static_cast<float>(vx * kSpeedFactor), static_cast<float>(vy * kSpeedFactor)));
+  b->SetLinearVelocity(b2Vec2(engine(vx * kSpeedFactor), engine(vy * kSpeedFactor)));
   b->SetAwake(true);
 }
 
 void Box2dPhysics::set_angular_velocity(EntityId id, double degrees_per_frame) {
   b2Body* b = find(id);
   if (!b || !finite(degrees_per_frame)) return;
-  b->SetAngularVelocity(static_cast<float>(degrees_per_frame * kSpinFactor));
+  b->SetAngularVelocity(engine(degrees_per_frame * kSpinFactor));
   b->SetAwake(true);
 }
 
@@ -276,14 +368,14 @@ void Box2dPhysics::apply_force(EntityId id, double fx, double fy, double x, doub
   b2Body* b = find(id);
   if (!b || paused_ || !finite(fx, fy) || !finite(x, y)) return;
   const double n = U::newtons_per_force;
-  b->ApplyForce(b2Vec2(static_cast<float>(fx * n), static_cast<float>(fy * n)), metres(x, y), true);
+  b->ApplyForce(b2Vec2(engine(fx * n), engine(fy * n)), metres(x, y), true);
 }
 
 void Box2dPhysics::apply_impulse(EntityId id, double ix, double iy, double x, double y) {
   b2Body* b = find(id);
   if (!b || paused_ || !finite(ix, iy) || !finite(x, y)) return;
   const double ns = U::newtons_per_force / U::frames_per_second;
-  b->ApplyLinearImpulse(b2Vec2(static_cast<float>(ix * ns), static_cast<float>(iy * ns)), metres(x, y), true);
+  b->ApplyLinearImpulse(b2Vec2(engine(ix * ns), engine(iy * ns)), metres(x, y), true);
 }
 
 void Box2dPhysics::set_enabled(EntityId id, bool enabled) {
@@ -316,13 +408,13 @@ JointId Box2dPhysics::add_revolute(EntityId a, EntityId b, double x, double y, c
   b2RevoluteJointDef def;
   def.Initialize(ba, bb, metres(x, y));
   def.collideConnected = false;
-  const double lo = finite_or(j.lower, 0), hi = finite_or(j.upper, 0);
+  const float lo = engine(j.lower * kRadPerDeg), hi = engine(j.upper * kRadPerDeg);
   def.enableLimit = j.limit;
-  def.lowerAngle = static_cast<float>(std::min(lo, hi) * kRadPerDeg);
-  def.upperAngle = static_cast<float>(std::max(lo, hi) * kRadPerDeg);
+  def.lowerAngle = std::min(lo, hi);
+  def.upperAngle = std::max(lo, hi);
   def.enableMotor = j.motor;
-  def.motorSpeed = static_cast<float>(finite_or(j.motor_speed, 0) * kSpinFactor * U::motor_speed_factor);
-  def.maxMotorTorque = static_cast<float>(std::fabs(finite_or(j.max_motor_torque, 0)) * U::newton_metres_per_torque);
+  def.motorSpeed = engine(j.motor_speed * kSpinFactor * U::motor_speed_factor);
+  def.maxMotorTorque = std::fabs(engine(j.max_motor_torque * U::newton_metres_per_torque));
   return keep(world_->CreateJoint(&def));
 }
 
@@ -334,8 +426,9 @@ JointId Box2dPhysics::add_rope(EntityId a, EntityId b, double ax, double ay, dou
   b2DistanceJointDef def;
   def.Initialize(ba, bb, metres(ax, ay), metres(bx, by));
   def.collideConnected = false;
+  // No spring: the rope only stops the anchors parting farther than its length.
   def.minLength = 0;
-  def.maxLength = static_cast<float>(std::max(0.0, max_length) / U::pixels_per_metre);
+  def.maxLength = std::max(0.0f, metre(max_length));
   def.length = std::min(def.length, def.maxLength);
   def.stiffness = 0;
   def.damping = 0;
@@ -349,8 +442,8 @@ JointId Box2dPhysics::add_friction(EntityId a, EntityId b, double x, double y, d
   b2FrictionJointDef def;
   def.Initialize(ba, bb, metres(x, y));
   def.collideConnected = false;
-  def.maxForce = static_cast<float>(std::fabs(finite_or(max_force, 0)) * U::newtons_per_force);
-  def.maxTorque = static_cast<float>(std::fabs(finite_or(max_torque, 0)) * U::newton_metres_per_torque);
+  def.maxForce = std::fabs(engine(max_force * U::newtons_per_force));
+  def.maxTorque = std::fabs(engine(max_torque * U::newton_metres_per_torque));
   return keep(world_->CreateJoint(&def));
 }
 

@@ -17,37 +17,50 @@ namespace vexo {
 // How game units become Box2D's metres, kilograms and seconds, in one place. Game code speaks
 // pixels, degrees, frames and the force unit below; only this adapter converts.
 //
-// The scale makes bricks of 32 to 64 pixels behave like objects of 1 to 2 metres, the sizes
-// Box2D is tuned for: a 64 x 32 brick of density 0.5 weighs 1 kg.
+// Scale. Bricks are about 64 x 32 pixels in rooms of 800 x 600. At 200 pixels a metre a brick
+// is 32 x 16 cm, a block you hold in one hand, and the room is 4 x 3 m. Under gravity (0, 10)
+// it drops a brick's height in 0.18 s and the whole room in 0.8 s: the quick, solid fall of a
+// real block. Far fewer pixels a metre would make bricks metres wide and their falls slow like
+// a building's; far more would make them centimetres, below the 0.1 to 10 m Box2D is tuned
+// for, and fast enough to pass through each other between frames. At 200 a brick falling the
+// whole room moves 26 pixels a frame, less than its own height, so it cannot pass through
+// another brick; a brick at half scale (16 x 8 cm) is still handled well.
 //
-// The force unit was chosen by what the game's own constants should feel like, for a 64 x 32
-// brick (1 kg), a bubble image 64 pixels wide (2.2 kg at density 0.7) and a grab ball 32 pixels
-// wide (0.79 kg), under the usual gravity of 10 m/s^2 (a fall of 600 pixels takes 1.9 s):
-// - a bubble's lift of 3000 pi (scale 1) is 188 N, 8.6 times its weight: it rises briskly and
-//   carries a few bricks;
-// - an air particle's push of 950 in its first frame is 19 N, about twice a brick's weight, and
-//   fades over its 20 frames, so a brick hovers part way up a jet;
-// - the grab ball's pull of 100 per pixel of distance is 2 N per pixel: the ball hangs about
-//   4 pixels below the pointer; the chase ball's cap of 500 (10 N) still lifts it;
-// - a friction joint's 10000000 is 200000 N: a pinned body hardly slides.
-// Torques are force units times pixels, so a gear's motor torque of 100000 is 62.5 N m, enough
-// to swing a few bricks. Motor speeds are degrees per frame: a gear's 5 is 300 degrees a second,
-// the tip of a 64 pixel brick moving under 3 pixels a frame.
+// Box2D keeps a skin of 2 cm (4 px here) between resting polygons; boxes and polygons are
+// built that much smaller, so what rests on what touches where it is drawn.
+//
+// Forces. Masses follow from the scale: a 64 x 32 brick of density 0.5 weighs 26 g, a bubble
+// 64 pixels wide (density 0.7) 56 g, a grab ball 32 pixels wide (density 1) 20 g. One force unit
+// is 0.5 mN, chosen by what the game's own constants should do:
+// - a bubble's lift of 3000 pi (scale 1) is 4.7 N, 8.4 times its weight (lift and weight both
+//   grow with the bubble's area): it rises briskly and can carry a few bricks;
+// - an air particle's push of 950 in its first frame is 0.48 N, about twice a brick's weight,
+//   fading to 0 over its 20 frames: a brick in a jet is held up part way;
+// - the grab ball's pull of 100 per pixel of distance is 50 mN per pixel: the ball hangs 4 pixels
+//   below the pointer; the chase ball's cap of 500 (0.25 N) still lifts it;
+// - a screw pin's friction of 10000000 is 5000 N: a pinned body does not slide.
+// Torques are force units times pixels (2.5 uN m each): a gear's motor torque of 100000 is
+// 0.25 N m, six bricks' weight at a brick's half length, enough to swing a few. Motor speeds are
+// degrees per frame: a gear's 5 is 300 degrees a second.
 struct PhysicsUnits {
-  static constexpr double pixels_per_metre = 32;
-  static constexpr double newtons_per_force = 0.02;
+  static constexpr double pixels_per_metre = 200;
+  static constexpr double newtons_per_force = 0.0005;
   static constexpr double newton_metres_per_torque = newtons_per_force / pixels_per_metre;
   // Multiplies motor speeds (degrees per frame) on their way to the engine; 1 takes them as given.
   static constexpr double motor_speed_factor = 1;
   // Room gravity is already in m/s^2.
   static constexpr double gravity_factor = 1;
 
+  // Fixed step and iterations, no wall clock: the same inputs give the same poses.
   static constexpr double frames_per_second = 60;
   static constexpr int velocity_iterations = 8;
   static constexpr int position_iterations = 3;
 
-  // Smallest box side or circle radius that makes a fixture, in pixels.
+  // Fixtures are made for sizes from min_size to max_size pixels (box sides, circle radii,
+  // polygon extents); bodies live within max_coordinate pixels of the room's origin.
   static constexpr double min_size = 0.5;
+  static constexpr double max_size = 100000;
+  static constexpr double max_coordinate = 1000000;
 };
 
 class Box2dPhysics : public Physics {
@@ -58,7 +71,7 @@ class Box2dPhysics : public Physics {
   Box2dPhysics& operator=(const Box2dPhysics&) = delete;
 
   void set_gravity(double gx, double gy) override;
-  void set_paused(bool paused) override { paused_ = paused; }
+  void set_paused(bool paused) override;
   bool paused() const override { return paused_; }
   void step(Scene& scene) override;
   void touching(std::vector<std::pair<EntityId, EntityId>>& out) override;
@@ -88,20 +101,33 @@ class Box2dPhysics : public Physics {
   void remove_joint(JointId joint) override;
   bool joint_exists(JointId joint) const override { return joints_.count(joint) != 0; }
 
+  // The engine's world, for benchmarks and tests that compare against it.
+  const b2World& world() const { return *world_; }
+
  private:
   struct Body {
     b2Body* body = nullptr;
+    EntityId id = 0;
     bool enabled = true;        // by the game
     bool entity_active = true;  // by the scene
+    bool moving = false;        // awake at the last write-back
   };
+  class Listener;
+
   b2Body* find(EntityId id) const;
   void apply_enabled(Body& b);
   void teleport(b2Body* body, const b2Vec2& position, float angle);
   JointId keep(b2Joint* joint);
+  void new_world();
 
+  std::unique_ptr<Listener> listener_;
   std::unique_ptr<b2World> world_;
-  std::unordered_map<EntityId, Body> bodies_;
+  std::unordered_map<EntityId, Body> bodies_;  // nodes stay put: bodies point at theirs
   std::unordered_map<JointId, b2Joint*> joints_;
+  // Touching pairs, rebuilt only after a contact began or ended.
+  std::vector<std::pair<EntityId, EntityId>> touching_;
+  bool touching_stale_ = false;
+  double gravity_x_ = 0, gravity_y_ = 10;
   JointId next_joint_ = 1;
   bool paused_ = false;
 };

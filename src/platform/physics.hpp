@@ -88,9 +88,10 @@ class Physics {
 
   // ---- bodies
   // Replaces the entity's fixture by one of this shape and material, keeping the body's velocity;
-  // makes the body first, at the entity's position and rotation, when it has none. False when
-  // the shape is none or unusable (too small, not 3 to 8 points, no area): the body is then left
-  // without a fixture, touching nothing.
+  // makes the body first when it has none. The body takes the entity's position and rotation as
+  // they are now. False when the shape is none or unusable (too small or too large, not 3 to 8
+  // points, no area): the body is then left without a fixture, touching nothing and held still.
+  // Removed entities get no body.
   virtual bool set_fixture(Entity& e, const BodyShape& shape, const Material& m) { return false; }
   virtual bool has_body(EntityId id) const { return false; }
   virtual bool has_fixture(EntityId id) const { return false; }

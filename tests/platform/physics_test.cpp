@@ -1,0 +1,380 @@
+// The Box2D world as game code sees it through the scene: joints, contacts, rest and stacking,
+// pause, lifecycle with the entities, bad shapes and replayable runs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/box2d_physics.hpp"
+#include "platform/scene.hpp"
+#include "support/harness.hpp"
+
+namespace vexo {
+namespace {
+
+// A body that notes every collision hook it gets, with the frame it came in.
+class ph_body : public Entity {
+  VEXO_ENTITY(ph_body, Entity)
+ public:
+  std::vector<EntityId> my_hits;
+  std::vector<std::int64_t> my_hit_frames;
+  void on_collision(Entity& other) override {
+    my_hits.push_back(other.id());
+    my_hit_frames.push_back(scene().frame());
+  }
+};
+VEXO_DEFINE_TYPE(ph_body, 100101, "ph_body", "")
+
+constexpr double kFloorTop = 500;
+
+Material material(double density, double friction = 0.2) {
+  Material m;
+  m.density = density;
+  m.friction = friction;
+  m.restitution = 0.1;
+  m.group = 1;
+  m.linear_damping = 0.1;
+  m.angular_damping = 0.1;
+  return m;
+}
+
+// The ice brick's cut-corner outline for a drawn size of w x h.
+BodyShape ice(double w, double h) {
+  return BodyShape::make_polygon({{-w / 2, -h / 3}, {-w / 3, -h / 2}, {w / 3, -h / 2}, {w / 2, -h / 3},
+                                  {w / 2, h / 3}, {w / 3, h / 2}, {-w / 3, h / 2}, {-w / 2, h / 3}});
+}
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game.add_room("room first\nsize 800 600\n");
+    game.add_room("room second\nsize 800 600\n");
+    game.start();
+  }
+  Scene& scene() { return game.scene(); }
+  Physics& physics() { return *game.host.physics; }
+
+  ph_body& body(double x, double y, const BodyShape& shape, const Material& m) {
+    auto& e = scene().create<ph_body>(x, y);
+    EXPECT_TRUE(physics().set_fixture(e, shape, m));
+    return e;
+  }
+  ph_body& brick(double x, double y) { return body(x, y, BodyShape::make_box(64, 32), material(0.5)); }
+  ph_body& floor() { return body(400, kFloorTop + 16, BodyShape::make_box(800, 32), material(0)); }
+  ph_body& pin(double x, double y) { return body(x, y, BodyShape::make_circle(8), material(0)); }
+
+  test::TestGame game;
+};
+
+TEST_F(PhysicsTest, RevoluteLimitsZeroKeepTheAngleWhileAFreeHingeSwings) {
+  for (bool limit : {true, false}) {
+    SCOPED_TRACE(limit ? "limited" : "free");
+    // A brick held out sideways from a fixed pin at its left end.
+    ph_body& hub = pin(200, 200);
+    ph_body& arm = brick(232, 200);
+    RevoluteJoint j;
+    j.limit = limit;
+    const JointId id = physics().add_revolute(hub.id(), arm.id(), hub.x, hub.y, j);
+    ASSERT_NE(id, kNoJoint);
+    game.step(120);
+    if (limit) {
+      EXPECT_NEAR(physics().rotation(arm.id()), 0, 1.0);
+      EXPECT_NEAR(arm.y, 200, 2.0);
+    } else {
+      EXPECT_GT(physics().rotation(arm.id()), 30);  // swung down, clockwise on screen
+    }
+    EXPECT_DOUBLE_EQ(arm.image_angle, -physics().rotation(arm.id()));
+    scene().destroy(hub);
+    scene().destroy(arm);
+  }
+}
+
+TEST_F(PhysicsTest, MotorTurnsABodyAtItsSpeed) {
+  // A gear's joint: a static hub drives a brick around its centre.
+  ph_body& hub = pin(400, 300);
+  ph_body& turned = brick(400, 300);
+  RevoluteJoint j;
+  j.motor = true;
+  j.motor_speed = 5;
+  j.max_motor_torque = 100000;
+  ASSERT_NE(physics().add_revolute(hub.id(), turned.id(), 400, 300, j), kNoJoint);
+  game.step(60);
+  EXPECT_NEAR(physics().angular_velocity(turned.id()), 5, 0.25);
+  EXPECT_GT(physics().rotation(turned.id()), 250);  // about 300 degrees a second
+  EXPECT_NEAR(turned.x, 400, 1.0);
+  EXPECT_NEAR(turned.y, 300, 1.0);
+}
+
+TEST_F(PhysicsTest, RopeSlacksButNeverStretchesPastItsLength) {
+  ph_body& anchor = pin(400, 100);
+  ph_body& ring = body(400, 150, BodyShape::make_circle(16), material(0.7, 0.02));
+  ASSERT_NE(physics().add_rope(anchor.id(), ring.id(), 400, 100, 400, 150, 102), kNoJoint);
+  physics().set_velocity(ring.id(), 8, 0);
+  double longest = 0;
+  for (int f = 0; f < 240; ++f) {
+    game.step();
+    longest = std::max(longest, std::hypot(ring.x - 400, ring.y - 100));
+  }
+  EXPECT_GT(longest, 98);  // it fell until the rope went taut: no rod at 50
+  EXPECT_LT(longest, 103);
+}
+
+TEST_F(PhysicsTest, FrictionJointHoldsUpToItsForce) {
+  struct Case {
+    double max_force;
+    bool holds;
+  };
+  for (Case c : {Case{10000000, true}, Case{50, false}}) {
+    SCOPED_TRACE(c.max_force);
+    ph_body& p = pin(300, 200);
+    ph_body& held = brick(300, 200);
+    ASSERT_NE(physics().add_friction(p.id(), held.id(), 300, 200, c.max_force, 0), kNoJoint);
+    game.step(120);
+    if (c.holds) {
+      EXPECT_NEAR(held.y, 200, 1.0);
+    } else {
+      EXPECT_GT(held.y, 300);
+    }
+    scene().destroy(p);
+    scene().destroy(held);
+  }
+}
+
+TEST_F(PhysicsTest, BodiesComeToRestOnAStaticFloorWhereTheyAreDrawn) {
+  struct Case {
+    const char* name;
+    BodyShape shape;
+    double half_height;
+  };
+  const Case cases[] = {{"box", BodyShape::make_box(64, 32), 16},
+                        {"ice", ice(60, 30), 15},
+                        {"circle", BodyShape::make_circle(20), 20}};
+  floor();
+  double x = 100;
+  std::vector<ph_body*> bodies;
+  for (const Case& c : cases) bodies.push_back(&body(x += 150, kFloorTop - c.half_height - 20, c.shape, material(0.7)));
+  game.step(180);
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_LT(physics().speed(bodies[i]->id()), 0.05);
+    EXPECT_NEAR(bodies[i]->y + cases[i].half_height, kFloorTop, 1.5);  // no visible gap, no sinking
+    EXPECT_NEAR(bodies[i]->image_angle, 0, 0.5);
+  }
+  // Resting bodies wake up for new gravity.
+  physics().set_gravity(10, 0);
+  game.step(30);
+  EXPECT_GT(bodies[2]->x, 400 + 10);
+}
+
+TEST_F(PhysicsTest, AStackOfFiveBricksStaysStanding) {
+  floor();
+  std::vector<ph_body*> stack;
+  for (int i = 0; i < 5; ++i) stack.push_back(&brick(400, kFloorTop - 16 - 32 * i - 0.5 * i));
+  game.step(300);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(stack[i]->x, 400, 1.0);
+    EXPECT_NEAR(stack[i]->y, kFloorTop - 16 - 32 * i, 1.0 * (i + 1));  // Box2D's slop per contact
+    EXPECT_NEAR(stack[i]->image_angle, 0, 1.0);
+    EXPECT_LT(physics().speed(stack[i]->id()), 0.05);
+  }
+}
+
+TEST_F(PhysicsTest, TouchingPairsReachBothEntitiesEveryFrame) {
+  ph_body& ground = floor();
+  ph_body& box = brick(400, kFloorTop - 16);
+  ph_body& away = pin(100, 100);
+  game.step(60);  // settled and asleep: still touching
+  ground.my_hits.clear();
+  box.my_hits.clear();
+  box.my_hit_frames.clear();
+  const std::int64_t first = scene().frame();
+  game.step(30);
+  ASSERT_EQ(box.my_hits.size(), 30u);
+  ASSERT_EQ(ground.my_hits.size(), 30u);
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_EQ(box.my_hits[i], ground.id());
+    EXPECT_EQ(ground.my_hits[i], box.id());
+    EXPECT_EQ(box.my_hit_frames[i], first + i);
+  }
+  EXPECT_TRUE(away.my_hits.empty());
+  // Lifted off, the pair is no longer reported.
+  physics().set_position(box, 400, 100);
+  game.step();
+  box.my_hits.clear();
+  game.step();
+  EXPECT_TRUE(box.my_hits.empty());
+}
+
+TEST_F(PhysicsTest, PauseFreezesEveryBodyAndDropsForces) {
+  floor();
+  ph_body& resting = brick(200, kFloorTop - 16);
+  ph_body& falling = brick(400, 100);
+  ph_body& spinning = body(600, 300, BodyShape::make_circle(16), material(0.7));
+  physics().set_angular_velocity(spinning.id(), 3);
+  game.step(10);
+  const Point v = physics().velocity(falling.id());
+  const double spin = physics().angular_velocity(spinning.id());
+  std::vector<std::vector<double>> before;
+  for (ph_body* b : {&resting, &falling, &spinning}) before.push_back({b->x, b->y, b->image_angle});
+
+  physics().set_paused(true);
+  for (int f = 0; f < 30; ++f) {
+    physics().apply_force(falling.id(), 0, -100000, falling.x, falling.y);
+    game.step();
+    std::vector<std::pair<EntityId, EntityId>> pairs;
+    physics().touching(pairs);
+    EXPECT_TRUE(pairs.empty());
+  }
+  int i = 0;
+  for (ph_body* b : {&resting, &falling, &spinning}) {
+    EXPECT_EQ(b->x, before[i][0]);
+    EXPECT_EQ(b->y, before[i][1]);
+    EXPECT_EQ(b->image_angle, before[i][2]);
+    ++i;
+  }
+  EXPECT_TRUE(resting.my_hits.size() <= 10);
+
+  physics().set_paused(false);
+  EXPECT_EQ(physics().velocity(falling.id()), v);
+  EXPECT_EQ(physics().angular_velocity(spinning.id()), spin);
+  game.step();
+  EXPECT_GT(falling.y, before[1][1]);  // the dropped forces did not push it up
+}
+
+TEST_F(PhysicsTest, UnusableShapesGiveNoFixtureAndTheBodyStaysPut) {
+  const double nan = std::nan("");
+  const BodyShape bad[] = {
+      BodyShape{},
+      BodyShape::make_box(0, 32),
+      BodyShape::make_box(1e9, 32),
+      BodyShape::make_box(nan, 32),
+      BodyShape::make_circle(0),
+      BodyShape::make_circle(INFINITY),
+      BodyShape::make_polygon({{0, 0}, {10, 0}}),
+      BodyShape::make_polygon({{0, 0}, {10, 0}, {20, 0}, {30, 0}}),  // collinear
+      BodyShape::make_polygon({{5, 5}, {5, 5}, {5, 5}}),
+      BodyShape::make_polygon({{0, 0}, {0.1, 0}, {0, 0.1}}),  // no area to speak of
+      BodyShape::make_polygon({{0, 0}, {10, 0}, {nan, 10}}),
+      BodyShape::make_polygon({{0, 0}, {10, 0}, {0, 1e12}}),
+      BodyShape::make_polygon(std::vector<Point>(9, Point{1, 1})),
+  };
+  int i = 0;
+  for (const BodyShape& shape : bad) {
+    SCOPED_TRACE(i++);
+    auto& e = scene().create<ph_body>(400, 300);
+    EXPECT_FALSE(physics().set_fixture(e, shape, material(0.5)));
+    EXPECT_TRUE(physics().has_body(e.id()));
+    EXPECT_FALSE(physics().has_fixture(e.id()));
+    game.step(10);
+    EXPECT_EQ(e.y, 300);
+    scene().destroy(e);
+  }
+  // A good fixture replaced by a bad one leaves none.
+  ph_body& b = brick(100, 100);
+  EXPECT_FALSE(physics().set_fixture(b, BodyShape::make_circle(-0.1), material(0.5)));
+  EXPECT_FALSE(physics().has_fixture(b.id()));
+  // Either winding, concave input and repeated points make a hull.
+  for (auto pts : {std::vector<Point>{{-10, -10}, {10, -10}, {10, 10}, {-10, 10}},
+                   std::vector<Point>{{-10, 10}, {10, 10}, {10, -10}, {-10, -10}},
+                   std::vector<Point>{{-10, -10}, {0, -2}, {10, -10}, {10, 10}, {-10, 10}, {-10, 10}}}) {
+    auto& e = scene().create<ph_body>(400, 300);
+    EXPECT_TRUE(physics().set_fixture(e, BodyShape::make_polygon(pts), material(0.5)));
+  }
+}
+
+TEST_F(PhysicsTest, RebuildingAFixtureKeepsVelocityAndTakesTheEntitysPose) {
+  ph_body& b = brick(300, 300);
+  physics().set_velocity(b.id(), 4, -2);
+  b.image_angle = 30;  // turned by its creator before the rebuild
+  ASSERT_TRUE(physics().set_fixture(b, BodyShape::make_circle(20), material(0.7)));
+  EXPECT_NEAR(physics().velocity(b.id()).x, 4, 1e-6);
+  EXPECT_NEAR(physics().velocity(b.id()).y, -2, 1e-6);
+  EXPECT_NEAR(physics().rotation(b.id()), -30, 1e-4);
+  // Density 0 makes it static; teleports move the body and its entity.
+  ASSERT_TRUE(physics().set_fixture(b, BodyShape::make_box(64, 32), material(0)));
+  physics().set_position(b, 100, 120);
+  physics().set_rotation(b, 45);
+  EXPECT_EQ(b.image_angle, -45);
+  game.step(30);
+  EXPECT_NEAR(physics().position(b.id()).x, 100, 1e-3);
+  EXPECT_NEAR(b.y, 120, 1e-3);
+  EXPECT_EQ(physics().speed(b.id()), 0);
+}
+
+TEST_F(PhysicsTest, BodiesAndJointsFollowTheirEntities) {
+  floor();
+  ph_body& a = brick(300, 200);
+  ph_body& b = brick(380, 200);
+  ph_body& c = brick(500, 200);
+  const JointId ab = physics().add_revolute(a.id(), b.id(), a.x, a.y, RevoluteJoint{true, 0, 0});
+  const JointId bc = physics().add_rope(b.id(), c.id(), b.x, b.y, c.x, c.y, 122);
+  EXPECT_EQ(physics().add_rope(a.id(), a.id(), 0, 0, 0, 0, 10), kNoJoint);
+  ASSERT_TRUE(physics().joint_exists(ab));
+
+  // Deactivated: out of the simulation, frozen where it was, until activated.
+  scene().deactivate(c);
+  game.step(20);
+  EXPECT_EQ(c.y, 200);
+  scene().activate(c.id());
+  game.step(20);
+  EXPECT_GT(c.y, 200);
+
+  // Destroyed: its body and joints go at once; stale handles are harmless.
+  scene().destroy(b);
+  EXPECT_FALSE(physics().has_body(b.id()));
+  EXPECT_FALSE(physics().joint_exists(ab));
+  EXPECT_FALSE(physics().joint_exists(bc));
+  physics().remove_joint(ab);
+  physics().remove_joint(bc);
+  EXPECT_EQ(physics().add_friction(a.id(), b.id(), 0, 0, 1, 1), kNoJoint);
+  game.step(60);
+  EXPECT_NEAR(a.y, kFloorTop - 16, 1.5);  // still simulated
+
+  // A room change takes every body.
+  scene().goto_room(1);
+  game.step();
+  EXPECT_FALSE(physics().has_body(a.id()));
+}
+
+// Drops a pile of bricks with a push and returns every pose after four seconds.
+std::vector<double> play_pile(test::TestGame& game) {
+  Scene& s = game.scene();
+  Physics& p = *game.host.physics;
+  auto& ground = s.create<ph_body>(400, kFloorTop + 16);
+  p.set_fixture(ground, BodyShape::make_box(800, 32), material(0));
+  std::vector<Entity*> bricks;
+  for (int i = 0; i < 30; ++i) {
+    auto& e = s.create<ph_body>(200 + (i % 6) * 70 + (i / 6) * 7, 100 + (i / 6) * 40);
+    e.image_angle = i * 7;
+    p.set_fixture(e, i % 3 ? BodyShape::make_box(64, 32) : ice(60, 30), material(0.5));
+    bricks.push_back(&e);
+  }
+  std::vector<double> poses;
+  for (int f = 0; f < 240; ++f) {
+    if (f < 30) p.apply_force(bricks[f]->id(), 400, -200, bricks[f]->x + 10, bricks[f]->y);
+    game.step();
+  }
+  for (Entity* e : bricks) poses.insert(poses.end(), {e->x, e->y, e->image_angle});
+  return poses;
+}
+
+TEST_F(PhysicsTest, TheSameInputsGiveTheSamePosesWhateverRanBefore) {
+  scene().goto_room(1);
+  game.step();
+  const std::vector<double> fresh = play_pile(game);
+
+  // Another game plays something else first, then the same in the same room.
+  test::TestGame other;
+  other.add_room("room first\nsize 800 600\n");
+  other.add_room("room second\nsize 800 600\n");
+  other.start();
+  other.step();
+  play_pile(other);
+  other.scene().goto_room(1);
+  other.step();
+  EXPECT_EQ(play_pile(other), fresh);
+}
+
+}  // namespace
+}  // namespace vexo
