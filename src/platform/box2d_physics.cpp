@@ -120,17 +120,24 @@ bool usable_size(double v) { return finite(v) && v >= U::min_size && v <= U::max
 
 }  // namespace
 
+// Notes every pair that began or ended touching, in order; touching() folds them in.
 class Box2dPhysics::Listener : public b2ContactListener {
  public:
-  explicit Listener(bool& stale) : stale_(stale) {}
-  void BeginContact(b2Contact*) override { stale_ = true; }
-  void EndContact(b2Contact*) override { stale_ = true; }
+  explicit Listener(std::vector<Change>& changes) : changes_(changes) {}
+  void BeginContact(b2Contact* c) override { note(c, true); }
+  void EndContact(b2Contact* c) override { note(c, false); }
 
  private:
-  bool& stale_;
+  void note(b2Contact* c, bool begins) {
+    if (c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) return;
+    const EntityId a = reinterpret_cast<Body*>(c->GetFixtureA()->GetBody()->GetUserData().pointer)->id;
+    const EntityId b = reinterpret_cast<Body*>(c->GetFixtureB()->GetBody()->GetUserData().pointer)->id;
+    if (a != b) changes_.push_back({{std::min(a, b), std::max(a, b)}, begins});
+  }
+  std::vector<Change>& changes_;
 };
 
-Box2dPhysics::Box2dPhysics() : listener_(std::make_unique<Listener>(touching_stale_)) { new_world(); }
+Box2dPhysics::Box2dPhysics() : listener_(std::make_unique<Listener>(changes_)) { new_world(); }
 Box2dPhysics::~Box2dPhysics() = default;
 
 // A world of its own for every stretch with bodies: Box2D's internal pools and orders then start
@@ -141,7 +148,7 @@ void Box2dPhysics::new_world() {
   world_->SetContactListener(listener_.get());
   joints_.clear();
   touching_.clear();
-  touching_stale_ = false;
+  changes_.clear();
 }
 
 b2Body* Box2dPhysics::find(EntityId id) const {
@@ -191,17 +198,21 @@ void Box2dPhysics::step(Scene& scene) {
 void Box2dPhysics::touching(std::vector<std::pair<EntityId, EntityId>>& out) {
   out.clear();
   if (paused_) return;
-  if (touching_stale_) {
-    touching_stale_ = false;
-    touching_.clear();
-    for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
-      if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
-      const EntityId a = reinterpret_cast<Body*>(c->GetFixtureA()->GetBody()->GetUserData().pointer)->id;
-      const EntityId b = reinterpret_cast<Body*>(c->GetFixtureB()->GetBody()->GetUserData().pointer)->id;
-      if (a != b) touching_.emplace_back(std::min(a, b), std::max(a, b));
+  if (!changes_.empty()) {
+    // The last change of each pair decides; one merge pass keeps the list sorted.
+    std::stable_sort(changes_.begin(), changes_.end(), [](const Change& a, const Change& b) { return a.pair < b.pair; });
+    merged_.clear();
+    auto old = touching_.begin();
+    for (std::size_t i = 0; i < changes_.size(); ++i) {
+      if (i + 1 < changes_.size() && changes_[i + 1].pair == changes_[i].pair) continue;
+      const Change& c = changes_[i];
+      while (old != touching_.end() && *old < c.pair) merged_.push_back(*old++);
+      if (old != touching_.end() && *old == c.pair) ++old;
+      if (c.begins) merged_.push_back(c.pair);
     }
-    std::sort(touching_.begin(), touching_.end());
-    touching_.erase(std::unique(touching_.begin(), touching_.end()), touching_.end());
+    merged_.insert(merged_.end(), old, touching_.end());
+    touching_.swap(merged_);
+    changes_.clear();
   }
   out = touching_;
 }

@@ -101,8 +101,10 @@ class Box2dPhysics : public Physics {
   void remove_joint(JointId joint) override;
   bool joint_exists(JointId joint) const override { return joints_.count(joint) != 0; }
 
-  // The engine's world, for benchmarks and tests that compare against it.
+  // The engine's world and an entity's body in it, for benchmarks and tests that compare
+  // against the engine.
   const b2World& world() const { return *world_; }
+  const b2Body* body_of(EntityId id) const { return find(id); }
 
  private:
   struct Body {
@@ -112,6 +114,10 @@ class Box2dPhysics : public Physics {
     bool entity_active = true;  // by the scene
     bool moving = false;        // awake at the last write-back
   };
+  struct Change {
+    std::pair<EntityId, EntityId> pair;
+    bool begins;
+  };
   class Listener;
 
   b2Body* find(EntityId id) const;
@@ -120,13 +126,13 @@ class Box2dPhysics : public Physics {
   JointId keep(b2Joint* joint);
   void new_world();
 
+  std::vector<Change> changes_;  // filled by the listener during steps and removals
   std::unique_ptr<Listener> listener_;
   std::unique_ptr<b2World> world_;
   std::unordered_map<EntityId, Body> bodies_;  // nodes stay put: bodies point at theirs
   std::unordered_map<JointId, b2Joint*> joints_;
-  // Touching pairs, rebuilt only after a contact began or ended.
-  std::vector<std::pair<EntityId, EntityId>> touching_;
-  bool touching_stale_ = false;
+  // Touching pairs, sorted, kept up to date from the contacts that began or ended.
+  std::vector<std::pair<EntityId, EntityId>> touching_, merged_;
   double gravity_x_ = 0, gravity_y_ = 10;
   JointId next_joint_ = 1;
   bool paused_ = false;

@@ -2,7 +2,11 @@
 // pause, lifecycle with the entities, bad shapes and replayable runs.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "platform/box2d_physics.hpp"
@@ -335,6 +339,38 @@ TEST_F(PhysicsTest, BodiesAndJointsFollowTheirEntities) {
   scene().goto_room(1);
   game.step();
   EXPECT_FALSE(physics().has_body(a.id()));
+}
+
+TEST_F(PhysicsTest, TouchingListStaysTheWorldsTouchingContactsThroughChurn) {
+  auto& box2d = static_cast<Box2dPhysics&>(physics());
+  // Every touching contact of the world, counted afresh.
+  auto from_world = [&] {
+    std::map<const b2Body*, EntityId> ids;
+    for (EntityId id : scene().all_ids())
+      if (const b2Body* b = box2d.body_of(id)) ids[b] = id;
+    std::vector<std::pair<EntityId, EntityId>> all;
+    for (const b2Contact* c = box2d.world().GetContactList(); c; c = c->GetNext()) {
+      if (!c->IsTouching()) continue;
+      const EntityId a = ids.at(c->GetFixtureA()->GetBody()), b = ids.at(c->GetFixtureB()->GetBody());
+      all.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  floor();
+  std::vector<ph_body*> bricks;
+  for (int i = 0; i < 24; ++i) bricks.push_back(&brick(150 + (i % 8) * 70 + (i / 8) * 9, 300 + (i / 8) * 40));
+  std::vector<std::pair<EntityId, EntityId>> pairs;
+  for (int f = 0; f < 200; ++f) {
+    if (f == 50) scene().destroy(*bricks[3]);
+    if (f == 60) physics().set_fixture(*bricks[5], BodyShape::make_circle(20), material(0.7));
+    if (f == 70) scene().deactivate(*bricks[9]);
+    if (f == 90) scene().activate(bricks[9]->id());
+    game.step();
+    physics().touching(pairs);
+    ASSERT_EQ(pairs, from_world()) << "frame " << f;
+  }
+  EXPECT_GT(pairs.size(), 20u);
 }
 
 // Drops a pile of bricks with a push and returns every pose after four seconds.

@@ -1,0 +1,152 @@
+// Piles of bricks resting on static floors, stepped through the adapter (a whole scene frame, and
+// the adapter's own step and contact listing) against b2World::Step of an identical world built
+// directly, timed frame by frame in alternation in the same run. "ratio" is the adapter's time
+// per frame divided by the bare step's.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/box2d_physics.hpp"
+#include "platform/host.hpp"
+#include "platform/scene.hpp"
+
+namespace vexo {
+namespace {
+
+// Bricks get collision hooks like the game's bodies do.
+class bench_brick : public Entity {
+  VEXO_ENTITY(bench_brick, Entity)
+ public:
+  int my_touches = 0;
+  void on_collision(Entity&) override { ++my_touches; }
+};
+VEXO_DEFINE_TYPE(bench_brick, 200002, "bench_brick", "")
+
+constexpr int kPile = 100;  // bricks per floor: 10 courses of 10, laid like a wall
+constexpr double kW = 64, kH = 32;
+
+Material brick_material(double density) {
+  Material m;
+  m.density = density;
+  m.friction = 0.2;
+  m.restitution = 0.1;
+  m.group = 1;
+  m.linear_damping = m.angular_damping = 0.1;
+  return m;
+}
+
+void build_piles(Scene& scene, Physics& physics, int n) {
+  const int floors = (n + kPile - 1) / kPile;
+  for (int f = 0; f < floors; ++f) {
+    const double fx = (f % 10) * 900.0, fy = (f / 10) * 500.0 + 450;
+    auto& floor = scene.create<bench_brick>(fx + 400, fy + 16);
+    physics.set_fixture(floor, BodyShape::make_box(800, 32), brick_material(0));
+    for (int i = 0; i < kPile && f * kPile + i < n; ++i) {
+      const int course = i / 10, col = i % 10;
+      const double x = fx + 80 + col * 66 + (course % 2) * 33, y = fy - kH / 2 - course * (kH + 1);
+      auto& b = scene.create<bench_brick>(x, y);
+      physics.set_fixture(b, BodyShape::make_box(kW, kH), brick_material(0.5));
+    }
+  }
+}
+
+// The same bodies, fixtures and poses in a world of its own, in the same creation order.
+std::unique_ptr<b2World> clone(const b2World& from) {
+  auto world = std::make_unique<b2World>(from.GetGravity());
+  std::vector<const b2Body*> bodies;
+  for (const b2Body* b = from.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
+  std::reverse(bodies.begin(), bodies.end());  // Box2D lists the newest first
+  for (const b2Body* b : bodies) {
+    b2BodyDef def;
+    def.type = b->GetType();
+    def.position = b->GetPosition();
+    def.angle = b->GetAngle();
+    def.linearVelocity = b->GetLinearVelocity();
+    def.angularVelocity = b->GetAngularVelocity();
+    def.linearDamping = b->GetLinearDamping();
+    def.angularDamping = b->GetAngularDamping();
+    b2Body* copy = world->CreateBody(&def);
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      b2FixtureDef fd;
+      fd.shape = f->GetShape();
+      fd.density = f->GetDensity();
+      fd.friction = f->GetFriction();
+      fd.restitution = f->GetRestitution();
+      fd.filter = f->GetFilterData();
+      copy->CreateFixture(&fd);
+    }
+  }
+  return world;
+}
+
+int awake(const b2World& w) {
+  int n = 0;
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) n += b->IsAwake();
+  return n;
+}
+
+template <class F>
+double seconds(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// whole_frame: a Scene frame through the host; otherwise the adapter's step and contact list.
+void run(benchmark::State& state, bool whole_frame) {
+  const int n = static_cast<int>(state.range(0));
+  Host host;
+  auto owned = std::make_unique<Box2dPhysics>();
+  Box2dPhysics& physics = *owned;
+  host.physics = std::move(owned);
+  RoomDef room;
+  room.name = "bench";
+  room.width = 9000;
+  room.height = 40 * 500;
+  host.rooms.push_back(room);
+  Scene& scene = host.start();
+  host.frame();
+  build_piles(scene, physics, n);
+  std::unique_ptr<b2World> bare = clone(physics.world());
+
+  const float dt = static_cast<float>(1.0 / PhysicsUnits::frames_per_second);
+  auto bare_step = [&] { bare->Step(dt, PhysicsUnits::velocity_iterations, PhysicsUnits::position_iterations); };
+  std::vector<std::pair<EntityId, EntityId>> pairs;
+  auto adapter_step = [&] {
+    if (whole_frame) {
+      host.frame();
+    } else {
+      physics.step(scene);
+      physics.touching(pairs);
+    }
+  };
+  for (int f = 0; f < 600; ++f) {  // let the piles settle
+    host.frame();
+    bare_step();
+  }
+
+  double adapter = 0, base = 0;
+  long frames = 0;
+  for (auto _ : state) {
+    adapter += seconds(adapter_step);
+    base += seconds(bare_step);
+    ++frames;
+  }
+  state.counters["adapter_us"] = adapter / static_cast<double>(frames) * 1e6;
+  state.counters["bare_us"] = base / static_cast<double>(frames) * 1e6;
+  state.counters["ratio"] = adapter / base;
+  state.counters["awake"] = awake(physics.world());
+  state.counters["awake_bare"] = awake(*bare);
+}
+
+void BM_PhysicsSceneFrame(benchmark::State& state) { run(state, true); }
+void BM_PhysicsAdapterStep(benchmark::State& state) { run(state, false); }
+BENCHMARK(BM_PhysicsSceneFrame)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsAdapterStep)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vexo
