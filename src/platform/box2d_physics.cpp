@@ -149,6 +149,7 @@ void Box2dPhysics::new_world() {
   joints_.clear();
   touching_.clear();
   changes_.clear();
+  moving_.clear();
 }
 
 b2Body* Box2dPhysics::find(EntityId id) const {
@@ -177,21 +178,34 @@ void Box2dPhysics::set_paused(bool paused) {
   paused_ = paused;
 }
 
+namespace {
+void write_pose(Scene& scene, EntityId id, const b2Body* b) {
+  Entity* e = scene.find(id);
+  if (!e) return;
+  const b2Vec2& p = b->GetPosition();
+  e->x = pixels(p.x);
+  e->y = pixels(p.y);
+  e->image_angle = 0.0 - b->GetAngle() / kRadPerDeg;
+}
+bool moves(const b2Body* b) { return b->IsAwake() && b->IsEnabled() && b->GetType() != b2_staticBody; }
+}  // namespace
+
 void Box2dPhysics::step(Scene& scene) {
   if (paused_) return;
   world_->Step(kStep, U::velocity_iterations, U::position_iterations);
-  // Only bodies that moved: awake now, or awake before this step put them to sleep.
+  // Poses go only to bodies that moved: those awake now, and those this step put to sleep
+  // after moving them one last time. Sleeping bodies cost one flag test.
+  for (Body* rec : moving_) {
+    rec->moving = false;
+    if (!moves(rec->body)) write_pose(scene, rec->id, rec->body);
+  }
+  moving_.clear();
   for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
-    Body& rec = *reinterpret_cast<Body*>(b->GetUserData().pointer);
-    const bool awake = b->IsAwake() && b->IsEnabled() && b->GetType() != b2_staticBody;
-    if (!awake && !rec.moving) continue;
-    rec.moving = awake;
-    Entity* e = scene.find(rec.id);
-    if (!e) continue;
-    const b2Vec2& p = b->GetPosition();
-    e->x = pixels(p.x);
-    e->y = pixels(p.y);
-    e->image_angle = 0.0 - b->GetAngle() / kRadPerDeg;
+    if (!moves(b)) continue;
+    Body* rec = reinterpret_cast<Body*>(b->GetUserData().pointer);
+    rec->moving = true;
+    moving_.push_back(rec);
+    write_pose(scene, rec->id, b);
   }
 }
 
@@ -225,6 +239,7 @@ void Box2dPhysics::entity_removed(EntityId id) {
   for (b2JointEdge* j = body->GetJointList(); j; j = j->next)
     joints_.erase(static_cast<JointId>(j->joint->GetUserData().pointer));
   world_->DestroyBody(body);
+  if (it->second.moving) std::erase(moving_, &it->second);
   bodies_.erase(it);
   if (bodies_.empty()) new_world();
 }

@@ -26,8 +26,9 @@ namespace vexo {
 // whole room moves 26 pixels a frame, less than its own height, so it cannot pass through
 // another brick; a brick at half scale (16 x 8 cm) is still handled well.
 //
-// Box2D keeps a skin of 2 cm (4 px here) between resting polygons; boxes and polygons are
-// built that much smaller, so what rests on what touches where it is drawn.
+// Box2D wraps every polygon in a skin of 1 cm (2 px here), which would leave a gap of up to
+// 3 px between resting bricks; boxes and polygons are built smaller by the skin, so what rests
+// on what touches where it is drawn.
 //
 // Forces. Masses follow from the scale: a 64 x 32 brick of density 0.5 weighs 26 g, a bubble
 // 64 pixels wide (density 0.7) 56 g, a grab ball 32 pixels wide (density 1) 20 g. One force unit
@@ -112,7 +113,7 @@ class Box2dPhysics : public Physics {
     EntityId id = 0;
     bool enabled = true;        // by the game
     bool entity_active = true;  // by the scene
-    bool moving = false;        // awake at the last write-back
+    bool moving = false;        // in moving_
   };
   struct Change {
     std::pair<EntityId, EntityId> pair;
@@ -131,6 +132,7 @@ class Box2dPhysics : public Physics {
   std::unique_ptr<b2World> world_;
   std::unordered_map<EntityId, Body> bodies_;  // nodes stay put: bodies point at theirs
   std::unordered_map<JointId, b2Joint*> joints_;
+  std::vector<Body*> moving_;  // awake at the last step
   // Touching pairs, sorted, kept up to date from the contacts that began or ended.
   std::vector<std::pair<EntityId, EntityId>> touching_, merged_;
   double gravity_x_ = 0, gravity_y_ = 10;

@@ -163,6 +163,10 @@ TEST_F(PhysicsTest, BodiesComeToRestOnAStaticFloorWhereTheyAreDrawn) {
     EXPECT_LT(physics().speed(bodies[i]->id()), 0.05);
     EXPECT_NEAR(bodies[i]->y + cases[i].half_height, kFloorTop, 1.5);  // no visible gap, no sinking
     EXPECT_NEAR(bodies[i]->image_angle, 0, 0.5);
+    // Asleep now, and drawn where the last step left it.
+    EXPECT_EQ(bodies[i]->x, physics().position(bodies[i]->id()).x);
+    EXPECT_EQ(bodies[i]->y, physics().position(bodies[i]->id()).y);
+    EXPECT_EQ(bodies[i]->image_angle, -physics().rotation(bodies[i]->id()));
   }
   // Resting bodies wake up for new gravity.
   physics().set_gravity(10, 0);
@@ -182,6 +186,26 @@ TEST_F(PhysicsTest, AStackOfFiveBricksStaysStanding) {
     EXPECT_NEAR(stack[i]->image_angle, 0, 1.0);
     EXPECT_LT(physics().speed(stack[i]->id()), 0.05);
   }
+}
+
+TEST_F(PhysicsTest, TheGamesForcesFeelRight) {
+  // A bubble 64 pixels wide under its lift of 3000 pi rises; a grab ball 32 pixels wide, let go
+  // at the pointer and pulled at 100 per pixel towards it, sags only a few pixels below.
+  ph_body& bubble = body(200, 400, BodyShape::make_circle(32), material(0.7));
+  ph_body& ball = body(600, 300, BodyShape::make_circle(16), material(1));
+  const Point target{600, 300};
+  auto pull = [](double d) { return (d > 0 ? 1 : -1) * std::min(1234567890.0, 100 * std::fabs(d)); };
+  double lowest = 0;
+  for (int f = 0; f < 180; ++f) {
+    physics().apply_force(bubble.id(), 0, -3000 * M_PI, bubble.x, bubble.y);
+    physics().apply_force(ball.id(), pull(target.x - ball.x), pull(target.y - ball.y), ball.x, ball.y);
+    game.step();
+    lowest = std::max(lowest, ball.y - target.y);
+    EXPECT_NEAR(ball.x, target.x, 0.5);
+  }
+  EXPECT_LT(bubble.y, 0);  // out at the top within three seconds
+  EXPECT_GT(lowest, 4);
+  EXPECT_LT(lowest, 10);
 }
 
 TEST_F(PhysicsTest, TouchingPairsReachBothEntitiesEveryFrame) {
