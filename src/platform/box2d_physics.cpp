@@ -132,7 +132,7 @@ class Box2dPhysics::Listener : public b2ContactListener {
     if (c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) return;
     const EntityId a = reinterpret_cast<Body*>(c->GetFixtureA()->GetBody()->GetUserData().pointer)->id;
     const EntityId b = reinterpret_cast<Body*>(c->GetFixtureB()->GetBody()->GetUserData().pointer)->id;
-    if (a != b) changes_.push_back({{std::min(a, b), std::max(a, b)}, begins});
+    if (a != b) changes_.push_back({{std::min(a, b), std::max(a, b)}, changes_.size(), begins});
   }
   std::vector<Change>& changes_;
 };
@@ -214,7 +214,9 @@ void Box2dPhysics::touching(std::vector<std::pair<EntityId, EntityId>>& out) {
   if (paused_) return;
   if (!changes_.empty()) {
     // The last change of each pair decides; one merge pass keeps the list sorted.
-    std::stable_sort(changes_.begin(), changes_.end(), [](const Change& a, const Change& b) { return a.pair < b.pair; });
+    std::sort(changes_.begin(), changes_.end(), [](const Change& a, const Change& b) {
+      return a.pair != b.pair ? a.pair < b.pair : a.order < b.order;
+    });
     merged_.clear();
     auto old = touching_.begin();
     for (std::size_t i = 0; i < changes_.size(); ++i) {

@@ -117,6 +117,7 @@ class Box2dPhysics : public Physics {
   };
   struct Change {
     std::pair<EntityId, EntityId> pair;
+    std::size_t order;  // when it happened
     bool begins;
   };
   class Listener;

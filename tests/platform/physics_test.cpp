@@ -360,9 +360,10 @@ TEST_F(PhysicsTest, BodiesAndJointsFollowTheirEntities) {
   EXPECT_NEAR(a.y, kFloorTop - 16, 1.5);  // still simulated
 
   // A room change takes every body.
+  const EntityId gone = a.id();
   scene().goto_room(1);
   game.step();
-  EXPECT_FALSE(physics().has_body(a.id()));
+  EXPECT_FALSE(physics().has_body(gone));
 }
 
 TEST_F(PhysicsTest, TouchingListStaysTheWorldsTouchingContactsThroughChurn) {
