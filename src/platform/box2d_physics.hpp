@@ -17,35 +17,35 @@ namespace vexo {
 // How game units become Box2D's metres, kilograms and seconds, in one place. Game code speaks
 // pixels, degrees, frames and the force unit below; only this adapter converts.
 //
-// Scale. Bricks are about 64 x 32 pixels in rooms of 800 x 600. At 200 pixels a metre a brick
-// is 32 x 16 cm, a block you hold in one hand, and the room is 4 x 3 m. Under gravity (0, 10)
-// it drops a brick's height in 0.18 s and the whole room in 0.8 s: the quick, solid fall of a
-// real block. Far fewer pixels a metre would make bricks metres wide and their falls slow like
-// a building's; far more would make them centimetres, below the 0.1 to 10 m Box2D is tuned
-// for, and fast enough to pass through each other between frames. At 200 a brick falling the
-// whole room moves 26 pixels a frame, less than its own height, so it cannot pass through
-// another brick; a brick at half scale (16 x 8 cm) is still handled well.
+// Scale. Bricks are about 64 x 32 pixels in rooms of 800 x 600. At 128 pixels a metre a brick
+// is 50 x 25 cm, a block you pick up with your hands, and the room is 6.3 x 4.7 m. Under
+// gravity (0, 10) a brick drops its own height in 0.22 s and the whole room in 1 s: the quick,
+// solid fall of a real block. Far fewer pixels a metre (32: bricks of 2 x 1 m) make falls slow
+// like a building's; far more (300 and up: bricks of 20 x 10 cm) put half-scale bricks below
+// the 0.1 to 10 m Box2D is tuned for and make falls fast enough for bricks to pass through
+// each other between frames. At 128 a brick at half or at four times the usual scale is still
+// in Box2D's range, and one that falls the whole room moves 21 pixels a frame, less than its
+// own height.
 //
-// Box2D wraps every polygon in a skin of 1 cm (2 px here), which would leave a gap of up to
-// 3 px between resting bricks; boxes and polygons are built smaller by the skin, so what rests
+// Box2D wraps every polygon in a skin of 1 cm (1.3 px here), which would leave a gap of up to
+// 2 px between resting bricks; boxes and polygons are built smaller by the skin, so what rests
 // on what touches where it is drawn.
 //
-// Forces. Masses follow from the scale: a 64 x 32 brick of density 0.5 weighs 26 g, a bubble
-// 64 pixels wide (density 0.7) 56 g, a grab ball 32 pixels wide (density 1) 20 g. One force unit
-// is 0.5 mN, chosen by what the game's own constants should do:
-// - a bubble's lift of 3000 pi (scale 1) is 4.7 N, 8.4 times its weight (lift and weight both
-//   grow with the bubble's area): it rises briskly and can carry a few bricks;
-// - an air particle's push of 950 in its first frame is 0.48 N, about twice a brick's weight,
-//   fading to 0 over its 20 frames: a brick in a jet is held up part way;
-// - the grab ball's pull of 100 per pixel of distance is 50 mN per pixel: the ball hangs 4 pixels
-//   below the pointer; the chase ball's cap of 500 (0.25 N) still lifts it;
-// - a screw pin's friction of 10000000 is 5000 N: a pinned body does not slide.
-// Torques are force units times pixels (2.5 uN m each): a gear's motor torque of 100000 is
-// 0.25 N m, six bricks' weight at a brick's half length, enough to swing a few. Motor speeds are
-// degrees per frame: a gear's 5 is 300 degrees a second.
+// Forces. A force unit is what gives one unit of pixel-area mass (density times square pixels)
+// an acceleration of 1 m/s^2, so the game's force constants act the same whatever the scale.
+// With the game's images (bricks 64 x 32, bubble and grab ball 32 wide):
+// - a bubble (density 0.7, 563 mass units, weight 5630) lifts 3000 pi = 9425: 1.7 times its
+//   weight, so it rises and carries a little;
+// - an air particle's 950 in its first frame gives a brick (density 0.5, 1024 units) 0.09 g;
+// - the grab ball (density 1, 804 units, weight 8042) pulled at 100 per pixel of distance
+//   hangs 80 pixels below the pointer;
+// - a screw pin's friction of 10000000 holds a brick against a thousand times its weight.
+// Torques are force units times pixels: a gear's motor torque of 100000 turns a brick whose
+// centre is within 10 pixels of the gear's and stalls under one hanging farther out. Motor
+// speeds are degrees per frame: a gear's 5 is 300 degrees a second.
 struct PhysicsUnits {
-  static constexpr double pixels_per_metre = 200;
-  static constexpr double newtons_per_force = 0.0005;
+  static constexpr double pixels_per_metre = 128;
+  static constexpr double newtons_per_force = 1 / (pixels_per_metre * pixels_per_metre);
   static constexpr double newton_metres_per_torque = newtons_per_force / pixels_per_metre;
   // Multiplies motor speeds (degrees per frame) on their way to the engine; 1 takes them as given.
   static constexpr double motor_speed_factor = 1;
