@@ -35,7 +35,10 @@ namespace vexo {
 // the tip of a 64 pixel brick moving under 3 pixels a frame.
 struct PhysicsUnits {
   static constexpr double pixels_per_metre = 32;
-  static constexpr double newtons_per_force = 0.02;
+  // A force unit is what moves one unit of pixel-area mass (density x square pixels): the game's
+  // force constants are sized against masses of that kind, so a bubble of scale 1 lifts 1.7 times
+  // its own weight whatever the pixel scale.
+  static constexpr double newtons_per_force = 1 / (pixels_per_metre * pixels_per_metre);
   static constexpr double newton_metres_per_torque = newtons_per_force / pixels_per_metre;
   // Multiplies motor speeds (degrees per frame) on their way to the engine; 1 takes them as given.
   static constexpr double motor_speed_factor = 1;
