@@ -69,7 +69,7 @@ class SdlRenderer final : public Renderer {
                  VAlign v = VAlign::top) override;
   void set_blend_mode(BlendMode mode) override;
   void effect(EffectKind kind, double size, double x, double y, int colour, bool above) override;
-  int create_text_image(const TextImageSpec& spec) override;
+  int create_text_image(const TextImageDesc& desc) override;
   void free_image(int sprite) override;
 
  private:
@@ -97,6 +97,8 @@ class SdlRenderer final : public Renderer {
   void blit(SDL_Texture* texture, double x, double y, double ox, double oy, double w, double h, double xscale,
             double yscale, double angle, int colour, double alpha, SDL_BlendMode blend);
   void set_draw_colour(int colour, double alpha);
+  void draw_placeholder(const SpriteInfo& info, double x, double y, double xscale, double yscale, double angle,
+                        double alpha);
   void draw_background(const BackgroundLayer& layer);
   void draw_particles(bool above);
   SDL_BlendMode sdl_blend() const;

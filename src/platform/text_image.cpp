@@ -30,7 +30,8 @@ SDL_Surface* render_text_lines(std::string_view text, int font_index, HAlign ali
   if (!font) return nullptr;
   const TextSize size = fonts.measure(text, font_table()[font_index].name);
   const int w = static_cast<int>(std::ceil(size.width)), h = static_cast<int>(std::ceil(size.height));
-  if (w <= 0 || h <= 0) return nullptr;
+  // Past this a texture would not load anyway, and the pixels alone would be hundreds of MB.
+  if (w <= 0 || h <= 0 || w > kMaxTextSide || h > kMaxTextSide) return nullptr;
   SDL_Surface* out = new_surface(w, h);
   if (!out) return nullptr;
   SDL_FillRect(out, nullptr, 0);
@@ -55,8 +56,8 @@ SDL_Surface* render_text_lines(std::string_view text, int font_index, HAlign ali
   return out;
 }
 
-SDL_Surface* render_text_image(const TextImageSpec& spec) {
-  SDL_Surface* text = render_text_lines(spec.text, FontLibrary::index(spec.font), HAlign::left);
+SDL_Surface* render_text_image(const TextImageDesc& desc) {
+  SDL_Surface* text = render_text_lines(desc.text, FontLibrary::index(desc.font), HAlign::left);
   if (!text) return nullptr;
   SDL_Surface* out = new_surface(text->w, text->h);
   if (!out) {
@@ -64,17 +65,17 @@ SDL_Surface* render_text_image(const TextImageSpec& spec) {
     return nullptr;
   }
   const auto channel = [](int colour, int shift) { return static_cast<Uint8>((colour >> shift) & 255); };
-  const Uint8 ba = static_cast<Uint8>(std::lround(std::clamp(spec.background_alpha, 0.0, 1.0) * 255));
+  const Uint8 ba = static_cast<Uint8>(std::lround(std::clamp(desc.background_alpha, 0.0, 1.0) * 255));
   SDL_FillRect(out, nullptr,
-               SDL_MapRGBA(out->format, channel(spec.background, 0), channel(spec.background, 8),
-                           channel(spec.background, 16), ba));
-  SDL_SetSurfaceColorMod(text, channel(spec.colour, 0), channel(spec.colour, 8), channel(spec.colour, 16));
+               SDL_MapRGBA(out->format, channel(desc.background, 0), channel(desc.background, 8),
+                           channel(desc.background, 16), ba));
+  SDL_SetSurfaceColorMod(text, channel(desc.colour, 0), channel(desc.colour, 8), channel(desc.colour, 16));
   // On a transparent ground the text's own coverage is its alpha; blending would darken the
   // edges towards the ground's black.
   SDL_SetSurfaceBlendMode(text, ba == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_BlitSurface(text, nullptr, out, nullptr);
   SDL_FreeSurface(text);
-  if (spec.remove_background) remove_background(out, spec.smooth);
+  if (desc.remove_background) remove_background(out, desc.smooth);
   return out;
 }
 
