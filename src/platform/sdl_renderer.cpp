@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "platform/fonts.hpp"
@@ -48,9 +49,19 @@ std::uint64_t text_hash(std::string_view text, int font, HAlign align) {
 std::string default_image_dir() { return std::string(VEXO_BUILD_ASSETS) + "/sprites"; }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::open_window(const char* title, int width, int height,
-                                                      std::string image_dir, std::string& error) {
+                                                      std::string image_dir, std::string& error, bool hidden_ok) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no video: ") + SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL settles for a driver that shows nothing; a window there is only
+  // wanted when asked for by name or by the caller.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !hidden_ok && !(asked && std::strstr(asked, driver))) {
+    error = std::string("no display: SDL found only its \"") + driver + "\" video driver";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -378,6 +389,7 @@ const SdlRenderer::Text* SdlRenderer::text_texture(std::string_view text, int fo
   }
   SDL_Surface* s = render_text_lines(text, font, align);
   if (!s) return nullptr;
+  ++text_renders_;
   SDL_Texture* tex = texture_from(s);
   const int w = s->w, hgt = s->h;
   SDL_FreeSurface(s);
