@@ -33,9 +33,12 @@ int run_windowed(Host& host, const Options& options) {
     }
   }
   std::string error;
-  auto window = SdlRenderer::open_window("Vexo", width, height, default_image_dir(), error);
+  // A screenshot of a bounded run needs no one to see the window, so no display is fine then.
+  const bool hidden_ok = !options.screenshot.empty() && options.frames;
+  auto window = SdlRenderer::open_window("Vexo", width, height, default_image_dir(), error, hidden_ok);
   if (!window) {
-    std::fprintf(stderr, "vexo: cannot open a window (%s); running headless\n", error.c_str());
+    std::fprintf(stderr, "vexo: cannot open a window (%s)%s\n", error.c_str(),
+                 options.screenshot.empty() ? "; running headless" : "");
     return -1;
   }
   SdlRenderer& screen = *window;
