@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/fonts.hpp"
+#include "platform/host.hpp"
 #include "platform/recording_renderer.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl_input.hpp"
@@ -116,6 +117,43 @@ TEST(RecordingRenderer, TextImagesGetCatalogueEntriesOfTheMeasuredSize) {
   EXPECT_EQ(catalog.get(n), nullptr);
   desc.text = "";
   EXPECT_EQ(rec.create_text_image(desc), -1);
+}
+
+// ---- the art manifest and the rasterised art
+
+TEST(SpriteManifest, ReadsLinesAndNamesTheBadOne) {
+  SpriteCatalog c;
+  std::string error;
+  ASSERT_TRUE(c.load_text("# name number width height xorigin yorigin frames\n\n"
+                          "spr_a 3 64 32 32 16 1  # a comment\nspr_b 4 8 8 0 0 2\n",
+                          error))
+      << error;
+  ASSERT_NE(c.find("spr_a"), nullptr);
+  EXPECT_EQ(c.find("spr_a")->height, 32);
+  EXPECT_EQ(c.find("spr_a")->xorigin, 32);
+  EXPECT_EQ(c.number("spr_b"), 4);
+  EXPECT_EQ(c.get(4)->frames, 2);
+  EXPECT_EQ(c.number("spr_c"), -1);
+  for (const char* bad : {"spr 1 2 3 4 5", "spr x 2 3 4 5 1", "spr 1 -2 3 4 5 1", "spr 1 2 3 4 5 0",
+                          "spr 1e30 2 3 4 5 1", "spr 60000 2 3 4 5 1", "spr 1 2 3 4 5 100000000"}) {
+    SpriteCatalog d;
+    EXPECT_FALSE(d.load_text(std::string("ok 1 2 3 4 5 1\n") + bad + "\n", error)) << bad;
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  }
+}
+
+TEST(SpriteManifest, EveryImageOfTheGameHasItsRasterisedFrames) {
+  SpriteCatalog c;
+  std::string error;
+  ASSERT_TRUE(c.load_file(assets_dir() + "/sprites/manifest.txt", error)) << error;
+  const auto exists = [](const std::string& file) { return std::filesystem::exists(default_image_dir() + "/" + file); };
+  for (const SpriteInfo& s : c.all())
+    for (int i = 0; i < s.frames; ++i) {
+      const std::string framed = s.name + "_" + std::to_string(i) + ".png", plain = s.name + ".png";
+      // The renderer takes NAME_0 for a single image and NAME for frame 0 of a strip.
+      const bool found = s.frames == 1 ? exists(plain) || exists(framed) : exists(framed) || (i == 0 && exists(plain));
+      EXPECT_TRUE(found) << framed << " for " << s.name << ": is its SVG in assets/sprites?";
+    }
 }
 
 // ---- text measurement, headless
