@@ -31,6 +31,11 @@ inline constexpr int button_nextlevel = 1251;
 inline constexpr int button_Level_Restart = 1252;
 inline constexpr int o_button_Home = 1253;
 inline constexpr int o_button_LevelChoose = 1254;
+inline constexpr int MENU_mainbutton = 1260;
+inline constexpr int MENU_call_menu = 1261;
+inline constexpr int B_next_room = 1262;
+inline constexpr int B_previous_room = 1263;
+inline constexpr int o_restart_game = 1264;
 
 // Title screen, transitions, effects and mutators.
 inline constexpr int TitleFadeIn__click4nextlevel = 1300;

@@ -80,13 +80,13 @@ FontLibrary::Face& FontLibrary::load(int index) {
   Face& f = faces_[index];
   if (f.tried) return f;
   f.tried = true;
-  const FontFace& spec = font_table()[index];
-  if (!match_font(spec.pattern, f.file, f.family)) {
-    error_ = std::string("no font matches \"") + spec.pattern + "\" (for " + spec.name + ")";
+  const FontFace& desc = font_table()[index];
+  if (!match_font(desc.pattern, f.file, f.family)) {
+    error_ = std::string("no font matches \"") + desc.pattern + "\" (for " + desc.name + ")";
     return f;
   }
   if (!ttf_) return f;
-  f.font = TTF_OpenFont(f.file.c_str(), spec.pixel_size);
+  f.font = TTF_OpenFont(f.file.c_str(), desc.pixel_size);
   if (!f.font) {
     error_ = "cannot open " + f.file + ": " + TTF_GetError();
     return f;

@@ -1,9 +1,11 @@
 #include "platform/sprites.hpp"
 
+#include <cmath>
 #include <sstream>
 
 #include "platform/files.hpp"
 #include "platform/number_text.hpp"
+#include "platform/renderer.hpp"
 
 namespace vexo {
 
@@ -46,7 +48,11 @@ bool SpriteCatalog::load_text(std::string_view text, std::string& error) {
     double v[6];
     bool ok = w.size() == 7;
     for (int i = 0; ok && i < 6; ++i) ok = parse_number(w[i + 1], v[i]);
-    if (!ok || v[1] < 0 || v[2] < 0 || v[5] < 1) {
+    // Numbers past the art's range (made images start there), sizes no texture could have and
+    // absurd frame counts are mistakes, and would not fit an int.
+    ok = ok && v[0] >= 0 && v[0] < kFirstMadeImage && v[1] >= 0 && v[1] <= 16384 && v[2] >= 0 && v[2] <= 16384 &&
+         std::fabs(v[3]) < 1e6 && std::fabs(v[4]) < 1e6 && v[5] >= 1 && v[5] <= 1024;
+    if (!ok) {
       error = "sprite manifest line " + std::to_string(line_no) +
               ": expected \"name number width height xorigin yorigin frames\"";
       return false;

@@ -11,6 +11,8 @@
 #include "platform/scene.hpp"
 #include "play/bricks.hpp"
 #include "play/buttons.hpp"
+#include "play/menu.hpp"
+#include "platform/input.hpp"
 #include "play/pause.hpp"
 
 namespace vexo {
@@ -50,6 +52,28 @@ void Vexo_Solved_Test::on_room_start() {
   const Physics* physics = s.services().physics;
   if (!level_name.empty() && physics_pause_flag(s) && !(physics && physics->paused()))
     script_physics_pause_enable(s, false);
+}
+
+void Vexo_Solved_Test::on_key_release(int key) {
+  Scene& s = scene();
+  const int last = s.room_count() - 1;
+  switch (key) {
+    case key::backspace:
+    case key::escape: script_call_menu(*this); break;
+    case key::page_up:
+      if (s.room() == last)
+        s.goto_room(0);
+      else
+        s.goto_next_room();
+      break;
+    case key::page_down:
+      if (s.room() > 1)
+        s.goto_previous_room();
+      else if (s.room() == 1)
+        s.goto_room(last - 1);
+      break;
+    default: break;
+  }
 }
 
 void Vexo_Solved_Test::solved_check() {
@@ -99,4 +123,12 @@ void Vexo_Solved_Test::fields(FieldList<Vexo_Solved_Test>& f) {
   f.add("my_running_in_modus", &Vexo_Solved_Test::my_running_in_modus);
 }
 
+}  // namespace vexo
+
+namespace vexo {
+namespace {
+// The room after the last level sends the game back to its start.
+void back_to_the_start(Scene& scene) { scene.goto_room(0); }
+const RoomCodeRegistrar gG_code{"gG", &back_to_the_start};
+}  // namespace
 }  // namespace vexo

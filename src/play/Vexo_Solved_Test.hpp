@@ -22,6 +22,7 @@ class Vexo_Solved_Test : public Entity {
   void on_create();
   void on_timer(int timer) override;
   void on_room_start() override;
+  void on_key_release(int key) override;
   void on_end_draw() override;
 
   // One look at the bricks.

@@ -41,8 +41,10 @@ void Vexo_Solid_square::make_zone() {
   if (my_color == kWhite) return;
   const int tint = image_blend;
   const int sprite = sprite_index;
+  // Just behind the solid, so the glow never hides the bricks resting in it.
+  const double behind = depth + 1;
   auto& zone = scene().create<Vexo_Solid_Influence>(x, y, [&](Vexo_Solid_Influence& z) {
-    z.depth = depth;
+    z.depth = behind;
     z.sprite_index = sprite;
   });
   zone.image_blend = tint;
