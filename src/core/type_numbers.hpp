@@ -37,4 +37,14 @@ inline constexpr int B_next_room = 1262;
 inline constexpr int B_previous_room = 1263;
 inline constexpr int o_restart_game = 1264;
 
+// Title screen, transitions, effects and mutators.
+inline constexpr int TitleFadeIn__click4nextlevel = 1300;
+inline constexpr int o_Title_bubble = 1301;
+inline constexpr int o_Title_text = 1302;
+inline constexpr int o_transition_into_image = 1303;
+inline constexpr int morvik_fx = 1304;
+inline constexpr int MUTATOR_parent = 1310;
+inline constexpr int MUTATOR_wiggle_in_water = 1311;
+inline constexpr int MUTATOR_click_4_nextroom = 1312;
+
 }  // namespace vexo::type_number
