@@ -415,11 +415,17 @@ void SdlRenderer::trim_text_cache() {
 void SdlRenderer::draw_text(double x, double y, std::string_view text, std::string_view font, int colour,
                             double alpha, double xscale, double yscale, double angle, HAlign h, VAlign v) {
   if (text.empty() || alpha <= 0) return;
-  const Text* t = text_texture(text, FontLibrary::index(font_or_current(font)), h);
+  // Enlarged text comes from a bigger rendering of the face, not from stretched pixels.
+  const double magnitude = std::max(std::fabs(xscale), std::fabs(yscale));
+  const int times = std::isfinite(magnitude) ? static_cast<int>(std::clamp(std::floor(magnitude + 0.25), 1.0,
+                                                                           double(FontLibrary::kMaxZoom)))
+                                             : 1;
+  const Text* t = text_texture(text, FontLibrary::zoomed(FontLibrary::index(font_or_current(font)), times), h);
   if (!t) return;
   const double ax = h == HAlign::center ? 0.5 : h == HAlign::right ? 1 : 0;
   const double ay = v == VAlign::middle ? 0.5 : v == VAlign::bottom ? 1 : 0;
-  blit(t->texture, x, y, -t->w * ax, -t->h * ay, t->w, t->h, xscale, yscale, angle, colour, alpha, sdl_blend());
+  blit(t->texture, x, y, -t->w * ax, -t->h * ay, t->w, t->h, xscale / times, yscale / times, angle, colour, alpha,
+       sdl_blend());
 }
 
 void SdlRenderer::effect(EffectKind kind, double size, double x, double y, int colour, bool above) {

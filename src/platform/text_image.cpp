@@ -28,7 +28,7 @@ SDL_Surface* render_text_lines(std::string_view text, int font_index, HAlign ali
   FontLibrary& fonts = FontLibrary::shared();
   TTF_Font* font = fonts.face(font_index);
   if (!font) return nullptr;
-  const TextSize size = fonts.measure(text, font_table()[font_index].name);
+  const TextSize size = fonts.measure_face(text, font_index);
   const int w = static_cast<int>(std::ceil(size.width)), h = static_cast<int>(std::ceil(size.height));
   // Past this a texture would not load anyway, and the pixels alone would be hundreds of MB.
   if (w <= 0 || h <= 0 || w > kMaxTextSide || h > kMaxTextSide) return nullptr;

@@ -44,7 +44,7 @@ TEST(Program, HeadlessRunDumpsTheRoomItEndsIn) {
   ProgramRun r = run("--headless --frames 60 --dump");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.rfind("room L__REM_Vexo_Titel 800 600\n", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("o_drawtext id="), std::string::npos);
+  EXPECT_NE(r.out.find("o_Title_text id="), std::string::npos);
   EXPECT_NE(r.out.find("my_text=\"-click to continue-\""), std::string::npos);
 
   ProgramRun same = run("--headless --frames 60 --dump");

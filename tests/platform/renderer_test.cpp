@@ -426,6 +426,11 @@ TEST_F(SdlRendererTest, TextLandsWhereItsAlignmentAndTurnSay) {
   // Two lines: twice as tall, less than twice the line skip apart.
   frame([&](Renderer& d) { d.draw_text(10, 10, "Ab\r\nAb", "font0", 16777215, 1); });
   EXPECT_GT(lit_box(shot).h, size.height);
+  // Much enlarged text comes from a bigger face: about the measured size times the scale.
+  frame([&](Renderer& d) { d.draw_text(2, 2, "Ab", "font0", 16777215, 1, 3, 3); });
+  const SDL_Rect big = lit_box(shot);
+  EXPECT_GT(big.w, 2.5 * size.width - 6);
+  EXPECT_LE(big.w, 3 * size.width + 6);
 }
 
 TEST_F(SdlRendererTest, TextTexturesAreCachedAndTheLeastRecentlyDrawnGoFirst) {
