@@ -10,6 +10,7 @@
 namespace vexo {
 
 void SpriteCatalog::add(SpriteInfo info) {
+  ++generation_;
   if (auto it = by_number_.find(info.number); it != by_number_.end()) {
     by_name_.erase(sprites_[it->second].name);
     by_name_[info.name] = it->second;
@@ -24,6 +25,7 @@ void SpriteCatalog::add(SpriteInfo info) {
 bool SpriteCatalog::remove(int number) {
   auto it = by_number_.find(number);
   if (it == by_number_.end()) return false;
+  ++generation_;
   sprites_.erase(sprites_.begin() + static_cast<std::ptrdiff_t>(it->second));
   by_number_.clear();
   by_name_.clear();
