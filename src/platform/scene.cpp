@@ -790,10 +790,10 @@ void Scene::run_draw() {
   info.background = &background_;
   if (services_.renderer) services_.renderer->begin_frame(info);
   // Entities created while drawing wait for the next frame's order.
-  const std::vector<EntityId> order = draw_order_;
+  draw_pass_.assign(draw_order_.begin(), draw_order_.end());  // keeps its capacity: no allocation
   auto pass = [&](std::uint32_t bit, auto&& f) {
     ++iterating_;
-    for (EntityId id : order)
+    for (EntityId id : draw_pass_)
       if (Entity* e = find(id); e && e->visible && (e->type_->hooks & bit)) f(*e);
     --iterating_;
   };
