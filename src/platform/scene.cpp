@@ -78,16 +78,25 @@ struct Corners {
 
 bool area_corners(const Entity& e, Corners& c) { return image_area_corners(e, c.x, c.y); }
 
+struct Bounds {
+  double x0, y0, x1, y1;
+};
+
+Bounds bounds_of(const Corners& c) {
+  Bounds b{c.x[0], c.y[0], c.x[0], c.y[0]};
+  for (int i = 1; i < 4; ++i) {
+    b.x0 = std::min(b.x0, c.x[i]);
+    b.x1 = std::max(b.x1, c.x[i]);
+    b.y0 = std::min(b.y0, c.y[i]);
+    b.y1 = std::max(b.y1, c.y[i]);
+  }
+  return b;
+}
+
 bool area_aabb(const Entity& e, b2AABB& box) {
   Corners c;
   if (!area_corners(e, c)) return false;
-  double x0 = c.x[0], x1 = c.x[0], y0 = c.y[0], y1 = c.y[0];
-  for (int i = 1; i < 4; ++i) {
-    x0 = std::min(x0, c.x[i]);
-    x1 = std::max(x1, c.x[i]);
-    y0 = std::min(y0, c.y[i]);
-    y1 = std::max(y1, c.y[i]);
-  }
+  const auto [x0, y0, x1, y1] = bounds_of(c);
   box.lowerBound.Set(static_cast<float>(x0 * kTreeScale), static_cast<float>(y0 * kTreeScale));
   box.upperBound.Set(static_cast<float>(x1 * kTreeScale), static_cast<float>(y1 * kTreeScale));
   // float rounding must never shrink the box
@@ -743,14 +752,8 @@ void Scene::run_outside() {
     Corners c;
     bool outside;
     if (area_corners(e, c)) {
-      double x0 = c.x[0], x1 = c.x[0], y0 = c.y[0], y1 = c.y[0];
-      for (int i = 1; i < 4; ++i) {
-        x0 = std::min(x0, c.x[i]);
-        x1 = std::max(x1, c.x[i]);
-        y0 = std::min(y0, c.y[i]);
-        y1 = std::max(y1, c.y[i]);
-      }
-      outside = x1 < 0 || x0 > w || y1 < 0 || y0 > h;
+      const Bounds b = bounds_of(c);
+      outside = b.x1 < 0 || b.x0 > w || b.y1 < 0 || b.y0 > h;
     } else {
       outside = e.x < 0 || e.x > w || e.y < 0 || e.y > h;
     }
