@@ -1,5 +1,6 @@
 #include "platform/sdl_renderer.hpp"
 
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/foreign_allocations.hpp"
 #include "platform/fonts.hpp"
 #include "platform/sprites.hpp"
 #include "platform/text_image.hpp"
@@ -50,6 +52,7 @@ std::string default_image_dir() { return std::string(VEXO_BUILD_ASSETS) + "/spri
 
 std::unique_ptr<SdlRenderer> SdlRenderer::open_window(const char* title, int width, int height,
                                                       std::string image_dir, std::string& error, bool hidden_ok) {
+  const ForeignAllocations drivers_starting;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no video: ") + SDL_GetError();
     return nullptr;
@@ -106,6 +109,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, SDL_Surface
 }
 
 SdlRenderer::~SdlRenderer() {
+  const ForeignAllocations drivers_stopping;
   for (auto& [number, img] : images_)
     for (SDL_Texture* t : img.frames)
       if (t) SDL_DestroyTexture(t);
@@ -455,7 +459,10 @@ void SdlRenderer::free_image(int sprite) {
   Renderer::free_image(sprite);
 }
 
-void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
+void SdlRenderer::present() {
+  const ForeignAllocations drivers_drawing;  // the GL driver builds its shaders on first use
+  SDL_RenderPresent(renderer_);
+}
 
 SDL_Surface* SdlRenderer::read_pixels(std::string& error) {
   SDL_Rect vp;
@@ -479,7 +486,11 @@ SDL_Surface* SdlRenderer::read_pixels(std::string& error) {
   }
   // Read in output pixels: without the logical scaling the rectangle means what it says.
   if (lw > 0) SDL_RenderSetLogicalSize(renderer_, 0, 0);
-  const int rc = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch);
+  int rc;
+  {
+    const ForeignAllocations drivers_drawing;
+    rc = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch);
+  }
   if (lw > 0) SDL_RenderSetLogicalSize(renderer_, lw, lh);
   if (rc != 0) {
     error = std::string("cannot read pixels: ") + SDL_GetError();
