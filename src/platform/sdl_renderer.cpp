@@ -1,6 +1,5 @@
 #include "platform/sdl_renderer.hpp"
 
-
 #include <SDL_image.h>
 
 #include <algorithm>
