@@ -22,6 +22,7 @@
 #include "core/value_text.hpp"
 #include "core/wrap_parent.hpp"
 #include "platform/host.hpp"
+#include "platform/physics.hpp"
 #include "platform/scene.hpp"
 
 namespace vexo::fuzz {
@@ -120,10 +121,10 @@ class LevelTextFuzz {
       if (rewritten != written) failure = "write, parse and write again differ";
       destroy(scene, again);
     }
-    // A frame with the entities alive: self-registration, image areas of any size, drawing.
+    // A frame with the entities alive (self-registration, image areas of any size, drawing);
+    // the next input's frame sweeps them.
     host_->frame();
     destroy(scene, made);
-    host_->frame();
     return failure;
   }
 
@@ -134,6 +135,7 @@ class LevelTextFuzz {
 
   void restart() {
     host_ = std::make_unique<Host>();
+    host_->physics = std::make_unique<NullPhysics>();  // no bodies here; keeps each input cheap
     std::vector<std::string> errors;
     host_->rooms.push_back(parse_room("room fuzz\nsize 800 600\n", "fuzz.room", errors));
     host_->sprites.add({"fuzz_box", 9101, 32, 16, 16, 8, 1});
