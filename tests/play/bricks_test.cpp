@@ -144,7 +144,7 @@ const ToolHomeRegistrar tst_tool_home{&tst_tool::static_type,
                                       [](const Entity& e) { return static_cast<const tst_tool&>(e).away; }};
 
 TEST(BrickKinds, AToolAwayFromHomeKeepsWhiteBricks) {
-  for (const auto [away, removed] : {std::pair{51.0, false}, {50.0, true}}) {
+  for (const auto& [away, removed] : {std::pair{51.0, false}, {50.0, true}}) {
     SCOPED_TRACE(away);
     test::PlayGame game;
     game.add_level("entity tst_tool 10 10\nentity Vexo_Brick 400 300\n", 0);
