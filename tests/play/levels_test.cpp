@@ -85,3 +85,27 @@ INSTANTIATE_TEST_SUITE_P(BuiltIn, LevelReplay, ::testing::ValuesIn(level_rooms()
 
 }  // namespace
 }  // namespace vexo
+
+namespace vexo {
+namespace {
+
+// A player's first minute: past the title, the first level solved, on to the second.
+TEST(Levels, FromTheTitleThroughTheFirstLevelToTheSecond) {
+  Host host;
+  std::vector<std::string> errors;
+  host.load_assets(assets_dir(), errors);
+  std::string error;
+  ASSERT_TRUE(host.script.parse("90 move 0 400 300\n100 press 0 left 400 300\n103 release 0 left 400 300\n"
+                                "240 move 0 350 276\n250 press 0 left 350 276\n253 release 0 left 350 276\n"
+                                "700 move 0 400 300\n710 press 0 left 400 300\n713 release 0 left 400 300\n",
+                                error))
+      << error;
+  Scene& scene = host.start();
+  host.frames(200);
+  EXPECT_EQ(scene.room_name(), "L_First_Click");
+  host.frames(560);
+  EXPECT_EQ(scene.room_name(), "L_Two_Whites");
+}
+
+}  // namespace
+}  // namespace vexo
