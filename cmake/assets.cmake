@@ -1,22 +1,60 @@
 # Rasterises the SVG art (assets/sprites/*.svg) into PNGs in the build tree at build time.
 # Nothing generated is committed; the program reads the PNGs from VEXO_BUILD_ASSETS.
+#
+# One SVG per image, or per frame: NAME.svg, or NAME_0.svg, NAME_1.svg ... for a strip. Each is
+# rasterised at the size the manifest gives NAME, so the art is drawn 1:1; an SVG the manifest
+# does not name keeps its own size.
 find_program(RSVG_CONVERT rsvg-convert)
 if(NOT RSVG_CONVERT)
   message(FATAL_ERROR "rsvg-convert not found: the art is rasterised at build time; install librsvg2-bin")
 endif()
 
-file(GLOB VEXO_SVG_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sprites/*.svg)
+set(VEXO_SPRITE_SOURCE_DIR ${CMAKE_SOURCE_DIR}/assets/sprites)
+set(VEXO_MANIFEST ${VEXO_SPRITE_SOURCE_DIR}/manifest.txt)
 set(VEXO_PNG_DIR ${VEXO_BUILD_ASSETS}/sprites)
+
+# Manifest lines: "name number width height xorigin yorigin frames"; '#' starts a comment.
+set(vexo_manifest_lines "")
+if(EXISTS ${VEXO_MANIFEST})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VEXO_MANIFEST})
+  file(STRINGS ${VEXO_MANIFEST} vexo_manifest_lines)
+endif()
+foreach(line IN LISTS vexo_manifest_lines)
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  string(REGEX MATCHALL "[^ \t\r]+" words "${line}")
+  list(LENGTH words n)
+  if(n EQUAL 7)
+    list(GET words 0 name)
+    list(GET words 2 w)
+    list(GET words 3 h)
+    if(w MATCHES "^[0-9]+$" AND h MATCHES "^[0-9]+$" AND w GREATER 0 AND h GREATER 0)
+      set(vexo_size_${name} ${w} ${h})
+    endif()
+  endif()
+endforeach()
+
+file(GLOB VEXO_SVG_SOURCES CONFIGURE_DEPENDS ${VEXO_SPRITE_SOURCE_DIR}/*.svg)
 set(VEXO_PNGS "")
 foreach(svg ${VEXO_SVG_SOURCES})
-  get_filename_component(name ${svg} NAME_WE)
-  set(png ${VEXO_PNG_DIR}/${name}.png)
+  get_filename_component(file ${svg} NAME_WLE)
+  # The image a file belongs to: its own name, else the name without a frame suffix.
+  set(image ${file})
+  if(NOT DEFINED vexo_size_${image} AND file MATCHES "^(.+)_[0-9]+$")
+    set(image ${CMAKE_MATCH_1})
+  endif()
+  set(size_args "")
+  if(DEFINED vexo_size_${image})
+    list(GET vexo_size_${image} 0 w)
+    list(GET vexo_size_${image} 1 h)
+    set(size_args --width=${w} --height=${h})
+  endif()
+  set(png ${VEXO_PNG_DIR}/${file}.png)
   add_custom_command(
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VEXO_PNG_DIR}
-    COMMAND ${RSVG_CONVERT} --format=png --output=${png} ${svg}
+    COMMAND ${RSVG_CONVERT} --format=png ${size_args} --output=${png} ${svg}
     DEPENDS ${svg}
-    COMMENT "Rasterising ${name}.svg"
+    COMMENT "Rasterising ${file}.svg"
     VERBATIM)
   list(APPEND VEXO_PNGS ${png})
 endforeach()

@@ -25,7 +25,7 @@ int run_program(const std::vector<std::string>& args) {
     return 0;
   }
   if (opt.headless && !opt.screenshot.empty()) {
-    std::fprintf(stderr, "vexo: --screenshot needs a window; drop --headless (use xvfb-run without a display)\n");
+    std::fprintf(stderr, "vexo: --screenshot draws the frames, so it cannot go with --headless\n");
     return 2;
   }
 
@@ -72,7 +72,8 @@ int run_program(const std::vector<std::string>& args) {
     // The windowed run starts the scene itself, once its adapters are in place.
     status = run_windowed(host, opt);
     if (status < 0 && !opt.screenshot.empty()) {
-      std::fprintf(stderr, "vexo: no window, so no screenshot\n");
+      std::fprintf(stderr, "vexo: no window, so no screenshot%s\n",
+                   opt.frames ? "" : " (without a display it needs --frames)");
       return 2;
     }
   }

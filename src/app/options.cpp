@@ -19,7 +19,7 @@ const char* usage_text() {
          "                       FRAME text CHARS\n"
          "                     '#' starts a comment; frames count from 0\n"
          "  --dump             at exit print the room, every entity and the globals\n"
-         "  --screenshot FILE  write the last frame as PNG (needs a display, e.g. xvfb-run)\n"
+         "  --screenshot FILE  write the last frame as PNG; with --frames it needs no display\n"
          "  --help             show this text\n"
          "exit status: 0 success, 2 usage or input error\n";
 }

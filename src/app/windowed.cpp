@@ -7,49 +7,16 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "platform/sdl_audio.hpp"
+#include "platform/sdl_input.hpp"
 #include "platform/sdl_renderer.hpp"
 
 namespace vexo {
 
 namespace {
 
-// Every SDL event the game hears goes through here. False when the event ends the game.
-bool feed_event(Input& input, const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_QUIT:
-      return false;
-    case SDL_WINDOWEVENT:
-      return e.window.event != SDL_WINDOWEVENT_CLOSE;
-    // With a logical size set, SDL already reports the mouse in room coordinates. The mouse is
-    // pointer device 0.
-    case SDL_MOUSEMOTION:
-      input.move(0, e.motion.x, e.motion.y);
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      Button b;
-      if (e.button.button == SDL_BUTTON_LEFT) b = Button::left;
-      else if (e.button.button == SDL_BUTTON_RIGHT) b = Button::right;
-      else if (e.button.button == SDL_BUTTON_MIDDLE) b = Button::middle;
-      else break;
-      input.move(0, e.button.x, e.button.y);
-      input.button(0, b, e.type == SDL_MOUSEBUTTONDOWN);
-      break;
-    }
-    // Key codes are SDL's own; held keys repeat in SDL but not in the game.
-    case SDL_KEYDOWN:
-      if (!e.key.repeat) input.key(e.key.keysym.sym, true);
-      break;
-    case SDL_KEYUP:
-      input.key(e.key.keysym.sym, false);
-      break;
-    case SDL_TEXTINPUT:
-      input.text(e.text.text);
-      break;
-    default:
-      break;
-  }
-  return true;
+bool ends_game(const SDL_Event& e) {
+  return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
 }
 
 void show_system_pointer(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
@@ -66,37 +33,46 @@ int run_windowed(Host& host, const Options& options) {
     }
   }
   std::string error;
-  auto window = SdlRenderer::open_window("Vexo", width, height, default_image_dir(), error);
+  // A screenshot of a bounded run needs no one to see the window, so no display is fine then.
+  const bool hidden_ok = !options.screenshot.empty() && options.frames;
+  auto window = SdlRenderer::open_window("Vexo", width, height, default_image_dir(), error, hidden_ok);
   if (!window) {
-    std::fprintf(stderr, "vexo: %s; running headless\n", error.c_str());
+    std::fprintf(stderr, "vexo: cannot open a window (%s)%s\n", error.c_str(),
+                 options.screenshot.empty() ? "; running headless" : "");
     return -1;
   }
   SdlRenderer& screen = *window;
   host.renderer = std::move(window);
+  host.audio = std::make_unique<SdlAudio>();
   host.clock = std::make_unique<RealClock>();
   host.services.show_system_pointer = &show_system_pointer;
   SDL_StartTextInput();
   host.start();
 
+  TouchMap touches;
   const Uint64 ticks_per_second = SDL_GetPerformanceFrequency();
   const Uint64 frame_ticks = ticks_per_second / Scene::kRoomSpeed;
   Uint64 next = SDL_GetPerformanceCounter();
   std::int64_t frames = 0;
   bool running = true;
   int status = 0;
-  while (running && !host.scene().ended() && !(options.frames && frames >= *options.frames)) {
-    host.input.begin_frame();
-    for (SDL_Event e; SDL_PollEvent(&e);)
-      if (!feed_event(host.input, e)) running = false;
-    host.script.feed(host.input, host.scene().frame());
-    host.scene().run_frame();
+  const auto frames_done = [&] { return options.frames && frames >= *options.frames; };
+  while (running && !host.scene().ended() && !frames_done()) {
+    host.begin_input();
+    touches.begin_frame(host.input);
+    // SDL has already mapped the mouse through the logical size, which is the room's.
+    const ViewTransform view = logical_view(host.scene().room_width(), host.scene().room_height());
+    for (SDL_Event e; SDL_PollEvent(&e);) {
+      if (ends_game(e)) running = false;
+      else feed_sdl_event(host.input, e, touches, view);
+    }
+    host.run();
     ++frames;
-    const bool last = !running || host.scene().ended() || (options.frames && frames >= *options.frames);
-    if (last && !options.screenshot.empty()) {
-      if (!screen.save_png(options.screenshot, error)) {
-        std::fprintf(stderr, "vexo: screenshot: %s\n", error.c_str());
-        status = 2;
-      }
+    // Read back before presenting: after a present the back buffer's content is undefined.
+    const bool last = !running || host.scene().ended() || frames_done();
+    if (last && !options.screenshot.empty() && !screen.save_png(options.screenshot, error)) {
+      std::fprintf(stderr, "vexo: screenshot: %s\n", error.c_str());
+      status = 2;
     }
     screen.present();
     // Fixed pacing rather than vsync: the game runs at its room speed whatever the display's rate.

@@ -18,6 +18,24 @@ std::string_view terminator(LevelTextPath path) {
   return path == LevelTextPath::text_to_objects ? std::string_view("\r\n\t\t", 4) : std::string_view("\r\n", 2);
 }
 
+// Reading character by character, a CR completes the line gathered so far while more than two
+// characters remain from it on; the CR and the character after it are dropped. So the lines are
+// the runs between such CRs, found here without moving any text. Appends the terminator to text.
+template <class F>
+void for_each_line(std::string& text, LevelTextPath path, F&& on_line) {
+  text += terminator(path);
+  const char* const data = text.data();
+  const std::size_t n = text.size();
+  std::size_t start = 0;
+  while (start + 2 < n) {
+    const void* cr = std::memchr(data + start, '\r', n - 2 - start);
+    if (!cr) break;
+    const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+    on_line(std::string_view(data + start, p - start));
+    start = p + 2;
+  }
+}
+
 class Reader {
  public:
   Reader(Scene& scene, const LevelTextHost& host) : scene_(scene), globals_(globals(scene)), host_(host) {}
@@ -89,22 +107,15 @@ std::string script_obj_2_text(root_parent& e) {
 }
 
 std::vector<EntityId> parse_level_text(Scene& scene, std::string text, LevelTextPath path, const LevelTextHost& host) {
-  text += terminator(path);
   Reader reader(scene, host);
-  // Reading character by character, a CR completes the line gathered so far while more than
-  // two characters remain from it on; the CR and the character after it are dropped. So the
-  // lines are the runs between such CRs, found here without moving any text.
-  const char* const data = text.data();
-  const std::size_t n = text.size();
-  std::size_t start = 0;
-  while (start + 2 < n) {
-    const void* cr = std::memchr(data + start, '\r', n - 2 - start);
-    if (!cr) break;
-    const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
-    reader.line(std::string_view(data + start, p - start));
-    start = p + 2;
-  }
+  for_each_line(text, path, [&reader](std::string_view line) { reader.line(line); });
   return std::move(reader.created);
+}
+
+std::vector<std::string> level_text_lines(std::string text, LevelTextPath path) {
+  std::vector<std::string> lines;
+  for_each_line(text, path, [&lines](std::string_view line) { lines.emplace_back(line); });
+  return lines;
 }
 
 std::vector<EntityId> parse_level_text(const Entity& host, std::string text, LevelTextPath path) {

@@ -37,4 +37,7 @@ struct LevelTextHost {
 std::vector<EntityId> parse_level_text(Scene& scene, std::string text, LevelTextPath path, const LevelTextHost& host);
 std::vector<EntityId> parse_level_text(const Entity& host, std::string text, LevelTextPath path);
 
+// The lines the parser reads from the text on the path, in order, without their line ends.
+std::vector<std::string> level_text_lines(std::string text, LevelTextPath path);
+
 }  // namespace vexo

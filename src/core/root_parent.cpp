@@ -100,7 +100,9 @@ void root_parent::get_edit_variable() {
 }
 
 void root_parent::set_edit_variable() {
-  if (!lists_edit_variable(data_input)) return;
+  // "id" is written but never read back, at any level: the run-time id is not the level text's
+  // to change.
+  if (data_input == "id" || !lists_edit_variable(data_input)) return;
   for (const RecordLevel& level : levels_of(type()))
     if (level.set && level.set(*this, data_input, data_input2)) {
       data_input.clear();
@@ -122,7 +124,6 @@ bool root_parent::own_get_edit_variable(std::string_view key, std::string& out) 
 }
 
 bool root_parent::own_set_edit_variable(std::string_view key, std::string_view value) {
-  // "id" is written but never read back: the run-time id is not the level text's to change.
   if (key == "x") x = read_number_value(value);
   else if (key == "y") y = read_number_value(value);
   else if (key == "image_angle") image_angle = read_number_value(value);

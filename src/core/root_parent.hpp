@@ -66,17 +66,38 @@ struct RecordLevel {
   bool (*set)(root_parent&, std::string_view key, std::string_view value) = nullptr;
 };
 
+namespace record_detail {
+template <class M>
+struct member_class;
+template <class C, class R, class... A>
+struct member_class<R (C::*)(A...)> {
+  using type = C;
+};
+template <class C, class R, class... A>
+struct member_class<R (C::*)(A...) const> {
+  using type = C;
+};
+}  // namespace record_detail
+
 template <class T>
 RecordLevel make_record_level() {
   static_assert(std::is_base_of_v<root_parent, T>, "record types derive from root_parent");
+  using GetPtr = decltype(&T::own_get_edit_variable);
+  using SetPtr = decltype(&T::own_set_edit_variable);
+  // A handler counts only where T declares it itself, not where it inherits one; one declared
+  // with another signature would never be called, so it does not compile.
+  constexpr bool own_get = std::is_same_v<typename record_detail::member_class<GetPtr>::type, T>;
+  constexpr bool own_set = std::is_same_v<typename record_detail::member_class<SetPtr>::type, T>;
+  static_assert(!own_get || std::is_same_v<GetPtr, bool (T::*)(std::string_view, std::string&) const>,
+                "own_get_edit_variable must be bool(std::string_view, std::string&) const");
+  static_assert(!own_set || std::is_same_v<SetPtr, bool (T::*)(std::string_view, std::string_view)>,
+                "own_set_edit_variable must be bool(std::string_view, std::string_view)");
   RecordLevel level;
-  // A handler counts only where T declares it itself, not where it inherits one.
-  if constexpr (std::is_same_v<decltype(&T::own_get_edit_variable),
-                               bool (T::*)(std::string_view, std::string&) const>)
+  if constexpr (own_get)
     level.get = [](const root_parent& e, std::string_view key, std::string& out) {
       return static_cast<const T&>(e).T::own_get_edit_variable(key, out);
     };
-  if constexpr (std::is_same_v<decltype(&T::own_set_edit_variable), bool (T::*)(std::string_view, std::string_view)>)
+  if constexpr (own_set)
     level.set = [](root_parent& e, std::string_view key, std::string_view value) {
       return static_cast<T&>(e).T::own_set_edit_variable(key, value);
     };

@@ -1,4 +1,4 @@
-// The start-up room's creation code: what every later room relies on, then on to the next room.
+// The start-up room's creation code: what every later room relies on.
 #include "core/globals.hpp"
 #include "core/registries.hpp"
 #include "platform/scene.hpp"
@@ -13,7 +13,6 @@ void startup_room(Scene& scene) {
   script_BackGround_List_init(g);
   // Only the flag: the world keeps running until someone pauses it with the flag's routine.
   g.global_physics_pause_enable = true;
-  scene.goto_next_room();
 }
 
 const RoomCodeRegistrar registrar{"startup", &startup_room};

@@ -4,6 +4,47 @@
 namespace vexo::type_number {
 
 inline constexpr int o_drawtext = 1001;
+inline constexpr int o_transition_vanish = 1002;
 inline constexpr int WRAP_parent = 1100;
+
+// Live play bodies and their helpers.
+inline constexpr int Vexo_parent_blocking = 1200;
+inline constexpr int Vexo_parent_blocking_lockable = 1201;
+inline constexpr int Vexo_Brick = 1202;
+inline constexpr int Vexo_IceBrick = 1203;
+inline constexpr int Vexo_MetalBrick = 1204;
+inline constexpr int Vexo_MetalRing = 1205;
+inline constexpr int Vexo_rollingBrick = 1206;
+inline constexpr int Vexo_Bubble = 1207;
+inline constexpr int Vexo_GrabAction = 1208;
+inline constexpr int Vexo_Solid_square = 1210;
+inline constexpr int Vexo_Solid_round = 1211;
+inline constexpr int Vexo_Solid_Influence = 1212;
+inline constexpr int vexo_tiles_emptyparent = 1220;
+inline constexpr int Vexo_Area_noclick_possable = 1221;
+inline constexpr int o_herz = 1222;
+inline constexpr int o_spikes = 1223;
+inline constexpr int TW_mouseinput_pixel = 1230;
+inline constexpr int Vexo_Solved_Test = 1240;
+inline constexpr int button_parent = 1250;
+inline constexpr int button_nextlevel = 1251;
+inline constexpr int button_Level_Restart = 1252;
+inline constexpr int o_button_Home = 1253;
+inline constexpr int o_button_LevelChoose = 1254;
+inline constexpr int MENU_mainbutton = 1260;
+inline constexpr int MENU_call_menu = 1261;
+inline constexpr int B_next_room = 1262;
+inline constexpr int B_previous_room = 1263;
+inline constexpr int o_restart_game = 1264;
+
+// Title screen, transitions, effects and mutators.
+inline constexpr int TitleFadeIn__click4nextlevel = 1300;
+inline constexpr int o_Title_bubble = 1301;
+inline constexpr int o_Title_text = 1302;
+inline constexpr int o_transition_into_image = 1303;
+inline constexpr int morvik_fx = 1304;
+inline constexpr int MUTATOR_parent = 1310;
+inline constexpr int MUTATOR_wiggle_in_water = 1311;
+inline constexpr int MUTATOR_click_4_nextroom = 1312;
 
 }  // namespace vexo::type_number

@@ -1,5 +1,7 @@
 #include "core/value_text.hpp"
 
+#include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -7,8 +9,22 @@
 
 namespace vexo {
 
-std::string number_value(double v) { return format_number(v); }
-void append_number_value(std::string& out, double v) { append_number(out, v); }
+void append_number_value(std::string& out, double v) {
+  if (std::isnan(v)) v = 0;
+  if (std::isinf(v)) v = v > 0 ? DBL_MAX : -DBL_MAX;  // the largest text that reads back finite
+  if (v == 0) v = 0;                                 // no "-0"
+  // Plain decimals only, never an exponent: fixed notation with the fewest digits that read
+  // back to the same double, which for a whole number is the digits alone.
+  char buf[DBL_MAX_10_EXP + 32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  out.append(buf, r.ptr);
+}
+
+std::string number_value(double v) {
+  std::string out;
+  append_number_value(out, v);
+  return out;
+}
 
 double read_number_value(std::string_view text) { return number_or_zero(text); }
 

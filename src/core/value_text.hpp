@@ -1,8 +1,9 @@
 #pragma once
-// Value texts of the record protocol. Numbers: whole ones without a fraction part, others in the
-// shortest form that reads back to the same double; flags "1"/"0". Reading is lenient: text
-// that is not a finite decimal number reads as 0, so hand-typed level text cannot break an entity.
-// Neither direction depends on the process locale.
+// Value texts of the record protocol. Numbers in plain decimals: whole ones without a fraction
+// part or point, others with the fewest digits that read back to the same double (never an
+// exponent); flags "1"/"0". Reading is lenient: text that is not a finite decimal number reads
+// as 0, so hand-typed level text cannot break an entity. Neither direction depends on the
+// process locale.
 #include <string>
 #include <string_view>
 

@@ -37,6 +37,7 @@ Entity::Entity(const Entity& o)
 Services& Entity::services() const { return scene_->services(); }
 
 void Entity::geometry_changed() {
+  area_.generation = 0;
   if (scene_ && !geom_dirty_ && !dead_) {
     geom_dirty_ = true;
     scene_->dirty_geometry_.push_back(id_);

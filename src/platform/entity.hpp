@@ -156,6 +156,7 @@ class Entity {
 
  private:
   friend class Scene;
+  friend bool image_area_corners(const Entity& e, double (&x)[4], double (&y)[4]);
   template <class T>
   friend class Tracked;
   void geometry_changed();
@@ -172,6 +173,13 @@ class Entity {
   int proxy_ = -1;  // spatial index proxy
   std::array<int, kTimers> timers_{};
   int placement_room_ = -1, placement_index_ = -1;  // room placement it came from
+  // The image area's corners as last worked out, until the geometry or the catalogue changes.
+  struct AreaCache {
+    unsigned generation = 0;  // 0: stale
+    bool has_area = false;
+    double x[4], y[4];
+  };
+  mutable AreaCache area_{};
 };
 
 template <class T>

@@ -27,7 +27,7 @@ FontLibrary& FontLibrary::shared() {
   return library;
 }
 
-FontLibrary::FontLibrary() : faces_(font_table().size()) {
+FontLibrary::FontLibrary() : faces_(font_table().size() * kMaxZoom) {
   ttf_ = TTF_WasInit() > 0 || TTF_Init() == 0;
   if (!ttf_) error_ = std::string("SDL_ttf: ") + TTF_GetError();
 }
@@ -80,13 +80,15 @@ FontLibrary::Face& FontLibrary::load(int index) {
   Face& f = faces_[index];
   if (f.tried) return f;
   f.tried = true;
-  const FontFace& spec = font_table()[index];
-  if (!match_font(spec.pattern, f.file, f.family)) {
-    error_ = std::string("no font matches \"") + spec.pattern + "\" (for " + spec.name + ")";
+  const int faces = static_cast<int>(font_table().size());
+  const FontFace& desc = font_table()[index % faces];
+  const int times = index / faces + 1;
+  if (!match_font(desc.pattern, f.file, f.family)) {
+    error_ = std::string("no font matches \"") + desc.pattern + "\" (for " + desc.name + ")";
     return f;
   }
   if (!ttf_) return f;
-  f.font = TTF_OpenFont(f.file.c_str(), spec.pixel_size);
+  f.font = TTF_OpenFont(f.file.c_str(), desc.pixel_size * times);
   if (!f.font) {
     error_ = "cannot open " + f.file + ": " + TTF_GetError();
     return f;
@@ -94,6 +96,12 @@ FontLibrary::Face& FontLibrary::load(int index) {
   f.height = TTF_FontHeight(f.font);
   f.skip = std::max(TTF_FontLineSkip(f.font), f.height);
   return f;
+}
+
+int FontLibrary::zoomed(int index, int times) {
+  const int faces = static_cast<int>(font_table().size());
+  if (index < 0 || index >= faces) index = 0;
+  return index + faces * (std::clamp(times, 1, kMaxZoom) - 1);
 }
 
 TTF_Font* FontLibrary::face(int index) { return load(index).font; }
@@ -112,7 +120,10 @@ int FontLibrary::line_width(int index, std::string_view line) {
 }
 
 TextSize FontLibrary::measure(std::string_view text, std::string_view font, double xscale, double yscale) {
-  const int i = index(font);
+  return measure_face(text, index(font), xscale, yscale);
+}
+
+TextSize FontLibrary::measure_face(std::string_view text, int i, double xscale, double yscale) {
   int widest = 0, lines = 0;
   for_each_line(text, [&](std::string_view line) {
     widest = std::max(widest, line_width(i, line));

@@ -46,6 +46,10 @@ class FontLibrary {
 
   // Index into font_table() for a game font name; unknown names give 0 (the fallback).
   static int index(std::string_view name);
+  // Text drawn much enlarged is rendered from the same face at a whole multiple of its size, so
+  // it stays crisp: the face index for `times` (1 to kMaxZoom) the size of `index`.
+  static constexpr int kMaxZoom = 6;
+  static int zoomed(int index, int times);
 
   // The opened face; null when it could not be opened (see error()).
   TTF_Font* face(int index);
@@ -63,6 +67,7 @@ class FontLibrary {
   // Box of the whole text: the widest line by the line count (first line's top to the last
   // line's bottom), times the scales' magnitudes. An empty text is one line of width 0.
   TextSize measure(std::string_view text, std::string_view font, double xscale = 1, double yscale = 1);
+  TextSize measure_face(std::string_view text, int index, double xscale = 1, double yscale = 1);
 
  private:
   FontLibrary();

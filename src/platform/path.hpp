@@ -1,6 +1,8 @@
 #pragma once
 // A polyline through points, open or closed, read as a function of the fraction of its length
-// travelled from the first point. Path movers follow one such path.
+// travelled from the first point. Smoothed, the corners are rounded: each inner point becomes
+// the control point of a curve from the middle of the segment before it to the middle of the one
+// after it; an open path still starts and ends at its end points. Path movers follow one.
 #include <vector>
 
 #include "platform/point.hpp"
@@ -14,8 +16,10 @@ class Path {
 
   void add_point(Point p);
   void set_closed(bool closed);
+  void set_smooth(bool smooth);
   const std::vector<Point>& points() const { return points_; }
   bool closed() const { return closed_; }
+  bool smooth() const { return smooth_; }
 
   // Total length, including the segment from the last point back to the first when closed.
   double length() const { return cumulative_.empty() ? 0.0 : cumulative_.back(); }
@@ -30,7 +34,10 @@ class Path {
 
   std::vector<Point> points_;
   bool closed_ = false;
-  // Length travelled at each point; when closed, one more entry for the return to the start.
+  bool smooth_ = false;
+  // The line actually followed: the points themselves, or the smoothed curve in short steps.
+  std::vector<Point> trace_;
+  // Length travelled at each trace point; when closed, one more entry for the return to the start.
   std::vector<double> cumulative_;
 };
 

@@ -106,13 +106,13 @@ void RecordingRenderer::effect(EffectKind kind, double size, double x, double y,
   c.above = above;
 }
 
-int RecordingRenderer::create_text_image(const TextImageSpec& spec) {
-  const int number = Renderer::create_text_image(spec);
+int RecordingRenderer::create_text_image(const TextImageDesc& desc) {
+  const int number = Renderer::create_text_image(desc);
   DrawCall& c = record(DrawKind::text_image);
   c.sprite_index = number;
-  c.text = spec.text;
-  c.font = spec.font;
-  c.colour = spec.colour;
+  c.text = desc.text;
+  c.font = desc.font;
+  c.colour = desc.colour;
   return number;
 }
 

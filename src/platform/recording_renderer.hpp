@@ -77,7 +77,7 @@ class RecordingRenderer : public Renderer {
                  VAlign v = VAlign::top) override;
   void set_blend_mode(BlendMode mode) override;
   void effect(EffectKind kind, double size, double x, double y, int colour, bool above) override;
-  int create_text_image(const TextImageSpec& spec) override;
+  int create_text_image(const TextImageDesc& desc) override;
   void free_image(int sprite) override;
 
  private:

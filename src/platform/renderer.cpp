@@ -16,9 +16,9 @@ int Renderer::allocate_image_number() {
   return next_image_++;
 }
 
-int Renderer::create_text_image(const TextImageSpec& spec) {
+int Renderer::create_text_image(const TextImageDesc& desc) {
   if (!catalog_) return -1;
-  const TextSize size = measure_text(spec.text, spec.font);
+  const TextSize size = measure_text(desc.text, desc.font);
   const int w = static_cast<int>(std::ceil(size.width)), h = static_cast<int>(std::ceil(size.height));
   if (w <= 0 || h <= 0) return -1;
   const int number = allocate_image_number();
@@ -27,8 +27,8 @@ int Renderer::create_text_image(const TextImageSpec& spec) {
   info.number = number;
   info.width = w;
   info.height = h;
-  info.xorigin = spec.centre_origin ? w / 2.0 : 0;
-  info.yorigin = spec.centre_origin ? h / 2.0 : 0;
+  info.xorigin = desc.centre_origin ? w / 2.0 : 0;
+  info.yorigin = desc.centre_origin ? h / 2.0 : 0;
   catalog_->add(std::move(info));
   return number;
 }

@@ -44,7 +44,7 @@ inline constexpr double small = 0, medium = 1, large = 2;
 }
 
 // A text drawn into a new image.
-struct TextImageSpec {
+struct TextImageDesc {
   std::string text;
   std::string font = "font0";
   int colour = 16777215;      // text colour
@@ -98,7 +98,7 @@ class Renderer {
 
   // Draws a text into a new image and adds it to the catalogue; returns its number, or -1 for a
   // text without size or without a catalogue. The image lives until free_image().
-  virtual int create_text_image(const TextImageSpec& spec);
+  virtual int create_text_image(const TextImageDesc& desc);
   // Releases a made image (numbers below kFirstMadeImage are left alone).
   virtual void free_image(int sprite);
 

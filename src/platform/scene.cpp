@@ -19,6 +19,39 @@
 
 namespace vexo {
 
+// The image area as an oriented box, corners in the order (u0,v0) (u1,v0) (u1,v1) (u0,v1) of the
+// image's own axes; false when the entity has none. Kept in the entity until its geometry or the
+// catalogue changes, so resting entities cost no trigonometry.
+bool image_area_corners(const Entity& e, double (&x)[4], double (&y)[4]) {
+  const SpriteCatalog* cat = e.scene().services().sprites;
+  const unsigned generation = cat ? cat->generation() : 1;
+  Entity::AreaCache& cache = e.area_;
+  if (cache.generation != generation) {
+    cache.generation = generation;
+    cache.has_area = false;
+    const SpriteInfo* s = cat ? cat->get(e.sprite_index) : nullptr;
+    const double xs = e.image_xscale, ys = e.image_yscale;
+    if (s && s->width > 0 && s->height > 0 && xs != 0 && ys != 0) {
+      const double u0 = -s->xorigin * xs, u1 = (s->width - s->xorigin) * xs;
+      const double v0 = -s->yorigin * ys, v1 = (s->height - s->yorigin) * ys;
+      const double a = e.image_angle * (M_PI / 180.0);
+      const double ca = std::cos(a), sa = std::sin(a);
+      const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+      for (int i = 0; i < 4; ++i) {
+        cache.x[i] = e.x + us[i] * ca + vs[i] * sa;
+        cache.y[i] = e.y - us[i] * sa + vs[i] * ca;
+      }
+      cache.has_area = true;
+    }
+  }
+  if (!cache.has_area) return false;
+  for (int i = 0; i < 4; ++i) {
+    x[i] = cache.x[i];
+    y[i] = cache.y[i];
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- registries
 
 namespace {
@@ -43,35 +76,27 @@ struct Corners {
   double x[4], y[4];
 };
 
-// The image area as an oriented box; false when the entity has none.
-bool area_corners(const Entity& e, Corners& c) {
-  const SpriteCatalog* cat = e.scene().services().sprites;
-  const SpriteInfo* s = cat ? cat->get(e.sprite_index) : nullptr;
-  if (!s || s->width <= 0 || s->height <= 0) return false;
-  const double xs = e.image_xscale, ys = e.image_yscale;
-  if (xs == 0 || ys == 0) return false;
-  const double u0 = -s->xorigin * xs, u1 = (s->width - s->xorigin) * xs;
-  const double v0 = -s->yorigin * ys, v1 = (s->height - s->yorigin) * ys;
-  const double a = e.image_angle * (M_PI / 180.0);
-  const double ca = std::cos(a), sa = std::sin(a);
-  const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-  for (int i = 0; i < 4; ++i) {
-    c.x[i] = e.x + us[i] * ca + vs[i] * sa;
-    c.y[i] = e.y - us[i] * sa + vs[i] * ca;
+bool area_corners(const Entity& e, Corners& c) { return image_area_corners(e, c.x, c.y); }
+
+struct Bounds {
+  double x0, y0, x1, y1;
+};
+
+Bounds bounds_of(const Corners& c) {
+  Bounds b{c.x[0], c.y[0], c.x[0], c.y[0]};
+  for (int i = 1; i < 4; ++i) {
+    b.x0 = std::min(b.x0, c.x[i]);
+    b.x1 = std::max(b.x1, c.x[i]);
+    b.y0 = std::min(b.y0, c.y[i]);
+    b.y1 = std::max(b.y1, c.y[i]);
   }
-  return true;
+  return b;
 }
 
 bool area_aabb(const Entity& e, b2AABB& box) {
   Corners c;
   if (!area_corners(e, c)) return false;
-  double x0 = c.x[0], x1 = c.x[0], y0 = c.y[0], y1 = c.y[0];
-  for (int i = 1; i < 4; ++i) {
-    x0 = std::min(x0, c.x[i]);
-    x1 = std::max(x1, c.x[i]);
-    y0 = std::min(y0, c.y[i]);
-    y1 = std::max(y1, c.y[i]);
-  }
+  const auto [x0, y0, x1, y1] = bounds_of(c);
   box.lowerBound.Set(static_cast<float>(x0 * kTreeScale), static_cast<float>(y0 * kTreeScale));
   box.upperBound.Set(static_cast<float>(x1 * kTreeScale), static_cast<float>(y1 * kTreeScale));
   // float rounding must never shrink the box
@@ -283,15 +308,16 @@ std::vector<EntityId> Scene::all_ids() const {
 // ---------------------------------------------------------------- geometry
 
 bool Scene::point_in_area(const Entity& e, double px, double py) {
-  const SpriteCatalog* cat = e.scene().services().sprites;
-  const SpriteInfo* s = cat ? cat->get(e.sprite_index) : nullptr;
-  if (!s || e.image_xscale == 0 || e.image_yscale == 0) return false;
-  const double a = e.image_angle * (M_PI / 180.0);
-  const double ca = std::cos(a), sa = std::sin(a);
-  const double dx = px - e.x, dy = py - e.y;
-  const double u = (dx * ca - dy * sa) / e.image_xscale + s->xorigin;
-  const double v = (dx * sa + dy * ca) / e.image_yscale + s->yorigin;
-  return u >= 0 && u < s->width && v >= 0 && v < s->height;
+  Corners c;
+  if (!area_corners(e, c)) return false;
+  // Image coordinates of the point as fractions of the two image edges: inside is [0, 1) on both,
+  // the image's own half-open pixel range.
+  const double ex = c.x[1] - c.x[0], ey = c.y[1] - c.y[0];
+  const double fx = c.x[3] - c.x[0], fy = c.y[3] - c.y[0];
+  const double dx = px - c.x[0], dy = py - c.y[0];
+  const double u = (dx * ex + dy * ey) / (ex * ex + ey * ey);
+  const double v = (dx * fx + dy * fy) / (fx * fx + fy * fy);
+  return u >= 0 && u < 1 && v >= 0 && v < 1;
 }
 
 bool Scene::areas_overlap(const Entity& a, const Entity& b) {
@@ -413,9 +439,15 @@ void Scene::overlapping(const Entity& e, const TypeInfo& type, std::vector<Entit
 }
 
 Entity* Scene::first_overlapping(const Entity& e, const TypeInfo& type) {
-  std::vector<Entity*> v;
-  overlapping(e, type, v);
-  return v.empty() ? nullptr : v.front();
+  TypeRegistry::freeze();
+  b2AABB box;
+  if (!area_aabb(e, box)) return nullptr;
+  scratch_ids_.clear();
+  collect(type.self_and_descendants, box, scratch_ids_);
+  Entity* best = nullptr;
+  for (EntityId id : scratch_ids_)
+    if (Entity* o = find(id); o && o != &e && (!best || created_before(o, best)) && areas_overlap(e, *o)) best = o;
+  return best;
 }
 
 Entity* Scene::nearest(const TypeInfo& type, double x, double y, const Entity* except) {
@@ -720,14 +752,8 @@ void Scene::run_outside() {
     Corners c;
     bool outside;
     if (area_corners(e, c)) {
-      double x0 = c.x[0], x1 = c.x[0], y0 = c.y[0], y1 = c.y[0];
-      for (int i = 1; i < 4; ++i) {
-        x0 = std::min(x0, c.x[i]);
-        x1 = std::max(x1, c.x[i]);
-        y0 = std::min(y0, c.y[i]);
-        y1 = std::max(y1, c.y[i]);
-      }
-      outside = x1 < 0 || x0 > w || y1 < 0 || y0 > h;
+      const Bounds b = bounds_of(c);
+      outside = b.x1 < 0 || b.x0 > w || b.y1 < 0 || b.y0 > h;
     } else {
       outside = e.x < 0 || e.x > w || e.y < 0 || e.y > h;
     }
@@ -767,10 +793,10 @@ void Scene::run_draw() {
   info.background = &background_;
   if (services_.renderer) services_.renderer->begin_frame(info);
   // Entities created while drawing wait for the next frame's order.
-  const std::vector<EntityId> order = draw_order_;
+  draw_pass_.assign(draw_order_.begin(), draw_order_.end());  // keeps its capacity: no allocation
   auto pass = [&](std::uint32_t bit, auto&& f) {
     ++iterating_;
-    for (EntityId id : order)
+    for (EntityId id : draw_pass_)
       if (Entity* e = find(id); e && e->visible && (e->type_->hooks & bit)) f(*e);
     --iterating_;
   };

@@ -195,6 +195,8 @@ class Scene {
   void query_point(const std::vector<const TypeInfo*>& exact_types, double x, double y, std::vector<Entity*>& out);
   void collect(const std::vector<const TypeInfo*>& exact_types, const b2AABB& box, std::vector<EntityId>& ids);
   void mark_removed(Entity& e);
+  std::vector<EntityId> scratch_ids_;
+  std::vector<EntityId> draw_pass_;  // the order one frame's drawing walks  // query results, reused so steady queries allocate nothing
 
   static constexpr EntityId kFirstId = 100001;
 

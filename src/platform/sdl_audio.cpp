@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/foreign_allocations.hpp"
 #include "platform/sound_recipes.hpp"
 
 namespace vexo {
@@ -26,6 +27,7 @@ int pick_channel(std::span<const ChannelState> channels, int priority) {
 }
 
 SdlAudio::SdlAudio() {
+  const ForeignAllocations drivers_starting;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error_ = SDL_GetError();
   } else {

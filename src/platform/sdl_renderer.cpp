@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
+#include "platform/foreign_allocations.hpp"
 #include "platform/fonts.hpp"
 #include "platform/sprites.hpp"
 #include "platform/text_image.hpp"
@@ -19,7 +22,16 @@ constexpr double kPi = 3.14159265358979323846;
 Uint8 red(int c) { return static_cast<Uint8>(c & 255); }
 Uint8 green(int c) { return static_cast<Uint8>((c >> 8) & 255); }
 Uint8 blue(int c) { return static_cast<Uint8>((c >> 16) & 255); }
-Uint8 alpha8(double a) { return static_cast<Uint8>(std::lround(std::clamp(a, 0.0, 1.0) * 255)); }
+Uint8 alpha8(double a) {
+  return std::isfinite(a) ? static_cast<Uint8>(std::lround(std::clamp(a, 0.0, 1.0) * 255)) : 255;
+}
+
+// Shapes far outside any room are dropped: SDL turns coordinates into ints on the way.
+bool drawable(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!(std::fabs(v) < 1e7)) return false;
+  return true;
+}
 
 std::uint64_t text_hash(std::string_view text, int font, HAlign align) {
   std::uint64_t h = 1469598103934665603ull;
@@ -38,9 +50,20 @@ std::uint64_t text_hash(std::string_view text, int font, HAlign align) {
 std::string default_image_dir() { return std::string(VEXO_BUILD_ASSETS) + "/sprites"; }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::open_window(const char* title, int width, int height,
-                                                      std::string image_dir, std::string& error) {
+                                                      std::string image_dir, std::string& error, bool hidden_ok) {
+  const ForeignAllocations drivers_starting;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no video: ") + SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL settles for a driver that shows nothing; a window there is only
+  // wanted when asked for by name or by the caller.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !hidden_ok && !(asked && std::strstr(asked, driver))) {
+    error = std::string("no display: SDL found only its \"") + driver + "\" video driver";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -85,6 +108,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, SDL_Surface
 }
 
 SdlRenderer::~SdlRenderer() {
+  const ForeignAllocations drivers_stopping;
   for (auto& [number, img] : images_)
     for (SDL_Texture* t : img.frames)
       if (t) SDL_DestroyTexture(t);
@@ -144,17 +168,23 @@ SdlRenderer::Image& SdlRenderer::image(const SpriteInfo& info) {
   Image& img = it->second;
   if (!inserted) return img;
   const int n = std::max(1, info.frames);
-  for (int i = 0; i < n; ++i) {
-    std::string path = image_dir_ + "/" + info.name + (n == 1 ? "" : "_" + std::to_string(i)) + ".png";
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) {
-      if (!img.reported) std::fprintf(stderr, "vexo: cannot load image %s: %s\n", path.c_str(), IMG_GetError());
-      img.reported = true;
-      img.frames.push_back(nullptr);
-      continue;
-    }
-    img.frames.push_back(texture_from(s));
+  const auto load = [&](const std::string& file) -> SDL_Texture* {
+    SDL_Surface* s = IMG_Load((image_dir_ + "/" + file).c_str());
+    if (!s) return nullptr;
+    SDL_Texture* t = texture_from(s);
     SDL_FreeSurface(s);
+    return t;
+  };
+  for (int i = 0; i < n; ++i) {
+    // A single image may also be drawn as frame 0 of a strip (NAME_0), and the reverse.
+    const std::string framed = info.name + "_" + std::to_string(i) + ".png", plain = info.name + ".png";
+    SDL_Texture* t = load(n == 1 ? plain : framed);
+    if (!t && i == 0) t = load(n == 1 ? framed : plain);
+    if (!t && !img.reported) {
+      std::fprintf(stderr, "vexo: cannot load image %s/%s\n", image_dir_.c_str(), (n == 1 ? plain : framed).c_str());
+      img.reported = true;
+    }
+    img.frames.push_back(t);
   }
   return img;
 }
@@ -175,7 +205,10 @@ void SdlRenderer::set_draw_colour(int colour, double alpha) {
 
 void SdlRenderer::blit(SDL_Texture* texture, double x, double y, double ox, double oy, double w, double h,
                        double xscale, double yscale, double angle, int colour, double alpha, SDL_BlendMode blend) {
-  if (!texture || xscale == 0 || yscale == 0 || alpha <= 0) return;
+  // An absurd size would make the software back end allocate the whole scaled image.
+  if (!texture || xscale == 0 || yscale == 0 || !(alpha > 0) || !drawable({x, y, w * xscale, h * yscale}) ||
+      std::fabs(w * xscale) > 32768 || std::fabs(h * yscale) > 32768 || !std::isfinite(angle))
+    return;
   SDL_SetTextureColorMod(texture, red(colour), green(colour), blue(colour));
   SDL_SetTextureAlphaMod(texture, alpha8(alpha));
   SDL_SetTextureBlendMode(texture, blend);
@@ -271,22 +304,37 @@ void SdlRenderer::draw_sprite(int sprite, double frame, double x, double y, doub
   SDL_Texture* t = nullptr;
   if (!img.frames.empty()) {
     const int n = static_cast<int>(img.frames.size());
-    int i = std::isfinite(frame) ? static_cast<int>(std::floor(frame)) % n : 0;
+    int i = std::isfinite(frame) ? static_cast<int>(std::fmod(std::floor(frame), n)) : 0;
     if (i < 0) i += n;
     t = img.frames[i] ? img.frames[i] : img.frames[0];
   }
   if (!t) {
-    // Missing art shows as a magenta box, so it is noticed.
-    const double l = x - info->xorigin * xscale, tp = y - info->yorigin * yscale;
-    draw_rectangle(l, tp, l + info->width * xscale, tp + info->height * yscale, 0xFF00FF, alpha, true);
+    draw_placeholder(*info, x, y, xscale, yscale, angle, alpha);
     return;
   }
   blit(t, x, y, -info->xorigin, -info->yorigin, info->width, info->height, xscale, yscale, angle, colour, alpha,
        sdl_blend());
 }
 
+void SdlRenderer::draw_placeholder(const SpriteInfo& info, double x, double y, double xscale, double yscale,
+                                   double angle, double alpha) {
+  // Missing art shows as a magenta box of the image's size, turned and scaled with it, so it is
+  // noticed.
+  if (!drawable({x, y, info.width * xscale, info.height * yscale}) || !std::isfinite(angle)) return;
+  const double a = angle * kPi / 180, c = std::cos(a), s = std::sin(a);
+  const double xs[4] = {-info.xorigin, info.width - info.xorigin, info.width - info.xorigin, -info.xorigin};
+  const double ys[4] = {-info.yorigin, -info.yorigin, info.height - info.yorigin, info.height - info.yorigin};
+  points_.resize(5);
+  for (int i = 0; i < 5; ++i) {
+    const double px = xs[i % 4] * xscale, py = ys[i % 4] * yscale;
+    points_[i] = {static_cast<float>(x + px * c + py * s), static_cast<float>(y - px * s + py * c)};
+  }
+  set_draw_colour(0xFF00FF, alpha);
+  SDL_RenderDrawLinesF(renderer_, points_.data(), 5);
+}
+
 void SdlRenderer::draw_line(double x1, double y1, double x2, double y2, int colour, double alpha) {
-  if (alpha <= 0) return;
+  if (alpha <= 0 || !drawable({x1, y1, x2, y2})) return;
   set_draw_colour(colour, alpha);
   SDL_RenderDrawLineF(renderer_, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                       static_cast<float>(y2));
@@ -294,7 +342,7 @@ void SdlRenderer::draw_line(double x1, double y1, double x2, double y2, int colo
 
 void SdlRenderer::draw_rectangle(double x1, double y1, double x2, double y2, int colour, double alpha,
                                  bool outline) {
-  if (alpha <= 0) return;
+  if (alpha <= 0 || !drawable({x1, y1, x2, y2})) return;
   set_draw_colour(colour, alpha);
   // Both corners are inside, as pixels.
   const SDL_FRect r{static_cast<float>(std::min(x1, x2)), static_cast<float>(std::min(y1, y2)),
@@ -304,7 +352,7 @@ void SdlRenderer::draw_rectangle(double x1, double y1, double x2, double y2, int
 }
 
 void SdlRenderer::draw_circle(double x, double y, double r, int colour, double alpha, bool outline) {
-  if (alpha <= 0 || !(r > 0)) return;
+  if (alpha <= 0 || !(r > 0) || !drawable({x, y, r})) return;
   const int n = std::clamp(static_cast<int>(r * 0.75) + 8, 12, 128);
   points_.resize(n + 1);
   for (int i = 0; i <= n; ++i) {
@@ -344,6 +392,7 @@ const SdlRenderer::Text* SdlRenderer::text_texture(std::string_view text, int fo
   }
   SDL_Surface* s = render_text_lines(text, font, align);
   if (!s) return nullptr;
+  ++text_renders_;
   SDL_Texture* tex = texture_from(s);
   const int w = s->w, hgt = s->h;
   SDL_FreeSurface(s);
@@ -369,22 +418,28 @@ void SdlRenderer::trim_text_cache() {
 void SdlRenderer::draw_text(double x, double y, std::string_view text, std::string_view font, int colour,
                             double alpha, double xscale, double yscale, double angle, HAlign h, VAlign v) {
   if (text.empty() || alpha <= 0) return;
-  const Text* t = text_texture(text, FontLibrary::index(font_or_current(font)), h);
+  // Enlarged text comes from a bigger rendering of the face, not from stretched pixels.
+  const double magnitude = std::max(std::fabs(xscale), std::fabs(yscale));
+  const int times = std::isfinite(magnitude) ? static_cast<int>(std::clamp(std::floor(magnitude + 0.25), 1.0,
+                                                                           double(FontLibrary::kMaxZoom)))
+                                             : 1;
+  const Text* t = text_texture(text, FontLibrary::zoomed(FontLibrary::index(font_or_current(font)), times), h);
   if (!t) return;
   const double ax = h == HAlign::center ? 0.5 : h == HAlign::right ? 1 : 0;
   const double ay = v == VAlign::middle ? 0.5 : v == VAlign::bottom ? 1 : 0;
-  blit(t->texture, x, y, -t->w * ax, -t->h * ay, t->w, t->h, xscale, yscale, angle, colour, alpha, sdl_blend());
+  blit(t->texture, x, y, -t->w * ax, -t->h * ay, t->w, t->h, xscale / times, yscale / times, angle, colour, alpha,
+       sdl_blend());
 }
 
 void SdlRenderer::effect(EffectKind kind, double size, double x, double y, int colour, bool above) {
   particles_.emit(kind, size, x, y, colour, above);
 }
 
-int SdlRenderer::create_text_image(const TextImageSpec& spec) {
-  const int number = Renderer::create_text_image(spec);
+int SdlRenderer::create_text_image(const TextImageDesc& desc) {
+  const int number = Renderer::create_text_image(desc);
   if (number < 0) return number;
   SDL_Texture* tex = nullptr;
-  if (SDL_Surface* s = render_text_image(spec)) {
+  if (SDL_Surface* s = render_text_image(desc)) {
     tex = texture_from(s);
     SDL_FreeSurface(s);
   }
@@ -403,7 +458,10 @@ void SdlRenderer::free_image(int sprite) {
   Renderer::free_image(sprite);
 }
 
-void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
+void SdlRenderer::present() {
+  const ForeignAllocations drivers_drawing;  // the GL driver builds its shaders on first use
+  SDL_RenderPresent(renderer_);
+}
 
 SDL_Surface* SdlRenderer::read_pixels(std::string& error) {
   SDL_Rect vp;
@@ -427,7 +485,11 @@ SDL_Surface* SdlRenderer::read_pixels(std::string& error) {
   }
   // Read in output pixels: without the logical scaling the rectangle means what it says.
   if (lw > 0) SDL_RenderSetLogicalSize(renderer_, 0, 0);
-  const int rc = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch);
+  int rc;
+  {
+    const ForeignAllocations drivers_drawing;
+    rc = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch);
+  }
   if (lw > 0) SDL_RenderSetLogicalSize(renderer_, lw, lh);
   if (rc != 0) {
     error = std::string("cannot read pixels: ") + SDL_GetError();

@@ -25,9 +25,10 @@ std::string default_image_dir();
 
 class SdlRenderer final : public Renderer {
  public:
-  // Opens the window for a width × height room. Null with a message when there is no video.
+  // Opens the window for a width × height room. Null with a message when there is no video, or
+  // when there is no display and `hidden_ok` is false (SDL would draw into a hidden window).
   static std::unique_ptr<SdlRenderer> open_window(const char* title, int width, int height, std::string image_dir,
-                                                  std::string& error);
+                                                  std::string& error, bool hidden_ok = false);
   // Draws into a width × height surface.
   static std::unique_ptr<SdlRenderer> open_offscreen(int width, int height, std::string image_dir,
                                                      std::string& error);
@@ -51,6 +52,8 @@ class SdlRenderer final : public Renderer {
   // (alpha then stays the destination's).
   bool exact_multiply() const { return exact_multiply_; }
   std::size_t cached_texts() const { return texts_.size(); }
+  // Texts rendered into textures so far (cache misses).
+  std::size_t text_renders() const { return text_renders_; }
   std::size_t loaded_images() const { return images_.size(); }
   const ParticleSystem& particles() const { return particles_; }
   // Caps of the text cache: entries and texture bytes; the least recently drawn go first.
@@ -69,7 +72,7 @@ class SdlRenderer final : public Renderer {
                  VAlign v = VAlign::top) override;
   void set_blend_mode(BlendMode mode) override;
   void effect(EffectKind kind, double size, double x, double y, int colour, bool above) override;
-  int create_text_image(const TextImageSpec& spec) override;
+  int create_text_image(const TextImageDesc& desc) override;
   void free_image(int sprite) override;
 
  private:
@@ -97,6 +100,8 @@ class SdlRenderer final : public Renderer {
   void blit(SDL_Texture* texture, double x, double y, double ox, double oy, double w, double h, double xscale,
             double yscale, double angle, int colour, double alpha, SDL_BlendMode blend);
   void set_draw_colour(int colour, double alpha);
+  void draw_placeholder(const SpriteInfo& info, double x, double y, double xscale, double yscale, double angle,
+                        double alpha);
   void draw_background(const BackgroundLayer& layer);
   void draw_particles(bool above);
   SDL_BlendMode sdl_blend() const;
@@ -113,6 +118,7 @@ class SdlRenderer final : public Renderer {
   std::unordered_map<int, Image> images_;
   std::list<Text> text_lru_;       // most recently drawn first
   std::unordered_map<std::uint64_t, std::list<Text>::iterator> texts_;
+  std::size_t text_renders_ = 0;
   std::size_t text_bytes_ = 0, text_max_entries_ = 512, text_max_bytes_ = 48u << 20;
 
   ParticleSystem particles_;

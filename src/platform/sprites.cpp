@@ -1,13 +1,16 @@
 #include "platform/sprites.hpp"
 
+#include <cmath>
 #include <sstream>
 
 #include "platform/files.hpp"
 #include "platform/number_text.hpp"
+#include "platform/renderer.hpp"
 
 namespace vexo {
 
 void SpriteCatalog::add(SpriteInfo info) {
+  ++generation_;
   if (auto it = by_number_.find(info.number); it != by_number_.end()) {
     by_name_.erase(sprites_[it->second].name);
     by_name_[info.name] = it->second;
@@ -22,6 +25,7 @@ void SpriteCatalog::add(SpriteInfo info) {
 bool SpriteCatalog::remove(int number) {
   auto it = by_number_.find(number);
   if (it == by_number_.end()) return false;
+  ++generation_;
   sprites_.erase(sprites_.begin() + static_cast<std::ptrdiff_t>(it->second));
   by_number_.clear();
   by_name_.clear();
@@ -46,7 +50,11 @@ bool SpriteCatalog::load_text(std::string_view text, std::string& error) {
     double v[6];
     bool ok = w.size() == 7;
     for (int i = 0; ok && i < 6; ++i) ok = parse_number(w[i + 1], v[i]);
-    if (!ok || v[1] < 0 || v[2] < 0 || v[5] < 1) {
+    // Numbers past the art's range (made images start there), sizes no texture could have and
+    // absurd frame counts are mistakes, and would not fit an int.
+    ok = ok && v[0] >= 0 && v[0] < kFirstMadeImage && v[1] >= 0 && v[1] <= 16384 && v[2] >= 0 && v[2] <= 16384 &&
+         std::fabs(v[3]) < 1e6 && std::fabs(v[4]) < 1e6 && v[5] >= 1 && v[5] <= 1024;
+    if (!ok) {
       error = "sprite manifest line " + std::to_string(line_no) +
               ": expected \"name number width height xorigin yorigin frames\"";
       return false;

@@ -30,11 +30,15 @@ class SpriteCatalog {
   const SpriteInfo* find(std::string_view name) const;
   int number(std::string_view name) const;  // -1 when absent
   const std::vector<SpriteInfo>& all() const { return sprites_; }
+  // Changes whenever an image is added, replaced or removed, so that derived geometry can tell
+  // it is stale.
+  unsigned generation() const { return generation_; }
 
  private:
   std::vector<SpriteInfo> sprites_;
   std::unordered_map<int, std::size_t> by_number_;
   std::unordered_map<std::string, std::size_t> by_name_;
+  unsigned generation_ = 1;
 };
 
 }  // namespace vexo

@@ -28,9 +28,10 @@ SDL_Surface* render_text_lines(std::string_view text, int font_index, HAlign ali
   FontLibrary& fonts = FontLibrary::shared();
   TTF_Font* font = fonts.face(font_index);
   if (!font) return nullptr;
-  const TextSize size = fonts.measure(text, font_table()[font_index].name);
+  const TextSize size = fonts.measure_face(text, font_index);
   const int w = static_cast<int>(std::ceil(size.width)), h = static_cast<int>(std::ceil(size.height));
-  if (w <= 0 || h <= 0) return nullptr;
+  // Past this a texture would not load anyway, and the pixels alone would be hundreds of MB.
+  if (w <= 0 || h <= 0 || w > kMaxTextSide || h > kMaxTextSide) return nullptr;
   SDL_Surface* out = new_surface(w, h);
   if (!out) return nullptr;
   SDL_FillRect(out, nullptr, 0);
@@ -55,27 +56,31 @@ SDL_Surface* render_text_lines(std::string_view text, int font_index, HAlign ali
   return out;
 }
 
-SDL_Surface* render_text_image(const TextImageSpec& spec) {
-  SDL_Surface* text = render_text_lines(spec.text, FontLibrary::index(spec.font), HAlign::left);
-  if (!text) return nullptr;
-  SDL_Surface* out = new_surface(text->w, text->h);
-  if (!out) {
-    SDL_FreeSurface(text);
-    return nullptr;
+SDL_Surface* render_text_image(const TextImageDesc& desc) {
+  SDL_Surface* s = render_text_lines(desc.text, FontLibrary::index(desc.font), HAlign::left);
+  if (!s) return nullptr;
+  // The text over its ground, composited here: SDL's blitter rounds an opaque ground's alpha
+  // down at the glyph edges, and background removal wants exact colours.
+  const double ground_alpha = std::isfinite(desc.background_alpha) ? std::clamp(desc.background_alpha, 0.0, 1.0) : 0;
+  const auto channel = [](int colour, int shift) { return static_cast<double>((colour >> shift) & 255); };
+  const double text_rgb[3] = {channel(desc.colour, 0), channel(desc.colour, 8), channel(desc.colour, 16)};
+  const double ground_rgb[3] = {channel(desc.background, 0), channel(desc.background, 8),
+                                channel(desc.background, 16)};
+  for (int y = 0; y < s->h; ++y) {
+    Uint32* p = row(s, y);
+    for (int x = 0; x < s->w; ++x) {
+      const double a = (p[x] >> 24) / 255.0;
+      const double ground = ground_alpha * (1 - a), out_alpha = a + ground;
+      Uint32 v = static_cast<Uint32>(std::lround(out_alpha * 255)) << 24;
+      for (int i = 0; i < 3 && out_alpha > 0; ++i) {
+        const double c = (text_rgb[i] * a + ground_rgb[i] * ground) / out_alpha;
+        v |= static_cast<Uint32>(std::lround(std::clamp(c, 0.0, 255.0))) << (16 - 8 * i);
+      }
+      p[x] = v;
+    }
   }
-  const auto channel = [](int colour, int shift) { return static_cast<Uint8>((colour >> shift) & 255); };
-  const Uint8 ba = static_cast<Uint8>(std::lround(std::clamp(spec.background_alpha, 0.0, 1.0) * 255));
-  SDL_FillRect(out, nullptr,
-               SDL_MapRGBA(out->format, channel(spec.background, 0), channel(spec.background, 8),
-                           channel(spec.background, 16), ba));
-  SDL_SetSurfaceColorMod(text, channel(spec.colour, 0), channel(spec.colour, 8), channel(spec.colour, 16));
-  // On a transparent ground the text's own coverage is its alpha; blending would darken the
-  // edges towards the ground's black.
-  SDL_SetSurfaceBlendMode(text, ba == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_BlitSurface(text, nullptr, out, nullptr);
-  SDL_FreeSurface(text);
-  if (spec.remove_background) remove_background(out, spec.smooth);
-  return out;
+  if (desc.remove_background) remove_background(s, desc.smooth);
+  return s;
 }
 
 void remove_background(SDL_Surface* s, bool smooth) {

@@ -9,12 +9,15 @@ struct SDL_Surface;
 
 namespace vexo {
 
+// Longest side of a text image; larger texts are not drawn.
+inline constexpr int kMaxTextSide = 8192;
+
 // White text with alpha, lines aligned within the box; ARGB8888. Null for a text without size.
 SDL_Surface* render_text_lines(std::string_view text, int font_index, HAlign align);
 
-// The image of a TextImageSpec: cleared to the background, the text drawn at the top-left in its
+// The image of a TextImageDesc: cleared to the background, the text drawn at the top-left in its
 // colour, then the background removed if asked. ARGB8888; null for a text without size.
-SDL_Surface* render_text_image(const TextImageSpec& spec);
+SDL_Surface* render_text_image(const TextImageDesc& desc);
 
 // Makes every pixel of the bottom-left pixel's colour transparent. With `smooth`, every kept
 // pixel next to a removed one becomes the colour it would have on a transparent ground: the

@@ -1,5 +1,7 @@
 // The vexo program run headless as a player or a script would run it.
 #include <gtest/gtest.h>
+#include <SDL.h>
+#include <SDL_image.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -18,8 +20,9 @@ struct ProgramRun {
   std::string out;
 };
 
-ProgramRun run(const std::string& args) {
-  const std::string cmd = std::string(VEXO_BINARY) + " " + args + " 2>&1";
+// Runs the program with the arguments, after an environment prefix for the shell ("A=1 B=2").
+ProgramRun run(const std::string& args, const std::string& env = "") {
+  const std::string cmd = env + (env.empty() ? "" : " ") + std::string(VEXO_BINARY) + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   ProgramRun r{-1, ""};
   if (!p) return r;
@@ -41,7 +44,7 @@ TEST(Program, HeadlessRunDumpsTheRoomItEndsIn) {
   ProgramRun r = run("--headless --frames 60 --dump");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.rfind("room L__REM_Vexo_Titel 800 600\n", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("o_drawtext id="), std::string::npos);
+  EXPECT_NE(r.out.find("o_Title_text id="), std::string::npos);
   EXPECT_NE(r.out.find("my_text=\"-click to continue-\""), std::string::npos);
 
   ProgramRun same = run("--headless --frames 60 --dump");
@@ -75,6 +78,49 @@ TEST(Program, RoomOptionStartsInThatRoomAfterTheStartUpRoom) {
   ProgramRun r = run("--headless --room L__REM_Vexo_Titel --frames 2 --dump");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.rfind("room L__REM_Vexo_Titel", 0), 0u) << r.out;
+}
+
+// A picture of the title room: the right size and not one colour all over.
+void expect_title_shot(const std::string& path) {
+  SDL_Surface* png = IMG_Load(path.c_str());
+  ASSERT_NE(png, nullptr) << IMG_GetError();
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(png);
+  EXPECT_EQ(s->w, 800);
+  EXPECT_EQ(s->h, 600);
+  const auto at = [s](int x, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] & 0xFFFFFF;
+  };
+  int differing = 0;
+  for (int y = 0; y < s->h; y += 2)
+    for (int x = 0; x < s->w; x += 2) differing += at(x, y) != at(0, 0);
+  EXPECT_GT(differing, 50);
+  SDL_FreeSurface(s);
+}
+
+TEST(Program, ScreenshotWritesTheLastFrameAsPng) {
+  const std::string path = ::testing::TempDir() + "vexo_program_shot.png";
+  std::remove(path.c_str());
+  ProgramRun r = run("--frames 40 --screenshot " + path, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(r.status, 0) << r.out;
+  expect_title_shot(path);
+
+  ProgramRun refused = run("--headless --frames 2 --screenshot " + path);
+  EXPECT_EQ(refused.status, 2) << refused.out;
+}
+
+TEST(Program, WithoutADisplayItRunsHeadlessAndStillTakesScreenshots) {
+  const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
+  ProgramRun r = run("--frames 60 --dump", no_display);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("running headless"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("room L__REM_Vexo_Titel 800 600\n"), std::string::npos) << r.out;
+
+  const std::string path = ::testing::TempDir() + "vexo_hidden_shot.png";
+  std::remove(path.c_str());
+  ProgramRun shot = run("--frames 40 --screenshot " + path, no_display);
+  EXPECT_EQ(shot.status, 0) << shot.out;
+  expect_title_shot(path);
 }
 
 TEST(InputScript, RefusesMalformedLinesWithTheirNumber) {

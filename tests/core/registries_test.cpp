@@ -65,7 +65,9 @@ TEST_F(StartupTest, CatalogueAgreesWithTheArtManifest) {
   const Globals& g = globals(scene);
   for (std::size_t i = 0; i < g.global_list_of_BackGrounds_name.size(); ++i) {
     const SpriteInfo* s = game.host.sprites.find(g.global_list_of_BackGrounds_name[i]);
-    if (s) EXPECT_EQ(s->number, g.global_list_of_BackGrounds_id[i]) << s->name;
+    if (s) {
+      EXPECT_EQ(s->number, g.global_list_of_BackGrounds_id[i]) << s->name;
+    }
   }
 }
 

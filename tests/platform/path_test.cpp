@@ -67,3 +67,34 @@ TEST(Path, DegeneratePathsGiveARealPoint) {
 
 }  // namespace
 }  // namespace vexo
+
+namespace vexo {
+namespace {
+
+TEST(Path, SmoothedCornersAreRoundedAndTheEndsStay) {
+  Path open({{0, 0}, {100, 0}, {100, 100}});
+  const double sharp = open.length();
+  open.set_smooth(true);
+  expect_point(open.at(0), 0, 0);
+  expect_point(open.at(1), 100, 100);
+  EXPECT_LT(open.length(), sharp);  // the corner is cut
+  // Halfway, by symmetry the curve's middle: a quarter of the way from the edges' middles'
+  // midpoint to the corner, inside it.
+  const Point m = open.at(0.5);
+  EXPECT_NEAR(m.x, 87.5, 0.1);
+  EXPECT_NEAR(m.y, 12.5, 0.1);
+
+  // A closed square becomes a loop through its edges' middles, never touching a corner.
+  Path loop({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true);
+  loop.set_smooth(true);
+  for (double f = 0; f < 1; f += 0.01) {
+    const Point p = loop.at(f);
+    EXPECT_GT(std::hypot(p.x - 100, p.y - 100), 17);
+    EXPECT_GT(std::hypot(p.x, p.y), 17);
+  }
+  expect_point(loop.at(0), 0, 50);  // the middle of the closing edge
+  expect_point(loop.at(1), 0, 50);
+}
+
+}  // namespace
+}  // namespace vexo

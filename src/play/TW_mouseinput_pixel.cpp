@@ -1,0 +1,59 @@
+#include "play/TW_mouseinput_pixel.hpp"
+
+#include <vector>
+
+#include "core/type_numbers.hpp"
+#include "platform/input.hpp"
+#include "platform/scene.hpp"
+#include "platform/services.hpp"
+#include "play/Vexo_parent_blocking.hpp"
+#include "play/tiles.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(TW_mouseinput_pixel, type_number::TW_mouseinput_pixel, "TW_mouseinput_pixel",
+                 "spr_TW_mouseinput_pixel")
+
+void TW_mouseinput_pixel::on_create() {
+  // Drawn last, above everything, at the end of the drawing.
+  depth = -1000000;
+}
+
+void TW_mouseinput_pixel::deliver(const char* message) {
+  Scene& s = scene();
+  std::vector<Entity*> bodies;
+  s.entities_at(Vexo_parent_blocking::static_type(), x, y, bodies);
+  for (Entity* e : bodies) {
+    if (!e->exists()) continue;  // removed by an earlier body's reaction
+    auto& body = static_cast<Vexo_parent_blocking&>(*e);
+    my_data4user_event_0 = message;
+    body.my_id4user_event_0 = id();
+    body.my_data4user_event_0 = message;
+    body.handle_pointer_message();
+  }
+}
+
+void TW_mouseinput_pixel::on_begin_step() {
+  const Input* in = services().input;
+  if (!in) return;
+  const bool blocked = in_noclick_area(scene(), x, y);
+  if (!blocked) {
+    if (in->released(dev, Button::left)) deliver("mk_left_released");
+    if (in->released(dev, Button::right)) deliver("mk_right_released");
+    if (in->held(dev, Button::left)) deliver("mk_left_down");
+  }
+  if (!in->any_held(dev)) my_data4user_event_0.clear();
+  if (dev == 0 || in->any_held(dev)) {
+    x = in->x(dev);
+    y = in->y(dev);
+  } else {
+    x = kParked;
+    y = kParked;
+  }
+}
+
+void TW_mouseinput_pixel::on_end_draw() { draw_self(); }
+
+void TW_mouseinput_pixel::fields(FieldList<TW_mouseinput_pixel>& f) { f.add("dev", &TW_mouseinput_pixel::dev); }
+
+}  // namespace vexo

@@ -1,0 +1,134 @@
+#include "play/Vexo_Solved_Test.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "core/globals.hpp"
+#include "core/type_numbers.hpp"
+#include "platform/physics.hpp"
+#include "platform/services.hpp"
+#include "platform/renderer.hpp"
+#include "platform/scene.hpp"
+#include "play/bricks.hpp"
+#include "play/buttons.hpp"
+#include "play/menu.hpp"
+#include "platform/input.hpp"
+#include "play/pause.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(Vexo_Solved_Test, type_number::Vexo_Solved_Test, "Vexo_Solved_Test", "spr_Vexo_Solved_Test")
+
+std::string level_name_of_room(std::string_view room_name) {
+  std::string name(room_name.size() > 2 ? room_name.substr(2) : std::string_view{});
+  if (auto rem = name.find("_REM"); rem != std::string::npos) name.resize(rem + 1);
+  for (char& c : name)
+    if (c == '_') c = ' ';
+  return name.size() < 2 ? std::string() : name;
+}
+
+void Vexo_Solved_Test::on_create() {
+  image_alpha = 0.3;
+  set_timer(0, scene().room_speed());
+  // At most one: an older one moves here and this one goes.
+  bool others = false;
+  scene().for_each<Vexo_Solved_Test>([&](Vexo_Solved_Test& other) {
+    if (&other == this) return;
+    other.x = static_cast<double>(x);
+    other.y = static_cast<double>(y);
+    others = true;
+  });
+  if (others) scene().destroy(*this);
+}
+
+void Vexo_Solved_Test::on_room_start() {
+  Scene& s = scene();
+  if (s.room() == 0) s.goto_next_room();
+  my_time = my_time_needed;
+  set_timer(0, s.room_speed());
+  level_name = level_name_of_room(s.room_name());
+  // The start-up room raises the pause flag without pausing the world; a level must not start
+  // with its clicks refused. A world really paused (a menu opened in the previous room) stays so.
+  const Physics* physics = s.services().physics;
+  if (!level_name.empty() && physics_pause_flag(s) && !(physics && physics->paused()))
+    script_physics_pause_enable(s, false);
+}
+
+void Vexo_Solved_Test::on_key_release(int key) {
+  Scene& s = scene();
+  const int last = s.room_count() - 1;
+  switch (key) {
+    case key::backspace:
+    case key::escape: script_call_menu(*this); break;
+    case key::page_up:
+      if (s.room() == last)
+        s.goto_room(0);
+      else
+        s.goto_next_room();
+      break;
+    case key::page_down:
+      if (s.room() > 1)
+        s.goto_previous_room();
+      else if (s.room() == 1)
+        s.goto_room(last - 1);
+      break;
+    default: break;
+  }
+}
+
+void Vexo_Solved_Test::solved_check() {
+  Scene& s = scene();
+  set_timer(0, s.room_speed());
+  if (!playing()) return;
+  if (auto* chooser = s.first<o_button_LevelChoose>(); chooser && chooser->my_hide_nextlevel_button) return;
+  bool pass = !level_name.empty();
+  if (pass)
+    s.for_each<Vexo_Brick>([&](Vexo_Brick& b) {
+      if (!b.in_order()) pass = false;
+    });
+  if (my_time > 0) my_time = pass ? my_time - 1 : 5;
+  if (my_time < 0) my_time = 0;
+  if (my_time != 0 || s.exists<button_nextlevel>()) return;
+  const TypeInfo* editor_button = TypeRegistry::find("WRAP_Test_StartStop");
+  if (editor_button && s.first(*editor_button)) return;
+  const double d = depth;
+  s.create<button_nextlevel>(s.room_width() / 2.0, s.room_height() / 2.0,
+                             [&](button_nextlevel& b) { b.depth = d; });
+}
+
+void Vexo_Solved_Test::on_timer(int timer) {
+  if (timer == 0) solved_check();
+}
+
+std::string Vexo_Solved_Test::display_text() const {
+  if (my_running_in_modus == my_running_in_modus_ED) return "ED";
+  if (my_time == 0) return "solved    ";
+  return std::to_string(my_time);
+}
+
+void Vexo_Solved_Test::on_end_draw() {
+  if (level_name.empty()) return;
+  image_angle = std::fmod(image_angle + 3, 360.0);
+  Renderer* r = services().renderer;
+  if (!r) return;
+  const std::string text = display_text();
+  r->draw_text(x + 1, y + 2, text, "font0", 0, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+  r->draw_text(x, y, text, "font0", 16777215, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+}
+
+void Vexo_Solved_Test::fields(FieldList<Vexo_Solved_Test>& f) {
+  f.add("my_time_needed", &Vexo_Solved_Test::my_time_needed);
+  f.add("my_time", &Vexo_Solved_Test::my_time);
+  f.add("level_name", &Vexo_Solved_Test::level_name);
+  f.add("my_running_in_modus", &Vexo_Solved_Test::my_running_in_modus);
+}
+
+}  // namespace vexo
+
+namespace vexo {
+namespace {
+// The room after the last level sends the game back to its start.
+void back_to_the_start(Scene& scene) { scene.goto_room(0); }
+const RoomCodeRegistrar gG_code{"gG", &back_to_the_start};
+}  // namespace
+}  // namespace vexo

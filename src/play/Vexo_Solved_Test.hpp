@@ -1,0 +1,40 @@
+#pragma once
+// The one solved-test entity of a played room: it starts the room, checks once a second whether
+// every brick is in order, counts five passing checks down to "solved" and then brings up the
+// next-level button.
+#include <string>
+#include <string_view>
+
+#include "platform/entity.hpp"
+
+namespace vexo {
+
+class Vexo_Solved_Test : public Entity {
+  VEXO_ENTITY(Vexo_Solved_Test, Entity)
+ public:
+  int my_time_needed = 5;
+  int my_time = 5;
+  std::string level_name = "Level";
+  std::string my_running_in_modus_PL = "Play";
+  std::string my_running_in_modus_ED = "Edit";
+  std::string my_running_in_modus = "Play";
+
+  void on_create();
+  void on_timer(int timer) override;
+  void on_room_start() override;
+  void on_key_release(int key) override;
+  void on_end_draw() override;
+
+  // One look at the bricks.
+  void solved_check();
+  bool playing() const { return my_running_in_modus == my_running_in_modus_PL; }
+  // What the display shows: "ED", the countdown, or "solved    ".
+  std::string display_text() const;
+
+  static void fields(FieldList<Vexo_Solved_Test>& f);
+};
+
+// The level name of a room: "" for rooms that are not levels.
+std::string level_name_of_room(std::string_view room_name);
+
+}  // namespace vexo

@@ -1,0 +1,140 @@
+#include "play/Vexo_parent_blocking.hpp"
+
+#include <algorithm>
+
+#include "core/type_numbers.hpp"
+#include "play/pause.hpp"
+#include "play/tiles.hpp"
+#include "platform/random.hpp"
+#include "platform/renderer.hpp"
+#include "platform/scene.hpp"
+#include "platform/services.hpp"
+#include "ui/o_transition_vanish.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(Vexo_parent_blocking, type_number::Vexo_parent_blocking, "Vexo_parent_blocking", "")
+VEXO_DEFINE_TYPE(Vexo_parent_blocking_lockable, type_number::Vexo_parent_blocking_lockable,
+                 "Vexo_parent_blocking_lockable", "")
+
+namespace {
+
+constexpr int kWhite = 16777215;
+
+// The heart a removed body returns to: the only one, or the one nearest a random point.
+o_herz* choose_heart(Scene& scene) {
+  const int hearts = scene.count<o_herz>();
+  if (hearts == 0) return nullptr;
+  if (hearts == 1) return scene.first<o_herz>();
+  Random& r = *scene.services().random;
+  const double px = r.below(scene.room_width());
+  const double py = r.below(scene.room_height());
+  return scene.nearest<o_herz>(px, py);
+}
+
+}  // namespace
+
+void Vexo_parent_blocking::on_create() {
+  link2_list.clear();
+  link2 = kNoone;
+  my_locked = false;
+  my_spikes = kNoone;
+  my_spikes_on = false;
+  my_joint_list.clear();
+  my_data4user_event_0.clear();
+  my_id4user_event_0 = kNoone;
+}
+
+void Vexo_parent_blocking::on_destroy() {
+  Scene& s = scene();
+  if (o_herz* heart = choose_heart(s); heart && (heart->x != x || heart->y != y)) {
+    const double xs = image_xscale, ys = image_yscale, angle = image_angle, alpha = image_alpha;
+    const int tint = image_blend;
+    const bool locked = my_locked;
+    Entity& copy = s.create(type(), heart->x, heart->y, [&](Entity& c) {
+      c.image_xscale = xs;
+      c.image_yscale = ys;
+      c.image_angle = angle;
+      c.image_blend = tint;
+      c.image_alpha = alpha;
+    });
+    copy.image_blend = tint;
+    static_cast<Vexo_parent_blocking&>(copy).my_locked = locked;
+  }
+  if (sprite_index >= 0) {
+    auto& vanish = s.create<o_transition_vanish>(x, y, [&](o_transition_vanish& v) { v.depth = depth; });
+    vanish.my_copy_from = id();
+    vanish.copy_appearance(*this);
+  }
+  link2_list.clear();
+  my_joint_list.clear();
+  joint_partners_.clear();
+}
+
+void Vexo_parent_blocking::update_spikes() {
+  if (my_spikes == kNoone) return;
+  Entity* spikes = scene().find(my_spikes);
+  if (!spikes) return;
+  const double k = my_spikes_on ? 1.4 : 1.0;
+  if (spikes->sprite_width() > 0) spikes->image_xscale = k * display_width() / spikes->sprite_width();
+  if (spikes->sprite_height() > 0) spikes->image_yscale = k * display_height() / spikes->sprite_height();
+  spikes->image_angle = static_cast<double>(image_angle);
+  spikes->x = static_cast<double>(x);
+  spikes->y = static_cast<double>(y);
+}
+
+void Vexo_parent_blocking::on_step() { update_spikes(); }
+
+void draw_lines_to(const Entity& from, const std::vector<EntityId>& links) {
+  Renderer* r = from.services().renderer;
+  if (!r) return;
+  for (EntityId id : links)
+    if (Entity* other = from.scene().find(id)) r->draw_line(from.x, from.y, other->x, other->y, kWhite, 1);
+}
+
+void Vexo_parent_blocking::draw_link_lines() {
+  if (link2 != kNoone && scene().exists(link2)) {
+    link2_list.push_back(link2);
+    link2 = kNoone;
+  }
+  draw_lines_to(*this, link2_list);
+}
+
+void Vexo_parent_blocking::on_end_draw() { draw_link_lines(); }
+
+void Vexo_parent_blocking::on_collision(Entity& other) {
+  if (!my_spikes_on || !scene().exists(my_spikes)) return;
+  if (std::find(link2_list.begin(), link2_list.end(), other.id()) != link2_list.end()) return;
+  Physics* physics = services().physics;
+  if (!physics || !physics->has_body(id()) || !physics->has_body(other.id())) return;
+  for (std::size_t i = 0; i < joint_partners_.size(); ++i)
+    if (joint_partners_[i] == other.id() && physics->joint_exists(my_joint_list[i])) return;
+  RevoluteJoint locked_angle;
+  locked_angle.limit = true;
+  const JointId joint = physics->add_revolute(id(), other.id(), x, y, locked_angle);
+  if (joint == kNoJoint) return;
+  my_joint_list.push_back(joint);
+  joint_partners_.push_back(other.id());
+}
+
+void Vexo_parent_blocking::handle_pointer_message() {
+  if (physics_pause_flag(scene())) return;
+  if (my_data4user_event_0 != "mk_right_released") return;
+  my_spikes_on = !my_spikes_on;
+  if (!my_spikes_on && !my_joint_list.empty()) {
+    if (Physics* physics = services().physics)
+      for (JointId j : my_joint_list) physics->remove_joint(j);
+    my_joint_list.clear();
+    joint_partners_.clear();
+  }
+}
+
+void Vexo_parent_blocking::fields(FieldList<Vexo_parent_blocking>& f) {
+  f.add("my_locked", &Vexo_parent_blocking::my_locked);
+  f.add("my_spikes_on", &Vexo_parent_blocking::my_spikes_on);
+  f.add("my_WRAP_type", &Vexo_parent_blocking::my_WRAP_type);
+}
+
+void Vexo_parent_blocking_lockable::on_create() { my_locked = false; }
+
+}  // namespace vexo

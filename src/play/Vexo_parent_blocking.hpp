@@ -1,0 +1,56 @@
+#pragma once
+// The clickable bodies: everything pointer entities deliver messages to. The base keeps the link
+// lines, the attachable spikes and their joints, and leaves a heart copy and a vanishing copy
+// behind when it is removed.
+#include <string>
+#include <vector>
+
+#include "platform/entity.hpp"
+#include "platform/physics.hpp"
+
+namespace vexo {
+
+class Vexo_parent_blocking : public Entity {
+  VEXO_ENTITY(Vexo_parent_blocking, Entity)
+ public:
+  std::vector<EntityId> link2_list;
+  EntityId link2 = kNoone;
+  bool my_locked = false;
+  EntityId my_spikes = kNoone;
+  bool my_spikes_on = false;
+  std::vector<JointId> my_joint_list;
+  int my_WRAP_type = 103;
+  std::string my_data4user_event_0;
+  EntityId my_id4user_event_0 = kNoone;
+
+  void on_create();
+  void on_destroy();
+  void on_step() override;
+  void on_end_draw() override;
+  void on_collision(Entity& other) override;
+
+  // Reads my_data4user_event_0 / my_id4user_event_0, set by the sender just before.
+  virtual void handle_pointer_message();
+
+  // Places, scales and turns the attached spikes.
+  void update_spikes();
+  // Takes link2 into the list, then draws a white line to every linked body that still exists.
+  void draw_link_lines();
+
+  static void fields(FieldList<Vexo_parent_blocking>& f);
+
+ private:
+  // Partners already joined by spikes, beside my_joint_list, so a lasting contact joins once.
+  std::vector<EntityId> joint_partners_;
+};
+
+class Vexo_parent_blocking_lockable : public Vexo_parent_blocking {
+  VEXO_ENTITY(Vexo_parent_blocking_lockable, Vexo_parent_blocking)
+ public:
+  void on_create();
+};
+
+// Draws a white line from (x, y) to every entity of `links` that still exists.
+void draw_lines_to(const Entity& from, const std::vector<EntityId>& links);
+
+}  // namespace vexo

@@ -1,0 +1,103 @@
+#include "play/buttons.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/type_numbers.hpp"
+#include "platform/clock.hpp"
+#include "platform/renderer.hpp"
+#include "platform/scene.hpp"
+#include "platform/services.hpp"
+#include "play/Vexo_Solved_Test.hpp"
+#include "ui/o_drawtext.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(button_parent, type_number::button_parent, "button_parent", "")
+VEXO_DEFINE_TYPE(button_nextlevel, type_number::button_nextlevel, "button_nextlevel", "spr_button_nextlevel")
+VEXO_DEFINE_TYPE(button_Level_Restart, type_number::button_Level_Restart, "button_Level_Restart",
+                 "spr_button_Level_Restart")
+VEXO_DEFINE_TYPE(o_button_Home, type_number::o_button_Home, "o_button_Home", "spr_o_button_Home")
+VEXO_DEFINE_TYPE(o_button_LevelChoose, type_number::o_button_LevelChoose, "o_button_LevelChoose",
+                 "spr_o_button_LevelChoose")
+
+namespace {
+constexpr double kInFront = 500;
+
+double seconds(const Entity& e) { return e.services().clock->now_ms() / 1000; }
+}  // namespace
+
+void button_parent::on_begin_draw() {
+  if (!my_flag_active) return;
+  if (!my_flag_show) {
+    image_alpha = 0;
+    return;
+  }
+  const auto* solved = scene().first<Vexo_Solved_Test>();
+  if (!solved || solved->level_name.empty())
+    image_alpha = 0;
+  else
+    image_alpha = std::abs(std::sin(seconds(*this))) / 2 + 0.4;
+}
+
+void button_parent::fields(FieldList<button_parent>& f) {
+  f.add("my_flag_active", &button_parent::my_flag_active);
+  f.add("my_flag_show", &button_parent::my_flag_show);
+}
+
+void button_nextlevel::on_create() {
+  scene().for_each<o_drawtext>([](o_drawtext& label) { label.scene().destroy(label); });
+  depth -= kInFront;
+}
+
+void button_nextlevel::button_action() { scene().goto_next_room(); }
+
+void button_nextlevel::on_end_draw() {
+  Renderer* r = services().renderer;
+  if (!r) return;
+  const std::string_view text = kRingText;
+  const double w = display_width(), h = display_height();
+  const double t = seconds(*this);
+  const int n = static_cast<int>(text.size());  // 23
+  for (int i = 1; i < n; ++i) {
+    const std::string_view letter = text.substr(n - i, 1);
+    if (letter == " ") continue;
+    const double a = t + 2 * std::numbers::pi * i / n;
+    const double cx = x + w / 2 * std::sin(a), cy = y + h / 2 * std::cos(a);
+    r->draw_text(cx + 1, cy + 1, letter, "font0", 0, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+    r->draw_text(cx, cy, letter, "font0", 16777215, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+  }
+}
+
+void button_Level_Restart::on_create() { depth -= kInFront; }
+void button_Level_Restart::button_action() { scene().restart_room(); }
+
+void o_button_Home::on_create() { depth -= kInFront; }
+void o_button_Home::button_action() { scene().goto_room(1); }
+
+void o_button_LevelChoose::on_create() {
+  my_text = "+";
+  my_hide_nextlevel_button = false;
+}
+
+void o_button_LevelChoose::button_action() {
+  Scene& s = scene();
+  if (my_text == "+") {
+    s.goto_next_room();
+    return;
+  }
+  const int last = s.room_count() - 1;
+  for (int i = 0; i < last; ++i)
+    if (s.room_def(i).name.find(my_text) != std::string::npos) {
+      s.goto_room(i);
+      return;
+    }
+  s.goto_room(last);
+}
+
+void o_button_LevelChoose::fields(FieldList<o_button_LevelChoose>& f) {
+  f.add("my_text", &o_button_LevelChoose::my_text);
+  f.add("my_hide_nextlevel_button", &o_button_LevelChoose::my_hide_nextlevel_button);
+}
+
+}  // namespace vexo

@@ -1,0 +1,60 @@
+#pragma once
+// The fixture fields of the bodies that build their own fixture, and the one builder they share.
+#include <string>
+#include <vector>
+
+#include "platform/entity.hpp"
+#include "platform/point.hpp"
+
+namespace vexo {
+
+inline constexpr int kNoFixture = -4;
+
+struct FixtureFields {
+  int my_fixture = kNoFixture;  // handle of the bound fixture
+  std::string my_fixture_type = "box";
+  double my_density = 0;
+  double my_restitution = 0.1;
+  int my_collision_group = 1;
+  double my_linear_damping = 0.1;
+  double my_angular_damping = 0.1;
+  double my_set_friction = 0.2;
+
+  // Sets the whole material at once; restitution, group and damping are the same for every body.
+  void set_material(std::string shape, double density, double friction) {
+    my_fixture_type = std::move(shape);
+    my_density = density;
+    my_set_friction = friction;
+    my_restitution = 0.1;
+    my_collision_group = 1;
+    my_linear_damping = 0.1;
+    my_angular_damping = 0.1;
+  }
+};
+
+// What a type's builder knows: the eight-point cut-corner box, and whether a circle forces the
+// vertical scale to the horizontal one.
+struct FixtureRules {
+  bool rounded_edge_box = false;
+  bool circle_equal_scales = true;
+};
+
+// Removes the entity's fixture and binds a new one from the fields and the drawn size. An unknown
+// shape leaves the body without a fixture.
+void rebuild_body_fixture(Entity& e, FixtureFields& f, const FixtureRules& rules);
+
+// The cut-corner box of drawn size w by h, clockwise on screen.
+std::vector<Point> rounded_edge_box_points(double w, double h);
+
+template <class Self>
+void add_fixture_fields(FieldList<Self>& f) {
+  f.add("my_fixture_type", &Self::my_fixture_type);
+  f.add("my_density", &Self::my_density);
+  f.add("my_restitution", &Self::my_restitution);
+  f.add("my_collision_group", &Self::my_collision_group);
+  f.add("my_linear_damping", &Self::my_linear_damping);
+  f.add("my_angular_damping", &Self::my_angular_damping);
+  f.add("my_set_friction", &Self::my_set_friction);
+}
+
+}  // namespace vexo

@@ -1,0 +1,17 @@
+#include "play/pause.hpp"
+
+#include "core/globals.hpp"
+#include "platform/physics.hpp"
+#include "platform/services.hpp"
+#include "platform/scene.hpp"
+
+namespace vexo {
+
+void script_physics_pause_enable(Scene& scene, bool paused) {
+  globals(scene).global_physics_pause_enable = paused;
+  if (Physics* p = scene.services().physics) p->set_paused(paused);
+}
+
+bool physics_pause_flag(Scene& scene) { return globals(scene).global_physics_pause_enable; }
+
+}  // namespace vexo

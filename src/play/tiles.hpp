@@ -1,0 +1,50 @@
+#pragma once
+// The tile family and the field objects that belong to it: the no-click area, hearts and the
+// attachable spikes. None of them receives pointer messages or leaves copies when removed.
+#include <vector>
+
+#include "platform/entity.hpp"
+
+namespace vexo {
+
+class vexo_tiles_emptyparent : public Entity {
+  VEXO_ENTITY(vexo_tiles_emptyparent, Entity)
+ public:
+  std::vector<EntityId> link2_list;
+  int my_WRAP_type = 103;
+
+  void on_create();
+  void on_destroy();
+  static void fields(FieldList<vexo_tiles_emptyparent>& f);
+};
+
+// A pulsing red region: pointer entities inside it deliver nothing, white bricks refuse a click
+// while the mouse is inside it.
+class Vexo_Area_noclick_possable : public vexo_tiles_emptyparent {
+  VEXO_ENTITY(Vexo_Area_noclick_possable, vexo_tiles_emptyparent)
+ public:
+  void on_create();
+  void on_step() override;
+};
+
+// The return point of removed and fallen bodies.
+class o_herz : public vexo_tiles_emptyparent {
+  VEXO_ENTITY(o_herz, vexo_tiles_emptyparent)
+ public:
+  void on_create();
+};
+
+// Spikes that ride on the lockable body under them; the owner places and extends them.
+class o_spikes : public vexo_tiles_emptyparent {
+  VEXO_ENTITY(o_spikes, vexo_tiles_emptyparent)
+ public:
+  EntityId my_owner = kNoone;  // set to itself at creation: no owner
+
+  void on_create();
+  void on_step() override;
+};
+
+// True when (x, y) lies in some no-click area.
+bool in_noclick_area(Scene& scene, double x, double y);
+
+}  // namespace vexo

@@ -1,0 +1,31 @@
+#include "ui/TitleFadeIn__click4nextlevel.hpp"
+
+#include "core/type_numbers.hpp"
+#include "platform/scene.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(TitleFadeIn__click4nextlevel, type_number::TitleFadeIn__click4nextlevel,
+                 "TitleFadeIn__click4nextlevel", "spr_white_64")
+
+void TitleFadeIn__click4nextlevel::on_begin_draw() {
+  const double k = my_fade_delay;
+  image_alpha = (image_alpha * k + image_alpha_goal) / (k + 1);
+  if (image_alpha < 0.5) titel_already_seen = true;
+  if (image_alpha > 0.9 && titel_already_seen) scene().goto_next_room();
+}
+
+void TitleFadeIn__click4nextlevel::on_left_release() {
+  // Clicks only count once the title has shown through.
+  if (!titel_already_seen) return;
+  image_alpha_goal = 1;
+  my_fade_delay = 10;
+}
+
+void TitleFadeIn__click4nextlevel::fields(FieldList<TitleFadeIn__click4nextlevel>& f) {
+  f.add("image_alpha_goal", &TitleFadeIn__click4nextlevel::image_alpha_goal);
+  f.add("my_fade_delay", &TitleFadeIn__click4nextlevel::my_fade_delay);
+  f.add("titel_already_seen", &TitleFadeIn__click4nextlevel::titel_already_seen);
+}
+
+}  // namespace vexo

@@ -1,0 +1,40 @@
+#include "ui/o_Title_bubble.hpp"
+
+#include <cmath>
+
+#include "core/type_numbers.hpp"
+#include "platform/clock.hpp"
+#include "platform/random.hpp"
+#include "platform/renderer.hpp"
+#include "platform/scene.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(o_Title_bubble, type_number::o_Title_bubble, "o_Title_bubble", "spr_o_Title_bubble")
+
+void o_Title_bubble::on_create() { image_alpha = 0.7; }
+
+void o_Title_bubble::on_begin_draw() {
+  const double t = services().clock ? services().clock->now_ms() : 0;
+  const double ys = image_yscale;
+  // Bigger bubbles rise slower and sway wider.
+  y -= 1.5 / ys;
+  x += std::sin(t / 1000 + y / 10) * ys * 2;
+}
+
+void o_Title_bubble::on_outside_room() {
+  if (y >= 0) return;
+  // Out through the top: start again below the room, where the shifted copy shows first.
+  const Scene& s = scene();
+  y = 2.0 * s.room_height() + 2 * display_height();
+  x = services().random ? services().random->below(s.room_width()) : 0;
+}
+
+void o_Title_bubble::on_end_draw() {
+  Renderer* r = services().renderer;
+  if (!r || sprite_index < 0) return;
+  r->draw_sprite(sprite_index, image_index, x + kCopyShiftX, y - scene().room_height(), image_xscale,
+                 image_yscale, image_angle, image_blend, image_alpha);
+}
+
+}  // namespace vexo

@@ -1,0 +1,42 @@
+#include "ui/o_Title_text.hpp"
+
+#include <cmath>
+
+#include "core/type_numbers.hpp"
+#include "platform/clock.hpp"
+#include "platform/scene.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(o_Title_text, type_number::o_Title_text, "o_Title_text", "")
+
+namespace {
+constexpr int kWhite = 16777215;
+constexpr const char* kFont = "font0";
+}  // namespace
+
+o_Title_text::Placement o_Title_text::placement(double x, double y, double t_ms, TextSize size, double scale) {
+  const double half_w = size.width * scale / 2;
+  const double half_h = size.height * scale / 2;
+  Placement p;
+  // Each title wobbles in its own phase, taken from where it stands.
+  p.angle = 5 * std::cos(t_ms / 2000 + x + y);
+  p.x = x - half_w;
+  p.y = y - half_h - std::sin(p.angle / 2) * half_w / 10;
+  return p;
+}
+
+void o_Title_text::on_end_draw() {
+  Renderer* r = services().renderer;
+  if (!r) return;
+  const double t = services().clock ? services().clock->now_ms() : 0;
+  const Placement p = placement(x, y, t, r->measure_text(my_text, kFont), my_scale);
+  r->draw_text(p.x, p.y, my_text, kFont, kWhite, image_alpha, my_scale, my_scale, p.angle);
+}
+
+void o_Title_text::fields(FieldList<o_Title_text>& f) {
+  f.add("my_text", &o_Title_text::my_text);
+  f.add("my_scale", &o_Title_text::my_scale);
+}
+
+}  // namespace vexo

@@ -1,0 +1,70 @@
+#include "ui/o_transition_into_image.hpp"
+
+#include <algorithm>
+
+#include "core/type_numbers.hpp"
+#include "platform/scene.hpp"
+#include "platform/sprites.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(o_transition_into_image, type_number::o_transition_into_image, "o_transition_into_image",
+                 "spr_o_transition_into_image")
+
+void o_transition_into_image::on_create() {
+  if (my_parent == kNoone) my_parent = id();
+}
+
+void o_transition_into_image::on_begin_draw() {
+  Entity* parent = scene().find(my_parent);
+  if (!parent) {
+    my_parent = id();
+    parent = this;
+  }
+  if (parent != this) {
+    depth = parent->depth - 1;
+    sprite_index = my_sprite_image;
+    x = static_cast<double>(parent->x);
+    y = static_cast<double>(parent->y);
+    image_angle = static_cast<double>(parent->image_angle);
+    image_xscale = static_cast<double>(parent->image_xscale);
+    image_yscale = static_cast<double>(parent->image_yscale);
+  }
+  if (my_ticks2change != -1 && my_ticks2change_max == -1) my_ticks2change_max = my_ticks2change;
+  if (my_ticks2change == -1 && my_ticks2change_max == -1) return;  // idle: only follows
+
+  my_ticks2change = std::max(my_ticks2change - 1, 0);
+  // A count started at 0 has nothing left to fade: it is complete at once.
+  image_alpha = my_ticks2change_max != 0
+                    ? 1 - static_cast<double>(my_ticks2change) / my_ticks2change_max
+                    : 1;
+  // With the parent gone the cross-fade is its own parent and so fades itself out.
+  parent->image_alpha = 1 - image_alpha;
+  if (my_ticks2change == 0) {
+    parent->sprite_index = my_sprite_image;
+    parent->image_alpha = 1;
+    scene().destroy(*this);
+  }
+}
+
+void o_transition_into_image::fields(FieldList<o_transition_into_image>& f) {
+  f.add("my_ticks2change", &o_transition_into_image::my_ticks2change);
+  f.add("my_ticks2change_max", &o_transition_into_image::my_ticks2change_max);
+  // The new image by name, as room files name images.
+  f.add(
+      "my_sprite_image", FieldKind::text,
+      [](const o_transition_into_image& e) {
+        const SpriteCatalog* c = e.scene().services().sprites;
+        const SpriteInfo* s = c ? c->get(e.my_sprite_image) : nullptr;
+        return s ? s->name : std::to_string(e.my_sprite_image);
+      },
+      [](o_transition_into_image& e, std::string_view name) {
+        const SpriteCatalog* c = e.scene().services().sprites;
+        const int n = c ? c->number(name) : -1;
+        if (n < 0) return false;
+        e.my_sprite_image = n;
+        return true;
+      });
+}
+
+}  // namespace vexo

@@ -1,0 +1,71 @@
+// Value texts: how numbers, flags and colours are written and read.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/value_text.hpp"
+#include "platform/random.hpp"
+
+namespace vexo {
+namespace {
+
+TEST(ValueText, NumbersAreWrittenAsPlainDecimals) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {0, "0"},          {-0.0, "0"},         {100, "100"},       {16777215, "16777215"},
+      {-4, "-4"},        {12.5, "12.5"},      {0.1, "0.1"},       {-0.5, "-0.5"},
+      {1.0 / 3, "0.3333333333333333"},        {1e-7, "0.0000001"}, {1e21, "1000000000000000000000"},
+      {std::numeric_limits<double>::quiet_NaN(), "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(number_value(c.v), c.text) << c.v;
+  // Infinity is written as the largest finite number, which reads back.
+  EXPECT_EQ(read_number_value(number_value(INFINITY)), std::numeric_limits<double>::max());
+  EXPECT_EQ(read_number_value(number_value(-INFINITY)), -std::numeric_limits<double>::max());
+}
+
+TEST(ValueText, EveryWrittenNumberReadsBackExactly) {
+  Random r(3);
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::pow(10.0, static_cast<int>(r.below_int(40)) - 20);
+    const double v = (r.below(2) - 1) * scale;
+    const std::string t = number_value(v);
+    ASSERT_EQ(read_number_value(t), v) << t;
+    ASSERT_EQ(t.find_first_of("eE"), std::string::npos) << t;
+  }
+  for (double v : {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+                   std::numeric_limits<double>::min(), -123456789012345678.0})
+    EXPECT_EQ(read_number_value(number_value(v)), v);
+}
+
+TEST(ValueText, ReadingNumbersFlagsAndColours) {
+  const struct {
+    const char* text;
+    double number;
+  } numbers[] = {
+      {"12.5", 12.5}, {"-3", -3},   {"1e3", 1000}, {".5", 0.5}, {"", 0},       {"abc", 0},    {"1,5", 0},
+      {"0x10", 0},    {"nan", 0},   {"inf", 0},    {"1e400", 0}, {"12abc", 0}, {"--1", 0},    {"-", 0},
+  };
+  for (const auto& c : numbers) EXPECT_EQ(read_number_value(c.text), c.number) << '"' << c.text << '"';
+
+  EXPECT_FALSE(read_flag_value("0"));
+  EXPECT_FALSE(read_flag_value("0.5"));
+  EXPECT_TRUE(read_flag_value("0.51"));
+  EXPECT_TRUE(read_flag_value("1"));
+  EXPECT_FALSE(read_flag_value("yes"));
+  EXPECT_EQ(flag_value(true), "1");
+  EXPECT_EQ(flag_value(false), "0");
+
+  EXPECT_EQ(read_colour_value("255.9"), 255);
+  EXPECT_EQ(read_colour_value("16777215"), 16777215);
+  EXPECT_EQ(read_colour_value("-0.5"), -1);
+  EXPECT_EQ(read_colour_value("1e30"), INT_MAX);
+  EXPECT_EQ(read_colour_value("-1e30"), INT_MIN);
+}
+
+}  // namespace
+}  // namespace vexo

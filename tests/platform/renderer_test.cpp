@@ -1,0 +1,593 @@
+// What the game sees of drawing: recorded calls in draw order, text measurement without a
+// window, and the SDL renderer's pixels (software renderer off-screen, and a real window under
+// SDL's "offscreen" video driver).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fonts.hpp"
+#include "platform/host.hpp"
+#include "platform/recording_renderer.hpp"
+#include "platform/scene.hpp"
+#include "platform/sdl_input.hpp"
+#include "platform/sdl_renderer.hpp"
+#include "platform/sprites.hpp"
+#include "platform/text_image.hpp"
+#include "support/harness.hpp"
+
+namespace vexo {
+namespace {
+
+// ---- recorded calls through a scene
+
+class rr_tinted : public Entity {
+  VEXO_ENTITY(rr_tinted, Entity)
+};
+VEXO_DEFINE_TYPE(rr_tinted, 100301, "rr_tinted", "rr_box")
+
+class rr_caption : public Entity {
+  VEXO_ENTITY(rr_caption, Entity)
+ public:
+  std::string my_text = "caption";
+  void on_draw() override {
+    draw_self();
+    services().renderer->draw_text(x, y, my_text, "Impact20", image_blend, image_alpha, 2, 2, 30, HAlign::center,
+                                   VAlign::middle);
+  }
+  static void fields(FieldList<rr_caption>& f) { f.add("my_text", &rr_caption::my_text); }
+};
+VEXO_DEFINE_TYPE(rr_caption, 100302, "rr_caption", "rr_box")
+
+TEST(RecordingRenderer, SceneDrawsByDepthWithTintTextAndBackground) {
+  test::TestGame game;
+  game.add_sprite("rr_box", 7, 40, 20, 20, 10, 3);
+  game.add_sprite("rr_sky", 8, 64, 64);
+  auto* rec = new RecordingRenderer();
+  game.host.renderer.reset(rec);
+  game.add_room(
+      "size 320 240\n"
+      "background colour=255 image=rr_sky tint=65280 htiled=1\n"
+      "entity rr_tinted 10 20 image_blend=255 depth=-5 image_alpha=0.5 image_xscale=-1 image_angle=45\n"
+      "entity rr_caption 100 50 my_text=\"Hello\" image_blend=16711680 depth=10\n"
+      "entity rr_tinted 30 40 image_index=2\n");
+  game.step();
+  const auto& calls = rec->last();
+  ASSERT_EQ(calls.size(), 4u);
+  // Depth 10 first, then the two at depth 0 and -5 in that order: lower depth is in front.
+  EXPECT_EQ(calls[0].kind, DrawKind::sprite);
+  EXPECT_EQ(calls[1].kind, DrawKind::text);
+  EXPECT_EQ(calls[2].kind, DrawKind::sprite);
+  EXPECT_EQ(calls[2].x, 30);
+  EXPECT_EQ(calls[2].frame, 2);
+  const DrawCall& front = calls[3];
+  EXPECT_EQ(front.sprite_index, 7);
+  EXPECT_EQ(front.colour, 255);
+  EXPECT_EQ(front.alpha, 0.5);
+  EXPECT_EQ(front.xscale, -1);
+  EXPECT_EQ(front.angle, 45);
+  const DrawCall& text = calls[1];
+  EXPECT_EQ(text.text, "Hello");
+  EXPECT_EQ(text.font, "Impact20");
+  EXPECT_EQ(text.colour, 16711680);
+  EXPECT_EQ(text.xscale, 2);
+  EXPECT_EQ(text.angle, 30);
+  EXPECT_EQ(text.halign, HAlign::center);
+  EXPECT_EQ(rec->index_of_text("Hello"), 1);
+
+  const auto* frame = rec->last_frame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->info.width, 320);
+  EXPECT_EQ(frame->background.sprite, 8);
+  EXPECT_EQ(frame->background.tint, 65280);
+  EXPECT_TRUE(frame->background.htiled);
+
+  // Blend changes are recorded where they happen and mark the calls after them.
+  rec->set_blend_mode(BlendMode::multiply);
+  rec->draw_line(0, 0, 5, 5, 0, 1);
+  rec->set_blend_mode(BlendMode::normal);
+  EXPECT_EQ(rec->last()[4].kind, DrawKind::blend);
+  EXPECT_EQ(rec->last()[5].blend, BlendMode::multiply);
+  EXPECT_EQ(rec->last()[6].blend, BlendMode::normal);
+}
+
+TEST(RecordingRenderer, TextImagesGetCatalogueEntriesOfTheMeasuredSize) {
+  SpriteCatalog catalog;
+  RecordingRenderer rec;
+  rec.set_catalog(&catalog);
+  TextImageDesc desc;
+  desc.text = "Two\r\nlines";
+  desc.centre_origin = true;
+  const int n = rec.create_text_image(desc);
+  ASSERT_GE(n, kFirstMadeImage);
+  const SpriteInfo* info = catalog.get(n);
+  ASSERT_NE(info, nullptr);
+  const TextSize size = rec.measure_text(desc.text, "font0");
+  EXPECT_EQ(info->width, static_cast<int>(std::ceil(size.width)));
+  EXPECT_EQ(info->height, static_cast<int>(std::ceil(size.height)));
+  EXPECT_DOUBLE_EQ(info->xorigin, info->width / 2.0);
+  EXPECT_NE(rec.create_text_image(desc), n);  // each call makes a new image
+  rec.free_image(n);
+  EXPECT_EQ(catalog.get(n), nullptr);
+  desc.text = "";
+  EXPECT_EQ(rec.create_text_image(desc), -1);
+}
+
+// ---- the art manifest and the rasterised art
+
+TEST(SpriteManifest, ReadsLinesAndNamesTheBadOne) {
+  SpriteCatalog c;
+  std::string error;
+  ASSERT_TRUE(c.load_text("# name number width height xorigin yorigin frames\n\n"
+                          "spr_a 3 64 32 32 16 1  # a comment\nspr_b 4 8 8 0 0 2\n",
+                          error))
+      << error;
+  ASSERT_NE(c.find("spr_a"), nullptr);
+  EXPECT_EQ(c.find("spr_a")->height, 32);
+  EXPECT_EQ(c.find("spr_a")->xorigin, 32);
+  EXPECT_EQ(c.number("spr_b"), 4);
+  EXPECT_EQ(c.get(4)->frames, 2);
+  EXPECT_EQ(c.number("spr_c"), -1);
+  for (const char* bad : {"spr 1 2 3 4 5", "spr x 2 3 4 5 1", "spr 1 -2 3 4 5 1", "spr 1 2 3 4 5 0",
+                          "spr 1e30 2 3 4 5 1", "spr 60000 2 3 4 5 1", "spr 1 2 3 4 5 100000000"}) {
+    SpriteCatalog d;
+    EXPECT_FALSE(d.load_text(std::string("ok 1 2 3 4 5 1\n") + bad + "\n", error)) << bad;
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  }
+}
+
+TEST(SpriteManifest, EveryImageOfTheGameHasItsRasterisedFrames) {
+  SpriteCatalog c;
+  std::string error;
+  ASSERT_TRUE(c.load_file(assets_dir() + "/sprites/manifest.txt", error)) << error;
+  const auto exists = [](const std::string& file) { return std::filesystem::exists(default_image_dir() + "/" + file); };
+  for (const SpriteInfo& s : c.all())
+    for (int i = 0; i < s.frames; ++i) {
+      const std::string framed = s.name + "_" + std::to_string(i) + ".png", plain = s.name + ".png";
+      // The renderer takes NAME_0 for a single image and NAME for frame 0 of a strip.
+      const bool found = s.frames == 1 ? exists(plain) || exists(framed) : exists(framed) || (i == 0 && exists(plain));
+      EXPECT_TRUE(found) << framed << " for " << s.name << ": is its SVG in assets/sprites?";
+    }
+}
+
+// ---- text measurement, headless
+
+TEST(Fonts, EveryGameFontOpensAndMeasuresLinesAndScales) {
+  FontLibrary& fonts = FontLibrary::shared();
+  int previous_height = 0;
+  for (const char* name : {"Impact12", "Impact20", "Impact24_ABC"}) {
+    const int i = FontLibrary::index(name);
+    ASSERT_NE(fonts.face(i), nullptr) << name << ": " << fonts.error();
+    EXPECT_NE(fonts.family(i).find("DejaVu"), std::string::npos) << fonts.family(i);
+    EXPECT_GT(fonts.line_height(i), previous_height) << name;
+    previous_height = fonts.line_height(i);
+  }
+  ASSERT_NE(fonts.face(0), nullptr) << fonts.error();
+
+  NullRenderer r;
+  const TextSize one = r.measure_text("Wide line", "font0");
+  const TextSize narrow = r.measure_text("W", "font0");
+  EXPECT_GT(one.width, narrow.width);
+  EXPECT_EQ(one.height, fonts.line_height(0));
+  const double skip = fonts.line_skip(0);
+  struct Case {
+    const char* text;
+    int lines;
+  };
+  for (const Case& c : {Case{"Wide line\r\nW", 2}, Case{"W\nWide line", 2}, Case{"W\rWide line\r\n", 3},
+                        Case{"Wide line\r\n\r\nW", 3}}) {
+    const TextSize s = r.measure_text(c.text, "font0");
+    EXPECT_EQ(s.width, one.width) << c.text;  // the widest line
+    EXPECT_EQ(s.height, one.height + (c.lines - 1) * skip) << c.text;
+  }
+  const TextSize scaled = r.measure_text("Wide line\r\nW", "", 2, -0.5);  // "" is the current font
+  EXPECT_EQ(scaled.width, one.width * 2);
+  EXPECT_EQ(scaled.height, (one.height + skip) * 0.5);
+  EXPECT_EQ(r.measure_text("", "font0").width, 0);
+  EXPECT_EQ(r.measure_text("W", "no such font").width, narrow.width);  // falls back to font0
+  EXPECT_GT(r.measure_text("W", "Impact24_ABC").height, one.height);
+}
+
+// ---- pixels of the SDL renderer
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb pixel(SDL_Surface* s, int x, int y) {
+  const Uint32 v = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+  return {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
+}
+bool near(Rgb a, Rgb b, int tolerance = 3) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+std::string str(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+
+void save_solid_png(const std::string& path, int w, int h, Uint32 left_argb, Uint32 right_argb) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = x < w / 2 ? left_argb : right_argb;
+  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+  SDL_FreeSurface(s);
+}
+
+constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0}, kWhite{255, 255, 255}, kGreen{0, 255, 0},
+    kMagenta{255, 0, 255};
+
+class SdlRendererTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = ::testing::TempDir() + "vexo_renderer_images";
+    std::filesystem::create_directories(dir_);
+    // A 20 × 10 image, red left half, blue right half; a two-frame strip; a single image stored
+    // as a frame file.
+    save_solid_png(dir_ + "/rq_quad.png", 20, 10, 0xFFFF0000, 0xFF0000FF);
+    save_solid_png(dir_ + "/rq_strip_0.png", 8, 8, 0xFF00FF00, 0xFF00FF00);
+    save_solid_png(dir_ + "/rq_strip_1.png", 8, 8, 0xFFFFFFFF, 0xFFFFFFFF);
+    save_solid_png(dir_ + "/rq_framed_0.png", 8, 8, 0xFFFFFFFF, 0xFFFFFFFF);
+  }
+  void SetUp() override {
+    catalog.add({"rq_quad", 1, 20, 10, 10, 5, 1});
+    catalog.add({"rq_strip", 2, 8, 8, 0, 0, 2});
+    catalog.add({"rq_missing", 3, 30, 20, 0, 0, 1});
+    catalog.add({"rq_framed", 4, 8, 8, 0, 0, 1});
+    std::string error;
+    r = SdlRenderer::open_offscreen(100, 100, dir_, error);
+    ASSERT_TRUE(r) << error;
+    r->set_catalog(&catalog);
+  }
+  void TearDown() override {
+    if (shot) SDL_FreeSurface(shot);
+  }
+  // Draws one frame: background, then `draw`; keeps its pixels in `shot`.
+  template <class F>
+  void frame(F&& draw, const BackgroundLayer* layer = nullptr) {
+    FrameInfo info{100, 100, layer};
+    r->begin_frame(info);
+    draw(*r);
+    r->end_frame();
+    if (shot) SDL_FreeSurface(shot);
+    std::string error;
+    shot = r->read_pixels(error);
+    ASSERT_NE(shot, nullptr) << error;
+  }
+  Rgb at(int x, int y) const { return pixel(shot, x, y); }
+
+  static inline std::string dir_;
+  SpriteCatalog catalog;
+  std::unique_ptr<SdlRenderer> r;
+  SDL_Surface* shot = nullptr;
+};
+
+TEST_F(SdlRendererTest, ImagesAreTintedMirroredScaledAndTurnedAboutTheirOrigin) {
+  struct Case {
+    const char* what;
+    double xscale, yscale, angle;
+    int colour;
+    double alpha;
+    std::vector<std::pair<SDL_Point, Rgb>> expect;
+  };
+  const Rgb half_red{128, 0, 0};
+  const std::vector<Case> cases = {
+      {"plain", 1, 1, 0, 16777215, 1, {{{45, 50}, kRed}, {{55, 50}, kBlue}, {{50, 44}, kBlack}}},
+      {"tint red (low byte)", 1, 1, 0, 255, 1, {{{45, 50}, kRed}, {{55, 50}, kBlack}}},
+      {"mirrored", -1, 1, 0, 16777215, 1, {{{45, 50}, kBlue}, {{55, 50}, kRed}}},
+      {"scaled", 2, 3, 0, 16777215, 1, {{{32, 50}, kRed}, {{68, 50}, kBlue}, {{45, 36}, kRed}, {{45, 33}, kBlack}}},
+      {"turned 90 counter-clockwise", 1, 1, 90, 16777215, 1,
+       {{{50, 43}, kBlue}, {{50, 57}, kRed}, {{43, 50}, kBlack}}},
+      {"half alpha", 1, 1, 0, 16777215, 0.5, {{{45, 50}, half_red}}},
+  };
+  for (const Case& c : cases) {
+    frame([&](Renderer& d) { d.draw_sprite(1, 0, 50, 50, c.xscale, c.yscale, c.angle, c.colour, c.alpha); });
+    for (const auto& [p, want] : c.expect)
+      EXPECT_TRUE(near(at(p.x, p.y), want)) << c.what << " at " << p.x << "," << p.y << ": " << str(at(p.x, p.y));
+  }
+}
+
+TEST_F(SdlRendererTest, FramesWrapAndMissingArtShowsAMagentaBox) {
+  frame([](Renderer& d) {
+    d.draw_sprite(2, 0, 0, 0, 1, 1, 0, 16777215, 1);
+    d.draw_sprite(2, 3, 10, 0, 1, 1, 0, 16777215, 1);   // wraps to frame 1
+    d.draw_sprite(2, -1, 20, 0, 1, 1, 0, 16777215, 1);  // so does -1
+    d.draw_sprite(4, 0, 30, 0, 1, 1, 0, 16777215, 1);   // one image stored as NAME_0.png
+    d.draw_sprite(3, 0, 10, 40, 1, 1, 0, 16777215, 1);
+    d.draw_sprite(99, 0, 10, 80, 1, 1, 0, 16777215, 1);  // not in the catalogue: nothing
+  });
+  EXPECT_TRUE(near(at(4, 4), kGreen));
+  EXPECT_TRUE(near(at(14, 4), kWhite));
+  EXPECT_TRUE(near(at(24, 4), kWhite));
+  EXPECT_TRUE(near(at(34, 4), kWhite));
+  EXPECT_TRUE(near(at(10, 50), kMagenta)) << str(at(10, 50));  // left edge of the 30 × 20 box
+  EXPECT_TRUE(near(at(40, 50), kMagenta) || near(at(39, 50), kMagenta));  // right edge
+  EXPECT_TRUE(near(at(25, 50), kBlack));                        // an outline only
+  EXPECT_TRUE(near(at(12, 82), kBlack));
+}
+
+TEST_F(SdlRendererTest, ShapesAndOddInputsDrawWithoutFault) {
+  frame([](Renderer& d) {
+    d.draw_rectangle(10, 10, 19, 19, 255, 1, false);
+    d.draw_rectangle(30, 10, 39, 19, 65280, 1, true);
+    d.draw_line(0, 60, 99, 60, 16777215, 1);
+    d.draw_circle(70, 80, 10, 16711680, 1, true);
+    const double nan = std::nan(""), inf = 1e300 * 10;
+    d.draw_sprite(1, nan, nan, 50, 1, 1, 0, 16777215, 1);
+    d.draw_sprite(1, 1e20, 50, 50, inf, 1e6, nan, 16777215, nan);
+    d.draw_sprite(3, 0, 50, 50, 1e9, 1, 0, 16777215, 1);
+    d.draw_line(-inf, 0, inf, nan, 0, 1);
+    d.draw_rectangle(-1e30, -1e30, 1e30, 1e30, 0, 1, false);
+    d.draw_circle(0, 0, 1e300, 0, 1, false);
+    d.draw_text(nan, inf, "text", "font0", 0, 1, nan, 0, inf);
+  });
+  EXPECT_TRUE(near(at(15, 15), kRed));
+  EXPECT_TRUE(near(at(19, 19), kRed));  // both corners are inside
+  EXPECT_TRUE(near(at(30, 15), kGreen));
+  EXPECT_TRUE(near(at(35, 15), kBlack));
+  EXPECT_TRUE(near(at(50, 60), kWhite));
+  EXPECT_TRUE(near(at(70, 70), kBlue, 60)) << str(at(70, 70));
+  EXPECT_TRUE(near(at(70, 80), kBlack));
+}
+
+TEST_F(SdlRendererTest, BackgroundLayerTilesStretchesAndTints) {
+  BackgroundLayer layer;
+  layer.sprite = 1;
+  layer.colour = 65280;
+  frame([](Renderer&) {}, &layer);  // drawn once at the offset, clear colour around it
+  EXPECT_TRUE(near(at(5, 5), kRed));
+  EXPECT_TRUE(near(at(15, 5), kBlue));
+  EXPECT_TRUE(near(at(25, 5), kGreen));
+  EXPECT_TRUE(near(at(5, 15), kGreen));
+
+  layer.htiled = layer.vtiled = true;
+  layer.x = 5;
+  frame([](Renderer&) {}, &layer);
+  EXPECT_TRUE(near(at(0, 95), kBlue));  // the tile left of the offset shows its right half
+  EXPECT_TRUE(near(at(5, 95), kRed));
+  EXPECT_TRUE(near(at(90, 3), kRed));
+
+  layer.xscale = layer.yscale = 2;
+  layer.htiled = false;
+  layer.x = 0;
+  frame([](Renderer&) {}, &layer);
+  EXPECT_TRUE(near(at(30, 95), kBlue));
+  EXPECT_TRUE(near(at(45, 95), kGreen));
+
+  layer.stretch = true;
+  layer.tint = 255;
+  frame([](Renderer&) {}, &layer);
+  EXPECT_TRUE(near(at(25, 50), kRed));
+  EXPECT_TRUE(near(at(75, 50), kBlack));  // blue under a red tint
+
+  layer.visible = false;
+  frame([](Renderer&) {}, &layer);
+  EXPECT_TRUE(near(at(25, 50), kGreen));
+}
+
+TEST_F(SdlRendererTest, MultiplyBlendMultipliesTheDestination) {
+  BackgroundLayer grey;
+  grey.colour = 0x808080;
+  frame(
+      [](Renderer& d) {
+        d.set_blend_mode(BlendMode::multiply);
+        d.draw_sprite(1, 0, 50, 50, 1, 1, 0, 16777215, 1);
+        d.draw_rectangle(0, 0, 9, 9, 16777215, 1, false);  // white keeps the destination
+        d.set_blend_mode(BlendMode::normal);
+        d.draw_sprite(1, 0, 50, 80, 1, 1, 0, 16777215, 1);
+      },
+      &grey);
+  EXPECT_TRUE(near(at(45, 50), {128, 0, 0})) << str(at(45, 50));
+  EXPECT_TRUE(near(at(55, 50), {0, 0, 128})) << str(at(55, 50));
+  EXPECT_TRUE(near(at(5, 5), {128, 128, 128})) << str(at(5, 5));
+  EXPECT_TRUE(near(at(45, 80), kRed));
+  EXPECT_EQ(r->blend_mode(), BlendMode::normal);
+}
+
+// Bounding box of the pixels that differ from black.
+SDL_Rect lit_box(SDL_Surface* s) {
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x)
+      if (!near(pixel(s, x, y), kBlack, 40)) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return {0, 0, 0, 0};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+TEST_F(SdlRendererTest, TextLandsWhereItsAlignmentAndTurnSay) {
+  const TextSize size = r->measure_text("Ab", "font0");
+  struct Case {
+    HAlign h;
+    VAlign v;
+    double angle, xscale;
+    bool left_of_anchor, above_anchor;
+  };
+  for (const Case& c : {Case{HAlign::left, VAlign::top, 0, 1, false, false},
+                        Case{HAlign::right, VAlign::bottom, 0, 1, true, true},
+                        Case{HAlign::left, VAlign::top, 180, 1, true, true},
+                        Case{HAlign::left, VAlign::top, 0, -1, true, false}}) {
+    frame([&](Renderer& d) { d.draw_text(50, 50, "Ab", "font0", 255, 1, c.xscale, 1, c.angle, c.h, c.v); });
+    const SDL_Rect box = lit_box(shot);
+    ASSERT_GT(box.w, 0);
+    EXPECT_LE(box.w, size.width + 2);
+    EXPECT_EQ(box.x + box.w <= 51, c.left_of_anchor) << box.x << "+" << box.w;
+    EXPECT_EQ(box.y + box.h <= 51, c.above_anchor) << box.y << "+" << box.h;
+    EXPECT_TRUE(near(at(box.x + box.w / 2, box.y + box.h / 2), kBlack, 40) ||
+                at(box.x + box.w / 2, box.y + box.h / 2).g == 0);  // drawn in red only
+  }
+  // Two lines: twice as tall, less than twice the line skip apart.
+  frame([&](Renderer& d) { d.draw_text(10, 10, "Ab\r\nAb", "font0", 16777215, 1); });
+  EXPECT_GT(lit_box(shot).h, size.height);
+  // Much enlarged text comes from a bigger face: about the measured size times the scale.
+  frame([&](Renderer& d) { d.draw_text(2, 2, "Ab", "font0", 16777215, 1, 3, 3); });
+  const SDL_Rect big = lit_box(shot);
+  EXPECT_GT(big.w, 2.5 * size.width - 6);
+  EXPECT_LE(big.w, 3 * size.width + 6);
+}
+
+TEST_F(SdlRendererTest, TextTexturesAreCachedAndTheLeastRecentlyDrawnGoFirst) {
+  const auto draw = [&](const char* text, int colour = 16777215) {
+    frame([&](Renderer& d) { d.draw_text(0, 0, text, "font0", colour, 1); });
+  };
+  draw("A");
+  draw("A", 255);  // colour is applied when drawing, not baked in
+  draw("A");
+  EXPECT_EQ(r->text_renders(), 1u);
+  r->set_text_cache_limits(2, 1u << 30);
+  draw("B");
+  draw("A");
+  draw("C");  // evicts B, the least recently drawn
+  EXPECT_EQ(r->cached_texts(), 2u);
+  EXPECT_EQ(r->text_renders(), 3u);
+  draw("A");
+  EXPECT_EQ(r->text_renders(), 3u);
+  draw("B");
+  EXPECT_EQ(r->text_renders(), 4u);
+  // A text too large for any texture is not drawn, and nothing breaks.
+  std::string huge(200000, 'W');
+  draw(huge.c_str());
+  EXPECT_EQ(r->text_renders(), 4u);
+}
+
+TEST_F(SdlRendererTest, TextImagesRemoveTheirBackgroundAndSmoothTheEdges) {
+  TextImageDesc desc;
+  desc.text = "Vexo";
+  desc.colour = 16777215;
+  desc.background = 32768;
+  desc.background_alpha = 1;
+  desc.remove_background = true;
+  const auto scan = [&](bool smooth, int& partial, int& greenish) {
+    desc.smooth = smooth;
+    SDL_Surface* s = render_text_image(desc);
+    ASSERT_NE(s, nullptr);
+    partial = greenish = 0;
+    const Uint32 corner = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (s->h - 1) * s->pitch)[0];
+    EXPECT_EQ(corner >> 24, 0u);
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        const Uint32 v = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+        const int a = v >> 24;
+        const Rgb c = pixel(s, x, y);
+        if (a > 0 && a < 255) ++partial;
+        if (a > 0 && c.g > c.r + 8) ++greenish;
+      }
+    SDL_FreeSurface(s);
+  };
+  int partial = 0, hard_fringe = 0, smooth_fringe = 0;
+  scan(false, partial, hard_fringe);
+  EXPECT_EQ(partial, 0);
+  EXPECT_GT(hard_fringe, 10);  // hard edges keep their green fringe
+  scan(true, partial, smooth_fringe);
+  EXPECT_GT(partial, 10);
+  EXPECT_LT(smooth_fringe, hard_fringe / 4);  // smoothing turns the outer fringe into transparency
+
+  // Drawn as an image: the catalogue knows it, the window draws it, freeing forgets it.
+  desc.centre_origin = true;
+  const int n = r->create_text_image(desc);
+  ASSERT_GE(n, kFirstMadeImage);
+  frame([&](Renderer& d) { d.draw_sprite(n, 0, 50, 50, 1, 1, 0, 255, 1); });
+  const SDL_Rect box = lit_box(shot);
+  EXPECT_NEAR(box.x + box.w / 2.0, 50, 3);
+  EXPECT_NEAR(box.y + box.h / 2.0, 50, 4);
+  r->free_image(n);
+  EXPECT_EQ(catalog.get(n), nullptr);
+  frame([&](Renderer& d) { d.draw_sprite(n, 0, 50, 50, 1, 1, 0, 255, 1); });
+  EXPECT_EQ(lit_box(shot).w, 0);
+}
+
+TEST_F(SdlRendererTest, EffectsPlayOutAboveOrBelowTheEntities) {
+  EXPECT_EQ(r->particles().count(), 0u);
+  std::size_t counts[3];
+  for (int size = 0; size < 3; ++size) {
+    r->effect(EffectKind::explosion, size, 50, 50, 255, true);
+    counts[size] = r->particles().count();
+    frame([](Renderer&) {});
+    for (int i = 0; i < 120; ++i) frame([](Renderer&) {});
+    EXPECT_EQ(r->particles().count(), 0u) << "an effect ends by itself";
+  }
+  EXPECT_LT(counts[0], counts[1]);
+  EXPECT_LT(counts[1], counts[2]);
+  // A 20 × 10 image over the effect's centre hides an effect below it, not one above it.
+  const auto centre_after = [&](EffectKind kind, bool above) {
+    r->effect(kind, effect_size::large, 50, 50, 65280, above);
+    frame([](Renderer& d) { d.draw_sprite(1, 0, 50, 50, 1, 1, 0, 255, 1); });
+    const Rgb c = at(48, 50);
+    for (int i = 0; i < 120; ++i) frame([](Renderer&) {});
+    return c;
+  };
+  EXPECT_TRUE(near(centre_after(EffectKind::explosion, false), kRed));
+  EXPECT_FALSE(near(centre_after(EffectKind::explosion, true), kRed, 20));
+  EXPECT_FALSE(near(centre_after(EffectKind::spark, true), kRed, 20));
+}
+
+// ---- a real window, under SDL's off-screen video driver
+
+// One frame of a 200 × 100 room in a window of the given size (0: the room's), saved as PNG and
+// loaded back.
+SDL_Surface* window_shot(int window_w, int window_h, double probe_x, double probe_y, RoomPoint& probed) {
+  std::string error;
+  auto r = SdlRenderer::open_window("test", 200, 100, ::testing::TempDir(), error);
+  EXPECT_TRUE(r) << error;
+  if (!r) return nullptr;
+  SpriteCatalog catalog;
+  r->set_catalog(&catalog);
+  if (window_w > 0) {
+    SDL_SetWindowSize(r->window(), window_w, window_h);
+    SDL_PumpEvents();  // the renderer hears of the new size through its events
+  }
+  BackgroundLayer layer;
+  layer.colour = 0x404040;
+  FrameInfo info{200, 100, &layer};
+  r->begin_frame(info);
+  r->draw_rectangle(0, 0, 99, 99, 255, 1, false);
+  r->draw_text(120, 40, "Vexo", "Impact20", 16777215, 1);
+  r->end_frame();
+  const std::string path = ::testing::TempDir() + "vexo_window_shot.png";
+  EXPECT_TRUE(r->save_png(path, error)) << error;
+  r->present();
+  r->window_to_room(probe_x, probe_y, probed.x, probed.y);
+  SDL_Surface* png = IMG_Load(path.c_str());
+  EXPECT_NE(png, nullptr) << IMG_GetError();
+  if (!png) return nullptr;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(png);
+  return s;
+}
+
+TEST(SdlWindow, DrawsAFrameLetterboxedAndSavesItAsPng) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  RoomPoint p;
+  SDL_Surface* s = window_shot(0, 0, 50, 50, p);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 200);
+  EXPECT_EQ(s->h, 100);
+  EXPECT_TRUE(near(pixel(s, 50, 50), kRed)) << str(pixel(s, 50, 50));
+  EXPECT_TRUE(near(pixel(s, 150, 90), {64, 64, 64}));
+  EXPECT_GT(lit_box(s).w, 100);  // text too: not one colour all over
+  SDL_FreeSurface(s);
+
+  // The off-screen driver's GL surface keeps its first size, so resizing is shown with the
+  // software renderer.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  s = window_shot(400, 400, 200, 200, p);  // twice as wide, four times as tall: bars above and below
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 400);  // the game area only, at the window's scale
+  EXPECT_EQ(s->h, 200);
+  EXPECT_TRUE(near(pixel(s, 100, 100), kRed)) << str(pixel(s, 100, 100));
+  EXPECT_TRUE(near(pixel(s, 300, 20), {64, 64, 64})) << str(pixel(s, 300, 20));
+  SDL_FreeSurface(s);
+  EXPECT_NEAR(p.x, 100, 1);
+  EXPECT_NEAR(p.y, 50, 1);
+}
+
+}  // namespace
+}  // namespace vexo

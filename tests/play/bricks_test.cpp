@@ -1,0 +1,161 @@
+// Bricks and zones: the ok counter, zone refills from both sides, leaving the room, the message
+// rules per kind, and the tool-away rule.
+#include <gtest/gtest.h>
+
+#include "platform/physics.hpp"
+#include "play/bricks.hpp"
+#include "play/play_game.hpp"
+#include "play/solids.hpp"
+#include "play/tiles.hpp"
+#include "play/tool_home.hpp"
+
+namespace vexo {
+namespace {
+
+constexpr int kRed = 255;
+constexpr int kSecond = 60;
+
+// Zero gravity keeps bricks exactly where the room puts them.
+class ZoneTest : public ::testing::Test {
+ protected:
+  test::PlayGame game;
+};
+
+TEST_F(ZoneTest, ColouredBrickInItsZoneStaysInOrderAndDecaysOnceOutAtRest) {
+  game.add_level(
+      "entity Vexo_Solid_square 400 300 image_blend=255\n"
+      "entity Vexo_Brick 400 300 image_blend=255\n"
+      "entity Vexo_Brick 100 100 image_blend=255\n",
+      0);
+  game.step(2);
+  std::vector<Vexo_Brick*> bricks;
+  game.scene().for_each<Vexo_Brick>([&](Vexo_Brick& b) { bricks.push_back(&b); });
+  auto& zone = game.first<Vexo_Solid_Influence>();
+  EXPECT_EQ(zone.my_color, kRed);
+  EXPECT_EQ(game.first<Vexo_Solid_square>().my_influence, zone.id());
+  game.step(10 * kSecond);
+  EXPECT_EQ(bricks[0]->my_ok, 5);
+  EXPECT_EQ(bricks[1]->my_ok, 0);
+
+  // Out of the zone at rest: four ticks still leave it in order, the fifth does not.
+  game.host.physics->set_position(*bricks[0], 700, 500);
+  const int left_at = static_cast<int>(game.scene().frame());
+  while (bricks[0]->my_ok > 0 && game.scene().frame() < left_at + 10 * kSecond) game.step();
+  const double seconds = (game.scene().frame() - left_at) / double(kSecond);
+  EXPECT_GT(seconds, 4);
+  EXPECT_LE(seconds, 5);
+}
+
+TEST_F(ZoneTest, AFastBrickOutsideItsZoneDropsAtItsNextTick) {
+  game.add_level("entity Vexo_Solid_square 400 300 image_blend=255\nentity Vexo_Brick 400 300 image_blend=255\n", 0);
+  game.step(kSecond);
+  auto& brick = game.first<Vexo_Brick>();
+  ASSERT_EQ(brick.my_ok, 5);
+  game.host.physics->set_position(brick, 100, 100);
+  game.host.physics->set_velocity(brick.id(), 2, 0);
+  game.step(kSecond + 1);
+  EXPECT_EQ(brick.my_ok, 0);
+}
+
+TEST_F(ZoneTest, ALockedBrickIsRefilledOnlyByTheZonesOwnTest) {
+  // The zone takes the first brick it overlaps; the brick's own test refuses a locked brick.
+  game.add_level(
+      "entity Vexo_Solid_square 400 300 image_blend=255\n"
+      "entity Vexo_Brick 400 290 image_blend=255 after my_locked=1\n"
+      "entity Vexo_Brick 400 310 image_blend=255 after my_locked=1\n",
+      0);
+  game.step(8 * kSecond);
+  std::vector<Vexo_Brick*> bricks;
+  game.scene().for_each<Vexo_Brick>([&](Vexo_Brick& b) { bricks.push_back(&b); });
+  EXPECT_EQ(bricks[0]->my_ok, 5);
+  EXPECT_EQ(bricks[1]->my_ok, 0);
+  // A wrong-coloured zone refills nobody.
+  game.first<Vexo_Solid_square>().image_blend = 65280;
+  game.first<Vexo_Solid_square>().make_zone();
+  game.step(8 * kSecond);
+  EXPECT_EQ(bricks[0]->my_ok, 0);
+}
+
+TEST_F(ZoneTest, FallingOutReturnsToTheFirstHeartOrIsRemovedOrFails) {
+  game.add_level(
+      "entity Vexo_Brick 100 590 image_blend=255\n"
+      "entity Vexo_Brick 300 590\n",
+      10);
+  game.step(3 * kSecond);
+  // No heart: the white one is gone, the coloured one failed and is out of sight.
+  EXPECT_EQ(game.scene().count<Vexo_Brick>(), 1);
+  auto& red = game.first<Vexo_Brick>();
+  EXPECT_TRUE(red.my_failed);
+  EXPECT_EQ(red.x, 0);
+  EXPECT_EQ(red.y, -2000);
+  EXPECT_EQ(red.my_ok, 0);
+
+  test::PlayGame with_heart;
+  with_heart.add_level("entity o_herz 400 100\nentity o_herz 600 100\nentity Vexo_Brick 300 590 image_blend=255\n", 10);
+  with_heart.step(40);
+  auto& back = with_heart.first<Vexo_Brick>();
+  EXPECT_FALSE(back.my_failed);
+  EXPECT_LT(back.y, 300);
+  EXPECT_NEAR(back.x, 400, 1);
+}
+
+TEST(BrickKinds, OnlyPlainCircularBricksAndBubblesAreClickedAway) {
+  struct Case {
+    const char* type;
+    bool removed;
+  };
+  for (const Case c : {Case{"Vexo_Brick", true}, {"Vexo_rollingBrick", true}, {"Vexo_Bubble", true},
+                       {"Vexo_IceBrick", false}, {"Vexo_MetalBrick", false}, {"Vexo_MetalRing", false}}) {
+    SCOPED_TRACE(c.type);
+    test::PlayGame game;
+    game.add_level(std::string("entity ") + c.type + " 400 300\n", 0);
+    game.move(400, 300);
+    game.step(2);
+    game.click(400, 300);
+    game.step();
+    EXPECT_EQ(game.scene().count<Vexo_Brick>(), c.removed ? 0 : 1);
+    if (!c.removed) {  // but a right release still toggles their spikes
+      game.click(400, 300, Button::right);
+      game.step();
+      EXPECT_TRUE(game.first<Vexo_Brick>().my_spikes_on);
+    }
+  }
+}
+
+TEST(BrickKinds, ALockedBrickRefusesAClick) {
+  test::PlayGame game;
+  game.add_level("entity Vexo_Brick 400 300 after my_locked=1\n", 0);
+  game.move(400, 300);
+  game.step(2);
+  game.click(400, 300);
+  game.step();
+  EXPECT_EQ(game.scene().count<Vexo_Brick>(), 1);
+  EXPECT_EQ(game.audio().count("snd_e_no"), 1u);
+}
+
+// A dragged tool with a home position.
+class tst_tool : public Entity {
+  VEXO_ENTITY(tst_tool, Entity)
+ public:
+  double away = 0;
+};
+VEXO_DEFINE_TYPE(tst_tool, 990101, "tst_tool", "")
+const ToolHomeRegistrar tst_tool_home{&tst_tool::static_type,
+                                      [](const Entity& e) { return static_cast<const tst_tool&>(e).away; }};
+
+TEST(BrickKinds, AToolAwayFromHomeKeepsWhiteBricks) {
+  for (const auto& [away, removed] : {std::pair{51.0, false}, {50.0, true}}) {
+    SCOPED_TRACE(away);
+    test::PlayGame game;
+    game.add_level("entity tst_tool 10 10\nentity Vexo_Brick 400 300\n", 0);
+    game.move(400, 300);
+    game.step(2);
+    game.first<tst_tool>().away = away;
+    game.click(400, 300);
+    game.step();
+    EXPECT_EQ(game.scene().count<Vexo_Brick>(), removed ? 0 : 1);
+  }
+}
+
+}  // namespace
+}  // namespace vexo

@@ -1,0 +1,153 @@
+// Room flow: the menu, the room keys, the room-stepping and pulsing buttons, the level chooser.
+#include <gtest/gtest.h>
+
+#include "core/globals.hpp"
+#include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "play/buttons.hpp"
+#include "play/menu.hpp"
+#include "play/play_game.hpp"
+#include "play/room_buttons.hpp"
+
+namespace vexo {
+namespace {
+
+// start-up, home, two levels, the way back.
+class RoomsTest : public ::testing::Test {
+ protected:
+  RoomsTest() {
+    game.add_room("room L__REM_Init_buttons\nentity TW_mouseinput_pixel 0 0 dev=0 persistent=1\n"
+                  "entity Vexo_Solved_Test 10 10\ncode startup\n", "a.room");
+    game.add_room("room L__REM_Home\nentity Vexo_Solved_Test 10 10\n"
+                  "entity B_previous_room 100 100\nentity button_Level_Restart 300 100\n", "b.room");
+    game.add_room("room L_One\nentity Vexo_Solved_Test 10 10\nentity o_button_LevelChoose 100 100\n"
+                  "entity o_button_Home 300 100\n", "c.room");
+    game.add_room("room L_PseudoMaze\nentity Vexo_Solved_Test 10 10\nentity B_next_room 100 100\n"
+                  "entity button_nextlevel 300 300 after my_flag_active=1\n", "d.room");
+    game.add_room("room gG\ncode gG\n", "e.room");
+  }
+  Scene& s() { return game.scene(); }
+  void key(int k) {
+    game.key_press(k);
+    game.step();
+    game.key_release(k);
+    game.step();
+  }
+  test::PlayGame game;
+};
+
+TEST_F(RoomsTest, EscapeTwicePausesAndResumes) {
+  game.step(2);
+  s().goto_room(2);
+  game.step();
+  key(key::escape);
+  EXPECT_EQ(s().count<MENU_mainbutton>(), 3);
+  EXPECT_TRUE(globals(s()).global_physics_pause_enable);
+  EXPECT_TRUE(game.host.physics->paused());
+  std::vector<std::string> functions;
+  std::vector<double> ys;
+  s().for_each<MENU_mainbutton>([&](MENU_mainbutton& b) {
+    functions.push_back(b.my_function);
+    ys.push_back(b.y);
+    EXPECT_EQ(b.x, 400);
+  });
+  EXPECT_EQ(functions, (std::vector<std::string>{"Exit Game", "Continue", "Restart"}));
+  EXPECT_EQ(ys[0], 300 - 128);
+  key(key::backspace);
+  EXPECT_EQ(s().count<MENU_mainbutton>(), 0);
+  EXPECT_FALSE(globals(s()).global_physics_pause_enable);
+  EXPECT_FALSE(game.host.physics->paused());
+}
+
+TEST_F(RoomsTest, EscapeInTheHomeRoomMovesOnAndStaysPaused) {
+  game.step(2);
+  ASSERT_EQ(s().room(), 1);
+  key(key::escape);
+  EXPECT_EQ(s().room(), 2);
+  EXPECT_EQ(s().count<MENU_mainbutton>(), 0);
+  EXPECT_TRUE(game.host.physics->paused());
+  EXPECT_TRUE(globals(s()).global_physics_pause_enable);
+}
+
+TEST_F(RoomsTest, ALevelEnteredFromTheStartUpRoomTakesClicks) {
+  game.step(2);
+  s().goto_room(2);
+  game.step();
+  EXPECT_FALSE(globals(s()).global_physics_pause_enable);
+}
+
+TEST_F(RoomsTest, PageKeysStepThroughTheRooms) {
+  game.step(2);
+  s().goto_room(4 - 1);
+  game.step();
+  key(key::page_up);  // from the last level to gG, which goes to the start-up room, then home
+  game.step(2);
+  EXPECT_EQ(s().room(), 1);
+  key(key::page_down);  // home: the room before the last
+  EXPECT_EQ(s().room(), 3);
+  key(key::page_down);
+  EXPECT_EQ(s().room(), 2);
+  s().goto_room(1);
+  game.step();
+  game.click(100, 100);  // B_previous_room at home: the last room
+  game.step();
+  EXPECT_EQ(s().room(), 4);
+}
+
+TEST_F(RoomsTest, PulsingButtonsHideWithoutALevelNameYetStillAct) {
+  game.step(2);
+  ASSERT_EQ(s().room(), 1);
+  game.step();
+  EXPECT_EQ(game.first<button_Level_Restart>().image_alpha, 0);
+  const EntityId before = game.first<button_Level_Restart>().id();
+  game.click(300, 100);
+  game.step();
+  EXPECT_EQ(s().room(), 1);
+  EXPECT_NE(game.first<button_Level_Restart>().id(), before);  // the room was made afresh
+}
+
+TEST_F(RoomsTest, NextRoomButtonFreezesThePulseAndHomeAndChooserLead) {
+  game.step(2);
+  s().goto_room(3);
+  game.step(3);
+  auto& next = game.first<button_nextlevel>();
+  EXPECT_FALSE(next.my_flag_active);
+  const double alpha = next.image_alpha;
+  game.step(30);
+  EXPECT_EQ(next.image_alpha, alpha);
+
+  s().goto_room(2);
+  game.step(2);
+  auto& chooser = game.first<o_button_LevelChoose>();
+  EXPECT_GT(chooser.image_alpha, 0.39);
+  chooser.my_text = "Maze";
+  game.click(100, 100);
+  game.step();
+  EXPECT_EQ(s().room(), 3);
+  s().goto_room(2);
+  game.step(2);
+  game.first<o_button_LevelChoose>().my_text = "nowhere";
+  game.click(100, 100);
+  game.step();
+  EXPECT_EQ(s().room(), 4 - 0);  // no room has it: the last room (which then goes on to the start)
+}
+
+TEST_F(RoomsTest, MenuFunctions) {
+  game.step(2);
+  s().goto_room(2);
+  game.step();
+  key(key::escape);
+  std::vector<MENU_mainbutton*> buttons;
+  s().for_each<MENU_mainbutton>([&](MENU_mainbutton& b) { buttons.push_back(&b); });
+  buttons[0]->my_function = "Nonsense";
+  buttons[0]->button_action();
+  EXPECT_TRUE(game.host.log.contains("default button action"));
+  buttons[2]->button_action();  // Restart: the level again, running
+  game.step();
+  EXPECT_EQ(s().room(), 2);
+  EXPECT_EQ(s().count<MENU_mainbutton>(), 0);
+  EXPECT_FALSE(game.host.physics->paused());
+}
+
+}  // namespace
+}  // namespace vexo

@@ -1,0 +1,85 @@
+// The solved check: countdown, the next-level button, rooms that are not levels, uniqueness.
+#include <gtest/gtest.h>
+
+#include "play/Vexo_Solved_Test.hpp"
+#include "play/bricks.hpp"
+#include "play/buttons.hpp"
+#include "play/play_game.hpp"
+
+namespace vexo {
+namespace {
+
+constexpr int kSecond = 60;
+
+TEST(SolvedTest, ARoomWithoutBricksIsSolvedAtTheFifthCheckWithTheButtonAtTheCentre) {
+  test::PlayGame game;
+  game.add_level("");
+  game.step(5 * kSecond - 1);
+  auto& solved = game.first<Vexo_Solved_Test>();
+  EXPECT_EQ(solved.level_name, "Test");
+  EXPECT_EQ(solved.my_time, 1);
+  EXPECT_FALSE(game.scene().exists<button_nextlevel>());
+  game.step();
+  EXPECT_EQ(solved.my_time, 0);
+  EXPECT_EQ(solved.display_text(), "solved    ");
+  auto& button = game.first<button_nextlevel>();
+  EXPECT_EQ(button.x, 400);
+  EXPECT_EQ(button.y, 300);
+  EXPECT_EQ(button.depth, solved.depth - 500);
+  game.step(3 * kSecond);
+  EXPECT_EQ(game.scene().count<button_nextlevel>(), 1);
+  EXPECT_EQ(solved.my_time, 0);  // stays solved
+}
+
+TEST(SolvedTest, OneFailingCheckAtOneStartsAgainAtFive) {
+  test::PlayGame game;
+  game.add_level("entity Vexo_Brick 400 300\n", 0);  // white: in order
+  game.step(4 * kSecond);
+  auto& solved = game.first<Vexo_Solved_Test>();
+  ASSERT_EQ(solved.my_time, 1);
+  game.first<Vexo_Brick>().my_ok = 0;
+  game.step(kSecond);
+  EXPECT_EQ(solved.my_time, 5);
+  EXPECT_EQ(solved.display_text(), "5");
+  solved.my_running_in_modus = solved.my_running_in_modus_ED;
+  EXPECT_EQ(solved.display_text(), "ED");
+  game.step(10 * kSecond);  // edit mode suspends the check
+  EXPECT_EQ(solved.my_time, 5);
+}
+
+TEST(SolvedTest, ARoomThatIsNoLevelNeverSolves) {
+  test::PlayGame game;
+  game.add_room("room L__REM_Home\nentity Vexo_Solved_Test 10 10\n", "home.room");
+  game.step(12 * kSecond);
+  auto& solved = game.first<Vexo_Solved_Test>();
+  EXPECT_EQ(solved.level_name, "");
+  EXPECT_EQ(solved.my_time, 5);
+  EXPECT_FALSE(game.scene().exists<button_nextlevel>());
+}
+
+TEST(SolvedTest, ASecondOneMovesTheFirstAndGoes) {
+  test::PlayGame game;
+  game.add_level("entity Vexo_Solved_Test 300 200\n");
+  game.start();
+  EXPECT_EQ(game.scene().count<Vexo_Solved_Test>(), 1);
+  auto& solved = game.first<Vexo_Solved_Test>();
+  EXPECT_EQ(solved.x, 300);
+  EXPECT_EQ(solved.y, 200);
+}
+
+TEST(LevelName, FromTheRoomName) {
+  for (const auto& [room, name] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"L_SpaceInvaders", "SpaceInvaders"},
+           {"L_PseudoMaze", "PseudoMaze"},
+           {"L_EDIT_load_save", "EDIT load save"},
+           {"L__REM_Vexo_Titel", ""},
+           {"L__REM_Init_buttons", ""},
+           {"gG", ""},
+           {"L_A_REM_more", "A "},
+           {"L_x", ""}}) {
+    EXPECT_EQ(level_name_of_room(room), name) << room;
+  }
+}
+
+}  // namespace
+}  // namespace vexo
