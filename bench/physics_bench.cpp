@@ -1,6 +1,6 @@
 // Piles of bricks resting on static floors, stepped through the adapter (a whole scene frame, and
 // the adapter's own step and contact listing) against b2World::Step of an identical world built
-// directly, timed frame by frame in alternation in the same run. "ratio" is the adapter's time
+// directly, timed in alternating runs of frames in the same run. "ratio" is the adapter's time
 // per frame divided by the bare step's.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -131,10 +131,12 @@ void run(benchmark::State& state, bool whole_frame) {
 
   double adapter = 0, base = 0;
   long frames = 0;
+  // Runs of frames, so each world steps with its own data in the caches as it would in a game.
+  constexpr int kRun = 10;
   for (auto _ : state) {
-    adapter += seconds(adapter_step);
-    base += seconds(bare_step);
-    ++frames;
+    adapter += seconds([&] { for (int i = 0; i < kRun; ++i) adapter_step(); });
+    base += seconds([&] { for (int i = 0; i < kRun; ++i) bare_step(); });
+    frames += kRun;
   }
   state.counters["adapter_us"] = adapter / static_cast<double>(frames) * 1e6;
   state.counters["bare_us"] = base / static_cast<double>(frames) * 1e6;

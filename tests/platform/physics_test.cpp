@@ -397,6 +397,23 @@ TEST_F(PhysicsTest, TouchingListStaysTheWorldsTouchingContactsThroughChurn) {
   EXPECT_GT(pairs.size(), 20u);
 }
 
+TEST_F(PhysicsTest, WhatRestsOnABodyFallsWhenItGoesOrShrinks) {
+  floor();
+  const char* ways[] = {"destroyed", "deactivated", "disabled", "shrunk"};
+  std::vector<std::pair<ph_body*, ph_body*>> stacks;
+  for (int i = 0; i < 4; ++i) stacks.emplace_back(&brick(100 + 150 * i, kFloorTop - 16), &brick(100 + 150 * i, kFloorTop - 48));
+  game.step(180);  // asleep
+  scene().destroy(*stacks[0].first);
+  scene().deactivate(*stacks[1].first);
+  physics().set_enabled(stacks[2].first->id(), false);
+  physics().set_fixture(*stacks[3].first, BodyShape::make_box(8, 8), material(0.5));
+  game.step(30);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(ways[i]);
+    EXPECT_GT(stacks[i].second->y, kFloorTop - 40);
+  }
+}
+
 // Drops a pile of bricks with a push and returns every pose after four seconds.
 std::vector<double> play_pile(test::TestGame& game) {
   Scene& s = game.scene();
