@@ -92,10 +92,18 @@ TEST_F(ZoneTest, FallingOutReturnsToTheFirstHeartOrIsRemovedOrFails) {
 
   test::PlayGame with_heart;
   with_heart.add_level("entity o_herz 400 100\nentity o_herz 600 100\nentity Vexo_Brick 300 590 image_blend=255\n", 10);
-  with_heart.step(40);
+  // It falls out, comes back at the first heart and falls again from there.
+  double highest_after_fall = 1e9;
+  bool fell = false;
+  for (int f = 0; f < 120; ++f) {
+    with_heart.step();
+    const auto& b = with_heart.first<Vexo_Brick>();
+    if (b.y > 600) fell = true;
+    if (fell) highest_after_fall = std::min<double>(highest_after_fall, b.y);
+  }
   auto& back = with_heart.first<Vexo_Brick>();
   EXPECT_FALSE(back.my_failed);
-  EXPECT_LT(back.y, 300);
+  EXPECT_LT(highest_after_fall, 110);
   EXPECT_NEAR(back.x, 400, 1);
 }
 
@@ -108,7 +116,8 @@ TEST(BrickKinds, OnlyPlainCircularBricksAndBubblesAreClickedAway) {
                        {"Vexo_IceBrick", false}, {"Vexo_MetalBrick", false}, {"Vexo_MetalRing", false}}) {
     SCOPED_TRACE(c.type);
     test::PlayGame game;
-    game.add_level(std::string("entity ") + c.type + " 400 300\n", 0);
+    // A solid just above keeps a bubble from rising away.
+    game.add_level(std::string("entity Vexo_Solid_square 400 252\nentity ") + c.type + " 400 300\n", 0);
     game.move(400, 300);
     game.step(2);
     game.click(400, 300);
