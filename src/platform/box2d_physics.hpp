@@ -31,21 +31,24 @@ namespace vexo {
 // 2 px between resting bricks; boxes and polygons are built smaller by the skin, so what rests
 // on what touches where it is drawn.
 //
-// Forces. A force unit is what gives one unit of pixel-area mass (density times square pixels)
-// an acceleration of 1 m/s^2, so the game's force constants act the same whatever the scale.
-// With the game's images (bricks 64 x 32, bubble and grab ball 32 wide):
-// - a bubble (density 0.7, 563 mass units, weight 5630) lifts 3000 pi = 9425: 1.7 times its
-//   weight, so it rises and carries a little;
-// - an air particle's 950 in its first frame gives a brick (density 0.5, 1024 units) 0.09 g;
-// - the grab ball (density 1, 804 units, weight 8042) pulled at 100 per pixel of distance
-//   hangs 80 pixels below the pointer;
-// - a screw pin's friction of 10000000 holds a brick against a thousand times its weight.
-// Torques are force units times pixels: a gear's motor torque of 100000 turns a brick whose
-// centre is within 10 pixels of the gear's and stalls under one hanging farther out. Motor
-// speeds are degrees per frame: a gear's 5 is 300 degrees a second.
+// Forces. Masses follow from the scale (density times square metres). The force unit is
+// 5 / (pixels a metre)^2 newtons: five times what gives one unit of pixel-area mass (density
+// times square pixels) 1 m/s^2, so that the game's constants, which scale with pixel areas like
+// the masses do, act the same at any scale. The factor 5 was chosen by what they should do with
+// the game's images (bricks 64 x 32, bubble and grab ball 32 wide):
+// - a bubble of scale 1 (563 mass units, weight 5630) lifts 5 x 3000 pi = 47124: 8.4 times its
+//   weight; it rises briskly and carries about four bricks (1024 units each);
+// - an air particle's 950 in its first frame is 0.46 of a brick's weight, fading over its 20
+//   frames: the few particles on a brick in a jet hold it part way up;
+// - the grab ball (804 units) pulled at 100 per pixel of distance hangs 16 pixels below the
+//   pointer; a cap of 1000 per axis still drags it along a floor, 500 (the chase ball) only
+//   without gravity;
+// - a screw pin's friction of 10000000 holds a brick against thousands of times its weight.
+// Torques are force units times pixels; motor speeds are degrees per frame (a gear's 5 is 300
+// degrees a second).
 struct PhysicsUnits {
   static constexpr double pixels_per_metre = 128;
-  static constexpr double newtons_per_force = 1 / (pixels_per_metre * pixels_per_metre);
+  static constexpr double newtons_per_force = 5 / (pixels_per_metre * pixels_per_metre);
   static constexpr double newton_metres_per_torque = newtons_per_force / pixels_per_metre;
   // Multiplies motor speeds (degrees per frame) on their way to the engine; 1 takes them as given.
   static constexpr double motor_speed_factor = 1;

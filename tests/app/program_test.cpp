@@ -11,6 +11,7 @@
 
 #include "platform/input_script.hpp"
 #include "platform/room_def.hpp"
+#include "support/harness.hpp"
 
 namespace vexo {
 namespace {
@@ -35,7 +36,7 @@ ProgramRun run(const std::string& args, const std::string& env = "") {
 }
 
 std::string temp_file(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = test::scratch_path(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
@@ -99,7 +100,7 @@ void expect_title_shot(const std::string& path) {
 }
 
 TEST(Program, ScreenshotWritesTheLastFrameAsPng) {
-  const std::string path = ::testing::TempDir() + "vexo_program_shot.png";
+  const std::string path = test::scratch_path("program_shot.png");
   std::remove(path.c_str());
   ProgramRun r = run("--frames 40 --screenshot " + path, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
   EXPECT_EQ(r.status, 0) << r.out;
@@ -116,7 +117,7 @@ TEST(Program, WithoutADisplayItRunsHeadlessAndStillTakesScreenshots) {
   EXPECT_NE(r.out.find("running headless"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("room L__REM_Vexo_Titel 800 600\n"), std::string::npos) << r.out;
 
-  const std::string path = ::testing::TempDir() + "vexo_hidden_shot.png";
+  const std::string path = test::scratch_path("hidden_shot.png");
   std::remove(path.c_str());
   ProgramRun shot = run("--frames 40 --screenshot " + path, no_display);
   EXPECT_EQ(shot.status, 0) << shot.out;

@@ -204,7 +204,8 @@ TEST_F(PhysicsTest, TheGamesForcesFeelRight) {
   }
   EXPECT_LT(bubble.y, 0);  // out at the top within three seconds
   EXPECT_NEAR(ball.x, target.x, 0.5);
-  EXPECT_NEAR(ball.y - target.y, 10 * M_PI * 16 * 16 / 100, 2);  // weight / pull per pixel: 80
+  // Weight over pull per pixel, a force unit being five pixel-area mass units at 1 m/s^2: 16.
+  EXPECT_NEAR(ball.y - target.y, 10 * M_PI * 16 * 16 / (5 * 100), 1);
 }
 
 TEST_F(PhysicsTest, TouchingPairsReachBothEntitiesEveryFrame) {

@@ -223,7 +223,7 @@ constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0}, kWhite{255, 25
 class SdlRendererTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = ::testing::TempDir() + "vexo_renderer_images";
+    dir_ = test::scratch_path("renderer_images");
     std::filesystem::create_directories(dir_);
     // A 20 × 10 image, red left half, blue right half; a two-frame strip; a single image stored
     // as a frame file.
@@ -534,7 +534,7 @@ TEST_F(SdlRendererTest, EffectsPlayOutAboveOrBelowTheEntities) {
 // loaded back.
 SDL_Surface* window_shot(int window_w, int window_h, double probe_x, double probe_y, RoomPoint& probed) {
   std::string error;
-  auto r = SdlRenderer::open_window("test", 200, 100, ::testing::TempDir(), error);
+  auto r = SdlRenderer::open_window("test", 200, 100, test::scratch_path(""), error);
   EXPECT_TRUE(r) << error;
   if (!r) return nullptr;
   SpriteCatalog catalog;
@@ -550,7 +550,7 @@ SDL_Surface* window_shot(int window_w, int window_h, double probe_x, double prob
   r->draw_rectangle(0, 0, 99, 99, 255, 1, false);
   r->draw_text(120, 40, "Vexo", "Impact20", 16777215, 1);
   r->end_frame();
-  const std::string path = ::testing::TempDir() + "vexo_window_shot.png";
+  const std::string path = test::scratch_path("window_shot.png");
   EXPECT_TRUE(r->save_png(path, error)) << error;
   r->present();
   r->window_to_room(probe_x, probe_y, probed.x, probed.y);

@@ -1,8 +1,20 @@
 #include "support/harness.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace vexo::test {
+
+std::string scratch_path(std::string_view name) {
+  static const std::string dir = [] {
+    std::string d = ::testing::TempDir() + "vexo_" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir + std::string(name);
+}
 
 TestGame::TestGame() { host.random.reseed(1); }
 

@@ -10,6 +10,10 @@
 
 namespace vexo::test {
 
+// A path for a scratch file of this test process: ctest runs tests in parallel processes, which
+// must not write over each other's files.
+std::string scratch_path(std::string_view name);
+
 class TestGame {
  public:
   TestGame();
