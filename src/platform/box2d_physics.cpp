@@ -233,6 +233,20 @@ void Box2dPhysics::touching(std::vector<std::pair<EntityId, EntityId>>& out) {
   out = touching_;
 }
 
+void Box2dPhysics::touching_of(EntityId id, std::vector<EntityId>& out) const {
+  out.clear();
+  const b2Body* body = find(id);
+  if (paused_ || !body) return;
+  for (const b2ContactEdge* c = body->GetContactList(); c; c = c->next) {
+    const b2Contact* contact = c->contact;
+    if (!contact->IsTouching() || contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) continue;
+    const EntityId other = reinterpret_cast<const Body*>(c->other->GetUserData().pointer)->id;
+    if (other != id) out.push_back(other);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 void Box2dPhysics::entity_removed(EntityId id) {
   auto it = bodies_.find(id);
   if (it == bodies_.end()) return;

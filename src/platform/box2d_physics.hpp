@@ -79,6 +79,7 @@ class Box2dPhysics : public Physics {
   bool paused() const override { return paused_; }
   void step(Scene& scene) override;
   void touching(std::vector<std::pair<EntityId, EntityId>>& out) override;
+  void touching_of(EntityId id, std::vector<EntityId>& out) const override;
   void entity_removed(EntityId id) override;
   void entity_activated(EntityId id, bool active) override;
 

@@ -81,6 +81,9 @@ class Physics {
   // Every pair of entities whose fixtures touch after the last step, the lower id first, sorted;
   // listed in every frame while they touch.
   virtual void touching(std::vector<std::pair<EntityId, EntityId>>& out) {}
+  // The entities whose fixtures touch this entity's after the last step, ascending; empty while
+  // paused, like touching().
+  virtual void touching_of(EntityId id, std::vector<EntityId>& out) const { out.clear(); }
   // The entity is gone (destroyed or left behind by a room change): its body and joints go at once.
   virtual void entity_removed(EntityId id) {}
   // Deactivated entities take their bodies out of the simulation until activated again.

@@ -735,6 +735,7 @@ void Scene::run_pointer() {
 void Scene::run_collisions() {
   touching_.clear();
   if (services_.physics) services_.physics->touching(touching_);
+  if (hook_lists_[kCollision].empty()) return;  // nobody listens
   for (auto [a, b] : touching_) {
     Entity* ea = find(a);
     Entity* eb = find(b);

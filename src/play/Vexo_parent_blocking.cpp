@@ -102,19 +102,26 @@ void Vexo_parent_blocking::draw_link_lines() {
 
 void Vexo_parent_blocking::on_end_draw() { draw_link_lines(); }
 
-void Vexo_parent_blocking::on_collision(Entity& other) {
+void Vexo_parent_blocking::on_end_step() {
   if (!my_spikes_on || !scene().exists(my_spikes)) return;
-  if (std::find(link2_list.begin(), link2_list.end(), other.id()) != link2_list.end()) return;
   Physics* physics = services().physics;
-  if (!physics || !physics->has_body(id()) || !physics->has_body(other.id())) return;
+  if (!physics) return;
+  physics->touching_of(id(), touching_);
+  for (EntityId other : touching_) join_by_spikes(other);
+}
+
+void Vexo_parent_blocking::join_by_spikes(EntityId other) {
+  if (!scene().exists(other)) return;
+  if (std::find(link2_list.begin(), link2_list.end(), other) != link2_list.end()) return;
+  Physics* physics = services().physics;
   for (std::size_t i = 0; i < joint_partners_.size(); ++i)
-    if (joint_partners_[i] == other.id() && physics->joint_exists(my_joint_list[i])) return;
+    if (joint_partners_[i] == other && physics->joint_exists(my_joint_list[i])) return;
   RevoluteJoint locked_angle;
   locked_angle.limit = true;
-  const JointId joint = physics->add_revolute(id(), other.id(), x, y, locked_angle);
+  const JointId joint = physics->add_revolute(id(), other, x, y, locked_angle);
   if (joint == kNoJoint) return;
   my_joint_list.push_back(joint);
-  joint_partners_.push_back(other.id());
+  joint_partners_.push_back(other);
 }
 
 void Vexo_parent_blocking::handle_pointer_message() {

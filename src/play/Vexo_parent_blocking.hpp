@@ -27,7 +27,8 @@ class Vexo_parent_blocking : public Entity {
   void on_destroy();
   void on_step() override;
   void on_end_draw() override;
-  void on_collision(Entity& other) override;
+  // Extended spikes join what the body touches after the physics step.
+  void on_end_step() override;
 
   // Reads my_data4user_event_0 / my_id4user_event_0, set by the sender just before.
   virtual void handle_pointer_message();
@@ -40,8 +41,10 @@ class Vexo_parent_blocking : public Entity {
   static void fields(FieldList<Vexo_parent_blocking>& f);
 
  private:
+  void join_by_spikes(EntityId other);
   // Partners already joined by spikes, beside my_joint_list, so a lasting contact joins once.
   std::vector<EntityId> joint_partners_;
+  std::vector<EntityId> touching_;  // scratch
 };
 
 class Vexo_parent_blocking_lockable : public Vexo_parent_blocking {

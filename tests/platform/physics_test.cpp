@@ -226,6 +226,11 @@ TEST_F(PhysicsTest, TouchingPairsReachBothEntitiesEveryFrame) {
     EXPECT_EQ(box.my_hit_frames[i], first + i);
   }
   EXPECT_TRUE(away.my_hits.empty());
+  std::vector<EntityId> partners;
+  physics().touching_of(box.id(), partners);
+  EXPECT_EQ(partners, std::vector<EntityId>{ground.id()});
+  physics().touching_of(away.id(), partners);
+  EXPECT_TRUE(partners.empty());
   // Lifted off, the pair is no longer reported.
   physics().set_position(box, 400, 100);
   game.step();
