@@ -15,3 +15,11 @@ void script_physics_pause_enable(Scene& scene, bool paused) {
 bool physics_pause_flag(Scene& scene) { return globals(scene).global_physics_pause_enable; }
 
 }  // namespace vexo
+
+namespace vexo {
+namespace {
+// For rooms that are played without being levels (the sandbox): clicks act from the start.
+void physics_on(Scene& scene) { script_physics_pause_enable(scene, false); }
+const RoomCodeRegistrar physics_on_code{"physics_on", &physics_on};
+}  // namespace
+}  // namespace vexo
