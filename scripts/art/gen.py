@@ -837,15 +837,17 @@ def level_choose():
 
 
 def menu_main():
-    defs = (lin("mmo", [(0, WHITE), (0.5, N2), (1, N4)])
-            + lin("mmf", [(0, WHITE), (1, N2)])
-            + lin("mmg", [(0, WHITE, 0.95), (1, WHITE, 0)]))
-    body = ('<rect x="2" y="3.5" width="237" height="51.5" rx="25.75" fill="#000000" opacity="0.16"/>'
-            f'<rect x="0.5" y="0.5" width="237" height="52" rx="26" fill="url(#mmo)" stroke="{EDGE}"/>'
-            '<rect x="4" y="4" width="230" height="45" rx="22.5" fill="url(#mmf)"/>'
-            f'<rect x="4" y="4" width="230" height="45" rx="22.5" fill="none" stroke="{N3}" stroke-width="0.8"/>'
-            '<rect x="14" y="6" width="210" height="18" rx="9" fill="url(#mmg)"/>')
-    return svg(240, 56, body, defs)
+    # Mid-tone, so the white caption reads on it and the orange hover tint still shows; drawn at
+    # half height by the pause menu, so twice as tall as it appears.
+    defs = (lin("mmo", [(0, "#c3ccd8"), (0.5, "#8b98ab"), (1, "#5d6b80")])
+            + lin("mmf", [(0, "#a7b3c4"), (1, "#6f7d92")])
+            + lin("mmg", [(0, WHITE, 0.75), (1, WHITE, 0)]))
+    body = ('<rect x="3" y="7" width="275" height="103" rx="51.5" fill="#000000" opacity="0.18"/>'
+            f'<rect x="1" y="1" width="276" height="106" rx="53" fill="url(#mmo)" stroke="{INK}" stroke-width="2"/>'
+            '<rect x="8" y="8" width="262" height="92" rx="46" fill="url(#mmf)"/>'
+            '<rect x="8" y="8" width="262" height="92" rx="46" fill="none" stroke="#d5dce6" stroke-width="1.5" opacity="0.7"/>'
+            '<rect x="28" y="12" width="222" height="36" rx="18" fill="url(#mmg)"/>')
+    return svg(280, 112, body, defs)
 
 
 def room_step(forward):
@@ -1004,7 +1006,7 @@ def main():
     write("spr_button_Level_Restart", next(n), 48, 48, 24, 24, restart_level())
     write("spr_o_button_Home", next(n), 48, 48, 24, 24, home())
     write("spr_o_button_LevelChoose", next(n), 48, 48, 24, 24, level_choose())
-    write("spr_MENU_mainbutton", next(n), 240, 56, 120, 28, menu_main())
+    write("spr_MENU_mainbutton", next(n), 280, 112, 140, 56, menu_main())
     write("spr_B_next_room", next(n), 48, 48, 24, 24, room_step(True))
     write("spr_B_previous_room", next(n), 48, 48, 24, 24, room_step(False))
     write("spr_o_restart_game", next(n), 48, 48, 24, 24, restart_game())

@@ -19,7 +19,7 @@ PlayGame::PlayGame() {
                             {"spr_button_nextlevel", 96, 96}, {"spr_vexo_tiles_emptyparent", 32, 32},
                             {"spr_B_next_room", 48, 48}, {"spr_B_previous_room", 48, 48},
                             {"spr_button_Level_Restart", 48, 48}, {"spr_o_button_Home", 48, 48},
-                            {"spr_o_button_LevelChoose", 48, 48}, {"spr_MENU_mainbutton", 240, 56},
+                            {"spr_o_button_LevelChoose", 48, 48}, {"spr_MENU_mainbutton", 280, 112},
                             {"spr_MENU_call_menu", 48, 48}, {"spr_o_restart_game", 48, 48}})
     add_sprite(name, n++, w, h, w / 2.0, h / 2.0);
   add_sprite("spr_TW_mouseinput_pixel", n++, 32, 32, 3, 3);
