@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "alloc_count.hpp"
 #include "platform/box2d_physics.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
 #include "play/bricks.hpp"
@@ -115,10 +116,13 @@ void BM_LevelFrame(benchmark::State& state) {
   using clock = std::chrono::steady_clock;
   const float dt = static_cast<float>(1 / PhysicsUnits::frames_per_second);
   double game_s = 0, bare_s = 0;
+  long game_allocations = 0;
   for (auto _ : state) {
+    const long a0 = bench_allocations();
     const auto t0 = clock::now();
     level->step();
     const auto t1 = clock::now();
+    game_allocations += bench_allocations() - a0;
     world->Step(dt, PhysicsUnits::velocity_iterations, PhysicsUnits::position_iterations);
     const auto t2 = clock::now();
     game_s += std::chrono::duration<double>(t1 - t0).count();
@@ -128,6 +132,7 @@ void BM_LevelFrame(benchmark::State& state) {
   state.counters["game_us"] = game_s / frames * 1e6;
   state.counters["bare_step_us"] = bare_s / frames * 1e6;
   state.counters["ratio"] = game_s / bare_s;
+  state.counters["allocs_per_frame"] = static_cast<double>(game_allocations) / frames;
   int awake = 0;
   for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) awake += b->IsAwake() && b->GetType() == b2_dynamicBody;
   state.counters["bare_awake"] = awake;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_count.hpp"
 #include "platform/sdl_renderer.hpp"
 #include "platform/sprites.hpp"
 
@@ -30,6 +31,8 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+long bench_allocations() { return g_allocations.load(std::memory_order_relaxed); }
 
 namespace vexo {
 namespace {

@@ -403,9 +403,9 @@ void Scene::query_point(const std::vector<const TypeInfo*>& exact_types, double 
   b2AABB box;
   box.lowerBound.Set(static_cast<float>(x * kTreeScale), static_cast<float>(y * kTreeScale));
   box.upperBound = box.lowerBound;
-  std::vector<EntityId> ids;
-  collect(exact_types, box, ids);
-  for (EntityId id : ids)
+  scratch_ids_.clear();
+  collect(exact_types, box, scratch_ids_);
+  for (EntityId id : scratch_ids_)
     if (Entity* e = find(id); e && point_in_area(*e, x, y)) out.push_back(e);
 }
 
@@ -429,10 +429,10 @@ void Scene::overlapping(const Entity& e, const TypeInfo& type, std::vector<Entit
   TypeRegistry::freeze();
   b2AABB box;
   if (!area_aabb(e, box)) return;
-  std::vector<EntityId> ids;
-  collect(type.self_and_descendants, box, ids);
+  scratch_ids_.clear();
+  collect(type.self_and_descendants, box, scratch_ids_);
   const std::size_t start = out.size();
-  for (EntityId id : ids)
+  for (EntityId id : scratch_ids_)
     if (Entity* o = find(id); o && o != &e && areas_overlap(e, *o)) out.push_back(o);
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
             created_before);

@@ -21,9 +21,9 @@ void TW_mouseinput_pixel::on_create() {
 
 void TW_mouseinput_pixel::deliver(const char* message) {
   Scene& s = scene();
-  std::vector<Entity*> bodies;
-  s.entities_at(Vexo_parent_blocking::static_type(), x, y, bodies);
-  for (Entity* e : bodies) {
+  bodies_.clear();
+  s.entities_at(Vexo_parent_blocking::static_type(), x, y, bodies_);
+  for (Entity* e : bodies_) {
     if (!e->exists()) continue;  // removed by an earlier body's reaction
     auto& body = static_cast<Vexo_parent_blocking&>(*e);
     my_data4user_event_0 = message;

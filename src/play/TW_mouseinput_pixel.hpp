@@ -2,6 +2,7 @@
 // One pointer entity per input device: at the beginning of every frame it hands the bodies under
 // its position the message of what its device just did, then moves to where the device is.
 #include <string>
+#include <vector>
 
 #include "platform/entity.hpp"
 
@@ -25,6 +26,7 @@ class TW_mouseinput_pixel : public Entity {
  private:
   // Delivers the message to every body whose image holds the entity's position.
   void deliver(const char* message);
+  std::vector<Entity*> bodies_;  // reused by every delivery
 };
 
 }  // namespace vexo
