@@ -52,7 +52,7 @@ TEST(GravityTurner, SetsGravityAlongItsRotationAndTurnsTowardTheHeldMouse) {
   EXPECT_NEAR(game.scene().gravity_y(), -10, 1e-9);
 }
 
-TEST(GravityTurner, IsAToolOutsideTheClickableBodies) {
+TEST(FieldTools, TurnerLockKeyAndStripAreTilesWithTheirPlaceholderTypes) {
   for (auto [type, wrap] : {std::pair{"Vexo_Gravity", 130}, {"o_lock", 131}, {"Vexo_spikes", 135}, {"o_lock_key", 136}}) {
     SCOPED_TRACE(type);
     test::PlayGame game;
