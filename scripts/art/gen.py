@@ -943,6 +943,74 @@ def alien_frames():
     return frames
 
 
+def air_emitter():
+    # a vent grille blowing down (rotation 0 points down), drawn faint by the game
+    defs = (lin("ae", [(0, WHITE), (0.5, N2), (1, N4)], 0, 0, 1, 1)
+            + lin("aes", [(0, N3), (1, N5)]))
+    body = f'<rect x="2.5" y="2.5" width="59" height="59" rx="8" fill="url(#ae)" stroke="{EDGE}"/>'
+    body += f'<path d="M4 52V10.5a6.5 6.5 0 0 1 6.5-6.5H54" fill="none" stroke="{WHITE}" stroke-width="1.2"/>'
+    for i in range(5):
+        y = 12 + i * 7
+        body += f'<rect x="10.5" y="{y}" width="43" height="3.5" rx="1.75" fill="url(#aes)" stroke="{EDGE}" stroke-width="0.6"/>'
+    for cx in (20, 32, 44):
+        body += (f'<path d="M{cx} 47V54M{cx-3.5} 51L{cx} 55.5L{cx+3.5} 51" fill="none" stroke="{SLATE}" '
+                 'stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>')
+    return svg(64, 64, body, defs)
+
+
+def air_particle():
+    defs = rad("ap", [(0, WHITE, 0.95), (0.55, "#eaf6ff", 0.55), (1, "#d8ecfb", 0)])
+    body = '<circle cx="8" cy="8" r="7.5" fill="url(#ap)"/><circle cx="6.5" cy="6.5" r="1.6" fill="#ffffff" opacity="0.9"/>'
+    return svg(16, 16, body, defs)
+
+
+def teleporter():
+    # a neutral portal ring, tinted by the game; swirl arms show its turning
+    defs = (lin("tpo", [(0, WHITE), (0.5, N2), (1, N5)], 0, 0, 1, 1)
+            + rad("tpi", [(0, WHITE), (0.6, N1), (1, N4)], 0.5, 0.5, 0.55))
+    body = (f'<circle cx="32" cy="32" r="30.5" fill="url(#tpo)" stroke="{EDGE}"/>'
+            f'<circle cx="32" cy="32" r="24" fill="url(#tpi)" stroke="{N4}"/>')
+    for k in range(4):
+        body += (f'<path d="M32 32C32 22 40 15 50 17" fill="none" stroke="{N5}" stroke-width="3" '
+                 f'stroke-linecap="round" opacity="0.75" transform="rotate({k*90} 32 32)"/>')
+    body += f'<circle cx="32" cy="32" r="5" fill="{WHITE}" stroke="{N4}"/>'
+    body += f'<path d="M8 24A25 25 0 0 1 22 7" fill="none" stroke="{WHITE}" stroke-width="2.4" stroke-linecap="round"/>'
+    return svg(64, 64, body, defs)
+
+
+def blackhole():
+    defs = (rad("bhd", [(0, "#000000"), (0.45, "#0b0716"), (0.7, "#2a1a4a"), (0.86, "#6b4fa0", 0.7), (1, "#b9a7e6", 0)])
+            + lin("bha", [(0, "#ffd6a0"), (0.5, "#e58bd8"), (1, "#7d6bff")], 0, 0, 1, 1))
+    body = '<circle cx="48" cy="48" r="47" fill="url(#bhd)"/>'
+    for k in range(3):  # spiral arms winding in
+        body += (f'<path d="M48 14A34 34 0 0 1 82 48A26 26 0 0 1 56 74A18 18 0 0 1 38 56" fill="none" '
+                 f'stroke="url(#bha)" stroke-width="2" stroke-linecap="round" opacity="0.5" transform="rotate({k*120} 48 48)"/>')
+    body += '<ellipse cx="48" cy="48" rx="30" ry="9" fill="none" stroke="url(#bha)" stroke-width="2" opacity="0.7" transform="rotate(-20 48 48)"/>'
+    body += '<circle cx="48" cy="48" r="11" fill="#000000"/>'
+    return svg(96, 96, body, defs)
+
+
+def ice_container():
+    # see-through ice, so the token drawn behind it shows
+    defs = (lin("ic", [(0, "#ffffff", 0.75), (0.5, "#dff3ff", 0.35), (1, "#a9d6f2", 0.55)], 0, 0, 1, 1)
+            + lin("ice", [(0, "#ffffff"), (1, "#7fb4d6")], 0, 0, 1, 1))
+    body = (f'<rect x="1.5" y="1.5" width="45" height="45" rx="7" fill="url(#ic)" stroke="url(#ice)" stroke-width="2"/>'
+            '<path d="M4.5 34V10a5.5 5.5 0 0 1 5.5-5.5H36" fill="none" stroke="#ffffff" stroke-width="2" stroke-linecap="round" opacity="0.9"/>'
+            '<path d="M30 40L38 31M35 41L40 36" stroke="#ffffff" stroke-width="1.3" stroke-linecap="round" opacity="0.8"/>'
+            '<path d="M9 30L15 22L13 17" fill="none" stroke="#9fcde8" stroke-width="0.9" opacity="0.8"/>')
+    return svg(48, 48, body, defs)
+
+
+def contained_token():
+    defs = (lin("tk", [(0, "#fff3b0"), (0.5, "#f5c542"), (1, "#c98a12")], 0, 0, 1, 1)
+            + lin("tki", [(0, "#d99a1c"), (1, "#ffe58a")], 0, 0, 1, 1))
+    body = (f'<circle cx="16" cy="16" r="14.5" fill="url(#tk)" stroke="#8a5a08"/>'
+            '<circle cx="16" cy="16" r="10" fill="none" stroke="url(#tki)" stroke-width="1.6"/>'
+            '<path d="M16 9.5L18 14L22.5 14.3L19 17.3L20.1 21.8L16 19.3L11.9 21.8L13 17.3L9.5 14.3L14 14Z" fill="#fff8d6" stroke="#a8700c" stroke-width="0.7" stroke-linejoin="round"/>'
+            '<path d="M6 12A10.5 10.5 0 0 1 11.5 5.8" fill="none" stroke="#ffffff" stroke-width="1.8" stroke-linecap="round" opacity="0.85"/>')
+    return svg(32, 32, body, defs)
+
+
 def main():
     # background catalogue: numbers fixed by the level format
     write("spr_grid_4x4", 107, 64, 64, 0, 0, bg_grid())
@@ -1017,6 +1085,13 @@ def main():
     write("spr_button_inv", next(n), 64, 32, 32, 16, button_inv())
     write("spr_SpaceInvaders_alien1", next(n), 32, 24, 16, 12, alien_frames())
     write("spr_MENU_call_menu", next(n), 48, 48, 24, 24, call_menu())
+    # field objects
+    write("spr_Vexo_Emitter_Air", 260, 64, 64, 32, 32, air_emitter())
+    write("spr_Vexo_AirParticle", 261, 16, 16, 8, 8, air_particle())
+    write("spr_o_TP", 262, 64, 64, 32, 32, teleporter())
+    write("spr_Vexo_Blackhole", 263, 96, 96, 48, 48, blackhole())
+    write("spr_M3_ice_container", 264, 48, 48, 24, 24, ice_container())
+    write("spr_M3_contained_token", 265, 32, 32, 16, 16, contained_token())
 
     with open(os.path.join(OUT, "manifest.txt"), "w") as m:
         m.write("# name number width height xorigin yorigin frames\n")

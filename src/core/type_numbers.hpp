@@ -47,4 +47,16 @@ inline constexpr int MUTATOR_parent = 1310;
 inline constexpr int MUTATOR_wiggle_in_water = 1311;
 inline constexpr int MUTATOR_click_4_nextroom = 1312;
 
+// Field objects and hazards.
+inline constexpr int Vexo_Gravity = 1400;
+inline constexpr int Vexo_Emitter_Air = 1401;
+inline constexpr int Vexo_AirParticle = 1402;
+inline constexpr int Vexo_spikes = 1403;
+inline constexpr int o_lock = 1404;
+inline constexpr int o_lock_key = 1405;
+inline constexpr int o_TP = 1406;
+inline constexpr int Vexo_Blackhole = 1407;
+inline constexpr int M3_ice_container = 1408;
+inline constexpr int M3_contained_token = 1409;
+
 }  // namespace vexo::type_number

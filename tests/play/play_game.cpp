@@ -24,6 +24,11 @@ PlayGame::PlayGame() {
     add_sprite(name, n++, w, h, w / 2.0, h / 2.0);
   add_sprite("spr_TW_mouseinput_pixel", n++, 32, 32, 3, 3);
   add_sprite("spr_colour_cue", n++, 16, 16, 8, 8, 7);
+  for (auto [name, w, h] : {std::tuple{"spr_Vexo_Gravity", 48, 48}, {"spr_o_lock", 32, 32}, {"spr_o_lock_key", 32, 32},
+                            {"spr_Vexo_spikes", 64, 16}, {"spr_Vexo_Emitter_Air", 64, 64},
+                            {"spr_Vexo_AirParticle", 16, 16}, {"spr_o_TP", 64, 64}, {"spr_Vexo_Blackhole", 96, 96},
+                            {"spr_M3_ice_container", 48, 48}, {"spr_M3_contained_token", 32, 32}})
+    add_sprite(name, n++, w, h, w / 2.0, h / 2.0);
 }
 
 void PlayGame::add_level(std::string_view entities, double gravity_y) {

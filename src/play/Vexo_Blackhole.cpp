@@ -1,0 +1,11 @@
+#include "play/Vexo_Blackhole.hpp"
+
+#include "core/type_numbers.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(Vexo_Blackhole, type_number::Vexo_Blackhole, "Vexo_Blackhole", "spr_Vexo_Blackhole")
+
+void Vexo_Blackhole::on_step() { image_angle += kTurn; }
+
+}  // namespace vexo

@@ -1,0 +1,29 @@
+#include "play/Vexo_Gravity.hpp"
+
+#include <cmath>
+
+#include "core/type_numbers.hpp"
+#include "platform/direction.hpp"
+#include "platform/input.hpp"
+#include "platform/scene.hpp"
+#include "platform/services.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(Vexo_Gravity, type_number::Vexo_Gravity, "Vexo_Gravity", "spr_Vexo_Gravity")
+
+void Vexo_Gravity::on_create() { my_WRAP_type = 130; }
+
+void Vexo_Gravity::on_left_held() {
+  const Input* in = services().input;
+  if (!in) return;
+  // +90 because rotation 0 points down, not right: gravity then points at the mouse.
+  image_angle = std::fmod(point_direction(x, y, in->x(0), in->y(0)) + 90, 360.0);
+}
+
+void Vexo_Gravity::on_step() {
+  const double a = image_angle * (M_PI / 180.0);
+  scene().set_gravity(kStrength * std::sin(a), kStrength * std::cos(a));
+}
+
+}  // namespace vexo

@@ -1,0 +1,28 @@
+#include "play/Vexo_spikes.hpp"
+
+#include "core/type_numbers.hpp"
+#include "platform/random.hpp"
+#include "platform/renderer.hpp"
+#include "platform/scene.hpp"
+#include "platform/services.hpp"
+#include "play/area_point.hpp"
+#include "play/bricks.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(Vexo_spikes, type_number::Vexo_spikes, "Vexo_spikes", "spr_Vexo_spikes")
+
+void Vexo_spikes::on_create() { my_WRAP_type = 135; }
+
+void Vexo_spikes::on_end_draw() {
+  Random& r = *services().random;
+  if (r.below(100) < 5) {
+    const Point p = random_point_in_area(*this, r);
+    if (Renderer* renderer = services().renderer)
+      renderer->effect(EffectKind::spark, effect_size::large, p.x, p.y, kSparkColour, true);
+  }
+  // One a frame: a pile on the strip goes brick by brick.
+  if (Entity* brick = scene().first_overlapping(*this, Vexo_Brick::static_type())) scene().destroy(*brick);
+}
+
+}  // namespace vexo

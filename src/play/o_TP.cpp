@@ -1,0 +1,85 @@
+#include "play/o_TP.hpp"
+
+#include <cmath>
+
+#include "core/type_numbers.hpp"
+#include "platform/physics.hpp"
+#include "platform/random.hpp"
+#include "platform/renderer.hpp"
+#include "platform/scene.hpp"
+#include "platform/services.hpp"
+#include "play/Vexo_parent_blocking.hpp"
+#include "play/area_point.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(o_TP, type_number::o_TP, "o_TP", "spr_o_TP")
+
+namespace {
+constexpr int kWhite = 16777215;
+}
+
+void o_TP::on_create() {
+  my_color = image_blend;
+  my_tik = 0;
+  my_dont_send_o = id();
+}
+
+void o_TP::sparkle() {
+  const Point p = random_point_in_area(*this, *services().random);
+  if (Renderer* r = services().renderer) {
+    r->effect(EffectKind::spark, effect_size::medium, p.x, p.y, my_color, false);
+    r->effect(EffectKind::spark, effect_size::small, p.x, p.y, kWhite, false);
+  }
+}
+
+o_TP* o_TP::pick_target() {
+  Scene& s = scene();
+  const int n = s.count<o_TP>();
+  const auto place = static_cast<int>(std::floor(services().random->below(n - 1)));
+  o_TP* at_place = nullptr;
+  o_TP* next = nullptr;
+  int i = 0;
+  s.for_each<o_TP>([&](o_TP& tp) {
+    if (i == place) at_place = &tp;
+    if (i == place + 1) next = &tp;
+    ++i;
+  });
+  return at_place == this ? next : at_place;
+}
+
+bool o_TP::occupied_at(double tx, double ty) {
+  const double x0 = x, y0 = y;
+  x = tx;
+  y = ty;
+  const bool occupied = scene().first_overlapping(*this, Vexo_parent_blocking::static_type()) != nullptr;
+  x = x0;
+  y = y0;
+  return occupied;
+}
+
+void o_TP::on_step() {
+  Scene& s = scene();
+  if (++my_tik % kSparkEvery == 0) sparkle();
+
+  if (my_dont_send_o != id()) {
+    Entity* arrived = s.find(my_dont_send_o);
+    if (!arrived || !Scene::areas_overlap(*this, *arrived)) my_dont_send_o = id();
+  }
+
+  image_angle = std::fmod(image_angle + kTurn, 360.0);
+
+  Entity* body = s.first_overlapping(*this, Vexo_parent_blocking::static_type());
+  if (!body || body->id() == my_dont_send_o) return;
+  o_TP* target = pick_target();
+  // Busy target: try again next frame.
+  if (!target || occupied_at(target->x, target->y)) return;
+  target->my_dont_send_o = body->id();
+  if (Physics* physics = services().physics) physics->set_position(*body, target->x, target->y);
+}
+
+void o_TP::fields(FieldList<o_TP>& f) {
+  f.add("my_color", &o_TP::my_color);
+}
+
+}  // namespace vexo
