@@ -37,6 +37,8 @@ bool InputScript::parse(std::string_view text, std::string& error) {
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     auto fail = [&](const std::string& p) {
+      // A refused script plays nothing rather than the unsorted part read so far.
+      events_.clear();
       error = "line " + std::to_string(line_no) + ": " + p;
       return false;
     };

@@ -27,7 +27,8 @@ struct ScriptEvent {
 
 class InputScript {
  public:
-  // False with "line N: problem" in `error` for the first malformed line.
+  // False with "line N: problem" in `error` for the first malformed line; the script is then
+  // empty.
   bool parse(std::string_view text, std::string& error);
   // Applies the events of `frame` to the input (after its begin_frame()).
   void feed(Input& input, std::int64_t frame);

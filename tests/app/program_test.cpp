@@ -168,6 +168,19 @@ TEST(InputScript, RefusesMalformedLinesWithTheirNumber) {
   EXPECT_EQ(in.last_char(), "b");
 }
 
+TEST(InputScript, ARefusedScriptPlaysNothing) {
+  // Events read before the bad line were kept, unsorted, and fed out of order.
+  InputScript s;
+  std::string error;
+  ASSERT_TRUE(s.parse("0 move 0 1 1\n", error));
+  EXPECT_FALSE(s.parse("5 move 0 7 7\n1 move 0 3 3\n2 jump\n", error));
+  EXPECT_TRUE(s.events().empty());
+  EXPECT_EQ(s.length(), 0);
+  Input in;
+  for (int f = 0; f < 6; ++f) s.feed(in, f);
+  EXPECT_EQ(in.x(0), 0);
+}
+
 TEST(RoomFile, ProblemsNameFileAndLineAndTheRestStillLoads) {
   std::vector<std::string> errors;
   RoomDef r = parse_room(

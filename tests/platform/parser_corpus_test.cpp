@@ -1,0 +1,33 @@
+// Replays the room file and input script fuzz corpora through the fuzz targets' checks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "input_script_input.hpp"
+#include "room_def_input.hpp"
+
+namespace vexo {
+namespace {
+
+template <class Fuzz>
+void replay_corpus(const char* name) {
+  const std::filesystem::path dir = std::filesystem::path(VEXO_FUZZ_CORPUS) / name;
+  Fuzz fuzz;
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(fuzz.run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "")
+        << entry.path().filename();
+    ++seeds;
+  }
+  EXPECT_GT(seeds, 0) << "no seeds in " << dir;
+}
+
+TEST(RoomDefCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::RoomDefFuzz>("room_def"); }
+TEST(InputScriptCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::InputScriptFuzz>("input_script"); }
+
+}  // namespace
+}  // namespace vexo
