@@ -24,7 +24,9 @@ class ForeignAllocations {
   ForeignAllocations() { __lsan_disable(); }
   ~ForeignAllocations() { __lsan_enable(); }
 #else
-  ForeignAllocations() = default;
+  // User-provided, so a scope holding one is not reported as an unused variable.
+  ForeignAllocations() {}
+  ~ForeignAllocations() {}
 #endif
   ForeignAllocations(const ForeignAllocations&) = delete;
   ForeignAllocations& operator=(const ForeignAllocations&) = delete;
