@@ -59,4 +59,14 @@ inline constexpr int Vexo_Blackhole = 1407;
 inline constexpr int M3_ice_container = 1408;
 inline constexpr int M3_contained_token = 1409;
 
+// Joints and mechanisms.
+inline constexpr int Vexo_Needle = 1450;
+inline constexpr int Vexo_screw_tool = 1451;
+inline constexpr int Vexo_screw_fix = 1452;
+inline constexpr int Vexo_gears = 1453;
+inline constexpr int Vexo_create_brick = 1454;
+inline constexpr int Vexo_link_joint = 1455;
+inline constexpr int o_mover_o = 1456;
+inline constexpr int o_mover_connector = 1457;
+
 }  // namespace vexo::type_number

@@ -1,9 +1,18 @@
 #include "play/Vexo_GrabAction.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "core/type_numbers.hpp"
+#include "platform/log.hpp"
+#include "platform/renderer.hpp"
 #include "platform/scene.hpp"
 #include "platform/services.hpp"
+#include "play/TW_mouseinput_pixel.hpp"
+#include "play/bricks.hpp"
 #include "play/pause.hpp"
+#include "play/rings.hpp"
 
 namespace vexo {
 
@@ -11,7 +20,14 @@ VEXO_DEFINE_TYPE(Vexo_GrabAction, type_number::Vexo_GrabAction, "Vexo_GrabAction
 
 namespace {
 constexpr FixtureRules kGrabRules{.rounded_edge_box = false, .circle_equal_scales = false};
-}
+constexpr int kWhite = 16777215;
+constexpr const char* kLeftDown = "mk_left_down";
+
+double sign(double v) { return (v > 0) - (v < 0); }
+
+// Pulls harder the farther the pointer is, capped per axis.
+double pull_force(double from, double to, double cap) { return sign(to - from) * std::min(cap, 100 * std::abs(to - from)); }
+}  // namespace
 
 void Vexo_GrabAction::on_create() {
   my_WRAP_type = 127;
@@ -30,8 +46,78 @@ void Vexo_GrabAction::handle_pointer_message() {
   my_data4user_event_0 = kept;
 }
 
+void Vexo_GrabAction::count_colour_condition() {
+  int count = 0;
+  const int tint = image_blend;
+  scene().for_each<Vexo_Brick>([&](Vexo_Brick& b) {
+    if (b.image_blend == tint && b.my_ok < 1) ++count;
+  });
+  my_colorcondition_bricks = count;
+  if (count == 0) image_blend = kWhite;
+}
+
+void Vexo_GrabAction::pull() {
+  Scene& s = scene();
+  if (Log* log = services().log) log->line("mouse left down");
+  auto* sender = s.find<TW_mouseinput_pixel>(my_id4user_event_0);
+  if (!sender) {
+    if (Log* log = services().log) log->line("mouse cursor not found");
+    return;
+  }
+  if (sender->my_data4user_event_0 != kLeftDown) {
+    my_data4user_event_0.clear();
+    return;
+  }
+  const double px = sender->x, py = sender->y;
+  const bool within = std::abs(px - x) <= display_width() / 2 && std::abs(py - y) <= display_height() / 2;
+  if (!within && !my_active) return;
+  my_active = true;
+  if (Physics* physics = services().physics)
+    physics->apply_force(id(), pull_force(x, px, my_max_force), pull_force(y, py, my_max_force), x, y);
+}
+
+void Vexo_GrabAction::on_step() {
+  if (physics_pause_flag(scene())) return;
+  Vexo_parent_blocking_lockable::on_step();
+  count_colour_condition();
+  if (my_data4user_event_0 == kLeftDown && my_colorcondition_bricks == 0) {
+    pull();
+  } else {
+    my_active = false;
+  }
+  Vexo_parent_blocking_lockable::on_step();
+}
+
+void Vexo_GrabAction::on_end_draw() {
+  Vexo_parent_blocking_lockable::on_end_draw();
+  if (my_colorcondition_bricks == 0) return;
+  Renderer* r = services().renderer;
+  if (!r) return;
+  const std::string label = "! " + std::to_string(my_colorcondition_bricks);
+  r->draw_text(x + 2, y + 2, label, "font0", 0, 1);
+  r->draw_text(x, y, label, "font0", kWhite, 1);
+  if (Entity* sender = scene().find<TW_mouseinput_pixel>(my_id4user_event_0))
+    r->draw_line(x, y, sender->x, sender->y, kWhite, 1);
+}
+
+void Vexo_GrabAction::on_room_start() { set_timer(kRingTimer, 1); }
+
+void Vexo_GrabAction::on_timer(int timer) {
+  if (timer == kRingTimer) link_rings();
+}
+
+void Vexo_GrabAction::link_rings() {
+  const RingPair rings = overlapping_rings(*this);
+  // The second ring first, as the ball always did.
+  if (rings.o2 != kNoone) make_ring_rope(*this, rings.o2);
+  if (rings.o1 != kNoone) make_ring_rope(*this, rings.o1);
+}
+
 void Vexo_GrabAction::fields(FieldList<Vexo_GrabAction>& f) {
   f.add("my_bricktype", &Vexo_GrabAction::my_bricktype);
+  f.add("my_active", &Vexo_GrabAction::my_active);
+  f.add("my_colorcondition_bricks", &Vexo_GrabAction::my_colorcondition_bricks);
+  f.add("my_max_force", &Vexo_GrabAction::my_max_force);
   add_fixture_fields(f);
 }
 

@@ -62,8 +62,14 @@ class Vexo_MetalBrick : public Vexo_Brick {
 class Vexo_MetalRing : public Vexo_Brick {
   VEXO_ENTITY(Vexo_MetalRing, Vexo_Brick)
  public:
+  static constexpr int kRingTimer = 9;
+
   void on_create();
   void handle_pointer_message() override;
+  void on_room_start() override;
+  void on_timer(int timer) override;
+  // Ropes to the rings this one overlaps; run a frame after each room start and at play start.
+  void link_rings();
 };
 
 class Vexo_rollingBrick : public Vexo_Brick {

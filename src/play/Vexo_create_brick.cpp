@@ -1,0 +1,55 @@
+#include "play/Vexo_create_brick.hpp"
+
+#include <cmath>
+
+#include "core/type_numbers.hpp"
+#include "platform/colour.hpp"
+#include "platform/scene.hpp"
+#include "play/Vexo_parent_blocking.hpp"
+#include "play/bricks.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(Vexo_create_brick, type_number::Vexo_create_brick, "Vexo_create_brick", "spr_Vexo_create_brick")
+
+void Vexo_create_brick::on_create() {
+  my_WRAP_type = 116;
+  my_tik = std::fmod(x + y, 255.0);
+  image_alpha_goal = 1;
+}
+
+void Vexo_create_brick::on_left_release() {
+  if (my_flag_2produce > -1) ++my_flag_2produce;
+}
+
+void Vexo_create_brick::produce() {
+  const double xs = image_xscale, ys = image_yscale;
+  auto& brick = scene().create<Vexo_Brick>(x, y, [&](Vexo_Brick& b) {
+    b.image_xscale = xs;
+    b.image_yscale = ys;
+  });
+  brick.rebuild_fixture();
+  if (my_flag_2produce > -1) --my_flag_2produce;
+}
+
+void Vexo_create_brick::fade_and_cycle() {
+  covering_.clear();
+  scene().overlapping(*this, Vexo_parent_blocking::static_type(), covering_);
+  image_alpha_goal = covering_.empty() ? 1 : 0.2;
+  image_alpha = (50 * image_alpha + image_alpha_goal) / 51;
+  my_tik += 1;
+  image_blend = hue_colour(std::fmod(my_tik, 255.0), 255 * image_alpha, 255);
+}
+
+void Vexo_create_brick::on_begin_draw() {
+  if (my_flag_2produce != 0) produce();
+  fade_and_cycle();
+}
+
+void Vexo_create_brick::fields(FieldList<Vexo_create_brick>& f) {
+  f.add("my_flag_2produce", &Vexo_create_brick::my_flag_2produce);
+  f.add("my_tik", &Vexo_create_brick::my_tik);
+  f.add("image_alpha_goal", &Vexo_create_brick::image_alpha_goal);
+}
+
+}  // namespace vexo

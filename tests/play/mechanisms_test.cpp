@@ -1,0 +1,481 @@
+// Joints and mechanisms: the grab ball's pull, the needle and the screw tool, screw pins, gears,
+// ring ropes and the brick producer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/physics.hpp"
+#include "platform/recording_renderer.hpp"
+#include "play/TW_mouseinput_pixel.hpp"
+#include "play/Vexo_GrabAction.hpp"
+#include "play/Vexo_create_brick.hpp"
+#include "play/bricks.hpp"
+#include "play/mechanisms.hpp"
+#include "play/pause.hpp"
+#include "play/play_game.hpp"
+#include "play/tools.hpp"
+
+namespace vexo {
+namespace {
+
+template <class T>
+std::vector<T*> all_of(test::PlayGame& game) {
+  std::vector<T*> out;
+  game.scene().for_each<T>([&](T& e) { out.push_back(&e); });
+  return out;
+}
+
+bool linked(const Vexo_parent_blocking& a, const Vexo_parent_blocking& b) {
+  return std::find(a.link2_list.begin(), a.link2_list.end(), b.id()) != a.link2_list.end();
+}
+
+// Physics that keeps the forces of the current frame and every rope made.
+class JointLog : public NullPhysics {
+ public:
+  struct Force {
+    EntityId id;
+    double fx, fy;
+  };
+  struct Rope {
+    EntityId a, b;
+    double length;
+  };
+  void apply_force(EntityId id, double fx, double fy, double, double) override { forces.push_back({id, fx, fy}); }
+  JointId add_rope(EntityId a, EntityId b, double, double, double, double, double length) override {
+    ropes.push_back({a, b, length});
+    return static_cast<JointId>(ropes.size());
+  }
+  JointId add_friction(EntityId a, EntityId b, double, double, double max_force, double max_torque) override {
+    frictions.push_back({a, b, max_force, max_torque});
+    return static_cast<JointId>(frictions.size());
+  }
+  bool has_fixture(EntityId) const override { return fixtures; }
+  std::vector<Force> forces;
+  std::vector<Rope> ropes;
+  std::vector<std::tuple<EntityId, EntityId, double, double>> frictions;
+  bool fixtures = false;
+};
+
+struct LoggedGame {
+  explicit LoggedGame(std::string_view entities) {
+    auto p = std::make_unique<JointLog>();
+    log = p.get();
+    game.host.physics = std::move(p);
+    game.add_level(entities, 0);
+    game.start();
+  }
+  void step() {
+    log->forces.clear();
+    game.step();
+  }
+  test::PlayGame game;
+  JointLog* log;
+};
+
+// ---- grab ball
+
+TEST(GrabBall, PullsTowardTheHoldingPointerCappedPerAxisUntilTheFrameAfterRelease) {
+  LoggedGame g("entity Vexo_GrabAction 400 300 after my_max_force=1000\n");
+  auto& ball = g.game.first<Vexo_GrabAction>();
+  const EntityId ball_id = ball.id();
+  g.game.move(400, 300);
+  g.step();
+  g.game.press(400, 300);
+  g.step();
+  g.step();
+  ASSERT_TRUE(ball.my_active);
+  // Dragged off the ball: the pull goes on. 100 px right is capped at 1000; 5 px up is 500.
+  g.game.move(500, 295);
+  g.step();
+  g.step();
+  ASSERT_EQ(g.log->forces.size(), 1u);
+  EXPECT_EQ(g.log->forces[0].id, ball_id);
+  EXPECT_NEAR(g.log->forces[0].fx, 1000, 1e-9);
+  EXPECT_NEAR(g.log->forces[0].fy, -500, 1e-9);
+  EXPECT_GE(g.game.host.log.count("mouse left down"), 3u);
+
+  g.game.release(500, 295);
+  g.step();
+  EXPECT_TRUE(g.log->forces.empty());
+  g.step();
+  EXPECT_TRUE(g.log->forces.empty());
+  EXPECT_FALSE(ball.my_active);
+}
+
+TEST(GrabBall, APointerHeldAwayFromTheBallDoesNotStartAPull) {
+  LoggedGame g("entity Vexo_GrabAction 400 300\nentity Vexo_Brick 200 300\n");
+  auto& ball = g.game.first<Vexo_GrabAction>();
+  // Sender set by a delivery elsewhere, then held far away: the message is kept, no pull starts.
+  ball.my_id4user_event_0 = g.game.first<TW_mouseinput_pixel>().id();
+  ball.my_data4user_event_0 = "mk_left_down";
+  g.game.press(600, 100);
+  g.step();
+  g.step();
+  EXPECT_FALSE(ball.my_active);
+  EXPECT_TRUE(g.log->forces.empty());
+}
+
+TEST(GrabBall, StaysBlockedUntilEveryBrickOfItsTintIsInOrderThenIsFreeForGood) {
+  auto r = std::make_unique<RecordingRenderer>();
+  RecordingRenderer* drawn = r.get();
+  auto p = std::make_unique<JointLog>();
+  JointLog* physics = p.get();
+  test::PlayGame game;
+  game.host.renderer = std::move(r);
+  game.host.physics = std::move(p);
+  game.add_level(
+      "entity Vexo_Brick 100 500 image_blend=255\nentity Vexo_Brick 200 500 image_blend=255\n"
+      "entity Vexo_Brick 300 500 image_blend=65280\nentity Vexo_GrabAction 400 300 image_blend=255\n",
+      0);
+  game.start();
+  auto& ball = game.first<Vexo_GrabAction>();
+  game.move(400, 300);
+  game.step();
+  game.press(400, 300);
+  physics->forces.clear();
+  game.step(3);
+  EXPECT_EQ(ball.my_colorcondition_bricks, 2);
+  EXPECT_EQ(ball.image_blend, 255);
+  EXPECT_FALSE(ball.my_active);
+  EXPECT_TRUE(physics->forces.empty());
+  EXPECT_NE(drawn->first_text("! 2"), nullptr);
+
+  std::vector<Vexo_Brick*> red = all_of<Vexo_Brick>(game);
+  game.scene().destroy(*red[0]);
+  game.scene().destroy(*red[1]);
+  game.step(2);
+  EXPECT_EQ(ball.my_colorcondition_bricks, 0);
+  EXPECT_EQ(ball.image_blend, 16777215);
+  EXPECT_TRUE(ball.my_active);
+  EXPECT_FALSE(physics->forces.empty());
+  EXPECT_EQ(drawn->first_text("! 0"), nullptr);
+
+  // A red brick out of order later does not block it again: it now looks for white bricks.
+  game.scene().create<Vexo_Brick>(100, 500, [](Vexo_Brick& b) { b.image_blend = 255; });
+  game.step(2);
+  EXPECT_EQ(ball.image_blend, 16777215);
+  EXPECT_EQ(ball.my_colorcondition_bricks, 0);
+  EXPECT_TRUE(ball.my_active);
+}
+
+TEST(GrabBall, ReportsAMissingSender) {
+  LoggedGame g("entity Vexo_GrabAction 400 300\n");
+  auto& ball = g.game.first<Vexo_GrabAction>();
+  std::vector<TW_mouseinput_pixel*> pointers = all_of<TW_mouseinput_pixel>(g.game);
+  ball.my_id4user_event_0 = pointers[1]->id();
+  ball.my_data4user_event_0 = "mk_left_down";
+  g.game.scene().destroy(*pointers[1]);
+  g.step();
+  EXPECT_EQ(g.game.host.log.count("mouse left down"), 1u);
+  EXPECT_EQ(g.game.host.log.count("mouse cursor not found"), 1u);
+  EXPECT_TRUE(g.log->forces.empty());
+}
+
+TEST(GrabBall, StandsStillWhilePhysicsIsPaused) {
+  LoggedGame g("entity Vexo_GrabAction 400 300\n");
+  auto& ball = g.game.first<Vexo_GrabAction>();
+  script_physics_pause_enable(g.game.scene(), true);
+  ball.my_id4user_event_0 = g.game.first<TW_mouseinput_pixel>().id();
+  ball.my_data4user_event_0 = "mk_left_down";
+  g.step();
+  EXPECT_EQ(g.game.host.log.count("mouse left down"), 0u);
+}
+
+// ---- rings
+
+TEST(Rings, OverlappingRingsAndAGrabBallRopeToTheirNeighbours) {
+  // 32 px rings 25 px apart: each overlaps only its neighbours. The ball overlaps only the last ring.
+  LoggedGame g(
+      "entity Vexo_MetalRing 300 300\nentity Vexo_MetalRing 325 300\nentity Vexo_MetalRing 350 300\n"
+      "entity Vexo_GrabAction 360 330\n");
+  g.step();
+  g.step();
+  std::vector<Vexo_MetalRing*> r = all_of<Vexo_MetalRing>(g.game);
+  const EntityId ball = g.game.first<Vexo_GrabAction>().id();
+  std::vector<std::tuple<EntityId, EntityId, double>> made;
+  for (const auto& rope : g.log->ropes) made.emplace_back(rope.a, rope.b, rope.length);
+  const std::vector<std::tuple<EntityId, EntityId, double>> expected{
+      {r[0]->id(), r[1]->id(), 27}, {r[1]->id(), r[0]->id(), 27}, {r[1]->id(), r[2]->id(), 27},
+      {r[2]->id(), r[1]->id(), 27}, {ball, r[2]->id(), std::hypot(10, 30) + 2}};
+  EXPECT_EQ(made, expected);
+  // Only once per room start.
+  g.step();
+  EXPECT_EQ(g.log->ropes.size(), expected.size());
+}
+
+TEST(Rings, ARopeLetsTheRingsPartNoFartherThanTheirDistancePlusTwo) {
+  // The first ring is pinned; the second hangs from it under gravity.
+  test::PlayGame game;
+  game.add_level("entity Vexo_MetalRing 300 200\nentity Vexo_MetalRing 330 215\nentity Vexo_screw_fix 300 200\n");
+  game.start();
+  game.step(120);
+  std::vector<Vexo_MetalRing*> r = all_of<Vexo_MetalRing>(game);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_GT(r[1]->y, 215);
+  EXPECT_LT(std::hypot(r[1]->x - r[0]->x, r[1]->y - r[0]->y), std::hypot(30, 15) + 2 + 1);
+}
+
+// ---- needle
+
+// Drags the mouse in small steps from (x0, y0) to (x1, y1), holding the left button.
+void drag(test::PlayGame& game, double x0, double y0, double x1, double y1, int steps) {
+  for (int i = 1; i <= steps; ++i) {
+    game.move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    game.step();
+  }
+}
+
+TEST(Needle, OneDragAcrossFourBricksJoinsTheFirstTwoAndTheLastTwo) {
+  test::PlayGame game;
+  game.add_level(
+      "entity Vexo_Brick 100 300\nentity Vexo_Brick 164 300\nentity Vexo_Brick 228 300\n"
+      "entity Vexo_Brick 292 300\nentity Vexo_Needle 100 420\n",
+      0);
+  game.start();
+  game.move(100, 420);
+  game.step();
+  game.press(100, 420);
+  game.step();
+  drag(game, 100, 420, 100, 300, 30);
+  drag(game, 100, 300, 300, 300, 50);
+  auto& needle = game.first<Vexo_Needle>();
+  EXPECT_TRUE(needle.my_active);
+  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+  ASSERT_EQ(b.size(), 4u);
+  EXPECT_TRUE(linked(*b[0], *b[1]));
+  EXPECT_TRUE(linked(*b[1], *b[0]));
+  EXPECT_TRUE(linked(*b[2], *b[3]));
+  EXPECT_TRUE(linked(*b[3], *b[2]));
+  EXPECT_FALSE(linked(*b[1], *b[2]));
+  EXPECT_EQ(needle.my_charges, -1);
+
+  // Released over a white brick far from home: the release ends the drag, the brick stays.
+  game.release(300, 300);
+  game.step();
+  EXPECT_EQ(game.scene().count<Vexo_Brick>(), 4);
+  EXPECT_FALSE(needle.my_active);
+  game.step(120);
+  EXPECT_NEAR(needle.x, 100, 1);
+  EXPECT_NEAR(needle.y, 420, 1);
+}
+
+TEST(Needle, JoinedBricksTurnAndMoveAsOne) {
+  test::PlayGame game;
+  game.add_level("entity Vexo_Brick 100 300\nentity Vexo_Brick 164 300\nentity Vexo_Needle 100 420\n");
+  game.start();
+  game.scene().set_gravity(0, 0);
+  game.move(100, 420);
+  game.step();
+  game.press(100, 420);
+  game.step();
+  drag(game, 100, 420, 100, 300, 30);
+  drag(game, 100, 300, 170, 300, 20);
+  game.release(170, 300);
+  game.step();
+  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+  ASSERT_TRUE(linked(*b[0], *b[1]));
+  Physics& physics = *game.host.physics;
+  physics.apply_impulse(b[1]->id(), 0, 500, b[1]->x + 30, b[1]->y);
+  game.step(30);
+  EXPECT_GT(std::abs(b[0]->image_angle), 1);
+  EXPECT_NEAR(b[0]->image_angle, b[1]->image_angle, 0.5);
+  EXPECT_NEAR(std::hypot(b[1]->x - b[0]->x, b[1]->y - b[0]->y), 64, 1);
+}
+
+TEST(Needle, WithOneChargeJoinsOncePairAndIsGone) {
+  test::PlayGame game;
+  game.add_level("entity Vexo_Brick 100 300\nentity Vexo_Brick 164 300\nentity Vexo_Needle 100 420 my_charges=1\n", 0);
+  game.start();
+  game.move(100, 420);
+  game.step();
+  game.press(100, 420);
+  game.step();
+  drag(game, 100, 420, 100, 300, 30);
+  drag(game, 100, 300, 170, 300, 20);
+  EXPECT_FALSE(game.scene().exists<Vexo_Needle>());
+  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+  EXPECT_TRUE(linked(*b[0], *b[1]));
+}
+
+TEST(Needle, ADragInsideANoClickAreaIsInactiveAndKeepsWhatWasCollected) {
+  test::PlayGame game;
+  game.add_level("entity Vexo_Brick 100 300\nentity Vexo_Area_noclick_possable 100 420\nentity Vexo_Needle 100 420\n", 0);
+  game.start();
+  game.first<Vexo_Needle>().o1 = game.first<Vexo_Brick>().id();
+  game.move(100, 420);
+  game.step();
+  game.press(100, 420);
+  game.step(3);
+  auto& needle = game.first<Vexo_Needle>();
+  EXPECT_FALSE(needle.my_active);
+  game.release(100, 420);
+  game.step();
+  EXPECT_EQ(needle.o1, game.first<Vexo_Brick>().id());
+}
+
+// ---- screw tool and pins
+
+TEST(ScrewTool, DropsAPinThatHoldsTheBrickUnderTheDragsEnd) {
+  test::PlayGame game;
+  game.add_level(
+      "entity Vexo_Brick 300 200\nentity Vexo_Brick 500 200\nentity Vexo_Solid_square 400 560 image_xscale=12\n"
+      "entity Vexo_screw_tool 300 420 my_charges=1\n");
+  game.start();
+  game.scene().set_gravity(0, 0);
+  game.move(300, 420);
+  game.step();
+  game.press(300, 420);
+  game.step();
+  drag(game, 300, 420, 320, 200, 40);
+  game.release(320, 200);
+  game.step();
+  auto& tool = game.first<Vexo_screw_tool>();
+  EXPECT_EQ(tool.my_charges, 0);
+  EXPECT_EQ(tool.image_blend, 255);
+  ASSERT_EQ(game.scene().count<Vexo_screw_fix>(), 1);
+  auto& pin = game.first<Vexo_screw_fix>();
+  EXPECT_EQ(pin.x, 320);
+  EXPECT_EQ(pin.y, 200);
+  EXPECT_EQ(pin.depth, tool.depth - 500);
+  EXPECT_EQ(game.scene().count<Vexo_Brick>(), 2);  // the release removed nothing
+
+  game.scene().set_gravity(0, 10);
+  game.step(90);
+  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+  // The pinned brick hangs from the pin, its pinned point staying there; the other one fell.
+  EXPECT_LT(std::hypot(b[0]->x - 320, b[0]->y - 200), 25);
+  EXPECT_GT(b[1]->y, 400);
+
+  // Out of charges: a second drag places nothing.
+  game.step(60);
+  game.move(tool.x, tool.y);
+  game.step();
+  game.press(tool.x, tool.y);
+  game.step();
+  drag(game, tool.x, tool.y, b[1]->x, b[1]->y, 40);
+  game.release(b[1]->x, b[1]->y);
+  game.step(2);
+  EXPECT_EQ(game.scene().count<Vexo_screw_fix>(), 1);
+}
+
+TEST(ScrewTool, UnlimitedPlacesAPinPerDragAndNothingOverEmptySpace) {
+  auto r = std::make_unique<RecordingRenderer>();
+  RecordingRenderer* drawn = r.get();
+  test::PlayGame game;
+  game.host.renderer = std::move(r);
+  game.add_level("entity Vexo_Brick 300 200\nentity Vexo_screw_tool 300 420\n", 0);
+  game.start();
+  for (double end_x : {300.0, 320.0, 600.0}) {
+    game.move(300, 420);
+    game.step(40);
+    game.press(300, 420);
+    game.step();
+    drag(game, 300, 420, end_x, 200, 40);
+    game.release(end_x, 200);
+    game.step();
+  }
+  auto& tool = game.first<Vexo_screw_tool>();
+  EXPECT_EQ(tool.my_charges, -1);
+  EXPECT_EQ(tool.image_blend, 16777215);
+  EXPECT_EQ(game.scene().count<Vexo_screw_fix>(), 2);
+  EXPECT_NE(drawn->first_text("-1"), nullptr);
+}
+
+TEST(ScrewPin, HoldsTheBricksItOverlapsAndAGrabBallUnderItsCentreOnce) {
+  LoggedGame g("entity Vexo_Brick 300 200\nentity Vexo_Brick 500 200\nentity Vexo_GrabAction 700 200\n");
+  g.log->fixtures = true;
+  Scene& s = g.game.scene();
+  const EntityId on_brick = s.create<Vexo_screw_fix>(320, 200).id();
+  const EntityId on_ball = s.create<Vexo_screw_fix>(705, 200).id();
+  s.create<Vexo_screw_fix>(100, 100);
+  s.create<Vexo_screw_fix>(680, 200);  // overlaps the ball's image but not at its centre
+  g.step();
+  g.step();
+  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(g.game);
+  const EntityId ball = g.game.first<Vexo_GrabAction>().id();
+  ASSERT_EQ(g.log->ropes.size(), 2u);
+  EXPECT_EQ(g.log->ropes[0].a, on_brick);
+  EXPECT_EQ(g.log->ropes[0].b, b[0]->id());
+  EXPECT_EQ(g.log->ropes[1].a, on_ball);
+  EXPECT_EQ(g.log->ropes[1].b, ball);
+  EXPECT_EQ(g.log->ropes[0].length, 1);
+  using F = std::tuple<EntityId, EntityId, double, double>;
+  EXPECT_EQ(g.log->frictions, (std::vector<F>{{on_brick, b[0]->id(), 10000000, 0}, {on_ball, ball, 10000000, 0}}));
+}
+
+TEST(ScrewPin, HoldsNothingWithoutAFixture) {
+  LoggedGame g("entity Vexo_Brick 300 200\n");
+  g.game.scene().create<Vexo_screw_fix>(300, 200);
+  g.step();
+  EXPECT_TRUE(g.log->ropes.empty());
+}
+
+// ---- gears
+
+TEST(Gears, TurnsTheBricksItOverlapsAboutItsCentre) {
+  test::PlayGame game;
+  game.add_level("entity Vexo_Brick 420 300\nentity Vexo_Brick 600 300\nentity Vexo_gears 400 300\n", 0);
+  game.start();
+  game.step(60);
+  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+  EXPECT_GT(std::abs(b[0]->image_angle), 20);
+  EXPECT_NEAR(std::hypot(b[0]->x - 400, b[0]->y - 300), 20, 2);
+  EXPECT_NEAR(b[1]->image_angle, 0, 1e-6);
+}
+
+// ---- brick producer
+
+TEST(BrickProducer, EachClickMakesOneWhiteBrickOfItsScaleAtItsPosition) {
+  test::PlayGame game;
+  game.add_level(
+      "entity Vexo_create_brick 400 100 image_xscale=2 image_yscale=0.5\n"
+      "entity Vexo_Solid_square 400 560 image_xscale=12\n");
+  game.start();
+  game.step();
+  for (int click = 1; click <= 3; ++click) {
+    game.click(400, 100);
+    game.step(2);
+    std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+    ASSERT_EQ(b.size(), static_cast<std::size_t>(click));
+    EXPECT_EQ(b.back()->image_xscale, 2);
+    EXPECT_EQ(b.back()->image_yscale, 0.5);
+    EXPECT_NEAR(b.back()->x, 400, 1e-6);
+    EXPECT_NEAR(b.back()->y, 100, 2);
+    EXPECT_EQ(b.back()->image_blend, 16777215);
+    game.step(60);  // falls clear onto the floor before the next click
+  }
+  EXPECT_EQ(game.first<Vexo_create_brick>().my_flag_2produce, 0);
+}
+
+TEST(BrickProducer, EndlessMakesOneEveryFrameAndFadesWhileCovered) {
+  test::PlayGame game;
+  game.add_level("entity Vexo_create_brick 400 100 my_flag_2produce=-1\n", 0);
+  game.start();
+  game.step(5);
+  EXPECT_EQ(game.scene().count<Vexo_Brick>(), 5);
+  auto& producer = game.first<Vexo_create_brick>();
+  EXPECT_EQ(producer.my_flag_2produce, -1);
+  EXPECT_EQ(producer.image_alpha_goal, 0.2);
+  EXPECT_LT(producer.image_alpha, 1);
+}
+
+TEST(Mechanisms, AreTilesWithTheirPlaceholderTypes) {
+  for (auto [type, wrap] : {std::pair{"Vexo_Needle", 117}, {"Vexo_screw_tool", 118}, {"Vexo_screw_fix", 120},
+                            {"Vexo_gears", 121}, {"Vexo_create_brick", 116}}) {
+    SCOPED_TRACE(type);
+    test::PlayGame game;
+    game.add_level(std::string("entity ") + type + " 100 500\n");
+    game.step();
+    auto& e = game.first<vexo_tiles_emptyparent>();
+    EXPECT_EQ(e.my_WRAP_type, wrap);
+    EXPECT_FALSE(e.is_a<Vexo_parent_blocking>());
+  }
+}
+
+}  // namespace
+}  // namespace vexo
