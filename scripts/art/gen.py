@@ -710,6 +710,38 @@ def create_brick():
     return svg(64, 64, body, defs)
 
 
+def stick(gid, rod):
+    """A rod across a 64x12 image with a round pin at each end, where the stick joins."""
+    defs = (lin(gid + "r", rod)
+            + rad(gid + "p", [(0, WHITE), (0.6, N1), (1, N4)], 0.36, 0.32, 0.7))
+    body = (f'<rect x="4" y="3.5" width="56" height="5" rx="2.5" fill="url(#{gid}r)" stroke="{EDGE}" stroke-width="0.8"/>'
+            '<path d="M7 4.8H57" stroke="#ffffff" stroke-width="0.8" opacity="0.7"/>')
+    for cx in (6, 58):
+        body += (f'<circle cx="{cx}" cy="6" r="5.3" fill="url(#{gid}p)" stroke="{EDGE}"/>'
+                 f'<circle cx="{cx}" cy="6" r="1.6" fill="{SLATE}"/>')
+    return svg(64, 12, body, defs)
+
+
+def link_joint():
+    return stick("lj", [(0, N1), (0.5, N3), (1, N5)])
+
+
+def mover_connector():
+    # a warmer rod than the link stick: it ties bodies to a mover, it does not join them
+    return stick("mc", [(0, "#f6e7c8"), (0.5, "#e0bf7e"), (1, "#a8834a")])
+
+
+def mover():
+    defs, body = ball(48, "mv", 3)
+    # a loop with an arrowhead: bodies travel round the path
+    body += ('<path d="M24 11.5a12.5 12.5 0 1 1-11.6 7.8" fill="none" stroke="#56616e" stroke-width="3.2" stroke-linecap="round"/>'
+             '<path d="M7.6 17.4L12.9 24.6L17.3 16.6Z" fill="#56616e" stroke="#56616e" stroke-width="1" stroke-linejoin="round"/>'
+             '<circle cx="24" cy="24" r="3.2" fill="#56616e"/>'
+             '<circle cx="36.5" cy="24" r="2.6" fill="#ffffff" stroke="#56616e" stroke-width="1.2"/>')
+    body += '<ellipse cx="15" cy="12" rx="5" ry="2.6" fill="#ffffff" opacity="0.85" transform="rotate(-40 15 12)"/>'
+    return svg(48, 48, body, defs)
+
+
 # ---------------------------------------------------------------- markers and pointer
 
 def pointer():
@@ -1092,6 +1124,10 @@ def main():
     write("spr_Vexo_Blackhole", 263, 96, 96, 48, 48, blackhole())
     write("spr_M3_ice_container", 264, 48, 48, 24, 24, ice_container())
     write("spr_M3_contained_token", 265, 32, 32, 16, 16, contained_token())
+    # sticks and the path mover
+    write("spr_Vexo_link_joint", 280, 64, 12, 32, 6, link_joint())
+    write("spr_o_mover_o", 281, 48, 48, 24, 24, mover())
+    write("spr_o_mover_connector", 282, 64, 12, 32, 6, mover_connector())
 
     with open(os.path.join(OUT, "manifest.txt"), "w") as m:
         m.write("# name number width height xorigin yorigin frames\n")

@@ -11,6 +11,9 @@ namespace vexo {
 namespace {
 
 constexpr std::size_t kMaxRoomFile = 4 << 20;
+// Smoothing traces 16 steps per point, so the point count bounds the work of measuring a path.
+constexpr std::size_t kMaxPathPoints = 4096;
+constexpr std::size_t kMaxRoomPaths = 256;
 
 // Splits a line into words; a word may be key=value where value may be a quoted string.
 // Returns false with a message for an unterminated quote or a bad escape.
@@ -73,6 +76,61 @@ bool is_builtin_key(const std::string& k) {
   for (const char* b : keys)
     if (k == b) return true;
   return false;
+}
+
+// "path NAME [closed=0|1] [smooth=0|1] X Y X Y ...": false with a message when malformed.
+bool parse_path(const std::vector<std::string>& w, const RoomDef& room, RoomPath& out, std::string& problem) {
+  if (w.size() < 2) {
+    problem = "expected: path NAME [closed=0|1] [smooth=0|1] X Y X Y ...";
+    return false;
+  }
+  out.name = w[1];
+  for (const RoomPath& p : room.paths)
+    if (p.name == out.name) {
+      problem = "path " + out.name + " given twice";
+      return false;
+    }
+  if (room.paths.size() >= kMaxRoomPaths) {
+    problem = "too many paths";
+    return false;
+  }
+  bool closed = false, smooth = false;
+  std::vector<double> numbers;
+  for (std::size_t i = 2; i < w.size(); ++i) {
+    std::pair<std::string, std::string> kv;
+    if (split_key_value(w[i], kv)) {
+      bool flag = false;
+      if ((kv.first != "closed" && kv.first != "smooth") || !parse_field_flag(kv.second, flag)) {
+        problem = "bad path setting " + w[i];
+        return false;
+      }
+      (kv.first == "closed" ? closed : smooth) = flag;
+      continue;
+    }
+    double v = 0;
+    if (!parse_field_number(w[i], v)) {
+      problem = "expected a number in path " + out.name + ", got " + w[i];
+      return false;
+    }
+    if (numbers.size() >= 2 * kMaxPathPoints) {
+      problem = "path " + out.name + " has too many points";
+      return false;
+    }
+    numbers.push_back(v);
+  }
+  if (numbers.size() % 2 != 0) {
+    problem = "path " + out.name + " needs an X and a Y for every point";
+    return false;
+  }
+  if (numbers.size() < 4) {
+    problem = "path " + out.name + " needs at least two points";
+    return false;
+  }
+  std::vector<Point> points;
+  for (std::size_t i = 0; i < numbers.size(); i += 2) points.push_back({numbers[i], numbers[i + 1]});
+  out.path = Path(std::move(points), closed);
+  out.path.set_smooth(smooth);
+  return true;
 }
 
 }  // namespace
@@ -227,6 +285,14 @@ RoomDef parse_room(std::string_view text, const std::string& file, std::vector<s
         (after ? p.after : p.before).push_back(std::move(kv));
       }
       if (!bad) room.entities.push_back(std::move(p));
+    } else if (cmd == "path") {
+      RoomPath path;
+      path.line = line_no;
+      if (!parse_path(w, room, path, problem)) {
+        fail(problem);
+        continue;
+      }
+      room.paths.push_back(std::move(path));
     } else {
       fail("unknown line kind " + cmd);
     }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/path.hpp"
 #include "platform/renderer.hpp"
 
 namespace vexo {
@@ -17,6 +18,13 @@ struct Placement {
   int line = 0;
 };
 
+// A named path of the room, in coordinates relative to whoever follows it (path movers).
+struct RoomPath {
+  std::string name;
+  Path path;
+  int line = 0;
+};
+
 struct RoomDef {
   std::string name;
   std::string file;
@@ -25,6 +33,7 @@ struct RoomDef {
   BackgroundLayer background;
   std::string code;  // room creation code name, "" for none
   std::vector<Placement> entities;
+  std::vector<RoomPath> paths;  // in file order; names are unique within the room
 };
 
 // Parses one room file. Problems are appended to `errors` as "FILE:LINE: problem"; a line with

@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/room_def.hpp"
 
 namespace vexo {
 namespace {
@@ -94,6 +98,45 @@ TEST(Path, SmoothedCornersAreRoundedAndTheEndsStay) {
   }
   expect_point(loop.at(0), 0, 50);  // the middle of the closing edge
   expect_point(loop.at(1), 0, 50);
+}
+
+TEST(RoomFilePaths, AreReadByNameAndMalformedLinesAreReportedAndSkipped) {
+  std::vector<std::string> errors;
+  const RoomDef r = parse_room(
+      "path open 0 0 10 0\n"
+      "path loop smooth=1 closed=1 0 0 10 0 10 10 0 10\n"
+      "path\n"
+      "path odd 0 0 10\n"
+      "path lone 5 5\n"
+      "path flag closed=2 0 0 1 1\n"
+      "path mood happy=1 0 0 1 1\n"
+      "path word 0 0 x 1\n"
+      "path open 0 0 1 1\n"
+      "path huge 0 0 1e999 1\n",
+      "rooms/p.room", errors);
+  ASSERT_EQ(r.paths.size(), 2u);
+  EXPECT_EQ(r.paths[0].name, "open");
+  EXPECT_FALSE(r.paths[0].path.closed());
+  expect_point(r.paths[0].path.at(0.5), 5, 0);
+  EXPECT_EQ(r.paths[1].name, "loop");
+  EXPECT_EQ(r.paths[1].line, 2);
+  EXPECT_TRUE(r.paths[1].path.closed());
+  EXPECT_TRUE(r.paths[1].path.smooth());
+  EXPECT_EQ(r.paths[1].path.points().size(), 4u);
+  ASSERT_EQ(errors.size(), 8u);
+  for (size_t i = 0; i < errors.size(); ++i)
+    EXPECT_EQ(errors[i].rfind("rooms/p.room:" + std::to_string(i + 3) + ": ", 0), 0u) << errors[i];
+}
+
+TEST(RoomFilePaths, AreBoundedInPointsPerPath) {
+  std::string line = "path long";
+  for (int i = 0; i < 4097; ++i) line += " 1 2";
+  std::vector<std::string> errors;
+  const RoomDef r = parse_room(line + "\npath short 0 0 1 1\n", "rooms/q.room", errors);
+  ASSERT_EQ(r.paths.size(), 1u);
+  EXPECT_EQ(r.paths[0].name, "short");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("too many points"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Joints and mechanisms: the grab ball's pull, the needle and the screw tool, screw pins, gears,
-// ring ropes and the brick producer.
+// ring ropes, the brick producer, link sticks and the path mover.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +15,9 @@
 #include "play/Vexo_GrabAction.hpp"
 #include "play/Vexo_create_brick.hpp"
 #include "play/bricks.hpp"
+#include "play/link_stick.hpp"
 #include "play/mechanisms.hpp"
+#include "play/path_mover.hpp"
 #include "play/pause.hpp"
 #include "play/play_game.hpp"
 #include "play/tools.hpp"
@@ -45,6 +47,17 @@ class JointLog : public NullPhysics {
     EntityId a, b;
     double length;
   };
+  struct Revolute {
+    EntityId a, b;
+    double x, y;
+    bool limit;
+    double lower, upper;
+    bool motor;
+  };
+  JointId add_revolute(EntityId a, EntityId b, double x, double y, const RevoluteJoint& j) override {
+    revolutes.push_back({a, b, x, y, j.limit, j.lower, j.upper, j.motor});
+    return static_cast<JointId>(revolutes.size());
+  }
   void apply_force(EntityId id, double fx, double fy, double, double) override { forces.push_back({id, fx, fy}); }
   JointId add_rope(EntityId a, EntityId b, double, double, double, double, double length) override {
     ropes.push_back({a, b, length});
@@ -57,6 +70,7 @@ class JointLog : public NullPhysics {
   bool has_fixture(EntityId) const override { return fixtures; }
   std::vector<Force> forces;
   std::vector<Rope> ropes;
+  std::vector<Revolute> revolutes;
   std::vector<std::tuple<EntityId, EntityId, double, double>> frictions;
   bool fixtures = false;
 };
@@ -69,9 +83,11 @@ struct LoggedGame {
     game.add_level(entities, 0);
     game.start();
   }
-  void step() {
-    log->forces.clear();
-    game.step();
+  void step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      log->forces.clear();
+      game.step();
+    }
   }
   test::PlayGame game;
   JointLog* log;
@@ -462,6 +478,262 @@ TEST(BrickProducer, EndlessMakesOneEveryFrameAndFadesWhileCovered) {
   EXPECT_EQ(producer.my_flag_2produce, -1);
   EXPECT_EQ(producer.image_alpha_goal, 0.2);
   EXPECT_LT(producer.image_alpha, 1);
+}
+
+// ---- link stick
+
+TEST(LinkStick, JoinsTheBodiesAtItsEndsOnceAndRemovesItself) {
+  // A 64 px stick at (300, 300): its ends lie 32 px either way along its rotation.
+  struct Case {
+    const char* name;
+    std::string bodies;  // at end 1 first, then at end 2
+    double angle;
+    bool rope;
+  };
+  const Case cases[] = {
+      {"two bricks: rigid", "entity Vexo_Brick 350 300\nentity Vexo_Brick 250 300\n", 0, false},
+      {"turned upright: end 1 above", "entity Vexo_Brick 300 255\nentity Vexo_Brick 300 345\n", 90, false},
+      {"a ring at end 2: rope", "entity Vexo_Brick 350 300\nentity Vexo_MetalRing 260 300\n", 0, true},
+      {"a ring at end 1: rope", "entity Vexo_MetalRing 340 300\nentity Vexo_GrabAction 260 300\n", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedGame g("entity Vexo_link_joint 300 300 image_angle=" + std::to_string(c.angle) + "\n" + c.bodies);
+    std::vector<Vexo_parent_blocking*> b = all_of<Vexo_parent_blocking>(g.game);
+    ASSERT_EQ(b.size(), 2u);
+    g.step();
+    g.step();
+    EXPECT_FALSE(g.game.scene().exists<Vexo_link_joint>());
+    if (c.rope) {
+      ASSERT_EQ(g.log->ropes.size(), 1u);
+      EXPECT_TRUE(g.log->revolutes.empty());
+      EXPECT_EQ(g.log->ropes[0].a, b[0]->id());
+      EXPECT_EQ(g.log->ropes[0].b, b[1]->id());
+      EXPECT_NEAR(g.log->ropes[0].length, std::hypot(b[0]->x - b[1]->x, b[0]->y - b[1]->y) + 2, 1e-9);
+    } else {
+      ASSERT_EQ(g.log->revolutes.size(), 1u);
+      EXPECT_TRUE(g.log->ropes.empty());
+      const auto& j = g.log->revolutes[0];
+      EXPECT_EQ(std::tie(j.a, j.b), std::make_tuple(b[0]->id(), b[1]->id()));
+      EXPECT_EQ(std::make_tuple(j.x, j.y), std::make_tuple(double(b[0]->x), double(b[0]->y)));
+      EXPECT_TRUE(j.limit);
+      EXPECT_EQ(std::tie(j.lower, j.upper), std::make_tuple(0.0, 0.0));
+      EXPECT_FALSE(j.motor);
+    }
+    EXPECT_TRUE(linked(*b[0], *b[1]));
+    EXPECT_TRUE(linked(*b[1], *b[0]));
+    g.step(3);
+    EXPECT_EQ(g.log->ropes.size() + g.log->revolutes.size(), 1u);
+  }
+}
+
+TEST(LinkStick, WithAMissingOrSharedEndBodyJoinsNothingAndStillGoes) {
+  // A brick scaled to 3 covers both ends; a lone brick covers only one.
+  for (const char* bodies : {"entity Vexo_Brick 300 300 image_xscale=3\n", "entity Vexo_Brick 350 300\n"}) {
+    SCOPED_TRACE(bodies);
+    LoggedGame g(std::string("entity Vexo_link_joint 300 300\n") + bodies);
+    g.step(3);
+    EXPECT_FALSE(g.game.scene().exists<Vexo_link_joint>());
+    EXPECT_TRUE(g.log->ropes.empty());
+    EXPECT_TRUE(g.log->revolutes.empty());
+    EXPECT_TRUE(g.game.first<Vexo_Brick>().link2_list.empty());
+  }
+}
+
+TEST(LinkStick, ItsScaleSetsWhereItsEndsReach) {
+  // Scaled to 2 the ends are 64 px out: the near bricks are passed over for the far ones.
+  LoggedGame g(
+      "entity Vexo_link_joint 300 300 image_xscale=2\nentity Vexo_Brick 300 300\n"
+      "entity Vexo_Brick 370 300\nentity Vexo_Brick 230 300\n");
+  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(g.game);
+  g.step(2);
+  ASSERT_EQ(g.log->revolutes.size(), 1u);
+  EXPECT_EQ(std::tie(g.log->revolutes[0].a, g.log->revolutes[0].b), std::make_tuple(b[1]->id(), b[2]->id()));
+}
+
+// ---- path mover
+
+// A closed 40-unit square; at zoom 3 about a mover at (400, 300) it spans 120 px.
+constexpr const char* kSquare = "path square closed=1 0 0 10 0 10 10 0 10\n";
+
+TEST(PathMover, PullsEachBodyTowardItsTargetAndAdvancesItsProgress) {
+  LoggedGame g(std::string(kSquare) +
+               "entity o_mover_o 400 300\nentity Vexo_Brick 400 320\nentity Vexo_Brick 300 300\n");
+  auto& mover = g.game.first<o_mover_o>();
+  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(g.game);
+  // A quarter of the way round is the corner (10, 0): the target is (430, 300), 30 px away.
+  mover.attach(b[0]->id(), 0.25);
+  mover.attach(b[1]->id(), 0.25);
+  g.step();
+  ASSERT_EQ(g.log->forces.size(), 2u);
+  // 30 px behind on x and 20 px below: (30 * 30, -30 * 20), each squared over 100.
+  EXPECT_EQ(g.log->forces[0].id, b[0]->id());
+  EXPECT_NEAR(g.log->forces[0].fx, 8100, 1e-6);
+  EXPECT_NEAR(g.log->forces[0].fy, -3600, 1e-6);
+  // 130 px behind: capped at 999 before squaring.
+  EXPECT_NEAR(g.log->forces[1].fx, 999.0 * 999 / 100, 1e-6);
+  EXPECT_EQ(g.log->forces[1].fy, 0);
+  EXPECT_NEAR(mover.my_list_i[0], 0.251, 1e-9);
+  EXPECT_NEAR(mover.my_list_i[1], 0.251, 1e-9);
+}
+
+TEST(PathMover, ProgressWrapsBelowOneAndTargetsFollowZoomAndScale) {
+  LoggedGame g(std::string(kSquare) + "entity o_mover_o 400 300 image_xscale=2 after my_zoom=1\n"
+                                      "entity Vexo_Brick 100 100\n");
+  auto& mover = g.game.first<o_mover_o>();
+  const Path* path = mover.followed_path();
+  ASSERT_NE(path, nullptr);
+  mover.attach(g.game.first<Vexo_Brick>().id(), 0.9995);
+  g.step();
+  EXPECT_GE(mover.my_list_i[0], 0);
+  EXPECT_NEAR(mover.my_list_i[0], 0.0005, 1e-9);
+  for (int k = 0; k < 1200; ++k) {
+    g.step();
+    ASSERT_GE(mover.my_list_i[0], 0);
+    ASSERT_LT(mover.my_list_i[0], 1);
+  }
+  // (10, 10) is half way round; x is stretched by the scale, zoom 1 leaves y as it is.
+  const Point half = mover.target(*path, 0.5);
+  EXPECT_NEAR(half.x, 420, 1e-9);
+  EXPECT_NEAR(half.y, 310, 1e-9);
+  // The end of a closed path is its start.
+  const Point end = mover.target(*path, 1), start = mover.target(*path, 0);
+  EXPECT_NEAR(end.x, start.x, 1e-9);
+  EXPECT_NEAR(end.y, start.y, 1e-9);
+}
+
+TEST(PathMover, DropsTheSlotOfARemovedBodyKeepingTheOthersInStep) {
+  LoggedGame g(std::string(kSquare) +
+               "entity o_mover_o 400 300\nentity Vexo_Brick 100 100\nentity Vexo_Brick 200 100\n"
+               "entity Vexo_Brick 300 100\n");
+  auto& mover = g.game.first<o_mover_o>();
+  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(g.game);
+  const EntityId last = b[2]->id();
+  for (int k = 0; k < 3; ++k) mover.attach(b[k]->id(), 0.1 * (k + 1));
+  b[1]->scene().destroy(*b[1]);
+  g.step();
+  EXPECT_EQ(g.log->forces.size(), 2u);
+  EXPECT_EQ(mover.my_list_o, (std::vector<EntityId>{b[0]->id(), last}));
+  ASSERT_EQ(mover.my_list_i.size(), 2u);
+  EXPECT_NEAR(mover.my_list_i[0], 0.101, 1e-9);
+  EXPECT_NEAR(mover.my_list_i[1], 0.301, 1e-9);
+}
+
+TEST(PathMover, CarriesAnAttachedBrickRoundThePath) {
+  // Real physics without gravity: started at its target, the brick keeps within a few pixels of it.
+  test::PlayGame game;
+  game.add_level(std::string("path ring closed=1 smooth=1 -20 -20 20 -20 20 20 -20 20\n") +
+                     "entity o_mover_o 400 300\nentity Vexo_Brick 340 300 image_xscale=0.5 image_yscale=0.5\n",
+                 0);
+  game.start();
+  auto& mover = game.first<o_mover_o>();
+  auto& brick = game.first<Vexo_Brick>();
+  const Path* path = mover.followed_path();
+  ASSERT_NE(path, nullptr);
+  mover.attach(brick.id(), 0);
+  double x_min = brick.x, x_max = brick.x, y_min = brick.y, y_max = brick.y;
+  for (int k = 0; k < 1000; ++k) {
+    game.step();
+    x_min = std::min<double>(x_min, brick.x);
+    x_max = std::max<double>(x_max, brick.x);
+    y_min = std::min<double>(y_min, brick.y);
+    y_max = std::max<double>(y_max, brick.y);
+    if (k % 25 == 24) {
+      const Point t = mover.target(*path, mover.my_list_i[0]);
+      EXPECT_LT(std::hypot(brick.x - t.x, brick.y - t.y), 5) << "frame " << k;
+    }
+  }
+  // One lap sweeps the brick across most of the 120 px loop both ways.
+  EXPECT_GT(x_max - x_min, 80);
+  EXPECT_GT(y_max - y_min, 80);
+}
+
+TEST(PathMover, FollowsThePathItNamesElseTheRoomsFirst) {
+  const std::string paths = "path a 0 0 10 0\npath b 0 0 0 10\n";
+  struct Case {
+    const char* mover;
+    double end_x, end_y;
+  };
+  for (const Case& c : {Case{"entity o_mover_o 400 300\n", 430, 300},
+                        Case{"entity o_mover_o 400 300 after my_path=b\n", 400, 330}}) {
+    SCOPED_TRACE(c.mover);
+    LoggedGame g(paths + c.mover);
+    const Path* path = g.game.first<o_mover_o>().followed_path();
+    ASSERT_NE(path, nullptr);
+    const Point end = g.game.first<o_mover_o>().target(*path, 1);
+    EXPECT_NEAR(end.x, c.end_x, 1e-9);
+    EXPECT_NEAR(end.y, c.end_y, 1e-9);
+  }
+  LoggedGame missing(paths + "entity o_mover_o 400 300 after my_path=nowhere\n");
+  EXPECT_EQ(missing.game.first<o_mover_o>().followed_path(), nullptr);
+  EXPECT_EQ(missing.game.host.log.count("o_mover_o: no path nowhere"), 1u);
+}
+
+TEST(PathMover, DrawsItsPathAndAMarkAtEachTarget) {
+  auto r = std::make_unique<RecordingRenderer>();
+  RecordingRenderer* drawn = r.get();
+  test::PlayGame game;
+  game.host.renderer = std::move(r);
+  game.add_level(std::string(kSquare) + "entity o_mover_o 400 300\nentity Vexo_Brick 100 100\n"
+                                        "entity Vexo_Brick 200 100\n",
+                 0);
+  game.start();
+  auto& mover = game.first<o_mover_o>();
+  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+  mover.attach(b[0]->id(), 0.5);
+  mover.attach(b[1]->id(), 0.75);
+  game.scene().destroy(*b[1]);
+  game.step();
+  int path_lines = 0;
+  for (const DrawCall* line : drawn->find(DrawKind::line))
+    if (line->colour == 16777215 && line->x >= 400 && line->x <= 430 && line->y >= 300 && line->y <= 330) ++path_lines;
+  EXPECT_EQ(path_lines, 50);
+  const auto marks = drawn->find(DrawKind::circle);
+  ASSERT_EQ(marks.size(), 1u);
+  const Point t = mover.target(*mover.followed_path(), mover.my_list_i[0]);
+  EXPECT_NEAR(marks[0]->x, t.x, 1e-9);
+  EXPECT_NEAR(marks[0]->y, t.y, 1e-9);
+  EXPECT_EQ(marks[0]->x2, 5);
+  EXPECT_TRUE(marks[0]->outline);
+}
+
+// ---- connector stick
+
+TEST(Connector, AttachesTheBodiesUnderItsEndsToTheMoverAtAnEndAndGoes) {
+  // A 64 px connector at (300, 300): end 1 is (332, 300), end 2 (268, 300).
+  struct Case {
+    const char* name;
+    std::string placed;
+    int mover;  // which mover gets the bodies, -1 none
+  };
+  const Case cases[] = {
+      {"mover at end 2, brick at end 1", "entity o_mover_o 260 300\nentity Vexo_Brick 350 300\n", 0},
+      {"mover at end 1, bricks at both", "entity Vexo_Brick 250 300\nentity o_mover_o 340 300\nentity Vexo_Brick 350 300\n", 0},
+      {"movers at both: end 2 wins",
+       "entity o_mover_o 340 300\nentity o_mover_o 260 300\nentity Vexo_GrabAction 270 300\n", 1},
+      {"no mover", "entity Vexo_Brick 350 300\nentity Vexo_Brick 250 300\n", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedGame g(std::string(kSquare) + c.placed + "entity o_mover_connector 300 300\n");
+    EXPECT_FALSE(g.game.scene().exists<o_mover_connector>());
+    std::vector<o_mover_o*> movers = all_of<o_mover_o>(g.game);
+    std::vector<EntityId> bodies;
+    for (Vexo_parent_blocking* body : all_of<Vexo_parent_blocking>(g.game)) bodies.push_back(body->id());
+    for (int m = 0; m < static_cast<int>(movers.size()); ++m) {
+      const o_mover_o& mover = *movers[m];
+      ASSERT_EQ(mover.my_list_i.size(), mover.my_list_o.size());
+      if (m != c.mover) {
+        EXPECT_TRUE(mover.my_list_o.empty()) << m;
+        continue;
+      }
+      EXPECT_EQ(mover.my_list_o, bodies);
+      for (double progress : mover.my_list_i) {
+        EXPECT_GE(progress, 0);
+        EXPECT_LT(progress, 1);
+      }
+    }
+  }
 }
 
 TEST(Mechanisms, AreTilesWithTheirPlaceholderTypes) {
