@@ -23,13 +23,6 @@
 namespace vexo {
 namespace {
 
-template <class T>
-std::vector<T*> all_of(test::PlayGame& game) {
-  std::vector<T*> out;
-  game.scene().for_each<T>([&](T& e) { out.push_back(&e); });
-  return out;
-}
-
 TEST(GravityTurner, SetsGravityAlongItsRotationAndTurnsTowardTheHeldMouse) {
   test::PlayGame game;
   game.add_level("entity Vexo_Gravity 400 300 image_angle=90\n");
@@ -147,7 +140,7 @@ TEST(Air, TheEmitterBlowsOneParticleAFrameFromItsAreaWithItsRotation) {
   game.step();
   auto& emitter = game.first<Vexo_Emitter_Air>();
   EXPECT_DOUBLE_EQ(emitter.image_alpha, 0.3);
-  auto fresh = all_of<Vexo_AirParticle>(game);
+  auto fresh = game.all<Vexo_AirParticle>();
   ASSERT_EQ(fresh.size(), 1u);
   EXPECT_EQ(fresh[0]->depth, 5);
   EXPECT_EQ(fresh[0]->image_angle, 90);
@@ -167,7 +160,7 @@ TEST(Locks, ALockLocksOneFreeBodyAndGoesAFrameLater) {
   test::PlayGame game;
   game.add_level("entity Vexo_Brick 400 290\nentity Vexo_Brick 400 310\nentity o_lock 400 300\n", 0);
   game.step();
-  auto bricks = all_of<Vexo_Brick>(game);
+  auto bricks = game.all<Vexo_Brick>();
   EXPECT_EQ(bricks[0]->my_locked + bricks[1]->my_locked, 1);
   EXPECT_TRUE(game.scene().exists<o_lock>());
   game.step(3);
@@ -194,7 +187,7 @@ TEST(Locks, AKeyUnlocksEveryLockedBodyItTouchesAndGoesAFrameLater) {
       "entity Vexo_Brick 100 100 after my_locked=1\nentity o_lock_key 400 300\n",
       0);
   game.step();
-  auto bricks = all_of<Vexo_Brick>(game);
+  auto bricks = game.all<Vexo_Brick>();
   EXPECT_FALSE(bricks[0]->my_locked);
   EXPECT_FALSE(bricks[1]->my_locked);
   EXPECT_TRUE(bricks[2]->my_locked);  // out of reach
@@ -273,7 +266,7 @@ TEST(Teleporter, SendsABodyToTheOtherAndNotBack) {
   game.add_level("entity o_TP 200 300\nentity o_TP 600 300\nentity Vexo_Brick 200 300\n", 0);
   game.step();
   auto& brick = game.first<Vexo_Brick>();
-  auto tps = all_of<o_TP>(game);
+  auto tps = game.all<o_TP>();
   EXPECT_NEAR(brick.x, 600, 1e-6);
   EXPECT_NEAR(brick.y, 300, 1e-6);
   EXPECT_EQ(tps[1]->my_dont_send_o, brick.id());
@@ -354,7 +347,7 @@ TEST(IceContainer, TakesTheFirstTokenAndASecondDisappears) {
       "entity M3_contained_token 410 300 depth=-10\nentity M3_contained_token 400 310\n"
       "entity M3_contained_token 100 100\n",
       0);
-  auto tokens = [&] { return all_of<M3_contained_token>(game); };
+  auto tokens = [&] { return game.all<M3_contained_token>(); };
   game.step();
   auto& box = game.first<M3_ice_container>();
   auto left = tokens();

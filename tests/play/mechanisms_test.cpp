@@ -25,13 +25,6 @@
 namespace vexo {
 namespace {
 
-template <class T>
-std::vector<T*> all_of(test::PlayGame& game) {
-  std::vector<T*> out;
-  game.scene().for_each<T>([&](T& e) { out.push_back(&e); });
-  return out;
-}
-
 bool linked(const Vexo_parent_blocking& a, const Vexo_parent_blocking& b) {
   return std::find(a.link2_list.begin(), a.link2_list.end(), b.id()) != a.link2_list.end();
 }
@@ -161,7 +154,7 @@ TEST(GrabBall, StaysBlockedUntilEveryBrickOfItsTintIsInOrderThenIsFreeForGood) {
   EXPECT_TRUE(physics->forces.empty());
   EXPECT_NE(drawn->first_text("! 2"), nullptr);
 
-  std::vector<Vexo_Brick*> red = all_of<Vexo_Brick>(game);
+  std::vector<Vexo_Brick*> red = game.all<Vexo_Brick>();
   game.scene().destroy(*red[0]);
   game.scene().destroy(*red[1]);
   game.step(2);
@@ -182,7 +175,7 @@ TEST(GrabBall, StaysBlockedUntilEveryBrickOfItsTintIsInOrderThenIsFreeForGood) {
 TEST(GrabBall, ReportsAMissingSender) {
   LoggedGame g("entity Vexo_GrabAction 400 300\n");
   auto& ball = g.game.first<Vexo_GrabAction>();
-  std::vector<TW_mouseinput_pixel*> pointers = all_of<TW_mouseinput_pixel>(g.game);
+  std::vector<TW_mouseinput_pixel*> pointers = g.game.all<TW_mouseinput_pixel>();
   ball.my_id4user_event_0 = pointers[1]->id();
   ball.my_data4user_event_0 = "mk_left_down";
   g.game.scene().destroy(*pointers[1]);
@@ -211,7 +204,7 @@ TEST(Rings, OverlappingRingsAndAGrabBallRopeToTheirNeighbours) {
       "entity Vexo_GrabAction 360 330\n");
   g.step();
   g.step();
-  std::vector<Vexo_MetalRing*> r = all_of<Vexo_MetalRing>(g.game);
+  std::vector<Vexo_MetalRing*> r = g.game.all<Vexo_MetalRing>();
   const EntityId ball = g.game.first<Vexo_GrabAction>().id();
   std::vector<std::tuple<EntityId, EntityId, double>> made;
   for (const auto& rope : g.log->ropes) made.emplace_back(rope.a, rope.b, rope.length);
@@ -230,7 +223,7 @@ TEST(Rings, ARopeLetsTheRingsPartNoFartherThanTheirDistancePlusTwo) {
   game.add_level("entity Vexo_MetalRing 300 200\nentity Vexo_MetalRing 330 215\nentity Vexo_screw_fix 300 200\n");
   game.start();
   game.step(120);
-  std::vector<Vexo_MetalRing*> r = all_of<Vexo_MetalRing>(game);
+  std::vector<Vexo_MetalRing*> r = game.all<Vexo_MetalRing>();
   ASSERT_EQ(r.size(), 2u);
   EXPECT_GT(r[1]->y, 215);
   EXPECT_LT(std::hypot(r[1]->x - r[0]->x, r[1]->y - r[0]->y), std::hypot(30, 15) + 2 + 1);
@@ -261,7 +254,7 @@ TEST(Needle, OneDragAcrossFourBricksJoinsTheFirstTwoAndTheLastTwo) {
   drag(game, 100, 300, 300, 300, 50);
   auto& needle = game.first<Vexo_Needle>();
   EXPECT_TRUE(needle.my_active);
-  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+  std::vector<Vexo_Brick*> b = game.all<Vexo_Brick>();
   ASSERT_EQ(b.size(), 4u);
   EXPECT_TRUE(linked(*b[0], *b[1]));
   EXPECT_TRUE(linked(*b[1], *b[0]));
@@ -293,7 +286,7 @@ TEST(Needle, JoinedBricksTurnAndMoveAsOne) {
   drag(game, 100, 300, 170, 300, 20);
   game.release(170, 300);
   game.step();
-  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+  std::vector<Vexo_Brick*> b = game.all<Vexo_Brick>();
   ASSERT_TRUE(linked(*b[0], *b[1]));
   Physics& physics = *game.host.physics;
   physics.apply_impulse(b[1]->id(), 0, 500, b[1]->x + 30, b[1]->y);
@@ -314,7 +307,7 @@ TEST(Needle, WithOneChargeJoinsOncePairAndIsGone) {
   drag(game, 100, 420, 100, 300, 30);
   drag(game, 100, 300, 170, 300, 20);
   EXPECT_FALSE(game.scene().exists<Vexo_Needle>());
-  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+  std::vector<Vexo_Brick*> b = game.all<Vexo_Brick>();
   EXPECT_TRUE(linked(*b[0], *b[1]));
 }
 
@@ -362,7 +355,7 @@ TEST(ScrewTool, DropsAPinThatHoldsTheBrickUnderTheDragsEnd) {
 
   game.scene().set_gravity(0, 10);
   game.step(90);
-  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+  std::vector<Vexo_Brick*> b = game.all<Vexo_Brick>();
   // The pinned brick hangs from the pin, its pinned point staying there; the other one fell.
   EXPECT_LT(std::hypot(b[0]->x - 320, b[0]->y - 200), 25);
   EXPECT_GT(b[1]->y, 400);
@@ -412,7 +405,7 @@ TEST(ScrewPin, HoldsTheBricksItOverlapsAndAGrabBallUnderItsCentreOnce) {
   s.create<Vexo_screw_fix>(680, 200);  // overlaps the ball's image but not at its centre
   g.step();
   g.step();
-  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(g.game);
+  std::vector<Vexo_Brick*> b = g.game.all<Vexo_Brick>();
   const EntityId ball = g.game.first<Vexo_GrabAction>().id();
   ASSERT_EQ(g.log->ropes.size(), 2u);
   EXPECT_EQ(g.log->ropes[0].a, on_brick);
@@ -438,7 +431,7 @@ TEST(Gears, TurnsTheBricksItOverlapsAboutItsCentre) {
   game.add_level("entity Vexo_Brick 420 300\nentity Vexo_Brick 600 300\nentity Vexo_gears 400 300\n", 0);
   game.start();
   game.step(60);
-  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+  std::vector<Vexo_Brick*> b = game.all<Vexo_Brick>();
   EXPECT_GT(std::abs(b[0]->image_angle), 20);
   EXPECT_NEAR(std::hypot(b[0]->x - 400, b[0]->y - 300), 20, 2);
   EXPECT_NEAR(b[1]->image_angle, 0, 1e-6);
@@ -456,7 +449,7 @@ TEST(BrickProducer, EachClickMakesOneWhiteBrickOfItsScaleAtItsPosition) {
   for (int click = 1; click <= 3; ++click) {
     game.click(400, 100);
     game.step(2);
-    std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+    std::vector<Vexo_Brick*> b = game.all<Vexo_Brick>();
     ASSERT_EQ(b.size(), static_cast<std::size_t>(click));
     EXPECT_EQ(b.back()->image_xscale, 2);
     EXPECT_EQ(b.back()->image_yscale, 0.5);
@@ -499,7 +492,7 @@ TEST(LinkStick, JoinsTheBodiesAtItsEndsOnceAndRemovesItself) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoggedGame g("entity Vexo_link_joint 300 300 image_angle=" + std::to_string(c.angle) + "\n" + c.bodies);
-    std::vector<Vexo_parent_blocking*> b = all_of<Vexo_parent_blocking>(g.game);
+    std::vector<Vexo_parent_blocking*> b = g.game.all<Vexo_parent_blocking>();
     ASSERT_EQ(b.size(), 2u);
     g.step();
     g.step();
@@ -545,7 +538,7 @@ TEST(LinkStick, ItsScaleSetsWhereItsEndsReach) {
   LoggedGame g(
       "entity Vexo_link_joint 300 300 image_xscale=2\nentity Vexo_Brick 300 300\n"
       "entity Vexo_Brick 370 300\nentity Vexo_Brick 230 300\n");
-  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(g.game);
+  std::vector<Vexo_Brick*> b = g.game.all<Vexo_Brick>();
   g.step(2);
   ASSERT_EQ(g.log->revolutes.size(), 1u);
   EXPECT_EQ(std::tie(g.log->revolutes[0].a, g.log->revolutes[0].b), std::make_tuple(b[1]->id(), b[2]->id()));
@@ -560,7 +553,7 @@ TEST(PathMover, PullsEachBodyTowardItsTargetAndAdvancesItsProgress) {
   LoggedGame g(std::string(kSquare) +
                "entity o_mover_o 400 300\nentity Vexo_Brick 400 320\nentity Vexo_Brick 300 300\n");
   auto& mover = g.game.first<o_mover_o>();
-  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(g.game);
+  std::vector<Vexo_Brick*> b = g.game.all<Vexo_Brick>();
   // A quarter of the way round is the corner (10, 0): the target is (430, 300), 30 px away.
   mover.attach(b[0]->id(), 0.25);
   mover.attach(b[1]->id(), 0.25);
@@ -607,7 +600,7 @@ TEST(PathMover, DropsTheSlotOfARemovedBodyKeepingTheOthersInStep) {
                "entity o_mover_o 400 300\nentity Vexo_Brick 100 100\nentity Vexo_Brick 200 100\n"
                "entity Vexo_Brick 300 100\n");
   auto& mover = g.game.first<o_mover_o>();
-  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(g.game);
+  std::vector<Vexo_Brick*> b = g.game.all<Vexo_Brick>();
   const EntityId last = b[2]->id();
   for (int k = 0; k < 3; ++k) mover.attach(b[k]->id(), 0.1 * (k + 1));
   b[1]->scene().destroy(*b[1]);
@@ -679,7 +672,7 @@ TEST(PathMover, DrawsItsPathAndAMarkAtEachTarget) {
                  0);
   game.start();
   auto& mover = game.first<o_mover_o>();
-  std::vector<Vexo_Brick*> b = all_of<Vexo_Brick>(game);
+  std::vector<Vexo_Brick*> b = game.all<Vexo_Brick>();
   mover.attach(b[0]->id(), 0.5);
   mover.attach(b[1]->id(), 0.75);
   game.scene().destroy(*b[1]);
@@ -717,9 +710,9 @@ TEST(Connector, AttachesTheBodiesUnderItsEndsToTheMoverAtAnEndAndGoes) {
     SCOPED_TRACE(c.name);
     LoggedGame g(std::string(kSquare) + c.placed + "entity o_mover_connector 300 300\n");
     EXPECT_FALSE(g.game.scene().exists<o_mover_connector>());
-    std::vector<o_mover_o*> movers = all_of<o_mover_o>(g.game);
+    std::vector<o_mover_o*> movers = g.game.all<o_mover_o>();
     std::vector<EntityId> bodies;
-    for (Vexo_parent_blocking* body : all_of<Vexo_parent_blocking>(g.game)) bodies.push_back(body->id());
+    for (Vexo_parent_blocking* body : g.game.all<Vexo_parent_blocking>()) bodies.push_back(body->id());
     for (int m = 0; m < static_cast<int>(movers.size()); ++m) {
       const o_mover_o& mover = *movers[m];
       ASSERT_EQ(mover.my_list_i.size(), mover.my_list_o.size());

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <vector>
 #include <string_view>
 
 #include "platform/recording_audio.hpp"
@@ -25,6 +26,14 @@ class PlayGame : public TestGame {
     T* e = scene().first<T>();
     if (!e) throw std::runtime_error("no entity of the type");
     return *e;
+  }
+
+  // Every existing entity of the type, in creation order.
+  template <class T>
+  std::vector<T*> all() {
+    std::vector<T*> out;
+    scene().for_each<T>([&](T& e) { out.push_back(&e); });
+    return out;
   }
 
   RecordingAudio& audio() { return *audio_; }
