@@ -1,4 +1,5 @@
-// Replays the room file and input script fuzz corpora through the fuzz targets' checks.
+// Replays every fuzz target's seed corpus through the target's own checks, so that the normal
+// test run (without clang's fuzzer) keeps them passing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <iterator>
 
 #include "input_script_input.hpp"
+#include "level_text_input.hpp"
 #include "room_def_input.hpp"
 
 namespace vexo {
@@ -26,6 +28,7 @@ void replay_corpus(const char* name) {
   EXPECT_GT(seeds, 0) << "no seeds in " << dir;
 }
 
+TEST(LevelTextCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::LevelTextFuzz>("level_text"); }
 TEST(RoomDefCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::RoomDefFuzz>("room_def"); }
 TEST(InputScriptCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::InputScriptFuzz>("input_script"); }
 
