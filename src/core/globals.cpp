@@ -32,6 +32,8 @@ void Globals::dump(std::vector<std::pair<std::string, std::string>>& out) const 
   out.emplace_back("global_list_of_BackGrounds_id", joined(global_list_of_BackGrounds_id));
   out.emplace_back("global_list_of_BackGrounds_name", joined(global_list_of_BackGrounds_name));
   out.emplace_back("global_physics_pause_enable", global_physics_pause_enable ? "1" : "0");
+  out.emplace_back("button_a", std::to_string(button_a));
+  out.emplace_back("button_b", std::to_string(button_b));
 }
 
 }  // namespace vexo

@@ -17,6 +17,9 @@ struct Globals : GameGlobals {
   std::vector<std::string> global_list_of_BackGrounds_name;
   // While set, bodies ignore pointer messages; set without touching the physics world itself.
   bool global_physics_pause_enable = false;
+  // The touch A/B pair: 1 while held, -1 just after release, else 0.
+  int button_a = 0;
+  int button_b = 0;
 
   // One pair per global in declaration order; lists are written comma-joined in list order,
   // flags as 1 or 0.

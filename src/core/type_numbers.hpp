@@ -69,4 +69,9 @@ inline constexpr int Vexo_link_joint = 1455;
 inline constexpr int o_mover_o = 1456;
 inline constexpr int o_mover_connector = 1457;
 
+// Touch controls.
+inline constexpr int o_touch_controller = 1500;
+inline constexpr int o_touch_controller_pad = 1501;
+inline constexpr int o_touch_buttons_AB = 1502;
+
 }  // namespace vexo::type_number

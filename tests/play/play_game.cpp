@@ -31,7 +31,8 @@ PlayGame::PlayGame() {
                             {"spr_Vexo_Needle", 16, 64}, {"spr_Vexo_screw_tool", 32, 32}, {"spr_Vexo_screw_fix", 16, 16},
                             {"spr_Vexo_gears", 64, 64}, {"spr_Vexo_create_brick", 64, 64},
                             {"spr_Vexo_link_joint", 64, 12}, {"spr_o_mover_o", 48, 48},
-                            {"spr_o_mover_connector", 64, 12}})
+                            {"spr_o_mover_connector", 64, 12}, {"spr_o_touch_controller", 128, 128},
+                            {"spr_o_touch_controller_pad", 128, 128}, {"spr_o_touch_buttons_AB", 160, 80}})
     add_sprite(name, n++, w, h, w / 2.0, h / 2.0);
 }
 
