@@ -1043,6 +1043,69 @@ def contained_token():
     return svg(32, 32, body, defs)
 
 
+# ---------------------------------------------------------------- touch controls
+
+def touch_base(size, gid):
+    """A translucent bevelled disc the touch controls sit on, readable over any background."""
+    c = size / 2
+    defs = (lin(gid + "o", [(0, WHITE, 0.9), (0.55, N2, 0.85), (1, N4, 0.9)], 0, 0, 1, 1)
+            + rad(gid + "w", [(0, N3, 0.55), (0.8, N1, 0.6), (1, N0, 0.75)]))
+    body = (f'<circle cx="{c+0.8}" cy="{c+1.2}" r="{c-2}" fill="#000000" opacity="0.16"/>'
+            f'<circle cx="{c}" cy="{c}" r="{c-2.5}" fill="url(#{gid}o)" stroke="{EDGE}" stroke-width="1.2"/>'
+            f'<circle cx="{c}" cy="{c}" r="{c-9}" fill="url(#{gid}w)" stroke="{N4}" stroke-width="1"/>')
+    return defs, body
+
+
+def touch_pad():
+    defs, body = touch_base(128, "tp")
+    defs += lin("tpk", [(0, WHITE), (1, N2)]) + lin("tpg", [(0, WHITE, 0.9), (1, WHITE, 0)])
+    # a raised cross whose arms end in arrows; the dead centre is a shallow dimple
+    cross = "M52 22Q52 18 56 18H72Q76 18 76 22V52H106Q110 52 110 56V72Q110 76 106 76H76V106Q76 110 72 110H56Q52 110 52 106V76H22Q18 76 18 72V56Q18 52 22 52H52Z"
+    body += (f'<path d="{cross}" fill="#000000" opacity="0.18" transform="translate(1 1.5)"/>'
+             f'<path d="{cross}" fill="url(#tpk)" stroke="{EDGE}" stroke-width="1.2" stroke-linejoin="round"/>'
+             '<path d="M54 21H74V50" fill="none" stroke="url(#tpg)" stroke-width="1.4" opacity="0.7"/>'
+             f'<circle cx="64" cy="64" r="9" fill="{N2}" stroke="{N4}" stroke-width="1"/>'
+             f'<circle cx="64" cy="64" r="5" fill="{N3}" opacity="0.6"/>')
+    for ang in (0, 90, 180, 270):
+        body += f'<g transform="rotate({ang} 64 64)">' + icon_style("M64 24L72 34H56Z", 'stroke-linejoin="round"') + "</g>"
+    return svg(128, 128, body, defs)
+
+
+def touch_analog():
+    defs, body = touch_base(128, "ta")
+    defs += (rad("tak", [(0, WHITE), (0.6, N1), (1, N3)], 0.4, 0.35, 0.65)
+             + lin("tag", [(0, WHITE, 0.95), (1, WHITE, 0)]))
+    # rings mark the reach of the pad; the knob rests in the middle
+    for r in (44, 30):
+        body += f'<circle cx="64" cy="64" r="{r}" fill="none" stroke="{N4}" stroke-width="1" stroke-dasharray="3 4" opacity="0.8"/>'
+    body += f'<path d="M64 24V104M24 64H104" stroke="{N4}" stroke-width="1" opacity="0.6"/>'
+    body += ('<circle cx="65" cy="66.5" r="19" fill="#000000" opacity="0.2"/>'
+             f'<circle cx="64" cy="64" r="18" fill="url(#tak)" stroke="{EDGE}" stroke-width="1.2"/>'
+             f'<circle cx="64" cy="64" r="11" fill="none" stroke="{N3}" stroke-width="1.4"/>'
+             '<ellipse cx="64" cy="55" rx="11" ry="6" fill="url(#tag)"/>')
+    return svg(128, 128, body, defs)
+
+
+def touch_ab():
+    defs = (lin("abp", [(0, WHITE, 0.9), (0.55, N2, 0.85), (1, N4, 0.9)], 0, 0, 0, 1)
+            + rad("aba", [(0, "#ffd2cf"), (0.65, "#ee6a5f"), (1, "#b93a31")], 0.4, 0.35, 0.7)
+            + rad("abb", [(0, "#d3e6ff"), (0.65, "#5c93e6"), (1, "#2d5fae")], 0.4, 0.35, 0.7)
+            + lin("abg", [(0, WHITE, 0.9), (1, WHITE, 0)]))
+    body = ('<rect x="3.8" y="5.2" width="154" height="72" rx="36" fill="#000000" opacity="0.16"/>'
+            f'<rect x="3" y="4" width="154" height="72" rx="36" fill="url(#abp)" stroke="{EDGE}" stroke-width="1.2"/>'
+            f'<path d="M80 12V68" stroke="{N4}" stroke-width="1" stroke-dasharray="3 4"/>')
+    # A on the left half, B on the right; a letter shape and a colour each, so neither relies on hue
+    letters = {"a": "M-7 9L-1.5 -9H1.5L7 9H3.6L2.4 5H-2.4L-3.6 9ZM-1.5 2H1.5L0 -3.2Z",
+               "b": "M-6 -9H1.5Q6.5 -9 6.5 -4.6Q6.5 -1.6 4 -0.6Q7.5 0.4 7.5 4Q7.5 9 2 9H-6ZM-2.6 -6V-1.8H1Q3.2 -1.8 3.2 -3.9Q3.2 -6 1 -6ZM-2.6 1V6H1.6Q4.2 6 4.2 3.5Q4.2 1 1.6 1Z"}
+    for key, cx in (("a", 42), ("b", 118)):
+        body += (f'<circle cx="{cx+1}" cy="42.5" r="25" fill="#000000" opacity="0.2"/>'
+                 f'<circle cx="{cx}" cy="40" r="25" fill="url(#ab{key})" stroke="{INK}" stroke-width="1" stroke-opacity="0.55"/>'
+                 f'<ellipse cx="{cx}" cy="29" rx="15" ry="8" fill="url(#abg)"/>'
+                 f'<path d="{letters[key]}" fill="#000000" opacity="0.25" transform="translate({cx} 41.5) scale(1.3)" fill-rule="evenodd"/>'
+                 f'<path d="{letters[key]}" fill="#ffffff" transform="translate({cx} 40) scale(1.3)" fill-rule="evenodd"/>')
+    return svg(160, 80, body, defs)
+
+
 def main():
     # background catalogue: numbers fixed by the level format
     write("spr_grid_4x4", 107, 64, 64, 0, 0, bg_grid())
@@ -1128,6 +1191,10 @@ def main():
     write("spr_Vexo_link_joint", 280, 64, 12, 32, 6, link_joint())
     write("spr_o_mover_o", 281, 48, 48, 24, 24, mover())
     write("spr_o_mover_connector", 282, 64, 12, 32, 6, mover_connector())
+    # touch controls
+    write("spr_o_touch_controller", 290, 128, 128, 64, 64, touch_pad())
+    write("spr_o_touch_controller_pad", 291, 128, 128, 64, 64, touch_analog())
+    write("spr_o_touch_buttons_AB", 292, 160, 80, 80, 40, touch_ab())
 
     with open(os.path.join(OUT, "manifest.txt"), "w") as m:
         m.write("# name number width height xorigin yorigin frames\n")
