@@ -45,8 +45,11 @@ TEST(GravityTurner, SetsGravityAlongItsRotationAndTurnsTowardTheHeldMouse) {
   EXPECT_NEAR(game.scene().gravity_y(), -10, 1e-9);
 }
 
-TEST(FieldTools, TurnerLockKeyAndStripAreTilesWithTheirPlaceholderTypes) {
-  for (auto [type, wrap] : {std::pair{"Vexo_Gravity", 130}, {"o_lock", 131}, {"Vexo_spikes", 135}, {"o_lock_key", 136}}) {
+// Field objects and mechanisms alike: tiles, never delivered pointer messages.
+TEST(FieldTools, FieldObjectsAndMechanismsAreTilesWithTheirPlaceholderTypes) {
+  for (auto [type, wrap] : {std::pair{"Vexo_Gravity", 130}, {"o_lock", 131}, {"Vexo_spikes", 135}, {"o_lock_key", 136},
+                            {"Vexo_Needle", 117}, {"Vexo_screw_tool", 118}, {"Vexo_screw_fix", 120},
+                            {"Vexo_gears", 121}, {"Vexo_create_brick", 116}}) {
     SCOPED_TRACE(type);
     test::PlayGame game;
     game.add_level(std::string("entity ") + type + " 100 500\n");

@@ -232,6 +232,14 @@ TEST(Rings, ARopeLetsTheRingsPartNoFartherThanTheirDistancePlusTwo) {
 // ---- needle
 
 // Drags the mouse in small steps from (x0, y0) to (x1, y1), holding the left button.
+// Moves the mouse onto a tool and presses there, a frame each.
+void pick_up(test::PlayGame& game, double x, double y) {
+  game.move(x, y);
+  game.step();
+  game.press(x, y);
+  game.step();
+}
+
 void drag(test::PlayGame& game, double x0, double y0, double x1, double y1, int steps) {
   for (int i = 1; i <= steps; ++i) {
     game.move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
@@ -246,10 +254,7 @@ TEST(Needle, OneDragAcrossFourBricksJoinsTheFirstTwoAndTheLastTwo) {
       "entity Vexo_Brick 292 300\nentity Vexo_Needle 100 420\n",
       0);
   game.start();
-  game.move(100, 420);
-  game.step();
-  game.press(100, 420);
-  game.step();
+  pick_up(game, 100, 420);
   drag(game, 100, 420, 100, 300, 30);
   drag(game, 100, 300, 300, 300, 50);
   auto& needle = game.first<Vexo_Needle>();
@@ -278,10 +283,7 @@ TEST(Needle, JoinedBricksTurnAndMoveAsOne) {
   game.add_level("entity Vexo_Brick 100 300\nentity Vexo_Brick 164 300\nentity Vexo_Needle 100 420\n");
   game.start();
   game.scene().set_gravity(0, 0);
-  game.move(100, 420);
-  game.step();
-  game.press(100, 420);
-  game.step();
+  pick_up(game, 100, 420);
   drag(game, 100, 420, 100, 300, 30);
   drag(game, 100, 300, 170, 300, 20);
   game.release(170, 300);
@@ -300,10 +302,7 @@ TEST(Needle, WithOneChargeJoinsOncePairAndIsGone) {
   test::PlayGame game;
   game.add_level("entity Vexo_Brick 100 300\nentity Vexo_Brick 164 300\nentity Vexo_Needle 100 420 my_charges=1\n", 0);
   game.start();
-  game.move(100, 420);
-  game.step();
-  game.press(100, 420);
-  game.step();
+  pick_up(game, 100, 420);
   drag(game, 100, 420, 100, 300, 30);
   drag(game, 100, 300, 170, 300, 20);
   EXPECT_FALSE(game.scene().exists<Vexo_Needle>());
@@ -729,18 +728,6 @@ TEST(Connector, AttachesTheBodiesUnderItsEndsToTheMoverAtAnEndAndGoes) {
   }
 }
 
-TEST(Mechanisms, AreTilesWithTheirPlaceholderTypes) {
-  for (auto [type, wrap] : {std::pair{"Vexo_Needle", 117}, {"Vexo_screw_tool", 118}, {"Vexo_screw_fix", 120},
-                            {"Vexo_gears", 121}, {"Vexo_create_brick", 116}}) {
-    SCOPED_TRACE(type);
-    test::PlayGame game;
-    game.add_level(std::string("entity ") + type + " 100 500\n");
-    game.step();
-    auto& e = game.first<vexo_tiles_emptyparent>();
-    EXPECT_EQ(e.my_WRAP_type, wrap);
-    EXPECT_FALSE(e.is_a<Vexo_parent_blocking>());
-  }
-}
 
 }  // namespace
 }  // namespace vexo
