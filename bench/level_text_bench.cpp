@@ -18,7 +18,7 @@
 #include "platform/host.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 namespace {

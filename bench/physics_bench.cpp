@@ -12,7 +12,7 @@
 
 #include "platform/box2d_physics.hpp"
 #include "platform/host.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 namespace {

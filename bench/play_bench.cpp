@@ -17,7 +17,7 @@
 #include "play/bricks.hpp"
 #include "play/solids.hpp"
 #include "platform/host.hpp"
-#include "platform/room_def.hpp"
+#include "runtime/room_def.hpp"
 
 namespace vexo {
 namespace {

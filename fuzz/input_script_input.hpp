@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/input.hpp"
-#include "platform/input_script.hpp"
+#include "runtime/input_script.hpp"
 
 namespace vexo::fuzz {
 

@@ -23,7 +23,7 @@
 #include "core/wrap_parent.hpp"
 #include "platform/host.hpp"
 #include "platform/physics.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo::fuzz {
 

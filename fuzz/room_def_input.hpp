@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/host.hpp"
-#include "platform/room_def.hpp"
-#include "platform/types.hpp"
+#include "runtime/room_def.hpp"
+#include "runtime/types.hpp"
 
 namespace vexo::fuzz {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 namespace vexo {
 

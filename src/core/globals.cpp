@@ -3,7 +3,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "platform/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 namespace vexo {
 namespace {

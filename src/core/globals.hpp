@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

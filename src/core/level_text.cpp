@@ -5,7 +5,7 @@
 
 #include "core/globals.hpp"
 #include "core/registries.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 namespace {

@@ -24,7 +24,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

@@ -1,7 +1,7 @@
 // The start-up room's creation code: what every later room relies on.
 #include "core/globals.hpp"
 #include "core/registries.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 namespace {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "platform/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 namespace vexo {
 

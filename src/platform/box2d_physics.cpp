@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/entity.hpp"
-#include "platform/scene.hpp"
+#include "runtime/entity.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

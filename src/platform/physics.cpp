@@ -1,6 +1,6 @@
 #include "platform/physics.hpp"
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

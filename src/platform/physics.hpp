@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/point.hpp"
+#include "runtime/point.hpp"
 
 namespace vexo {
 

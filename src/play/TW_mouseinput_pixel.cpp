@@ -4,7 +4,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/input.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/tiles.hpp"

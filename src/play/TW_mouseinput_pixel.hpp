@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Decoration: a black hole turning slowly clockwise.
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

@@ -7,7 +7,7 @@
 #include "core/type_numbers.hpp"
 #include "platform/log.hpp"
 #include "platform/renderer.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
 #include "play/bricks.hpp"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/type_numbers.hpp"
-#include "platform/direction.hpp"
+#include "runtime/direction.hpp"
 #include "platform/input.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 
 namespace vexo {

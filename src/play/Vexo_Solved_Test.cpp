@@ -8,7 +8,7 @@
 #include "platform/physics.hpp"
 #include "platform/services.hpp"
 #include "platform/renderer.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "play/bricks.hpp"
 #include "play/buttons.hpp"
 #include "play/menu.hpp"

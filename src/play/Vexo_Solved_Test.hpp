@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

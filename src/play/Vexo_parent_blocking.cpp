@@ -7,7 +7,7 @@
 #include "play/tiles.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "ui/o_transition_vanish.hpp"
 

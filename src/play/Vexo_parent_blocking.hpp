@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 #include "platform/physics.hpp"
 
 namespace vexo {

@@ -3,7 +3,7 @@
 #include "core/type_numbers.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/area_point.hpp"
 #include "play/bricks.hpp"

@@ -6,7 +6,7 @@
 #include "core/type_numbers.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 

@@ -4,7 +4,7 @@
 // weaker, for 20 frames.
 #include <vector>
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

@@ -1,7 +1,7 @@
 #include "play/area_point.hpp"
 
 #include "platform/random.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

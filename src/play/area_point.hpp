@@ -1,6 +1,6 @@
 #pragma once
 // Random points inside an entity's drawn image area, for the sparks of field objects.
-#include "platform/point.hpp"
+#include "runtime/point.hpp"
 
 namespace vexo {
 

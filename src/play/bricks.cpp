@@ -9,7 +9,7 @@
 #include "platform/physics.hpp"
 #include "platform/services.hpp"
 #include "platform/renderer.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/sprites.hpp"
 #include "play/colour_cue.hpp"
 #include "play/pause.hpp"

@@ -6,7 +6,7 @@
 #include "core/type_numbers.hpp"
 #include "platform/clock.hpp"
 #include "platform/renderer.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "ui/o_drawtext.hpp"

@@ -3,7 +3,7 @@
 // on a left release over them even while invisible.
 #include <string>
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

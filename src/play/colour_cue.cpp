@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/colour.hpp"
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 

@@ -1,7 +1,7 @@
 #include "play/ice_container.hpp"
 
 #include "core/type_numbers.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // An ice container and the token it carries. A token settles one frame after its creation: the
 // container under it takes it, or, when that container already carries one, the token goes.
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

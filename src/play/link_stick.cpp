@@ -1,9 +1,9 @@
 #include "play/link_stick.hpp"
 
 #include "core/type_numbers.hpp"
-#include "platform/direction.hpp"
+#include "runtime/direction.hpp"
 #include "platform/physics.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/bricks.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 // Sticks placed in built-in rooms that act once on what lies under their two ends and then go:
 // the link stick joins the two bodies at its ends.
-#include "platform/entity.hpp"
-#include "platform/point.hpp"
+#include "runtime/entity.hpp"
+#include "runtime/point.hpp"
 
 namespace vexo {
 

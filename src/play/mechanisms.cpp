@@ -4,7 +4,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/physics.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_GrabAction.hpp"
 #include "play/bricks.hpp"

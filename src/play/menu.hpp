@@ -2,7 +2,7 @@
 // The pause menu: three buttons in the middle of the room while the physics is paused.
 #include <string>
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

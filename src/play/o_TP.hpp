@@ -2,7 +2,7 @@
 // A teleporter: sends a clickable body that enters it to another teleporter, unless something
 // already sits there. The receiver keeps the arrival in my_dont_send_o, so it is not sent back
 // while it still overlaps.
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

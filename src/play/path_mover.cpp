@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "core/type_numbers.hpp"
-#include "platform/direction.hpp"
-#include "platform/path.hpp"
+#include "runtime/direction.hpp"
+#include "runtime/path.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
-#include "platform/room_def.hpp"
-#include "platform/scene.hpp"
+#include "runtime/room_def.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/link_stick.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/entity.hpp"
-#include "platform/point.hpp"
+#include "runtime/entity.hpp"
+#include "runtime/point.hpp"
 
 namespace vexo {
 

@@ -3,7 +3,7 @@
 #include "core/globals.hpp"
 #include "platform/physics.hpp"
 #include "platform/services.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

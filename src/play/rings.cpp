@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/direction.hpp"
+#include "runtime/direction.hpp"
 #include "platform/physics.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/bricks.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Rings hang together by ropes: a ring, or a grab ball, ropes itself to the metal rings its image
 // overlaps.
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

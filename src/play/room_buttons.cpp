@@ -1,7 +1,7 @@
 #include "play/room_buttons.hpp"
 
 #include "core/type_numbers.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "play/buttons.hpp"
 
 namespace vexo {

@@ -1,6 +1,6 @@
 #pragma once
 // Buttons that step through the rooms, and the area that restarts the whole game.
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

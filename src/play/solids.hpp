@@ -3,7 +3,7 @@
 // colour around itself, which refills the bricks of that colour resting in it.
 #include <vector>
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 #include "play/fixture.hpp"
 
 namespace vexo {

@@ -5,7 +5,7 @@
 #include "core/type_numbers.hpp"
 #include "platform/clock.hpp"
 #include "platform/colour.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 

@@ -3,7 +3,7 @@
 // attachable spikes. None of them receives pointer messages or leaves copies when removed.
 #include <vector>
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

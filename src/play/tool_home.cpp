@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 
 namespace vexo {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/type_numbers.hpp"
-#include "platform/direction.hpp"
+#include "runtime/direction.hpp"
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_GrabAction.hpp"
 #include "play/bricks.hpp"

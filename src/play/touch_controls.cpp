@@ -5,7 +5,7 @@
 #include "core/globals.hpp"
 #include "core/type_numbers.hpp"
 #include "platform/input.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
 

@@ -2,7 +2,7 @@
 // On-screen touch controls: a direction pad reporting one of eight directions, an analogue pad
 // reporting where inside it the touch is, and an A/B button pair publishing two global values
 // (a key, space by default, stands in for A). Each scans every pointer device every frame.
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

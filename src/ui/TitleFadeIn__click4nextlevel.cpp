@@ -1,7 +1,7 @@
 #include "ui/TitleFadeIn__click4nextlevel.hpp"
 
 #include "core/type_numbers.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

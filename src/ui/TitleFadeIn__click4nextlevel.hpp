@@ -1,7 +1,7 @@
 #pragma once
 // The title screen's fader: a full-screen image that clears slowly, accepts a click once the
 // title has been seen, then covers the screen again and moves on to the next room.
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

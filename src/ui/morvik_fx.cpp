@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/type_numbers.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

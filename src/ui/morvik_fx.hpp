@@ -1,7 +1,7 @@
 #pragma once
 // A short-lived effect image: drifts in a direction (0 down, 90 right), fades in or out and may
 // grow or shrink, then goes after its lifetime.
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Mutators: invisible entities that take the nearest entity as their owner when they are created
 // and alter it every frame. They stay clickable at opacity 0.
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

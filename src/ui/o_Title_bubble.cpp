@@ -6,7 +6,7 @@
 #include "platform/clock.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A rising, swaying bubble of the title screen. It is drawn twice, the second time shifted one
 // room height up and 250 pixels right, so each climb crosses the screen twice.
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

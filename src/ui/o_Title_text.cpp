@@ -4,7 +4,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/clock.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

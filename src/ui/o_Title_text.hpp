@@ -3,7 +3,7 @@
 // corner.
 #include <string>
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 #include "platform/renderer.hpp"
 
 namespace vexo {

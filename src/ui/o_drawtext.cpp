@@ -2,7 +2,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/renderer.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

@@ -2,7 +2,7 @@
 // A text label: draws its text in "font0" at its position.
 #include <string>
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/type_numbers.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/sprites.hpp"
 
 namespace vexo {

@@ -1,7 +1,7 @@
 #pragma once
 // Cross-fade: lies over its parent showing a new image, fades that in while the parent fades out
 // over a number of frames, then gives the parent the new image and goes.
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

@@ -1,7 +1,7 @@
 #include "ui/o_transition_vanish.hpp"
 
 #include "core/type_numbers.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 
 namespace vexo {

@@ -1,7 +1,7 @@
 #pragma once
 // The vanishing copy a removed body leaves behind: it takes the body's look, then turns, shrinks
 // and fades out over its frames.
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

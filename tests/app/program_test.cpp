@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/input_script.hpp"
-#include "platform/room_def.hpp"
+#include "runtime/input_script.hpp"
+#include "runtime/room_def.hpp"
 #include "support/harness.hpp"
 
 namespace vexo {

@@ -3,7 +3,7 @@
 #include "core/globals.hpp"
 #include "core/registries.hpp"
 #include "core/value_text.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo::test {
 

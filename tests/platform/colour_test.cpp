@@ -1,5 +1,5 @@
 #include "platform/colour.hpp"
-#include "platform/direction.hpp"
+#include "runtime/direction.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/number_text.hpp"
+#include "runtime/number_text.hpp"
 #include "platform/random.hpp"
 
 namespace vexo {

@@ -1,4 +1,4 @@
-#include "platform/path.hpp"
+#include "runtime/path.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/room_def.hpp"
+#include "runtime/room_def.hpp"
 
 namespace vexo {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/box2d_physics.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "support/harness.hpp"
 
 namespace vexo {

@@ -14,8 +14,8 @@
 
 #include "platform/fonts.hpp"
 #include "platform/host.hpp"
-#include "platform/recording_renderer.hpp"
-#include "platform/scene.hpp"
+#include "support/recording_renderer.hpp"
+#include "runtime/scene.hpp"
 #include "platform/sdl_input.hpp"
 #include "platform/sdl_renderer.hpp"
 #include "platform/sprites.hpp"

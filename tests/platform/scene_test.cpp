@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/http.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "support/harness.hpp"
 
 namespace vexo {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/recording_audio.hpp"
+#include "support/recording_audio.hpp"
 #include "platform/sdl_audio.hpp"
 #include "platform/sound_recipes.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/physics.hpp"
-#include "platform/recording_renderer.hpp"
+#include "support/recording_renderer.hpp"
 #include "play/Vexo_Blackhole.hpp"
 #include "play/Vexo_Gravity.hpp"
 #include "play/Vexo_spikes.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/physics.hpp"
-#include "platform/recording_renderer.hpp"
+#include "support/recording_renderer.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
 #include "play/Vexo_GrabAction.hpp"
 #include "play/Vexo_create_brick.hpp"

@@ -7,8 +7,8 @@
 #include <vector>
 #include <string_view>
 
-#include "platform/recording_audio.hpp"
-#include "platform/scene.hpp"
+#include "support/recording_audio.hpp"
+#include "runtime/scene.hpp"
 #include "support/harness.hpp"
 
 namespace vexo::test {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/recording_renderer.hpp"
-#include "platform/scene.hpp"
+#include "support/recording_renderer.hpp"
+#include "runtime/scene.hpp"
 #include "support/harness.hpp"
 
 namespace vexo::test {

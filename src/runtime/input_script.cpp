@@ -1,10 +1,10 @@
-#include "platform/input_script.hpp"
+#include "runtime/input_script.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
-#include "platform/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 namespace vexo {
 

@@ -1,4 +1,4 @@
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 
 #include <box2d/b2_collision.h>
 #include <box2d/b2_dynamic_tree.h>
@@ -13,7 +13,7 @@
 #include "platform/http.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
-#include "platform/number_text.hpp"
+#include "runtime/number_text.hpp"
 #include "platform/physics.hpp"
 #include "platform/sprites.hpp"
 

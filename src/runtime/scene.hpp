@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 #include "platform/renderer.hpp"
-#include "platform/room_def.hpp"
+#include "runtime/room_def.hpp"
 #include "platform/services.hpp"
 
 class b2DynamicTree;

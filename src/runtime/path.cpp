@@ -1,4 +1,4 @@
-#include "platform/path.hpp"
+#include "runtime/path.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/recording_renderer.hpp"
+#include "support/recording_renderer.hpp"
 
 namespace vexo {
 

@@ -1,10 +1,10 @@
-#include "platform/room_def.hpp"
+#include "runtime/room_def.hpp"
 
 #include <sstream>
 
 #include "platform/files.hpp"
-#include "platform/number_text.hpp"
-#include "platform/types.hpp"
+#include "runtime/number_text.hpp"
+#include "runtime/types.hpp"
 
 namespace vexo {
 

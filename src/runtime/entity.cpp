@@ -1,7 +1,7 @@
-#include "platform/entity.hpp"
+#include "runtime/entity.hpp"
 
 #include "platform/renderer.hpp"
-#include "platform/scene.hpp"
+#include "runtime/scene.hpp"
 #include "platform/sprites.hpp"
 
 namespace vexo {

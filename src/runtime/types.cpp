@@ -1,12 +1,12 @@
-#include "platform/types.hpp"
+#include "runtime/types.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 
-#include "platform/entity.hpp"
-#include "platform/number_text.hpp"
+#include "runtime/entity.hpp"
+#include "runtime/number_text.hpp"
 
 namespace vexo {
 

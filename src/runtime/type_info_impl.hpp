@@ -2,8 +2,8 @@
 // Template parts of the type plumbing; included at the end of entity.hpp.
 #include <type_traits>
 
-#include "platform/entity.hpp"
-#include "platform/number_text.hpp"
+#include "runtime/entity.hpp"
+#include "runtime/number_text.hpp"
 
 namespace vexo {
 

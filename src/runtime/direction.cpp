@@ -1,4 +1,4 @@
-#include "platform/direction.hpp"
+#include "runtime/direction.hpp"
 
 #include <cmath>
 #include <numbers>

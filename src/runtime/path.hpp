@@ -5,7 +5,7 @@
 // after it; an open path still starts and ends at its end points. Path movers follow one.
 #include <vector>
 
-#include "platform/point.hpp"
+#include "runtime/point.hpp"
 
 namespace vexo {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/types.hpp"
+#include "runtime/types.hpp"
 
 namespace vexo {
 
@@ -212,4 +212,4 @@ Tracked<T>& Tracked<T>::operator=(T v) {
 
 }  // namespace vexo
 
-#include "platform/type_info_impl.hpp"
+#include "runtime/type_info_impl.hpp"

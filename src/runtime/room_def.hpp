@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/path.hpp"
+#include "runtime/path.hpp"
 #include "platform/renderer.hpp"
 
 namespace vexo {
