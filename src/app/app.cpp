@@ -80,7 +80,7 @@ int run_program(const std::vector<std::string>& args) {
   if (status < 0) {
     if (!host.started()) host.start();
     if (opt.frames) {
-      host.frames(static_cast<int>(*opt.frames));
+      host.frames(*opt.frames);
     } else {
       while (!host.scene().ended()) host.frame();
     }

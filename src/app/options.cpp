@@ -35,11 +35,11 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
       v = args[++i];
       return true;
     };
-    auto whole = [&](double lo, double hi, double& d) {
+    auto whole = [&](double lo, double hi, const char* range, double& d) {
       std::string v;
       if (!value(v)) return false;
       if (!parse_number(v, d) || d != std::trunc(d) || d < lo || d > hi) {
-        error = a + " needs a whole number, got \"" + v + "\"";
+        error = a + " needs a whole number from " + range + ", got \"" + v + "\"";
         return false;
       }
       return true;
@@ -52,10 +52,10 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
     else if (a == "--input") { if (!value(out.input_file)) return false; }
     else if (a == "--screenshot") { if (!value(out.screenshot)) return false; }
     else if (a == "--frames") {
-      if (!whole(0, 1e12, d)) return false;
+      if (!whole(0, 1e12, "0 to 1000000000000", d)) return false;
       out.frames = static_cast<std::int64_t>(d);
     } else if (a == "--seed") {
-      if (!whole(0, 9007199254740992.0, d)) return false;
+      if (!whole(0, 9007199254740992.0, "0 to 9007199254740992", d)) return false;
       out.seed = static_cast<std::uint64_t>(d);
     } else {
       error = "unknown option \"" + a + "\"";

@@ -67,8 +67,8 @@ void Host::run() {
   scene_->run_frame();
 }
 
-void Host::frames(int n) {
-  for (int i = 0; i < n && !scene_->ended(); ++i) frame();
+void Host::frames(std::int64_t n) {
+  for (std::int64_t i = 0; i < n && !scene_->ended(); ++i) frame();
 }
 
 }  // namespace vexo

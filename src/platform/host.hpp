@@ -66,7 +66,8 @@ class Host {
   void frame();
   void begin_input();
   void run();
-  void frames(int n);
+  // Runs up to n frames, fewer when the game ends first.
+  void frames(std::int64_t n);
   InputScript script;
 
  private:

@@ -11,10 +11,21 @@
 
 #include "runtime/input_script.hpp"
 #include "runtime/room_def.hpp"
+#include "runtime/scene.hpp"
 #include "support/harness.hpp"
 
 namespace vexo {
 namespace {
+
+// Ends the game in its tenth frame.
+class app_game_ender : public Entity {
+  VEXO_ENTITY(app_game_ender, Entity)
+ public:
+  void on_step() override {
+    if (scene().frame() == 9) scene().end_game();
+  }
+};
+VEXO_DEFINE_TYPE(app_game_ender, 995001, "app_game_ender", "")
 
 struct ProgramRun {
   int status;
@@ -73,6 +84,20 @@ TEST(Program, InputScriptsAreCheckedBeforeAnyFrameRuns) {
   EXPECT_EQ(help.status, 0);
   for (const char* opt : {"--headless", "--room", "--frames", "--seed", "--input", "--dump", "--screenshot"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+}
+
+TEST(Program, FrameCountsAboveThirtyTwoBitsRunUntilTheGameEnds) {
+  // 2^32 + 3 frames: cut to 32 bits it would be 3.
+  test::TestGame g;
+  g.add_room("entity app_game_ender 0 0\n");
+  g.start();
+  g.host.frames((std::int64_t{1} << 32) + 3);
+  EXPECT_TRUE(g.scene().ended());
+  EXPECT_EQ(g.scene().frame(), 10);
+
+  ProgramRun over = run("--headless --frames 1000000000001");
+  EXPECT_EQ(over.status, 2);
+  EXPECT_NE(over.out.find("from 0 to 1000000000000"), std::string::npos) << over.out;
 }
 
 TEST(Program, RoomOptionStartsInThatRoomAfterTheStartUpRoom) {
