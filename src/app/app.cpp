@@ -49,10 +49,14 @@ int run_program(const std::vector<std::string>& args) {
     }
   }
   std::vector<std::string> problems;
-  host.load_assets(assets_dir(), problems);
+  const bool have_game = host.load_assets(assets_dir(), problems);
   for (const auto& p : problems) {
     std::fprintf(stderr, "vexo: %s\n", p.c_str());
     host.log.line(p);
+  }
+  if (!have_game) {
+    std::fprintf(stderr, "vexo: no game data in %s (VEXO_ASSETS names the assets folder)\n", assets_dir().c_str());
+    return 2;
   }
   int target = -1;
   if (!opt.room.empty()) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -98,6 +99,41 @@ TEST(Program, FrameCountsAboveThirtyTwoBitsRunUntilTheGameEnds) {
   ProgramRun over = run("--headless --frames 1000000000001");
   EXPECT_EQ(over.status, 2);
   EXPECT_NE(over.out.find("from 0 to 1000000000000"), std::string::npos) << over.out;
+}
+
+TEST(Program, MissingGameDataIsAnInputError) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool manifest;
+    const char* order;  // null: no order file
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"nothing", false, nullptr, "manifest.txt"},
+      {"no_order", true, nullptr, "order.txt: cannot read"},
+      {"empty_order", true, "# no rooms yet\n", "order.txt: lists no room"},
+      {"no_manifest", false, "one\n", "manifest.txt"},
+      {"only_missing_rooms", true, "gone\n", "gone.room: cannot read"},
+      {"complete", true, "one\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = test::scratch_path(std::string("assets_") + c.name);
+    fs::create_directories(dir / "sprites");
+    fs::create_directories(dir / "rooms");
+    if (c.manifest) fs::copy_file(assets_dir() + "/sprites/manifest.txt", dir / "sprites/manifest.txt",
+                                  fs::copy_options::overwrite_existing);
+    if (c.order) std::ofstream(dir / "rooms/order.txt") << c.order;
+    std::ofstream(dir / "rooms/one.room") << "room one\n";
+    ProgramRun r = run("--headless --frames 2", "VEXO_ASSETS=" + dir.string());
+    if (!c.problem) {
+      EXPECT_EQ(r.status, 0) << c.name << ": " << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2) << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find(c.problem), std::string::npos) << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find("no game data in " + dir.string()), std::string::npos) << c.name << ": " << r.out;
+  }
 }
 
 TEST(Program, RoomOptionStartsInThatRoomAfterTheStartUpRoom) {
