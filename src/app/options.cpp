@@ -21,7 +21,7 @@ const char* usage_text() {
          "  --dump             at exit print the room, every entity and the globals\n"
          "  --screenshot FILE  write the last frame as PNG; with --frames it needs no display\n"
          "  --help             show this text\n"
-         "exit status: 0 success, 2 usage or input error\n";
+         "exit status: 0 success, 1 the screenshot could not be written, 2 usage or input error\n";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {

@@ -171,6 +171,32 @@ TEST(Program, ScreenshotWritesTheLastFrameAsPng) {
   EXPECT_EQ(refused.status, 2) << refused.out;
 }
 
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Program, AFailedScreenshotIsReportedAndKeepsThePreviousOne) {
+  const std::string offscreen = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+  ProgramRun full = run("--frames 5 --screenshot /dev/full", offscreen);
+  EXPECT_EQ(full.status, 1) << full.out;
+  EXPECT_NE(full.out.find("screenshot: cannot write /dev/full"), std::string::npos) << full.out;
+
+  namespace fs = std::filesystem;
+  const fs::path dir = test::scratch_path("shots");
+  fs::create_directories(dir);
+  const std::string path = (dir / "shot.png").string();
+  ASSERT_EQ(run("--frames 40 --screenshot " + path, offscreen).status, 0);
+  const std::string before = slurp(path);
+  ASSERT_GT(before.size(), 4096u);
+  // A file size limit of 2 KiB stops the next picture part way through.
+  ProgramRun cut = run("--frames 5 --screenshot " + path, "trap '' XFSZ; ulimit -f 4; " + offscreen);
+  EXPECT_EQ(cut.status, 1) << cut.out;
+  EXPECT_NE(cut.out.find("cannot write " + path), std::string::npos) << cut.out;
+  EXPECT_TRUE(slurp(path) == before) << "the previous picture was overwritten";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);  // no temporary file left
+}
+
 TEST(Program, WithoutADisplayItRunsHeadlessAndStillTakesScreenshots) {
   const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
   ProgramRun r = run("--frames 60 --dump", no_display);
