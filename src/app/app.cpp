@@ -39,8 +39,11 @@ int run_program(const std::vector<std::string>& args) {
   }
   if (!opt.input_file.empty()) {
     std::string text;
-    if (!read_file(opt.input_file, text)) {
-      std::fprintf(stderr, "vexo: cannot read input file %s\n", opt.input_file.c_str());
+    if (!read_file(opt.input_file, text, InputScript::kMaxBytes)) {
+      if (regular_file_size(opt.input_file) > static_cast<std::int64_t>(InputScript::kMaxBytes))
+        std::fprintf(stderr, "vexo: %s: %s\n", opt.input_file.c_str(), InputScript::too_large_message().c_str());
+      else
+        std::fprintf(stderr, "vexo: cannot read input file %s\n", opt.input_file.c_str());
       return 2;
     }
     if (!host.script.parse(text, error)) {
@@ -85,6 +88,9 @@ int run_program(const std::vector<std::string>& args) {
     if (!host.started()) host.start();
     if (opt.frames) {
       host.frames(*opt.frames);
+    } else if (!host.script.events().empty()) {
+      // A replay is over a second after its last event; nobody is there to close it.
+      host.frames(host.script.length() + host.scene().room_speed());
     } else {
       while (!host.scene().ended()) host.frame();
     }

@@ -8,7 +8,9 @@ namespace vexo {
 
 const char* usage_text() {
   return "usage: vexo [options]\n"
-         "  --headless         run without a window (null renderer, frame clock)\n"
+         "  --headless         run without a window (null renderer, frame clock); without\n"
+         "                     --frames it stops a second after the --input script's last\n"
+         "                     event, and without a script it runs until the game ends\n"
          "  --room NAME        start in room NAME (after the start-up room's work)\n"
          "  --frames N         run N frames, then exit\n"
          "  --seed N           seed the random generator\n"
@@ -28,7 +30,7 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
         error = a + " needs a value";
         return false;
       }

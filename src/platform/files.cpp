@@ -217,6 +217,11 @@ bool write_file(const std::string& given, std::string_view bytes, std::string& e
   return synced || fail("folder not synced: " + problem);
 }
 
+std::int64_t regular_file_size(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
 bool DesktopFiles::exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

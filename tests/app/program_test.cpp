@@ -77,7 +77,9 @@ TEST(Program, InputScriptsAreCheckedBeforeAnyFrameRuns) {
   EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("room "), std::string::npos);  // no frame ran
 
-  for (const char* args : {"--frames", "--frames -1", "--bogus", "--room NoSuchRoom --headless --frames 1"}) {
+  for (const char* args : {"--frames", "--frames -1", "--bogus", "--room NoSuchRoom --headless --frames 1",
+                           "--room '' --headless --frames 1", "--input '' --headless --frames 1",
+                           "--screenshot '' --frames 1"}) {
     ProgramRun u = run(args);
     EXPECT_EQ(u.status, 2) << args << ": " << u.out;
   }
@@ -85,6 +87,25 @@ TEST(Program, InputScriptsAreCheckedBeforeAnyFrameRuns) {
   EXPECT_EQ(help.status, 0);
   for (const char* opt : {"--headless", "--room", "--frames", "--seed", "--input", "--dump", "--screenshot"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+}
+
+TEST(Program, AHeadlessReplayEndsASecondAfterItsLastEvent) {
+  const std::string script = temp_file("short.txt", "0 move 0 10 20\n30 move 0 30 40\n");
+  ProgramRun r = run("--headless --input " + script, "timeout 60");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST(Program, OversizedInputScriptsAreRefusedWithTheLimit) {
+  namespace fs = std::filesystem;
+  for (const std::uintmax_t size : {std::uintmax_t{20} << 20, std::uintmax_t{100} << 20}) {
+    const std::string path = test::scratch_path("huge_" + std::to_string(size) + ".txt");
+    std::ofstream(path) << "0 move 0 1 1\n";
+    fs::resize_file(path, size);  // sparse: nothing is written
+    ProgramRun r = run("--headless --frames 1 --input " + path);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(path + ": input script too large (at most 16777216 bytes)"), std::string::npos) << r.out;
+    fs::remove(path);
+  }
 }
 
 TEST(Program, FrameCountsAboveThirtyTwoBitsRunUntilTheGameEnds) {
