@@ -336,6 +336,38 @@ TEST(InputScript, ARefusedScriptPlaysNothing) {
   EXPECT_EQ(in.x(0), 0);
 }
 
+TEST(RoomFile, MorePlacementsThanThePhysicsTakesRefuseTheRoom) {
+  auto bricks = [](std::size_t n) {
+    std::string text = "room many\npath p 0 0 10 10\n";
+    for (std::size_t i = 0; i < n; ++i) text += "entity o_drawtext 400 300\n";
+    return text;
+  };
+  std::vector<std::string> errors;
+  const RoomDef full = parse_room(bricks(kMaxBodies), "many.room", errors);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(full.refused);
+  EXPECT_EQ(full.entities.size(), static_cast<std::size_t>(kMaxBodies));
+
+  // Over the limit, up to the 161,308 lines a room file of 4 MB can hold.
+  for (const std::size_t n : {std::size_t(kMaxBodies) + 1, std::size_t(161308)}) {
+    errors.clear();
+    const RoomDef over = parse_room(bricks(n), "many.room", errors);
+    EXPECT_TRUE(over.refused);
+    EXPECT_TRUE(over.entities.empty());
+    EXPECT_TRUE(over.paths.empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "many.room:" + std::to_string(kMaxBodies + 3) + ": more than " + std::to_string(kMaxBodies) +
+                             " entities, the most bodies a room's physics takes; the room is refused");
+  }
+
+  // The program leaves the room out and says why.
+  const std::string dir = assets_with_rooms("many", {{"few", "entity o_drawtext 1 1\n"}, {"many", bricks(161308)}});
+  ProgramRun r = run("--headless --frames 2 --room many", "VEXO_ASSETS=" + dir);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("the room is refused"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("no room named many"), std::string::npos) << r.out;
+}
+
 TEST(RoomFile, ProblemsNameFileAndLineAndTheRestStillLoads) {
   std::vector<std::string> errors;
   RoomDef r = parse_room(
