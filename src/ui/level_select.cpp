@@ -53,8 +53,10 @@ void o_level_grid::on_create() {
   const double d = depth;
   for (int k = 0; k < n; ++k) {
     const std::string& room = s.room_def(levels[k]).name;
-    const double cx = x - my_width / 2 + cell_w * (k % columns + 0.5);
-    const double cy = y - my_height / 2 + cell_h * (k / columns + 0.5);
+    // A short last row is centred under the full ones.
+    const int row = k / columns, in_row = std::min(columns, n - row * columns);
+    const double cx = x - my_width / 2 + cell_w * (k % columns + 0.5 + (columns - in_row) / 2.0);
+    const double cy = y - my_height / 2 + cell_h * (row + 0.5);
     auto& chooser = s.create<o_button_LevelChoose>(cx, cy, [&](o_button_LevelChoose& b) {
       if (tile >= 0) b.sprite_index = tile;
       b.image_xscale = scale;
