@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/types.hpp"
 
@@ -97,7 +98,8 @@ class Entity {
   Scene& scene() const { return *scene_; }
   Services& services() const;
 
-  // ---- built-in fields
+  // ---- built-in fields: every one is a row of fields() below, which room files, dumps and
+  // copies walk
   Tracked<double> x{this, 0}, y{this, 0};
   Tracked<double> image_angle{this, 0};  // degrees, counter-clockwise on screen
   Tracked<double> image_xscale{this, 1}, image_yscale{this, 1};
@@ -152,7 +154,9 @@ class Entity {
 
   // ---- type plumbing
   static const TypeInfo& static_type();
-  static void fields(FieldList<Entity>&) {}
+  static void fields(FieldList<Entity>& f);
+  // The rows fields() gives, built once.
+  static const std::vector<FieldDef>& builtin_fields();
 
  private:
   friend class Scene;

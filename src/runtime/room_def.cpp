@@ -69,15 +69,6 @@ bool split_key_value(const std::string& word, std::pair<std::string, std::string
   return true;
 }
 
-bool is_builtin_key(const std::string& k) {
-  static const char* const keys[] = {"x", "y", "image_angle", "image_xscale", "image_yscale", "image_alpha",
-                                     "image_index", "image_speed", "depth", "image_blend", "visible",
-                                     "persistent", "sprite"};
-  for (const char* b : keys)
-    if (k == b) return true;
-  return false;
-}
-
 // "path NAME [closed=0|1] [smooth=0|1] X Y X Y ...": false with a message when malformed.
 bool parse_path(const std::vector<std::string>& w, const RoomDef& room, RoomPath& out, std::string& problem) {
   if (w.size() < 2) {
@@ -277,7 +268,7 @@ RoomDef parse_room(std::string_view text, const std::string& file, std::vector<s
           bad = true;
           break;
         }
-        if (!is_builtin_key(kv.first) && !type->field(kv.first)) {
+        if (!type->field(kv.first)) {
           fail(p.type + " has no field " + kv.first);
           bad = true;
           break;
