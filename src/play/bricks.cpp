@@ -5,6 +5,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/audio.hpp"
+#include "platform/colour.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
 #include "platform/services.hpp"
@@ -28,7 +29,6 @@ VEXO_DEFINE_TYPE(Vexo_Bubble, type_number::Vexo_Bubble, "Vexo_Bubble", "spr_Vexo
 
 namespace {
 
-constexpr int kWhite = 16777215;
 constexpr int kSoundPriority = 10;
 constexpr double kFastSpeed = 0.5;  // pixels per frame
 constexpr FixtureRules kBrickRules{.rounded_edge_box = true, .circle_equal_scales = true};
@@ -154,9 +154,9 @@ void Vexo_Brick::draw_markers() {
   if (!r) return;
   if (!white()) draw_colour_cue(*this, cue_sprite_, my_color);
   if (my_locked) {
-    if (locked_sprite_ >= 0) r->draw_sprite(locked_sprite_, 0, x, y, 1, 1, 0, kWhite, 1);
+    if (locked_sprite_ >= 0) r->draw_sprite({.sprite = locked_sprite_, .x = x, .y = y});
   } else if (my_ok < 1 && not_ok_sprite_ >= 0) {
-    r->draw_sprite(not_ok_sprite_, 0, x, y, 1, 1, 0, kWhite, 1);
+    r->draw_sprite({.sprite = not_ok_sprite_, .x = x, .y = y});
   }
 }
 

@@ -5,6 +5,7 @@
 // type are one row of the kinds table in bricks.cpp, applied by the brick's creation hook.
 #include <string>
 
+#include "platform/colour.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/fixture.hpp"
 
@@ -15,7 +16,7 @@ class Vexo_Brick : public Vexo_parent_blocking_lockable, public FixtureFields {
  public:
   static constexpr int kFullOk = 5;
 
-  int my_color = 16777215;
+  int my_color = kWhite;
   int my_ok = 0;
   bool my_failed = false;
   std::string my_bricktype = "normalbrick";

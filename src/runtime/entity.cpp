@@ -90,8 +90,8 @@ double Entity::sprite_height() const {
 void Entity::draw_self() {
   if (sprite_index < 0 || !scene_) return;
   if (Renderer* r = scene_->services().renderer)
-    r->draw_sprite(sprite_index, image_index, x, y, image_xscale, image_yscale, image_angle, image_blend,
-                   image_alpha);
+    r->draw_sprite({.sprite = sprite_index, .frame = image_index, .x = x, .y = y, .xscale = image_xscale,
+                    .yscale = image_yscale, .angle = image_angle, .colour = image_blend, .alpha = image_alpha});
 }
 
 }  // namespace vexo

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/colour.hpp"
 #include "runtime/types.hpp"
 
 namespace vexo {
@@ -104,7 +105,7 @@ class Entity {
   Tracked<double> image_angle{this, 0};  // degrees, counter-clockwise on screen
   Tracked<double> image_xscale{this, 1}, image_yscale{this, 1};
   Tracked<int> sprite_index{this, -1};   // image number, -1 for none
-  int image_blend = 16777215;            // red in the low byte
+  int image_blend = kWhite;               // red in the low byte
   double image_alpha = 1;
   double image_index = 0;                // frame
   double image_speed = 0;                // frames advanced per frame

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/colour.hpp"
 #include "platform/files.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/types.hpp"
@@ -228,7 +229,7 @@ RoomDef parse_room(std::string_view text, const std::string& file, std::vector<s
         bool ok = true;
         if (k == "image") bg.image = v;
         else if (k == "colour" || k == "tint") {
-          ok = parse_field_integer(v, n) && n >= 0 && n <= 16777215;
+          ok = parse_field_integer(v, n) && n >= 0 && n <= kWhite;  // white is the largest colour
           if (ok) (k == "colour" ? bg.colour : bg.tint) = n;
         } else if (k == "visible" || k == "htiled" || k == "vtiled" || k == "stretch") {
           ok = parse_field_flag(v, flag);
