@@ -16,7 +16,7 @@ void o_button_LevelChoose_Editor::on_end_draw() {
   Renderer* r = services().renderer;
   if (!r) return;
   const TextSize size = r->measure_text(kLabel, "Impact12");
-  r->draw_text(x - size.width / 2, y - size.height / 2, kLabel, "Impact12", 16777215, 1);
+  r->draw_text({.text = kLabel, .font = "Impact12", .x = x - size.width / 2, .y = y - size.height / 2, .colour = kWhite});
   if (!my_flag_vibrato) return;
   const double t = services().clock ? services().clock->now_ms() : 0;
   const double a = kSwing * std::sin(t / kSwingMs);

@@ -158,7 +158,8 @@ void TM_slider_grab::on_end_draw() {
   if (!slider || !r) return;
   const Input* in = services().input;
   const double pointer_y = in ? in->y(my_device) : y;
-  r->draw_text(x, (y + pointer_y) / 2, std::to_string(std::lround(slider->my_value)), "Impact12", r->colour(), 1);
+  const std::string value = std::to_string(std::lround(slider->my_value));
+  r->draw_text({.text = value, .font = "Impact12", .x = x, .y = (y + pointer_y) / 2, .colour = r->colour()});
 }
 
 void TM_slider_grab::fields(FieldList<TM_slider_grab>& f) {

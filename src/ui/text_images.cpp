@@ -81,7 +81,7 @@ TextImageDesc TEXT_sprite_from_text::text_image_desc() const {
   TextImageDesc d;
   d.text = my_text;
   d.font = "font0";
-  d.colour = 16777215;
+  d.colour = kWhite;
   d.background = kGround;
   d.background_alpha = 1;
   d.remove_background = true;
