@@ -89,15 +89,16 @@ void S2TXT_MultipleSelect::on_end_draw() {
     std::erase_if(list, [&](EntityId id) {
       const Entity* e = s.find(id);
       if (!e) return true;
-      if (r) r->draw_line(x, y, e->x, e->y, colour, 1);
+      if (r) r->draw_line({.x1 = x, .y1 = y, .x2 = e->x, .y2 = e->y, .colour = colour});
       return false;
     });
   };
   if (r) {
     if (my_selection_mode != all)
-      r->draw_rectangle(x, y, my_pixel_select_x, my_pixel_select_y, kLineColour, 1, true);
+      r->draw_rectangle(
+          {.x1 = x, .y1 = y, .x2 = my_pixel_select_x, .y2 = my_pixel_select_y, .colour = kLineColour, .outline = true});
     const int mode = std::clamp(my_selection_mode, 0, static_cast<int>(my_list_selection_mode_names.size()) - 1);
-    r->draw_text(x, y, my_list_selection_mode_names[mode], "Impact12", kLineColour, 1);
+    r->draw_text({.text = my_list_selection_mode_names[mode], .font = "Impact12", .x = x, .y = y, .colour = kLineColour});
   }
   draw_lines(my_list__selection_of_objects, kLineColour);
   draw_lines(my_list__selection_of_objects_filtered, image_blend);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/clock.hpp"
+#include "platform/colour.hpp"
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
 #include "runtime/scene.hpp"
@@ -238,11 +239,11 @@ void TE_Text_input_field::on_end_draw() {
     const double cy = my_y + th * my_cursor_y;
     const double t = services().clock ? services().clock->now_ms() : 0;
     const int p = static_cast<int>(200 * std::fabs(std::sin(t / 300)));
-    r->draw_rectangle(cx + 1, cy, cx + a - 1, cy + th, (p << 8) | (p << 16), 1, false);
+    r->draw_rectangle({.x1 = cx + 1, .y1 = cy, .x2 = cx + a - 1, .y2 = cy + th, .colour = (p << 8) | (p << 16)});
   }
   for (int i = 0; i < my_display_lines_max; ++i) {
     const std::string_view line = drawable(my_text_lines[i], max_chars, scratch);
-    if (!line.empty()) r->draw_text(my_x, my_y + th * i, line, kFont, 16777215, 1);
+    if (!line.empty()) r->draw_text({.text = line, .font = kFont, .x = my_x, .y = my_y + th * i, .colour = kWhite});
   }
 }
 

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/level_text.hpp"
-#include "core/value_text.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
@@ -14,47 +13,40 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(S2TXT_Text2obj, 87, "S2TXT_Text2obj", "spr_S2TXT_tool")
-VEXO_DEFINE_RECORD_TYPE(S2TXT_obj2Text, 88, "S2TXT_obj2Text", "spr_S2TXT_tool")
-VEXO_DEFINE_RECORD_TYPE(S2TXT_MultipleSelect_Delete, 89, "S2TXT_MultipleSelect_Delete", "spr_S2TXT_tool")
-VEXO_DEFINE_RECORD_TYPE(S2TXT_Clipboard_paste, 90, "S2TXT_Clipboard_paste", "spr_S2TXT_tool")
+// The link is an entity id: read rounded down and held within an id's range, whatever the text.
+constexpr RecordKey<S2TXT_Text2obj> kText2objKeys[] = {
+    {"my_link2TextEdit", "", &S2TXT_Text2obj::my_link2TextEdit, RecordKind::whole},
+    {"my_text", "", &S2TXT_Text2obj::my_text, RecordKind::text},
+};
+constexpr RecordKey<S2TXT_obj2Text> kObj2TextKeys[] = {
+    {"my_link2TextEdit", "", &S2TXT_obj2Text::my_link2TextEdit, RecordKind::whole},
+    {"my_text", "", &S2TXT_obj2Text::my_text, RecordKind::text},
+};
+constexpr RecordKey<S2TXT_MultipleSelect_Delete> kDeleteKeys[] = {
+    {"my_text", "", &S2TXT_MultipleSelect_Delete::my_text, RecordKind::text},
+};
+constexpr RecordKey<S2TXT_Clipboard_paste> kPasteKeys[] = {
+    {"my_link2TextEdit", "", &S2TXT_Clipboard_paste::my_link2TextEdit, RecordKind::whole},
+    {"my_text", "", &S2TXT_Clipboard_paste::my_text, RecordKind::text},
+};
+
+VEXO_DEFINE_RECORD_TYPE(S2TXT_Text2obj, 87, "S2TXT_Text2obj", "spr_S2TXT_tool", kText2objKeys)
+VEXO_DEFINE_RECORD_TYPE(S2TXT_obj2Text, 88, "S2TXT_obj2Text", "spr_S2TXT_tool", kObj2TextKeys)
+VEXO_DEFINE_RECORD_TYPE(S2TXT_MultipleSelect_Delete, 89, "S2TXT_MultipleSelect_Delete", "spr_S2TXT_tool",
+                        kDeleteKeys)
+VEXO_DEFINE_RECORD_TYPE(S2TXT_Clipboard_paste, 90, "S2TXT_Clipboard_paste", "spr_S2TXT_tool", kPasteKeys)
 VEXO_DEFINE_RECORD_TYPE(S2TXT_Clipboard_copy, 91, "S2TXT_Clipboard_copy", "spr_S2TXT_tool")
 
 namespace {
 
-constexpr std::string_view kLinkKey = "my_link2TextEdit";
-constexpr std::string_view kCaptionKey = "my_text";
 
 // "id", "x", "y", the link (for the tools that have one) and the caption.
 void add_tool_keys(root_parent& tool, bool with_link) {
   tool.add_edit_variable("id", "protected");
   tool.add_edit_variable("x", "real");
   tool.add_edit_variable("y", "real");
-  if (with_link) tool.add_edit_variable(std::string(kLinkKey), "string");
-  tool.add_edit_variable(std::string(kCaptionKey), "string");
-}
-
-bool get_tool_key(std::string_view key, std::string& out, const std::string& caption, const EntityId* link) {
-  if (key == kCaptionKey) {
-    out = caption;
-  } else if (link && key == kLinkKey) {
-    out = number_value(*link);
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool set_tool_key(std::string_view key, std::string_view value, std::string& caption, EntityId* link) {
-  if (key == kCaptionKey) {
-    caption.assign(value);
-  } else if (link && key == kLinkKey) {
-    // Rounded down and held within an id's range, whatever the text says.
-    *link = read_colour_value(value);
-  } else {
-    return false;
-  }
-  return true;
+  if (with_link) tool.add_edit_variable("my_link2TextEdit", "string");
+  tool.add_edit_variable("my_text", "string");
 }
 
 EntityId first_field(Scene& scene) {
@@ -74,9 +66,14 @@ S2TXT_MultipleSelect* marker_of(const Entity& tool, bool uses_marker) {
 void draw_tool(const Entity& tool, const std::string& caption, int colour, const Entity* partner) {
   Renderer* r = tool.services().renderer;
   if (!r) return;
-  r->draw_text(tool.x, tool.y, caption, TE_Text_input_field::kFont, colour, 1, 1, 1, 0, HAlign::center,
-               VAlign::middle);
-  if (partner) r->draw_line(tool.x, tool.y, partner->x, partner->y, colour, 1);
+  r->draw_text({.text = caption,
+                .font = TE_Text_input_field::kFont,
+                .x = tool.x,
+                .y = tool.y,
+                .colour = colour,
+                .halign = HAlign::center,
+                .valign = VAlign::middle});
+  if (partner) r->draw_line({.x1 = tool.x, .y1 = tool.y, .x2 = partner->x, .y2 = partner->y, .colour = colour});
 }
 
 template <class T>
@@ -91,7 +88,7 @@ void add_tool_fields(FieldList<T>& f) {
 
 void S2TXT_Text2obj::on_create() {
   my_text = "Text\r\n2 obj";
-  my_color = 16777215;
+  my_color = kWhite;
   my_link2TextEdit = first_field(scene());
   add_tool_keys(*this, true);
   S2TXT_object_type = 87;
@@ -106,14 +103,6 @@ void S2TXT_Text2obj::on_left_press() {
 
 void S2TXT_Text2obj::on_end_draw() { draw_tool(*this, my_text, my_color, field_of(*this, my_link2TextEdit)); }
 
-bool S2TXT_Text2obj::own_get_edit_variable(std::string_view key, std::string& out) const {
-  return get_tool_key(key, out, my_text, &my_link2TextEdit);
-}
-
-bool S2TXT_Text2obj::own_set_edit_variable(std::string_view key, std::string_view value) {
-  return set_tool_key(key, value, my_text, &my_link2TextEdit);
-}
-
 void S2TXT_Text2obj::fields(FieldList<S2TXT_Text2obj>& f) {
   add_tool_fields(f);
   f.add("my_link2TextEdit", &S2TXT_Text2obj::my_link2TextEdit);
@@ -123,7 +112,7 @@ void S2TXT_Text2obj::fields(FieldList<S2TXT_Text2obj>& f) {
 
 void S2TXT_obj2Text::on_create() {
   my_text = "change\r\n2 Text";
-  my_color = 16777215;
+  my_color = kWhite;
   my_link2TextEdit = first_field(scene());
   my_uses_marker = scene().exists<S2TXT_MultipleSelect>();
   add_tool_keys(*this, true);
@@ -149,14 +138,6 @@ void S2TXT_obj2Text::on_left_press() {
 
 void S2TXT_obj2Text::on_end_draw() { draw_tool(*this, my_text, my_color, marker_of(*this, my_uses_marker)); }
 
-bool S2TXT_obj2Text::own_get_edit_variable(std::string_view key, std::string& out) const {
-  return get_tool_key(key, out, my_text, &my_link2TextEdit);
-}
-
-bool S2TXT_obj2Text::own_set_edit_variable(std::string_view key, std::string_view value) {
-  return set_tool_key(key, value, my_text, &my_link2TextEdit);
-}
-
 void S2TXT_obj2Text::fields(FieldList<S2TXT_obj2Text>& f) {
   add_tool_fields(f);
   f.add("my_link2TextEdit", &S2TXT_obj2Text::my_link2TextEdit);
@@ -167,7 +148,7 @@ void S2TXT_obj2Text::fields(FieldList<S2TXT_obj2Text>& f) {
 
 void S2TXT_MultipleSelect_Delete::on_create() {
   my_text = "Delete\r\nSelection";
-  my_color = 16777215;
+  my_color = kWhite;
   my_uses_marker = scene().exists<S2TXT_MultipleSelect>();
   add_tool_keys(*this, false);
   S2TXT_object_type = 89;
@@ -189,14 +170,6 @@ void S2TXT_MultipleSelect_Delete::on_end_draw() {
   draw_tool(*this, my_text, my_color, marker_of(*this, my_uses_marker));
 }
 
-bool S2TXT_MultipleSelect_Delete::own_get_edit_variable(std::string_view key, std::string& out) const {
-  return get_tool_key(key, out, my_text, nullptr);
-}
-
-bool S2TXT_MultipleSelect_Delete::own_set_edit_variable(std::string_view key, std::string_view value) {
-  return set_tool_key(key, value, my_text, nullptr);
-}
-
 void S2TXT_MultipleSelect_Delete::fields(FieldList<S2TXT_MultipleSelect_Delete>& f) {
   add_tool_fields(f);
   f.add("my_uses_marker", &S2TXT_MultipleSelect_Delete::my_uses_marker);
@@ -206,7 +179,7 @@ void S2TXT_MultipleSelect_Delete::fields(FieldList<S2TXT_MultipleSelect_Delete>&
 
 void S2TXT_Clipboard_paste::on_create() {
   my_text = "Clipboard\r\nPaste";
-  my_color = 16777215;
+  my_color = kWhite;
   my_link2TextEdit = first_field(scene());
   my_follow_mouse = idle;
   add_tool_keys(*this, true);
@@ -246,14 +219,6 @@ void S2TXT_Clipboard_paste::on_end_draw() {
   // Wherever it comes to lie over a field, that field is the one it serves.
   if (Entity* field = scene().first_overlapping(*this, TE_Text_input_field::static_type()))
     my_link2TextEdit = field->id();
-}
-
-bool S2TXT_Clipboard_paste::own_get_edit_variable(std::string_view key, std::string& out) const {
-  return get_tool_key(key, out, my_text, &my_link2TextEdit);
-}
-
-bool S2TXT_Clipboard_paste::own_set_edit_variable(std::string_view key, std::string_view value) {
-  return set_tool_key(key, value, my_text, &my_link2TextEdit);
 }
 
 void S2TXT_Clipboard_paste::fields(FieldList<S2TXT_Clipboard_paste>& f) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/root_parent.hpp"
+#include "platform/colour.hpp"
 
 namespace vexo {
 
@@ -17,14 +18,12 @@ class S2TXT_Text2obj : public root_parent {
   VEXO_ENTITY(S2TXT_Text2obj, root_parent)
  public:
   std::string my_text;  // caption
-  int my_color = 16777215;
+  int my_color = kWhite;
   EntityId my_link2TextEdit = kNoone;
 
   void on_create();
   void on_left_press() override;
   void on_end_draw() override;
-  bool own_get_edit_variable(std::string_view key, std::string& out) const;
-  bool own_set_edit_variable(std::string_view key, std::string_view value);
   static void fields(FieldList<S2TXT_Text2obj>& f);
 };
 
@@ -32,18 +31,17 @@ class S2TXT_Text2obj : public root_parent {
 class S2TXT_obj2Text : public root_parent {
   VEXO_ENTITY(S2TXT_obj2Text, root_parent)
  public:
-  static constexpr int kTints[] = {255, 16777215, 16711680, 16711935, 8388608};
+  // Red, white, blue, magenta, navy.
+  static constexpr int kTints[] = {255, kWhite, 16711680, 16711935, 8388608};
 
   std::string my_text;
-  int my_color = 16777215;
+  int my_color = kWhite;
   EntityId my_link2TextEdit = kNoone;
   bool my_uses_marker = false;
 
   void on_create();
   void on_left_press() override;
   void on_end_draw() override;
-  bool own_get_edit_variable(std::string_view key, std::string& out) const;
-  bool own_set_edit_variable(std::string_view key, std::string_view value);
   static void fields(FieldList<S2TXT_obj2Text>& f);
 };
 
@@ -52,14 +50,12 @@ class S2TXT_MultipleSelect_Delete : public root_parent {
   VEXO_ENTITY(S2TXT_MultipleSelect_Delete, root_parent)
  public:
   std::string my_text;
-  int my_color = 16777215;
+  int my_color = kWhite;
   bool my_uses_marker = false;
 
   void on_create();
   void on_left_press() override;
   void on_end_draw() override;
-  bool own_get_edit_variable(std::string_view key, std::string& out) const;
-  bool own_set_edit_variable(std::string_view key, std::string_view value);
   static void fields(FieldList<S2TXT_MultipleSelect_Delete>& f);
 };
 
@@ -71,7 +67,7 @@ class S2TXT_Clipboard_paste : public root_parent {
   enum Drag { idle = 0, pressed = 1, dragging = 2 };
 
   std::string my_text;
-  int my_color = 16777215;
+  int my_color = kWhite;
   EntityId my_link2TextEdit = kNoone;
   int my_follow_mouse = idle;
 
@@ -81,8 +77,6 @@ class S2TXT_Clipboard_paste : public root_parent {
   void on_left_release() override;
   void on_end_draw() override;
   virtual void click_action();
-  bool own_get_edit_variable(std::string_view key, std::string& out) const;
-  bool own_set_edit_variable(std::string_view key, std::string_view value);
   static void fields(FieldList<S2TXT_Clipboard_paste>& f);
 };
 

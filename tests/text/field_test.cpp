@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/level_text.hpp"
+#include "platform/colour.hpp"
 #include "platform/input.hpp"
 #include "text/TE_Text_input_field.hpp"
 #include "text/text_game.hpp"
@@ -186,7 +187,7 @@ TEST(TextField, DrawsLinesInWhiteAndAPulsingCaretAtTheColumn) {
   EXPECT_EQ(texts[1]->text, "xy");
   EXPECT_DOUBLE_EQ(texts[1]->x, f.my_x);
   EXPECT_DOUBLE_EQ(texts[1]->y, f.my_y + th);
-  EXPECT_EQ(texts[1]->colour, 16777215);
+  EXPECT_EQ(texts[1]->colour, kWhite);
   EXPECT_EQ(texts[1]->font, "Impact12");
 
   f.my_active = true;
