@@ -44,17 +44,20 @@ void S2TXT_MultipleSelect::on_left_release() { apply_rectangle(); }
 void S2TXT_MultipleSelect::apply_rectangle() {
   Scene& s = scene();
   auto& selection = my_list__selection_of_objects;
-  if (my_selection_mode == all) {
-    selection = s.all_ids();
-    filter_selection();
-    return;
-  }
   const double x0 = std::min<double>(x, my_pixel_select_x), x1 = std::max<double>(x, my_pixel_select_x);
   const double y0 = std::min<double>(y, my_pixel_select_y), y1 = std::max<double>(y, my_pixel_select_y);
+  // The room's entities only: persistent ones (the pointer entities) belong to the whole game,
+  // and deleting them would leave every later room without its pointers.
   std::vector<EntityId> inside;
   for (EntityId id : s.all_ids()) {
     const Entity* e = s.find(id);
-    if (e && e->x > x0 && e->x < x1 && e->y > y0 && e->y < y1) inside.push_back(id);
+    if (!e || e->persistent) continue;
+    if (my_selection_mode == all || (e->x > x0 && e->x < x1 && e->y > y0 && e->y < y1)) inside.push_back(id);
+  }
+  if (my_selection_mode == all) {
+    selection = std::move(inside);
+    filter_selection();
+    return;
   }
   if (my_selection_mode == normal) {
     selection = std::move(inside);

@@ -2,7 +2,8 @@
 // The selection marker: a left drag spans a rectangle from where the marker stood to where it
 // is let go, and the entities strictly inside it are selected, replaced, added or taken away
 // by the mode, which a right click advances. A right drag moves the marker without selecting.
-// The filtered list holds the selected record entities in the scene's order.
+// The filtered list holds the selected record entities in the scene's order. Persistent
+// entities, which move with the game from room to room, are never selected.
 #include <string>
 #include <vector>
 

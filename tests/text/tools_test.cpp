@@ -10,6 +10,7 @@
 #include "core/test_records.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/input.hpp"
+#include "play/TW_mouseinput_pixel.hpp"
 #include "play/menu.hpp"
 #include "text/S2TXT_MultipleSelect.hpp"
 #include "text/TE_Text_input_field.hpp"
@@ -427,6 +428,24 @@ TEST(TextWorkbenchRoom, HoldsTheFieldTheMarkerAndTheToolsLinkedTogether) {
   game.step();
   EXPECT_EQ(f->my_text_lines[0], "S2TX_object_type=EDIT_test");
   EXPECT_GT(s.count<MENU_mainbutton>(), 0);
+
+  // "all" and Delete clear the room but leave the game's own pointer entities.
+  game.key_press(key::backspace);  // the menu closes again
+  game.step();
+  game.key_release(key::backspace);
+  game.step();
+  const int pointers = s.count<TW_mouseinput_pixel>();
+  ASSERT_EQ(pointers, 8);
+  auto* marker = s.first<S2TXT_MultipleSelect>();
+  marker->my_selection_mode = S2TXT_MultipleSelect::all;
+  marker->apply_rectangle();
+  auto* del = s.first<S2TXT_MultipleSelect_Delete>();
+  game.click(del->x, del->y);
+  game.step();
+  game.step();
+  EXPECT_EQ(s.count<TE_Text_input_field>(), 0);
+  EXPECT_EQ(s.count<S2TXT_MultipleSelect>(), 0);
+  EXPECT_EQ(s.count<TW_mouseinput_pixel>(), pointers);
 }
 
 }  // namespace
