@@ -13,28 +13,23 @@
 
 namespace vexo {
 
-// The link is an entity id: read rounded down and held within an id's range, whatever the text.
-constexpr RecordKey<S2TXT_Text2obj> kText2objKeys[] = {
-    {"my_link2TextEdit", "", &S2TXT_Text2obj::my_link2TextEdit, RecordKind::whole},
-    {"my_text", "", &S2TXT_Text2obj::my_text, RecordKind::text},
-};
-constexpr RecordKey<S2TXT_obj2Text> kObj2TextKeys[] = {
-    {"my_link2TextEdit", "", &S2TXT_obj2Text::my_link2TextEdit, RecordKind::whole},
-    {"my_text", "", &S2TXT_obj2Text::my_text, RecordKind::text},
+// The tools that serve a field: the link is an entity id, read rounded down and held within an
+// id's range whatever the text says.
+template <class T>
+constexpr RecordKey<T> kLinkedToolKeys[] = {
+    {"my_link2TextEdit", "", &T::my_link2TextEdit, RecordKind::whole},
+    {"my_text", "", &T::my_text, RecordKind::text},
 };
 constexpr RecordKey<S2TXT_MultipleSelect_Delete> kDeleteKeys[] = {
     {"my_text", "", &S2TXT_MultipleSelect_Delete::my_text, RecordKind::text},
 };
-constexpr RecordKey<S2TXT_Clipboard_paste> kPasteKeys[] = {
-    {"my_link2TextEdit", "", &S2TXT_Clipboard_paste::my_link2TextEdit, RecordKind::whole},
-    {"my_text", "", &S2TXT_Clipboard_paste::my_text, RecordKind::text},
-};
 
-VEXO_DEFINE_RECORD_TYPE(S2TXT_Text2obj, 87, "S2TXT_Text2obj", "spr_S2TXT_tool", kText2objKeys)
-VEXO_DEFINE_RECORD_TYPE(S2TXT_obj2Text, 88, "S2TXT_obj2Text", "spr_S2TXT_tool", kObj2TextKeys)
+VEXO_DEFINE_RECORD_TYPE(S2TXT_Text2obj, 87, "S2TXT_Text2obj", "spr_S2TXT_tool", kLinkedToolKeys<S2TXT_Text2obj>)
+VEXO_DEFINE_RECORD_TYPE(S2TXT_obj2Text, 88, "S2TXT_obj2Text", "spr_S2TXT_tool", kLinkedToolKeys<S2TXT_obj2Text>)
 VEXO_DEFINE_RECORD_TYPE(S2TXT_MultipleSelect_Delete, 89, "S2TXT_MultipleSelect_Delete", "spr_S2TXT_tool",
                         kDeleteKeys)
-VEXO_DEFINE_RECORD_TYPE(S2TXT_Clipboard_paste, 90, "S2TXT_Clipboard_paste", "spr_S2TXT_tool", kPasteKeys)
+VEXO_DEFINE_RECORD_TYPE(S2TXT_Clipboard_paste, 90, "S2TXT_Clipboard_paste", "spr_S2TXT_tool",
+                        kLinkedToolKeys<S2TXT_Clipboard_paste>)
 VEXO_DEFINE_RECORD_TYPE(S2TXT_Clipboard_copy, 91, "S2TXT_Clipboard_copy", "spr_S2TXT_tool")
 
 namespace {
