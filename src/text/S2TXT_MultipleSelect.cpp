@@ -26,13 +26,13 @@ void S2TXT_MultipleSelect::on_left_press() {
 
 // The runtime has no hook for a held right button, so the marker looks for it every frame.
 void S2TXT_MultipleSelect::on_step() {
-  const Input* in = services().input;
-  if (!in || !in->held(0, Button::right) || !Scene::point_in_area(*this, in->x(0), in->y(0))) return;
+  const Input& in = services().input();
+  if (!in.held(0, Button::right) || !Scene::point_in_area(*this, in.x(0), in.y(0))) return;
   my_pixel_select_x = x;
   my_pixel_select_y = y;
   my_follow_mouse = true;
-  x = in->x(0);
-  y = in->y(0);
+  x = in.x(0);
+  y = in.y(0);
 }
 
 void S2TXT_MultipleSelect::on_right_release() {
@@ -86,32 +86,29 @@ void S2TXT_MultipleSelect::filter_selection() {
 
 void S2TXT_MultipleSelect::on_end_draw() {
   Scene& s = scene();
-  Renderer* r = services().renderer;
+  Renderer& r = services().renderer();
   // Entries of entities that are gone or deactivated drop out as they are drawn.
   auto draw_lines = [&](std::vector<EntityId>& list, int colour) {
     std::erase_if(list, [&](EntityId id) {
       const Entity* e = s.find(id);
       if (!e) return true;
-      if (r) r->draw_line({.x1 = x, .y1 = y, .x2 = e->x, .y2 = e->y, .colour = colour});
+      r.draw_line({.x1 = x, .y1 = y, .x2 = e->x, .y2 = e->y, .colour = colour});
       return false;
     });
   };
-  if (r) {
-    if (my_selection_mode != all)
-      r->draw_rectangle(
-          {.x1 = x, .y1 = y, .x2 = my_pixel_select_x, .y2 = my_pixel_select_y, .colour = kLineColour, .outline = true});
-    const int mode = std::clamp(my_selection_mode, 0, static_cast<int>(my_list_selection_mode_names.size()) - 1);
-    r->draw_text({.text = my_list_selection_mode_names[mode], .font = "Impact12", .x = x, .y = y, .colour = kLineColour});
-  }
+  if (my_selection_mode != all)
+    r.draw_rectangle(
+        {.x1 = x, .y1 = y, .x2 = my_pixel_select_x, .y2 = my_pixel_select_y, .colour = kLineColour, .outline = true});
+  const int mode = std::clamp(my_selection_mode, 0, static_cast<int>(my_list_selection_mode_names.size()) - 1);
+  r.draw_text({.text = my_list_selection_mode_names[mode], .font = "Impact12", .x = x, .y = y, .colour = kLineColour});
   draw_lines(my_list__selection_of_objects, kLineColour);
   draw_lines(my_list__selection_of_objects_filtered, image_blend);
 
   if (!my_follow_mouse) return;
-  if (const Input* in = services().input) {
-    x = in->x(0);
-    y = in->y(0);
-    if (!in->any_held(0)) my_follow_mouse = false;
-  }
+  const Input& in = services().input();
+  x = in.x(0);
+  y = in.y(0);
+  if (!in.any_held(0)) my_follow_mouse = false;
 }
 
 void S2TXT_MultipleSelect::fields(FieldList<S2TXT_MultipleSelect>& f) {

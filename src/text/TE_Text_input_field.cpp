@@ -42,7 +42,7 @@ void TE_Text_input_field::on_create() {
   S2TXT_object_type = 95;
   S2TXT_object_type_name = "TE_Text_input_field";
 
-  if (Renderer* r = services().renderer) my_line_height = r->measure_text("ABC!", kFont).height;
+  my_line_height = services().renderer().measure_text("ABC!", kFont).height;
   my_text.assign(kDefaultText);
   area_from_ = Geometry{};
   area_from_.sprite = -2;  // never an image number: the first fit always works the area out
@@ -128,9 +128,8 @@ int TE_Text_input_field::line_length(int line) const {
 }
 
 void TE_Text_input_field::on_global_left_release() {
-  const Input* in = services().input;
-  if (!in) return;
-  my_active = Scene::point_in_area(*this, in->x(0), in->y(0));
+  const Input& in = services().input();
+  my_active = Scene::point_in_area(*this, in.x(0), in.y(0));
 }
 
 void TE_Text_input_field::on_key_press(int key) {
@@ -140,11 +139,11 @@ void TE_Text_input_field::on_key_press(int key) {
 }
 
 void TE_Text_input_field::type_character() {
-  Input* in = services().input;
-  if (!in || !in->typed_this_frame() || in->last_char().empty() || my_text_lines.empty()) return;
+  Input& in = services().input();
+  if (!in.typed_this_frame() || in.last_char().empty() || my_text_lines.empty()) return;
   // Taken whatever it is, so that no other field gets it.
-  const std::string typed = in->last_char();
-  in->set_last_char(std::string());
+  const std::string typed = in.last_char();
+  in.set_last_char(std::string());
   const long c = utf8::single_code_point(typed);
   if (!(c == ' ' || (c >= 33 && c <= 254))) return;
   std::string& line = my_text_lines[my_cursor_y];
@@ -223,27 +222,27 @@ void TE_Text_input_field::backspace() {
 
 void TE_Text_input_field::on_end_draw() {
   fit_text_area();
-  Renderer* r = services().renderer;
-  if (!r || my_text_lines.empty()) return;
+  if (my_text_lines.empty()) return;
+  Renderer& r = services().renderer();
   const double th = my_line_height;
   // No character is narrower than a pixel, so this many always reach past the room's right edge.
   const std::size_t max_chars =
       static_cast<std::size_t>(std::max(256.0, scene().room_width() - my_x + 1));
   std::string scratch;
   if (my_active) {
-    const double a = r->measure_text("A", kFont).width;
+    const double a = r.measure_text("A", kFont).width;
     const std::string_view line = my_text_lines[my_cursor_y];
     const std::size_t chars = std::min<std::size_t>(my_cursor_x, max_chars);
     const std::string_view before = drawable(line.substr(0, utf8::offset_of_char(line, chars)), chars, scratch);
-    const double cx = my_x - a / 2 + r->measure_text(before, kFont).width;
+    const double cx = my_x - a / 2 + r.measure_text(before, kFont).width;
     const double cy = my_y + th * my_cursor_y;
-    const double t = services().clock ? services().clock->now_ms() : 0;
+    const double t = services().clock().now_ms();
     const int p = static_cast<int>(200 * std::fabs(std::sin(t / 300)));
-    r->draw_rectangle({.x1 = cx + 1, .y1 = cy, .x2 = cx + a - 1, .y2 = cy + th, .colour = (p << 8) | (p << 16)});
+    r.draw_rectangle({.x1 = cx + 1, .y1 = cy, .x2 = cx + a - 1, .y2 = cy + th, .colour = (p << 8) | (p << 16)});
   }
   for (int i = 0; i < my_display_lines_max; ++i) {
     const std::string_view line = drawable(my_text_lines[i], max_chars, scratch);
-    if (!line.empty()) r->draw_text({.text = line, .font = kFont, .x = my_x, .y = my_y + th * i, .colour = kWhite});
+    if (!line.empty()) r.draw_text({.text = line, .font = kFont, .x = my_x, .y = my_y + th * i, .colour = kWhite});
   }
 }
 

@@ -59,16 +59,15 @@ S2TXT_MultipleSelect* marker_of(const Entity& tool, bool uses_marker) {
 
 // The caption centred on the tool, then a line to the partner if there is one.
 void draw_tool(const Entity& tool, const std::string& caption, int colour, const Entity* partner) {
-  Renderer* r = tool.services().renderer;
-  if (!r) return;
-  r->draw_text({.text = caption,
+  Renderer& r = tool.services().renderer();
+  r.draw_text({.text = caption,
                 .font = TE_Text_input_field::kFont,
                 .x = tool.x,
                 .y = tool.y,
                 .colour = colour,
                 .halign = HAlign::center,
                 .valign = VAlign::middle});
-  if (partner) r->draw_line({.x1 = tool.x, .y1 = tool.y, .x2 = partner->x, .y2 = partner->y, .colour = colour});
+  if (partner) r.draw_line({.x1 = tool.x, .y1 = tool.y, .x2 = partner->x, .y2 = partner->y, .colour = colour});
 }
 
 template <class T>
@@ -128,7 +127,7 @@ void S2TXT_obj2Text::on_left_press() {
   TE_Text_input_field* field = field_of(*this, my_link2TextEdit);
   if (!field) return;
   field->set_text(std::move(text));
-  if (Random* random = services().random) field->image_blend = kTints[random->below_int(std::size(kTints))];
+  field->image_blend = kTints[services().random().below_int(std::size(kTints))];
 }
 
 void S2TXT_obj2Text::on_end_draw() { draw_tool(*this, my_text, my_color, marker_of(*this, my_uses_marker)); }
@@ -197,19 +196,18 @@ void S2TXT_Clipboard_paste::on_left_release() {
 
 void S2TXT_Clipboard_paste::click_action() {
   TE_Text_input_field* field = field_of(*this, my_link2TextEdit);
-  const Clipboard* clipboard = services().clipboard;
-  if (!field || !clipboard || !clipboard->has_text()) return;
-  field->set_text(clipboard->get_text());
+  const Clipboard& clipboard = services().clipboard();
+  if (!field || !clipboard.has_text()) return;
+  field->set_text(clipboard.get_text());
 }
 
 void S2TXT_Clipboard_paste::on_end_draw() {
   draw_tool(*this, my_text, my_color, field_of(*this, my_link2TextEdit));
   if (my_follow_mouse == dragging) {
-    if (const Input* in = services().input) {
-      x = in->x(0);
-      y = in->y(0);
-      if (!in->any_held(0)) my_follow_mouse = idle;
-    }
+    const Input& in = services().input();
+    x = in.x(0);
+    y = in.y(0);
+    if (!in.any_held(0)) my_follow_mouse = idle;
   }
   // Wherever it comes to lie over a field, that field is the one it serves.
   if (Entity* field = scene().first_overlapping(*this, TE_Text_input_field::static_type()))
@@ -230,8 +228,7 @@ void S2TXT_Clipboard_copy::on_create() {
 
 void S2TXT_Clipboard_copy::click_action() {
   const TE_Text_input_field* field = field_of(*this, my_link2TextEdit);
-  Clipboard* clipboard = services().clipboard;
-  if (field && clipboard) clipboard->set_text(field->my_text);
+  if (field) services().clipboard().set_text(field->my_text);
 }
 
 }  // namespace vexo
