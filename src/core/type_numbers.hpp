@@ -74,18 +74,21 @@ inline constexpr int o_touch_controller = 1500;
 inline constexpr int o_touch_controller_pad = 1501;
 inline constexpr int o_touch_buttons_AB = 1502;
 
+// Text workbench.
+inline constexpr int S2TXT_MultipleSelect = 1600;
+
 // Widgets: proportional buttons, text images, sliders, level choosers and the level select.
-inline constexpr int o_button = 1600;
-inline constexpr int o_text_image_parent = 1601;
-inline constexpr int o_text2spr = 1602;
-inline constexpr int TEXT_sprite_from_text = 1603;
-inline constexpr int TM_slider_parent = 1610;
-inline constexpr int TM_slider = 1611;
-inline constexpr int TM_slider_circular = 1612;
-inline constexpr int EDIT_slider = 1613;
-inline constexpr int TM_slider_grab = 1614;
-inline constexpr int o_button_LevelChoose_Editor = 1620;
-inline constexpr int o_level_grid = 1621;
-inline constexpr int o_level_solved_mark = 1622;
+inline constexpr int o_button = 1800;
+inline constexpr int o_text_image_parent = 1801;
+inline constexpr int o_text2spr = 1802;
+inline constexpr int TEXT_sprite_from_text = 1803;
+inline constexpr int TM_slider_parent = 1810;
+inline constexpr int TM_slider = 1811;
+inline constexpr int TM_slider_circular = 1812;
+inline constexpr int EDIT_slider = 1813;
+inline constexpr int TM_slider_grab = 1814;
+inline constexpr int o_button_LevelChoose_Editor = 1820;
+inline constexpr int o_level_grid = 1821;
+inline constexpr int o_level_solved_mark = 1822;
 
 }  // namespace vexo::type_number

@@ -40,15 +40,14 @@ void o_level_grid::on_create() {
   const int rows = (n + columns - 1) / columns;
   const double cell_w = my_width / columns, cell_h = my_height / rows;
 
-  const SpriteCatalog* sprites = s.services().sprites;
-  const int tile = sprites ? sprites->number(kTile) : -1;
-  const SpriteInfo* info = sprites ? sprites->get(tile) : nullptr;
+  const SpriteCatalog& sprites = s.services().sprites();
+  const int tile = sprites.number(kTile);
+  const SpriteInfo* info = sprites.get(tile);
   const double tile_w0 = info ? info->width : 160, tile_h0 = info ? info->height : 96;
   const double scale = std::min(cell_w / tile_w0, cell_h / tile_h0) * kTileFill;
   const double tile_w = tile_w0 * scale, tile_h = tile_h0 * scale;
 
-  std::set<std::string> solved;
-  if (Files* files = s.services().files) solved = load_solved_levels(*files);
+  const std::set<std::string> solved = load_solved_levels(s.services().files());
 
   const double d = depth;
   for (int k = 0; k < n; ++k) {
@@ -84,9 +83,7 @@ void o_level_grid::on_create() {
 // A text image as high as `height`, or narrower when that would be wider than `max_width`.
 void o_level_grid::add_label(const std::string& text, double cx, double cy, double max_width, double height,
                              double depth_) {
-  Renderer* r = services().renderer;
-  if (!r) return;
-  const TextSize size = r->measure_text(text, "font0");
+  const TextSize size = services().renderer().measure_text(text, "font0");
   const double w = std::ceil(size.width), h = std::ceil(size.height);
   if (w <= 0 || h <= 0) return;
   const double width = std::min(max_width, w * height / h);

@@ -13,12 +13,11 @@ VEXO_DEFINE_TYPE(o_button_LevelChoose_Editor, type_number::o_button_LevelChoose_
                  "o_button_LevelChoose_Editor", "spr_o_button_LevelChoose_Editor")
 
 void o_button_LevelChoose_Editor::on_end_draw() {
-  Renderer* r = services().renderer;
-  if (!r) return;
-  const TextSize size = r->measure_text(kLabel, "Impact12");
-  r->draw_text({.text = kLabel, .font = "Impact12", .x = x - size.width / 2, .y = y - size.height / 2, .colour = kWhite});
+  Renderer& r = services().renderer();
+  const TextSize size = r.measure_text(kLabel, "Impact12");
+  r.draw_text({.text = kLabel, .font = "Impact12", .x = x - size.width / 2, .y = y - size.height / 2, .colour = kWhite});
   if (!my_flag_vibrato) return;
-  const double t = services().clock ? services().clock->now_ms() : 0;
+  const double t = services().clock().now_ms();
   const double a = kSwing * std::sin(t / kSwingMs);
   image_angle = -a;
   draw_self();

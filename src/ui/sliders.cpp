@@ -126,40 +126,38 @@ void EDIT_slider::fields(FieldList<EDIT_slider>& f) {
 // ---------------------------------------------------------------- the knob
 
 void TM_slider_grab::on_step() {
-  const Input* in = services().input;
-  if (!in) return;
+  const Input& in = services().input();
   // Taken by the first pointer holding its left button over it; then it follows that pointer
   // alone, so several knobs can be dragged by several fingers at once.
   if (!my_active) {
     for (int dev = 0; dev < kPointerDevices; ++dev)
-      if (in->held(dev, Button::left) && Scene::point_in_area(*this, in->x(dev), in->y(dev))) {
+      if (in.held(dev, Button::left) && Scene::point_in_area(*this, in.x(dev), in.y(dev))) {
         my_device = dev;
         my_active = true;
         my_show_info = true;
         break;
       }
-  } else if (in->held(my_device, Button::left) && Scene::point_in_area(*this, in->x(my_device), in->y(my_device))) {
+  } else if (in.held(my_device, Button::left) && Scene::point_in_area(*this, in.x(my_device), in.y(my_device))) {
     my_show_info = true;
   }
   if (!my_active) return;
-  if (!in->any_held(my_device)) {
+  if (!in.any_held(my_device)) {
     my_active = false;
     my_show_info = false;
   }
-  x = in->x(my_device);
-  y = in->y(my_device);
+  x = in.x(my_device);
+  y = in.y(my_device);
   if (auto* slider = scene().find<TM_slider_parent>(my_owner)) slider->update_value();
 }
 
 void TM_slider_grab::on_end_draw() {
   if (!my_show_info) return;
   const auto* slider = scene().find<TM_slider_parent>(my_owner);
-  Renderer* r = services().renderer;
-  if (!slider || !r) return;
-  const Input* in = services().input;
-  const double pointer_y = in ? in->y(my_device) : y;
+  if (!slider) return;
+  Renderer& r = services().renderer();
+  const double pointer_y = services().input().y(my_device);
   const std::string value = std::to_string(std::lround(slider->my_value));
-  r->draw_text({.text = value, .font = "Impact12", .x = x, .y = (y + pointer_y) / 2, .colour = r->colour()});
+  r.draw_text({.text = value, .font = "Impact12", .x = x, .y = (y + pointer_y) / 2, .colour = r.colour()});
 }
 
 void TM_slider_grab::fields(FieldList<TM_slider_grab>& f) {

@@ -21,8 +21,7 @@ void o_text_image_parent::on_destroy() { release(); }
 bool o_text_image_parent::make_image() {
   release();
   Services& s = services();
-  if (!s.renderer) return false;
-  my_spr = s.renderer->create_text_image(text_image_desc());
+  my_spr = s.renderer().create_text_image(text_image_desc());
   if (my_spr < 0) return false;
   made_by_ = &s;
   sprite_index = my_spr;
@@ -31,8 +30,8 @@ bool o_text_image_parent::make_image() {
 }
 
 void o_text_image_parent::release() {
-  if (my_spr >= 0 && made_by_ && made_by_->renderer) {
-    made_by_->renderer->free_image(my_spr);
+  if (my_spr >= 0 && made_by_) {
+    made_by_->renderer().free_image(my_spr);
     if (sprite_index == my_spr) sprite_index = -1;
   }
   my_spr = -1;
@@ -51,7 +50,7 @@ TextImageDesc o_text2spr::text_image_desc() const {
   TextImageDesc d;
   d.text = my_txt;
   d.font = "font0";
-  d.colour = services().renderer ? services().renderer->colour() : 0;
+  d.colour = services().renderer().colour();
   d.background = 0;
   d.background_alpha = 0;
   return d;
@@ -59,10 +58,9 @@ TextImageDesc o_text2spr::text_image_desc() const {
 
 void o_text2spr::on_timer(int timer) {
   if (timer == kMakeTimer) {
-    if (Renderer* r = services().renderer) {
-      r->set_font("font0");
-      r->set_blend_mode(BlendMode::normal);
-    }
+    Renderer& r = services().renderer();
+    r.set_font("font0");
+    r.set_blend_mode(BlendMode::normal);
     make_image();
   } else if (timer == kEndTimer) {
     scene().destroy(*this);
