@@ -1,5 +1,6 @@
 #include "play/Vexo_Solved_Test.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "play/menu.hpp"
 #include "platform/input.hpp"
 #include "play/pause.hpp"
+
+#include "ui/readable_text.hpp"
 
 namespace vexo {
 
@@ -52,6 +55,10 @@ void Vexo_Solved_Test::on_room_start() {
   const Physics* physics = s.services().physics;
   if (!level_name.empty() && physics_pause_flag(s) && !(physics && physics->paused()))
     script_physics_pause_enable(s, false);
+  // A level entered with the world paused (Escape on the title, or a room left while the menu was
+  // open) shows the menu, so that the player sees why nothing moves and how to go on.
+  if (!level_name.empty() && physics && physics->paused() && !s.exists<MENU_mainbutton>()) script_call_menu(*this);
+  room_start_frame_ = s.frame();
 }
 
 void Vexo_Solved_Test::on_key_release(int key) {
@@ -111,9 +118,17 @@ void Vexo_Solved_Test::on_end_draw() {
   image_angle = std::fmod(image_angle + 3, 360.0);
   Renderer* r = services().renderer;
   if (!r) return;
-  const std::string text = display_text();
+  std::string text = display_text();
+  // Centred, so the trailing blanks of "solved" would push it off to the left.
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   r->draw_text(x + 1, y + 2, text, "font0", 0, 1, 1, 1, 0, HAlign::center, VAlign::middle);
   r->draw_text(x, y, text, "font0", 16777215, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+  const std::int64_t shown = scene().frame() - room_start_frame_;
+  if (shown < kNameFrames) {
+    const double fade = std::min(1.0, static_cast<double>(kNameFrames - shown) / scene().room_speed());
+    draw_readable_text(*r, scene().room_width() / 2.0, 56, level_name, "Impact24_ABC", 16777215, fade, 1.2,
+                       HAlign::center, VAlign::middle);
+  }
 }
 
 void Vexo_Solved_Test::fields(FieldList<Vexo_Solved_Test>& f) {

@@ -6,6 +6,8 @@
 #include "platform/services.hpp"
 #include "play/pause.hpp"
 
+#include "ui/readable_text.hpp"
+
 namespace vexo {
 
 VEXO_DEFINE_TYPE(MENU_mainbutton, type_number::MENU_mainbutton, "MENU_mainbutton", "spr_MENU_mainbutton")
@@ -54,6 +56,13 @@ void MENU_mainbutton::button_action() {
 void MENU_mainbutton::on_end_draw() {
   Renderer* r = services().renderer;
   if (!r) return;
+  Scene& s = scene();
+  if (s.first<MENU_mainbutton>() == this) {
+    draw_dimmed_room(*r, s.room_width(), s.room_height(), 0.45);
+    draw_readable_text(*r, x, y - display_height() / 2 - 36, kTitle, "Impact24_ABC", 16777215, 1, 1.5, HAlign::center,
+                       VAlign::middle);
+  }
+  draw_self();
   r->draw_text(x - 1, y - 1, my_function, "Impact24_ABC", 0, 1, 1, 1, 0, HAlign::center, VAlign::middle);
   r->draw_text(x, y, my_function, "Impact24_ABC", 16777215, 1, 1, 1, 0, HAlign::center, VAlign::middle);
 }

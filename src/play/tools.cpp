@@ -13,6 +13,8 @@
 #include "play/mechanisms.hpp"
 #include "play/tool_home.hpp"
 
+#include "ui/readable_text.hpp"
+
 namespace vexo {
 
 VEXO_DEFINE_TYPE(Vexo_Needle, type_number::Vexo_Needle, "Vexo_Needle", "spr_Vexo_Needle")
@@ -74,8 +76,9 @@ bool ToolDrag::drag_just_ended(const Entity& tool) const {
 }
 
 void ToolDrag::draw_charges(const Entity& tool) const {
+  // A dark rim keeps the number readable on the light backgrounds.
   if (Renderer* r = tool.services().renderer)
-    r->draw_text(tool.x - 30, tool.y, std::to_string(my_charges), "font0", kWhite, 1);
+    draw_readable_text(*r, tool.x - 30, tool.y, std::to_string(my_charges), "font0", kWhite, 1);
 }
 
 // ---- needle

@@ -3,6 +3,7 @@
 #include "core/type_numbers.hpp"
 #include "platform/renderer.hpp"
 #include "runtime/scene.hpp"
+#include "ui/readable_text.hpp"
 
 namespace vexo {
 
@@ -11,7 +12,8 @@ VEXO_DEFINE_TYPE(o_drawtext, type_number::o_drawtext, "o_drawtext", "")
 void o_drawtext::on_create() { my_color = image_blend; }
 
 void o_drawtext::on_end_draw() {
-  if (Renderer* r = services().renderer) r->draw_text(x, y, my_text, "font0", my_color, image_alpha);
+  // Labels stand over every kind of background, so they carry a dark rim.
+  if (Renderer* r = services().renderer) draw_readable_text(*r, x, y, my_text, "font0", my_color, image_alpha);
 }
 
 void o_drawtext::fields(FieldList<o_drawtext>& f) {
