@@ -6,6 +6,7 @@
 
 #include "core/globals.hpp"
 #include "core/type_numbers.hpp"
+#include "platform/colour.hpp"
 #include "platform/physics.hpp"
 #include "platform/services.hpp"
 #include "platform/renderer.hpp"
@@ -121,13 +122,19 @@ void Vexo_Solved_Test::on_end_draw() {
   std::string text = display_text();
   // Centred, so the trailing blanks of "solved" would push it off to the left.
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  r->draw_text(x + 1, y + 2, text, "font0", 0, 1, 1, 1, 0, HAlign::center, VAlign::middle);
-  r->draw_text(x, y, text, "font0", 16777215, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+  TextDraw label{.text = text, .font = "font0", .x = x + 1, .y = y + 2, .colour = kBlack, .halign = HAlign::center,
+                 .valign = VAlign::middle};
+  r->draw_text(label);  // the shadow, then the text over it
+  label.x = x;
+  label.y = y;
+  label.colour = kWhite;
+  r->draw_text(label);
   const std::int64_t shown = scene().frame() - room_start_frame_;
   if (shown < kNameFrames) {
     const double fade = std::min(1.0, static_cast<double>(kNameFrames - shown) / scene().room_speed());
-    draw_readable_text(*r, scene().room_width() / 2.0, 56, level_name, "Impact24_ABC", 16777215, fade, 1.2,
-                       HAlign::center, VAlign::middle);
+    draw_readable_text(*r, {.text = level_name, .font = "Impact24_ABC", .x = scene().room_width() / 2.0, .y = 56,
+                            .alpha = fade, .xscale = 1.2, .yscale = 1.2, .halign = HAlign::center,
+                            .valign = VAlign::middle});
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/clock.hpp"
+#include "platform/colour.hpp"
 #include "platform/renderer.hpp"
 #include "runtime/scene.hpp"
 #include "platform/services.hpp"
@@ -25,7 +26,6 @@ VEXO_DEFINE_TYPE(o_button_LevelChoose, type_number::o_button_LevelChoose, "o_but
 
 namespace {
 constexpr double kInFront = 500;
-constexpr int kWhite = 16777215;
 
 double seconds(const Entity& e) { return e.services().clock->now_ms() / 1000; }
 }  // namespace
@@ -63,7 +63,7 @@ void button_nextlevel::on_left_release() {
 void button_nextlevel::on_draw() {
   // A dark disc behind it, so that it shows on pale backgrounds as well.
   if (Renderer* r = services().renderer; r && image_alpha > 0)
-    r->draw_circle(x, y, display_width() / 2, 0, 0.45, false);
+    r->draw_circle({.x = x, .y = y, .radius = display_width() / 2, .colour = kBlack, .alpha = 0.45});
   draw_self();
 }
 
@@ -80,8 +80,13 @@ void button_nextlevel::on_end_draw() {
     if (letter == " ") continue;
     const double a = t + 2 * std::numbers::pi * i / n;
     const double cx = x + w / 2 * std::sin(a), cy = y + h / 2 * std::cos(a);
-    r->draw_text(cx + 1, cy + 1, letter, "font0", 0, 1, 1, 1, 0, HAlign::center, VAlign::middle);
-    r->draw_text(cx, cy, letter, "font0", 16777215, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+    TextDraw d{.text = letter, .font = "font0", .x = cx + 1, .y = cy + 1, .colour = kBlack, .halign = HAlign::center,
+               .valign = VAlign::middle};
+    r->draw_text(d);  // the shadow, then the letter over it
+    d.x = cx;
+    d.y = cy;
+    d.colour = kWhite;
+    r->draw_text(d);
   }
 }
 
@@ -98,8 +103,10 @@ void button_Level_Restart::on_begin_draw() {
 void button_Level_Restart::on_end_draw() {
   Renderer* r = services().renderer;
   if (!r || !level_lost(scene())) return;
-  draw_readable_text(*r, x, y + display_height() / 2 + 4, kLostText, "font0", kWhite, 1, 1, HAlign::center);
+  draw_readable_text(*r, {.text = kLostText, .font = "font0", .x = x, .y = y + display_height() / 2 + 4,
+                          .halign = HAlign::center});
 }
+
 void button_Level_Restart::button_action() { scene().restart_room(); }
 
 void o_button_Home::on_create() { depth -= kInFront; }

@@ -1,6 +1,7 @@
 #include "play/menu.hpp"
 
 #include "core/type_numbers.hpp"
+#include "platform/colour.hpp"
 #include "platform/renderer.hpp"
 #include "runtime/scene.hpp"
 #include "platform/services.hpp"
@@ -59,12 +60,17 @@ void MENU_mainbutton::on_end_draw() {
   Scene& s = scene();
   if (s.first<MENU_mainbutton>() == this) {
     draw_dimmed_room(*r, s.room_width(), s.room_height(), 0.45);
-    draw_readable_text(*r, x, y - display_height() / 2 - 36, kTitle, "Impact24_ABC", 16777215, 1, 1.5, HAlign::center,
-                       VAlign::middle);
+    draw_readable_text(*r, {.text = kTitle, .font = "Impact24_ABC", .x = x, .y = y - display_height() / 2 - 36,
+                            .xscale = 1.5, .yscale = 1.5, .halign = HAlign::center, .valign = VAlign::middle});
   }
   draw_self();
-  r->draw_text(x - 1, y - 1, my_function, "Impact24_ABC", 0, 1, 1, 1, 0, HAlign::center, VAlign::middle);
-  r->draw_text(x, y, my_function, "Impact24_ABC", 16777215, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+  TextDraw label{.text = my_function, .font = "Impact24_ABC", .x = x - 1, .y = y - 1, .colour = kBlack,
+                 .halign = HAlign::center, .valign = VAlign::middle};
+  r->draw_text(label);  // the shadow, then the label over it
+  label.x = x;
+  label.y = y;
+  label.colour = kWhite;
+  r->draw_text(label);
 }
 
 void MENU_mainbutton::fields(FieldList<MENU_mainbutton>& f) { f.add("my_function", &MENU_mainbutton::my_function); }

@@ -46,8 +46,8 @@ void Vexo_Area_noclick_possable::on_end_draw() {
   Renderer* r = services().renderer;
   if (!r) return;
   const double w = display_width() / 2, h = display_height() / 2;
-  r->draw_rectangle(x - w, y - h, x + w, y + h, 16777215, 0.35 * alpha, false);
-  r->draw_rectangle(x - w, y - h, x + w, y + h, 16777215, alpha, true);
+  r->draw_rectangle({.x1 = x - w, .y1 = y - h, .x2 = x + w, .y2 = y + h, .alpha = 0.35 * alpha});
+  r->draw_rectangle({.x1 = x - w, .y1 = y - h, .x2 = x + w, .y2 = y + h, .alpha = alpha, .outline = true});
 }
 
 bool in_noclick_area(Scene& scene, double x, double y) { return noclick_area_at(scene, x, y) != nullptr; }

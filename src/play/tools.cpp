@@ -22,7 +22,6 @@ VEXO_DEFINE_TYPE(Vexo_screw_tool, type_number::Vexo_screw_tool, "Vexo_screw_tool
 
 namespace {
 
-constexpr int kWhite = 16777215;
 
 template <class Tool>
 double distance_from_home(const Entity& e) {
@@ -78,7 +77,7 @@ bool ToolDrag::drag_just_ended(const Entity& tool) const {
 void ToolDrag::draw_charges(const Entity& tool) const {
   // A dark rim keeps the number readable on the light backgrounds.
   if (Renderer* r = tool.services().renderer)
-    draw_readable_text(*r, tool.x - 30, tool.y, std::to_string(my_charges), "font0", kWhite, 1);
+    draw_readable_text(*r, {.text = std::to_string(my_charges), .font = "font0", .x = tool.x - 30, .y = tool.y});
 }
 
 // ---- needle
