@@ -35,19 +35,18 @@ void TW_mouseinput_pixel::deliver(const char* message) {
 }
 
 void TW_mouseinput_pixel::on_begin_step() {
-  const Input* in = services().input;
-  if (!in) return;
+  const Input& in = services().input();
   Vexo_Area_noclick_possable* blocked = noclick_area_at(scene(), x, y);
-  if (blocked && in->released(dev, Button::left) && !physics_pause_flag(scene())) blocked->refuse();
+  if (blocked && in.released(dev, Button::left) && !physics_pause_flag(scene())) blocked->refuse();
   if (!blocked) {
-    if (in->released(dev, Button::left)) deliver("mk_left_released");
-    if (in->released(dev, Button::right)) deliver("mk_right_released");
-    if (in->held(dev, Button::left)) deliver("mk_left_down");
+    if (in.released(dev, Button::left)) deliver("mk_left_released");
+    if (in.released(dev, Button::right)) deliver("mk_right_released");
+    if (in.held(dev, Button::left)) deliver("mk_left_down");
   }
-  if (!in->any_held(dev)) my_data4user_event_0.clear();
-  if (dev == 0 || in->any_held(dev)) {
-    x = in->x(dev);
-    y = in->y(dev);
+  if (!in.any_held(dev)) my_data4user_event_0.clear();
+  if (dev == 0 || in.any_held(dev)) {
+    x = in.x(dev);
+    y = in.y(dev);
   } else {
     x = kParked;
     y = kParked;

@@ -53,12 +53,12 @@ void Vexo_Solved_Test::on_room_start() {
   level_name = level_name_of_room(s.room_name());
   // The start-up room raises the pause flag without pausing the world; a level must not start
   // with its clicks refused. A world really paused (a menu opened in the previous room) stays so.
-  const Physics* physics = s.services().physics;
-  if (!level_name.empty() && physics_pause_flag(s) && !(physics && physics->paused()))
+  const Physics& physics = s.services().physics();
+  if (!level_name.empty() && physics_pause_flag(s) && !physics.paused())
     script_physics_pause_enable(s, false);
   // A level entered with the world paused (Escape on the title, or a room left while the menu was
   // open) shows the menu, so that the player sees why nothing moves and how to go on.
-  if (!level_name.empty() && physics && physics->paused() && !s.exists<MENU_mainbutton>()) script_call_menu(*this);
+  if (!level_name.empty() && physics.paused() && !s.exists<MENU_mainbutton>()) script_call_menu(*this);
   room_start_frame_ = s.frame();
 }
 
@@ -117,24 +117,23 @@ std::string Vexo_Solved_Test::display_text() const {
 void Vexo_Solved_Test::on_end_draw() {
   if (level_name.empty()) return;
   image_angle = std::fmod(image_angle + 3, 360.0);
-  Renderer* r = services().renderer;
-  if (!r) return;
+  Renderer& r = services().renderer();
   std::string text = display_text();
   // Centred, so the trailing blanks of "solved" would push it off to the left.
   while (!text.empty() && text.back() == ' ') text.pop_back();
   TextDraw label{.text = text, .font = "font0", .x = x + 1, .y = y + 2, .colour = kBlack, .halign = HAlign::center,
                  .valign = VAlign::middle};
-  r->draw_text(label);  // the shadow, then the text over it
+  r.draw_text(label);  // the shadow, then the text over it
   label.x = x;
   label.y = y;
   label.colour = kWhite;
-  r->draw_text(label);
+  r.draw_text(label);
   const std::int64_t shown = scene().frame() - room_start_frame_;
   if (shown < kNameFrames) {
     const double fade = std::min(1.0, static_cast<double>(kNameFrames - shown) / scene().room_speed());
-    draw_readable_text(*r, {.text = level_name, .font = "Impact24_ABC", .x = scene().room_width() / 2.0, .y = 56,
-                            .alpha = fade, .xscale = 1.2, .yscale = 1.2, .halign = HAlign::center,
-                            .valign = VAlign::middle});
+    draw_readable_text(r, {.text = level_name, .font = "Impact24_ABC", .x = scene().room_width() / 2.0, .y = 56,
+                           .alpha = fade, .xscale = 1.2, .yscale = 1.2, .halign = HAlign::center,
+                           .valign = VAlign::middle});
   }
 }
 

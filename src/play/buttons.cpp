@@ -27,7 +27,7 @@ VEXO_DEFINE_TYPE(o_button_LevelChoose, type_number::o_button_LevelChoose, "o_but
 namespace {
 constexpr double kInFront = 500;
 
-double seconds(const Entity& e) { return e.services().clock->now_ms() / 1000; }
+double seconds(const Entity& e) { return e.services().clock().now_ms() / 1000; }
 }  // namespace
 
 void button_parent::on_begin_draw() {
@@ -62,14 +62,13 @@ void button_nextlevel::on_left_release() {
 
 void button_nextlevel::on_draw() {
   // A dark disc behind it, so that it shows on pale backgrounds as well.
-  if (Renderer* r = services().renderer; r && image_alpha > 0)
-    r->draw_circle({.x = x, .y = y, .radius = display_width() / 2, .colour = kBlack, .alpha = 0.45});
+  if (image_alpha > 0)
+    services().renderer().draw_circle({.x = x, .y = y, .radius = display_width() / 2, .colour = kBlack, .alpha = 0.45});
   draw_self();
 }
 
 void button_nextlevel::on_end_draw() {
-  Renderer* r = services().renderer;
-  if (!r) return;
+  Renderer& r = services().renderer();
   const std::string_view text = kRingText;
   const double w = display_width(), h = display_height();
   const double t = seconds(*this);
@@ -82,11 +81,11 @@ void button_nextlevel::on_end_draw() {
     const double cx = x + w / 2 * std::sin(a), cy = y + h / 2 * std::cos(a);
     TextDraw d{.text = letter, .font = "font0", .x = cx + 1, .y = cy + 1, .colour = kBlack, .halign = HAlign::center,
                .valign = VAlign::middle};
-    r->draw_text(d);  // the shadow, then the letter over it
+    r.draw_text(d);  // the shadow, then the letter over it
     d.x = cx;
     d.y = cy;
     d.colour = kWhite;
-    r->draw_text(d);
+    r.draw_text(d);
   }
 }
 
@@ -101,10 +100,9 @@ void button_Level_Restart::on_begin_draw() {
 }
 
 void button_Level_Restart::on_end_draw() {
-  Renderer* r = services().renderer;
-  if (!r || !level_lost(scene())) return;
-  draw_readable_text(*r, {.text = kLostText, .font = "font0", .x = x, .y = y + display_height() / 2 + 4,
-                          .halign = HAlign::center});
+  if (!level_lost(scene())) return;
+  draw_readable_text(services().renderer(), {.text = kLostText, .font = "font0", .x = x, .y = y + display_height() / 2 + 4,
+                                             .halign = HAlign::center});
 }
 
 void button_Level_Restart::button_action() { scene().restart_room(); }

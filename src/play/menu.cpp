@@ -55,22 +55,21 @@ void MENU_mainbutton::button_action() {
 }
 
 void MENU_mainbutton::on_end_draw() {
-  Renderer* r = services().renderer;
-  if (!r) return;
+  Renderer& r = services().renderer();
   Scene& s = scene();
   if (s.first<MENU_mainbutton>() == this) {
-    draw_dimmed_room(*r, s.room_width(), s.room_height(), 0.45);
-    draw_readable_text(*r, {.text = kTitle, .font = "Impact24_ABC", .x = x, .y = y - display_height() / 2 - 36,
-                            .xscale = 1.5, .yscale = 1.5, .halign = HAlign::center, .valign = VAlign::middle});
+    draw_dimmed_room(r, s.room_width(), s.room_height(), 0.45);
+    draw_readable_text(r, {.text = kTitle, .font = "Impact24_ABC", .x = x, .y = y - display_height() / 2 - 36,
+                           .xscale = 1.5, .yscale = 1.5, .halign = HAlign::center, .valign = VAlign::middle});
   }
   draw_self();
   TextDraw label{.text = my_function, .font = "Impact24_ABC", .x = x - 1, .y = y - 1, .colour = kBlack,
                  .halign = HAlign::center, .valign = VAlign::middle};
-  r->draw_text(label);  // the shadow, then the label over it
+  r.draw_text(label);  // the shadow, then the label over it
   label.x = x;
   label.y = y;
   label.colour = kWhite;
-  r->draw_text(label);
+  r.draw_text(label);
 }
 
 void MENU_mainbutton::fields(FieldList<MENU_mainbutton>& f) { f.add("my_function", &MENU_mainbutton::my_function); }

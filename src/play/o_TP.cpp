@@ -25,12 +25,11 @@ void o_TP::on_create() {
 }
 
 void o_TP::sparkle() {
-  const Point p = random_point_in_area(*this, *services().random);
-  if (Renderer* r = services().renderer) {
-    r->effect({.kind = EffectKind::spark, .size = effect_size::medium, .x = p.x, .y = p.y, .colour = my_color,
-               .above = false});
-    r->effect({.kind = EffectKind::spark, .size = effect_size::small, .x = p.x, .y = p.y, .above = false});
-  }
+  const Point p = random_point_in_area(*this, services().random());
+  Renderer& r = services().renderer();
+  r.effect({.kind = EffectKind::spark, .size = effect_size::medium, .x = p.x, .y = p.y, .colour = my_color,
+            .above = false});
+  r.effect({.kind = EffectKind::spark, .size = effect_size::small, .x = p.x, .y = p.y, .above = false});
 }
 
 o_TP* o_TP::pick_target() {
@@ -38,7 +37,7 @@ o_TP* o_TP::pick_target() {
   const int n = s.count<o_TP>();
   if (n < 2) return nullptr;
   // Uniform over the others: a draw at or past this one's own place moves one further on.
-  int place = static_cast<int>(std::floor(services().random->below(n - 1)));
+  int place = static_cast<int>(std::floor(services().random().below(n - 1)));
   int own = -1, i = 0;
   s.for_each<o_TP>([&](o_TP& tp) {
     if (&tp == this) own = i;
@@ -80,7 +79,7 @@ void o_TP::on_step() {
   // Busy target: try again next frame.
   if (!target || occupied_at(target->x, target->y)) return;
   target->my_dont_send_o = body->id();
-  if (Physics* physics = services().physics) physics->set_position(*body, target->x, target->y);
+  services().physics().set_position(*body, target->x, target->y);
 }
 
 void o_TP::fields(FieldList<o_TP>& f) {

@@ -30,24 +30,23 @@ void vexo_tiles_emptyparent::fields(FieldList<vexo_tiles_emptyparent>& f) {
 void Vexo_Area_noclick_possable::on_create() { my_WRAP_type = 133; }
 
 void Vexo_Area_noclick_possable::on_step() {
-  const double t = services().clock->now_ms() / 1000.0;
+  const double t = services().clock().now_ms() / 1000.0;
   const double r = std::abs(1 + 100 * std::sin(t));
   image_blend = make_colour(static_cast<int>(55 + r), 0, 0);
 }
 
 void Vexo_Area_noclick_possable::refuse() {
-  if (Audio* a = services().audio) a->play("snd_e_no", 10);
+  services().audio().play("snd_e_no", 10);
   flash_ = kFlashFrames;
 }
 
 void Vexo_Area_noclick_possable::on_end_draw() {
   if (flash_ <= 0) return;
   const double alpha = static_cast<double>(flash_--) / kFlashFrames;
-  Renderer* r = services().renderer;
-  if (!r) return;
+  Renderer& r = services().renderer();
   const double w = display_width() / 2, h = display_height() / 2;
-  r->draw_rectangle({.x1 = x - w, .y1 = y - h, .x2 = x + w, .y2 = y + h, .alpha = 0.35 * alpha});
-  r->draw_rectangle({.x1 = x - w, .y1 = y - h, .x2 = x + w, .y2 = y + h, .alpha = alpha, .outline = true});
+  r.draw_rectangle({.x1 = x - w, .y1 = y - h, .x2 = x + w, .y2 = y + h, .alpha = 0.35 * alpha});
+  r.draw_rectangle({.x1 = x - w, .y1 = y - h, .x2 = x + w, .y2 = y + h, .alpha = alpha, .outline = true});
 }
 
 bool in_noclick_area(Scene& scene, double x, double y) { return noclick_area_at(scene, x, y) != nullptr; }

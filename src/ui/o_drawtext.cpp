@@ -13,8 +13,8 @@ void o_drawtext::on_create() { my_color = image_blend; }
 
 void o_drawtext::on_end_draw() {
   // Labels stand over every kind of background, so they carry a dark rim.
-  if (Renderer* r = services().renderer)
-    draw_readable_text(*r, {.text = my_text, .font = "font0", .x = x, .y = y, .colour = my_color, .alpha = image_alpha});
+  draw_readable_text(services().renderer(),
+                     {.text = my_text, .font = "font0", .x = x, .y = y, .colour = my_color, .alpha = image_alpha});
 }
 
 void o_drawtext::fields(FieldList<o_drawtext>& f) {
