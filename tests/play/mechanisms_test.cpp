@@ -679,18 +679,31 @@ TEST(PathMover, DropsTheSlotOfARemovedBodyKeepingTheOthersInStep) {
   EXPECT_NEAR(mover.my_list_i[1], 0.301, 1e-9);
 }
 
-TEST(PathMover, CarriesAnAttachedBrickRoundThePath) {
-  // Real physics without gravity: started at its target, the brick keeps within a few pixels of it.
+// Real physics without gravity: a mover on a rounded square loop and one brick attached to it.
+struct LoopMover {
+  explicit LoopMover(const std::string& brick_line) {
+    game.add_level("path ring closed=1 smooth=1 -20 -20 20 -20 20 20 -20 20\nentity o_mover_o 400 300\n" + brick_line,
+                   0);
+    game.start();
+    mover = &game.first<o_mover_o>();
+    brick = &game.first<Vexo_Brick>();
+    path = mover->followed_path();
+    mover->attach(brick->id(), 0);
+  }
   test::PlayGame game;
-  game.add_level(std::string("path ring closed=1 smooth=1 -20 -20 20 -20 20 20 -20 20\n") +
-                     "entity o_mover_o 400 300\nentity Vexo_Brick 340 300 image_xscale=0.5 image_yscale=0.5\n",
-                 0);
-  game.start();
-  auto& mover = game.first<o_mover_o>();
-  auto& brick = game.first<Vexo_Brick>();
-  const Path* path = mover.followed_path();
-  ASSERT_NE(path, nullptr);
-  mover.attach(brick.id(), 0);
+  o_mover_o* mover = nullptr;
+  Vexo_Brick* brick = nullptr;
+  const Path* path = nullptr;
+};
+
+TEST(PathMover, CarriesAnAttachedBrickRoundThePath) {
+  // Started at its target, the brick keeps within a few pixels of it.
+  LoopMover m("entity Vexo_Brick 340 300 image_xscale=0.5 image_yscale=0.5\n");
+  ASSERT_NE(m.path, nullptr);
+  auto& game = m.game;
+  auto& mover = *m.mover;
+  auto& brick = *m.brick;
+  const Path* path = m.path;
   double x_min = brick.x, x_max = brick.x, y_min = brick.y, y_max = brick.y;
   for (int k = 0; k < 1000; ++k) {
     game.step();
@@ -709,22 +722,14 @@ TEST(PathMover, CarriesAnAttachedBrickRoundThePath) {
 }
 
 TEST(PathMover, ABrickStartedFarFromItsTargetSettlesOntoThePath) {
-  test::PlayGame game;
-  game.add_level(std::string("path ring closed=1 smooth=1 -20 -20 20 -20 20 20 -20 20\n") +
-                     "entity o_mover_o 400 300\nentity Vexo_Brick 140 300\n",
-                 0);
-  game.start();
-  auto& mover = game.first<o_mover_o>();
-  auto& brick = game.first<Vexo_Brick>();
-  const Path* path = mover.followed_path();
-  ASSERT_NE(path, nullptr);
-  mover.attach(brick.id(), 0);
-  game.step(4 * 60);
+  LoopMover m("entity Vexo_Brick 140 300\n");
+  ASSERT_NE(m.path, nullptr);
+  m.game.step(4 * 60);
   double farthest = 0;
   for (int k = 0; k < 120; ++k) {
-    game.step();
-    const Point t = mover.target(*path, mover.my_list_i[0]);
-    farthest = std::max(farthest, std::hypot(brick.x - t.x, brick.y - t.y));
+    m.game.step();
+    const Point t = m.mover->target(*m.path, m.mover->my_list_i[0]);
+    farthest = std::max(farthest, std::hypot(m.brick->x - t.x, m.brick->y - t.y));
   }
   EXPECT_LT(farthest, 20);
 }

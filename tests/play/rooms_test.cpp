@@ -30,6 +30,13 @@ class RoomsTest : public ::testing::Test {
     game.add_room("room gG\ncode gG\n", "e.room");
   }
   Scene& s() { return game.scene(); }
+  // Records what is drawn from the first frame on.
+  RecordingRenderer& record_drawing() {
+    auto r = std::make_unique<RecordingRenderer>();
+    RecordingRenderer& drawn = *r;
+    game.host.renderer = std::move(r);
+    return drawn;
+  }
   void key(int k) {
     game.key_press(k);
     game.step();
@@ -87,9 +94,7 @@ TEST_F(RoomsTest, LeavingALevelWithTheMenuOpenOpensItInTheNextLevel) {
 }
 
 TEST_F(RoomsTest, TheMenuDimsTheRoomUnderItsTitle) {
-  auto r = std::make_unique<RecordingRenderer>();
-  RecordingRenderer* drawn = r.get();
-  game.host.renderer = std::move(r);
+  RecordingRenderer* drawn = &record_drawing();
   game.step(2);
   s().goto_room(2);
   game.step();
@@ -102,9 +107,7 @@ TEST_F(RoomsTest, TheMenuDimsTheRoomUnderItsTitle) {
 }
 
 TEST_F(RoomsTest, TheNextLevelButtonTakesOnlyAClickThatBeganOnIt) {
-  auto r = std::make_unique<RecordingRenderer>();
-  RecordingRenderer* drawn = r.get();
-  game.host.renderer = std::move(r);
+  RecordingRenderer* drawn = &record_drawing();
   game.step(2);
   s().goto_room(3);
   game.step(2);
