@@ -17,7 +17,7 @@
 namespace vexo {
 
 class Scene;
-struct Services;
+class Services;
 struct HttpReply;
 
 // (generation << 32) | slot: see Scene::slot().
