@@ -74,4 +74,7 @@ inline constexpr int o_touch_controller = 1500;
 inline constexpr int o_touch_controller_pad = 1501;
 inline constexpr int o_touch_buttons_AB = 1502;
 
+// Text workbench.
+inline constexpr int S2TXT_MultipleSelect = 1600;
+
 }  // namespace vexo::type_number
