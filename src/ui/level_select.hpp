@@ -24,7 +24,7 @@ class o_level_grid : public Entity {
   static void fields(FieldList<o_level_grid>& f);
 
  private:
-  void add_label(const std::string& text, double cx, double cy, double max_width, double height, double depth);
+  void add_label(const std::string& text, double cx, double cy, double max_width, double line_height, double depth);
 };
 
 // The mark on a solved level's chooser.

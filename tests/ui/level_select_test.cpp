@@ -59,24 +59,33 @@ TEST_F(LevelSelectTest, OneTilePerLevelInAGridWithItsNumberAndName) {
   const auto tiles = choosers();
   ASSERT_EQ(tiles.size(), levels.size());
   std::set<double> columns, rows;
-  std::vector<std::string> labels;
+  std::vector<TEXT_sprite_from_text*> labels;
   s.for_each<TEXT_sprite_from_text>([&](TEXT_sprite_from_text& t) {
-    labels.push_back(t.my_text);
     EXPECT_GE(t.my_spr, kFirstMadeImage) << t.my_text;
     EXPECT_EQ(t.image_alpha, 1);
+    labels.push_back(&t);
   });
   for (std::size_t k = 0; k < tiles.size(); ++k) {
+    SCOPED_TRACE(levels[k]);
     const o_button_LevelChoose& b = *tiles[k];
     EXPECT_EQ(b.my_text, levels[k]);
     EXPECT_EQ(b.image_alpha, 1);  // shown, not pulsing to nothing in a room without a level name
     columns.insert(b.x);
     rows.insert(b.y);
-    // Inside the room, with the level's number and name on it.
     EXPECT_GE(b.x - b.display_width() / 2, 0);
     EXPECT_LE(b.x + b.display_width() / 2, s.room_width());
     EXPECT_LE(b.y + b.display_height() / 2, s.room_height());
-    EXPECT_NE(std::find(labels.begin(), labels.end(), std::to_string(k + 1)), labels.end()) << k;
-    EXPECT_NE(std::find(labels.begin(), labels.end(), level_name_of_room(levels[k])), labels.end()) << levels[k];
+    // On it, top to bottom: its number, then its name on one line or two, none wider than it.
+    std::vector<std::string> on_it;
+    for (const TEXT_sprite_from_text* t : labels)
+      if (Scene::point_in_area(b, t->x, t->y)) {
+        on_it.push_back(t->my_text);
+        EXPECT_LT(t->display_width(), b.display_width());
+      }
+    ASSERT_GE(on_it.size(), 2u);
+    EXPECT_LE(on_it.size(), 3u);
+    EXPECT_EQ(on_it[0], std::to_string(k + 1));
+    EXPECT_EQ(on_it.size() == 2 ? on_it[1] : on_it[1] + " " + on_it[2], level_name_of_room(levels[k]));
   }
   EXPECT_EQ(columns.size() * rows.size() >= tiles.size(), true);
   EXPECT_GT(rows.size(), 1u);
