@@ -13,6 +13,7 @@
 #include "platform/http.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
+#include "runtime/direction.hpp"
 #include "runtime/number_text.hpp"
 #include "platform/physics.hpp"
 #include "platform/sprites.hpp"
@@ -34,7 +35,7 @@ bool image_area_corners(const Entity& e, double (&x)[4], double (&y)[4]) {
     if (s && s->width > 0 && s->height > 0 && xs != 0 && ys != 0) {
       const double u0 = -s->xorigin * xs, u1 = (s->width - s->xorigin) * xs;
       const double v0 = -s->yorigin * ys, v1 = (s->height - s->yorigin) * ys;
-      const double a = e.image_angle * (M_PI / 180.0);
+      const double a = degrees_to_radians(e.image_angle);
       const double ca = std::cos(a), sa = std::sin(a);
       const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
       for (int i = 0; i < 4; ++i) {
@@ -61,12 +62,6 @@ std::unordered_map<std::string, RoomCode>& room_codes() {
   static std::unordered_map<std::string, RoomCode> m;
   return m;
 }
-
-constexpr int kBeginStep = 0, kTimer = 1, kKeyPress = 2, kKeyRelease = 3, kLeftPress = 4, kLeftHeld = 5,
-              kLeftRelease = 6, kRightRelease = 7, kMiddleRelease = 8, kMouseEnter = 9,
-              kMouseLeave = 10, kGlobalLeftRelease = 11, kStep = 12, kEndStep = 13,
-              kOutsideRoom = 14, kBeginDraw = 15, kDraw = 16, kEndDraw = 17, kRoomStart = 18,
-              kRoomEnd = 19, kCollision = 20, kHttpReply = 21;
 
 // Pixel coordinates are scaled down in the spatial index so that Box2D's fat-box margin
 // (0.1 units) is a couple of pixels.
@@ -536,7 +531,7 @@ void Scene::apply_request() {
       enter_room(0, true);
       return;
     case Request::end:
-      visit_hook(kRoomEnd, [](Entity& e) { e.on_room_end(); });
+      visit_hook(HookKind::room_end, [](Entity& e) { e.on_room_end(); });
       ended_ = true;
       return;
   }
@@ -549,7 +544,7 @@ void Scene::remove_now(Entity& e) {
 }
 
 void Scene::enter_room(int index, bool drop_persistent) {
-  if (room_ >= 0) visit_hook(kRoomEnd, [](Entity& e) { e.on_room_end(); });
+  if (room_ >= 0) visit_hook(HookKind::room_end, [](Entity& e) { e.on_room_end(); });
   // Leaving a room removes its entities without their destroy hooks; persistent ones stay
   // unless the game restarts.
   for (std::size_t i = 0, n = order_.size(); i < n; ++i) {
@@ -576,7 +571,7 @@ void Scene::enter_room(int index, bool drop_persistent) {
       log(def.file + ": room code " + def.code + " does not exist");
     }
   }
-  visit_hook(kRoomStart, [](Entity& e) { e.on_room_start(); });
+  visit_hook(HookKind::room_start, [](Entity& e) { e.on_room_start(); });
 }
 
 void Scene::place(int room_index, int placement_index, const Placement& p) {
@@ -606,21 +601,23 @@ void Scene::place(int room_index, int placement_index, const Placement& p) {
 
 // ---------------------------------------------------------------- the frame
 
-void Scene::visit_hook(int h, const std::function<void(Entity&)>& f) { visit(hook_lists_[h], f); }
+void Scene::visit_hook(HookKind h, const std::function<void(Entity&)>& f) {
+  visit(hook_lists_[static_cast<int>(h)], f);
+}
 
 void Scene::run_frame() {
   if (ended_) return;
   if (room_ < 0) start();
   services_.clock().on_frame(frame_);
 
-  visit_hook(kBeginStep, [](Entity& e) { e.on_begin_step(); });
+  visit_hook(HookKind::begin_step, [](Entity& e) { e.on_begin_step(); });
   run_timers();
   run_keys();
   run_pointer();
-  visit_hook(kStep, [](Entity& e) { e.on_step(); });
+  visit_hook(HookKind::step, [](Entity& e) { e.on_step(); });
   services_.physics().step(*this);
   run_collisions();
-  visit_hook(kEndStep, [](Entity& e) { e.on_end_step(); });
+  visit_hook(HookKind::end_step, [](Entity& e) { e.on_end_step(); });
   run_outside();
   run_draw();
   apply_request();
@@ -662,8 +659,8 @@ void Scene::run_timers() {
 
 void Scene::run_keys() {
   const Input& in = services_.input();
-  for (int k : in.keys_pressed()) visit_hook(kKeyPress, [k](Entity& e) { e.on_key_press(k); });
-  for (int k : in.keys_released()) visit_hook(kKeyRelease, [k](Entity& e) { e.on_key_release(k); });
+  for (int k : in.keys_pressed()) visit_hook(HookKind::key_press, [k](Entity& e) { e.on_key_press(k); });
+  for (int k : in.keys_released()) visit_hook(HookKind::key_release, [k](Entity& e) { e.on_key_release(k); });
 }
 
 void Scene::run_pointer() {
@@ -681,39 +678,40 @@ void Scene::run_pointer() {
   };
   for (EntityId id : now)
     if (std::find(hover_.begin(), hover_.end(), id) == hover_.end())
-      if (Entity* e = find(id); e && (e->type_->hooks & kHookMouseEnter)) e->on_mouse_enter();
+      if (Entity* e = find(id); e && (e->type_->hooks & hook_bit(HookKind::mouse_enter))) e->on_mouse_enter();
   for (EntityId id : hover_)
     if (std::find(now.begin(), now.end(), id) == now.end())
-      if (Entity* e = find(id); e && (e->type_->hooks & kHookMouseLeave)) e->on_mouse_leave();
+      if (Entity* e = find(id); e && (e->type_->hooks & hook_bit(HookKind::mouse_leave))) e->on_mouse_leave();
   hover_ = now;
 
-  if (in.pressed(0, Button::left)) call(kHookLeftPress, [](Entity& e) { e.on_left_press(); });
-  if (in.held(0, Button::left)) call(kHookLeftHeld, [](Entity& e) { e.on_left_held(); });
-  if (in.released(0, Button::left)) call(kHookLeftRelease, [](Entity& e) { e.on_left_release(); });
-  if (in.released(0, Button::right)) call(kHookRightRelease, [](Entity& e) { e.on_right_release(); });
-  if (in.released(0, Button::middle)) call(kHookMiddleRelease, [](Entity& e) { e.on_middle_release(); });
+  using enum HookKind;
+  if (in.pressed(0, Button::left)) call(hook_bit(left_press), [](Entity& e) { e.on_left_press(); });
+  if (in.held(0, Button::left)) call(hook_bit(left_held), [](Entity& e) { e.on_left_held(); });
+  if (in.released(0, Button::left)) call(hook_bit(left_release), [](Entity& e) { e.on_left_release(); });
+  if (in.released(0, Button::right)) call(hook_bit(right_release), [](Entity& e) { e.on_right_release(); });
+  if (in.released(0, Button::middle)) call(hook_bit(middle_release), [](Entity& e) { e.on_middle_release(); });
   if (in.released(0, Button::left))
-    visit_hook(kGlobalLeftRelease, [](Entity& e) { e.on_global_left_release(); });
+    visit_hook(HookKind::global_left_release, [](Entity& e) { e.on_global_left_release(); });
 }
 
 void Scene::run_collisions() {
   touching_.clear();
   services_.physics().touching(touching_);
-  if (hook_lists_[kCollision].empty()) return;  // nobody listens
+  if (hook_lists_[static_cast<int>(HookKind::collision)].empty()) return;  // nobody listens
   for (auto [a, b] : touching_) {
     Entity* ea = find(a);
     Entity* eb = find(b);
     if (!ea || !eb) continue;
-    if (ea->type_->hooks & kHookCollision) ea->on_collision(*eb);
+    if (ea->type_->hooks & hook_bit(HookKind::collision)) ea->on_collision(*eb);
     ea = find(a);
     eb = find(b);
-    if (ea && eb && (eb->type_->hooks & kHookCollision)) eb->on_collision(*ea);
+    if (ea && eb && (eb->type_->hooks & hook_bit(HookKind::collision))) eb->on_collision(*ea);
   }
 }
 
 void Scene::run_outside() {
   const double w = width_, h = height_;
-  visit_hook(kOutsideRoom, [w, h](Entity& e) {
+  visit_hook(HookKind::outside_room, [w, h](Entity& e) {
     Corners c;
     bool outside;
     if (area_corners(e, c)) {
@@ -766,16 +764,16 @@ void Scene::run_draw() {
       if (Entity* e = find(id); e && e->visible && (e->type_->hooks & bit)) f(*e);
     --iterating_;
   };
-  pass(kHookBeginDraw, [](Entity& e) { e.on_begin_draw(); });
-  pass(kHookDraw, [](Entity& e) { e.on_draw(); });
-  pass(kHookEndDraw, [](Entity& e) { e.on_end_draw(); });
+  pass(hook_bit(HookKind::begin_draw), [](Entity& e) { e.on_begin_draw(); });
+  pass(hook_bit(HookKind::draw), [](Entity& e) { e.on_draw(); });
+  pass(hook_bit(HookKind::end_draw), [](Entity& e) { e.on_end_draw(); });
   renderer.end_frame();
 }
 
 void Scene::run_http() {
   std::vector<HttpReply> replies;
   services_.http().poll(replies);
-  for (const HttpReply& r : replies) visit_hook(kHttpReply, [&r](Entity& e) { e.on_http_reply(r); });
+  for (const HttpReply& r : replies) visit_hook(HookKind::http_reply, [&r](Entity& e) { e.on_http_reply(r); });
 }
 
 void Scene::sweep() {

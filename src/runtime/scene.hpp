@@ -175,7 +175,7 @@ class Scene {
   }
   template <class F>
   void visit(std::vector<EntityId>& list, F&& f);
-  void visit_hook(int hook_bit_index, const std::function<void(Entity&)>& f);
+  void visit_hook(HookKind kind, const std::function<void(Entity&)>& f);
   void insert(std::unique_ptr<Entity> owned);
   void run_create(Entity& e);
   void run_timers();
