@@ -19,6 +19,7 @@ namespace vexo {
 class Scene;
 class Services;
 struct HttpReply;
+struct ImageArea;
 
 using EntityId = int;
 inline constexpr EntityId kNoone = -4;
@@ -156,7 +157,8 @@ class Entity {
 
  private:
   friend class Scene;
-  friend bool image_area_corners(const Entity& e, double (&x)[4], double (&y)[4]);
+  friend class AreaIndex;
+  friend bool image_area(const Entity& e, ImageArea& out);
   template <class T>
   friend class Tracked;
   void geometry_changed();
@@ -164,15 +166,12 @@ class Entity {
   EntityId id_ = kNoone;
   const TypeInfo* type_ = nullptr;
   Scene* scene_ = nullptr;
-  std::int64_t seq_ = 0;  // creation order
   bool dead_ = false;
   bool active_ = true;
   bool geom_dirty_ = false;
   bool in_timer_list_ = false;
-  bool outside_ = false;
-  int proxy_ = -1;  // spatial index proxy
+  int proxy_ = -1;  // its box in the area index
   std::array<int, kTimers> timers_{};
-  int placement_room_ = -1, placement_index_ = -1;  // room placement it came from
   // The image area's corners as last worked out, until the geometry or the catalogue changes.
   struct AreaCache {
     unsigned generation = 0;  // 0: stale
