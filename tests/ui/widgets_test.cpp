@@ -4,11 +4,11 @@
 #include <SDL.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "platform/sprites.hpp"
+#include "runtime/direction.hpp"
 #include "platform/text_image.hpp"
 #include "ui/o_button.hpp"
 #include "ui/o_button_LevelChoose_Editor.hpp"
@@ -332,7 +332,7 @@ TEST(CircularSlider, ReadsTheKnobsDirectionAndPutsItOnTheEllipse) {
   EXPECT_DOUBLE_EQ(k.x, 400);
   EXPECT_DOUBLE_EQ(k.y, 270);
   // Across 0 the change is not corrected: 359 to 1 is -358.
-  const double one = std::tan(std::numbers::pi / 180) * 100;
+  const double one = std::tan(degrees_to_radians(1)) * 100;
   game.drag(400, 270, 500, 300 + one);
   EXPECT_NEAR(s.my_value, 359, 1e-9);
   game.press(k.x, k.y);
@@ -345,8 +345,8 @@ TEST(CircularSlider, ReadsTheKnobsDirectionAndPutsItOnTheEllipse) {
   EXPECT_NEAR(s.my_value, 1, 1e-9);
   EXPECT_NEAR(s.my_value_diff, 1 - before, 1e-9);
   EXPECT_LT(s.my_value_diff, -357);
-  EXPECT_NEAR(k.x, 400 + 50 * std::cos(std::numbers::pi / 180), 1e-9);
-  EXPECT_NEAR(k.y, 300 - 30 * std::sin(std::numbers::pi / 180), 1e-9);
+  EXPECT_NEAR(k.x, 400 + 50 * std::cos(degrees_to_radians(1)), 1e-9);
+  EXPECT_NEAR(k.y, 300 - 30 * std::sin(degrees_to_radians(1)), 1e-9);
   game.release(500, 300 - one);
   game.step();
   EXPECT_NEAR(s.my_value_diff, 0, 1e-9);  // the release frame's update changed nothing
