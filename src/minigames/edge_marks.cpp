@@ -1,0 +1,30 @@
+#include "minigames/edge_marks.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/colour.hpp"
+#include "platform/random.hpp"
+#include "platform/renderer.hpp"
+#include "platform/services.hpp"
+#include "runtime/scene.hpp"
+
+namespace vexo {
+
+int height_colour(double y) { return hue_colour(std::fmod(y / 5, 255.0), 255, 255); }
+
+void draw_edge_marks(const Entity& e, int colour) {
+  Renderer* r = e.services().renderer;
+  if (!r) return;
+  const double w = e.scene().room_width();
+  r->draw_line(e.x, 0, e.x, 10, colour, 1);
+  r->draw_line(w - 10, e.y, w, e.y, colour, 1);
+}
+
+int random_delay_frames(Entity& e, double seconds) {
+  Random* random = e.services().random;
+  const double s = random ? random->below(seconds) : seconds / 2;
+  return std::max(1, static_cast<int>(std::lround(s * e.scene().room_speed())));
+}
+
+}  // namespace vexo
