@@ -16,6 +16,7 @@
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/Vexo_create_brick.hpp"
 #include "play/buttons.hpp"
+#include "support/force_log.hpp"
 #include "support/recording_renderer.hpp"
 
 namespace vexo {
@@ -24,17 +25,6 @@ namespace {
 constexpr int kSecond = 60;
 constexpr double kQuarterFade = 5000 * M_PI / 2;  // ms: ghosts fully visible
 constexpr double kHalfFade = 5000 * M_PI;         // ms: ghosts invisible
-
-// Physics that only notes the forces applied.
-class ForceLog : public NullPhysics {
- public:
-  struct Force {
-    EntityId id;
-    double fx, fy;
-  };
-  void apply_force(EntityId id, double fx, double fy, double, double) override { forces.push_back({id, fx, fy}); }
-  std::vector<Force> forces;
-};
 
 // Holds the ball at (x, y) with the mouse, puts the pointer `dx` to its right and keeps the
 // forces of one frame after that.
