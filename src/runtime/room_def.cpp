@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/colour.hpp"
 #include "platform/files.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/types.hpp"
@@ -67,15 +68,6 @@ bool split_key_value(const std::string& word, std::pair<std::string, std::string
   if (eq == std::string::npos || eq == 0) return false;
   kv = {word.substr(0, eq), word.substr(eq + 1)};
   return true;
-}
-
-bool is_builtin_key(const std::string& k) {
-  static const char* const keys[] = {"x", "y", "image_angle", "image_xscale", "image_yscale", "image_alpha",
-                                     "image_index", "image_speed", "depth", "image_blend", "visible",
-                                     "persistent", "sprite"};
-  for (const char* b : keys)
-    if (k == b) return true;
-  return false;
 }
 
 // "path NAME [closed=0|1] [smooth=0|1] X Y X Y ...": false with a message when malformed.
@@ -151,7 +143,8 @@ std::string quote_value(std::string_view text) {
   return out;
 }
 
-RoomDef parse_room(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
+RoomDef parse_room(std::string_view text, const std::string& file, std::vector<std::string>& errors,
+                   std::size_t max_placements) {
   RoomDef room;
   room.file = file;
   {
@@ -237,7 +230,7 @@ RoomDef parse_room(std::string_view text, const std::string& file, std::vector<s
         bool ok = true;
         if (k == "image") bg.image = v;
         else if (k == "colour" || k == "tint") {
-          ok = parse_field_integer(v, n) && n >= 0 && n <= 16777215;
+          ok = parse_field_integer(v, n) && n >= 0 && n <= kWhite;  // white is the largest colour
           if (ok) (k == "colour" ? bg.colour : bg.tint) = n;
         } else if (k == "visible" || k == "htiled" || k == "vtiled" || k == "stretch") {
           ok = parse_field_flag(v, flag);
@@ -277,14 +270,23 @@ RoomDef parse_room(std::string_view text, const std::string& file, std::vector<s
           bad = true;
           break;
         }
-        if (!is_builtin_key(kv.first) && !type->field(kv.first)) {
+        if (!type->field(kv.first)) {
           fail(p.type + " has no field " + kv.first);
           bad = true;
           break;
         }
         (after ? p.after : p.before).push_back(std::move(kv));
       }
-      if (!bad) room.entities.push_back(std::move(p));
+      if (bad) continue;
+      if (room.entities.size() >= max_placements) {
+        fail("more than " + std::to_string(max_placements) +
+             " entities, the most bodies a room's physics takes; the room is refused");
+        room.entities.clear();
+        room.paths.clear();
+        room.refused = true;
+        return room;
+      }
+      room.entities.push_back(std::move(p));
     } else if (cmd == "path") {
       RoomPath path;
       path.line = line_no;
@@ -328,7 +330,8 @@ std::vector<RoomDef> load_rooms(const std::string& dir, std::vector<std::string>
       errors.push_back(path + ": cannot read the room file");
       continue;
     }
-    rooms.push_back(parse_room(text, path, errors));
+    RoomDef room = parse_room(text, path, errors);
+    if (!room.refused) rooms.push_back(std::move(room));
   }
   return rooms;
 }

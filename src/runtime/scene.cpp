@@ -161,6 +161,10 @@ void Scene::log(std::string_view line) {
   if (services_.log) services_.log->line(line);
 }
 
+void Scene::problem(std::string_view line) {
+  if (services_.log) services_.log->problem(line);
+}
+
 // ---------------------------------------------------------------- creating and removing
 
 void Scene::insert(std::unique_ptr<Entity> owned) {
@@ -566,6 +570,8 @@ void Scene::enter_room(int index, bool drop_persistent) {
   height_ = def.height;
   background_ = def.background;
   background_.sprite = services_.sprites && !background_.image.empty() ? services_.sprites->number(background_.image) : -1;
+  if (background_.sprite < 0 && !background_.image.empty() && services_.sprites)
+    problem(def.file + ": background image " + background_.image + " does not exist");
   set_gravity(def.gravity_x, def.gravity_y);
 
   for (std::size_t i = 0; i < def.entities.size(); ++i) place(index, static_cast<int>(i), def.entities[i]);
@@ -573,41 +579,11 @@ void Scene::enter_room(int index, bool drop_persistent) {
     if (RoomCode code = find_room_code(def.code)) {
       code(*this);
     } else {
-      log(def.file + ": room code " + def.code + " does not exist");
+      problem(def.file + ": room code " + def.code + " does not exist");
     }
   }
   visit_hook(kRoomStart, [](Entity& e) { e.on_room_start(); });
 }
-
-namespace {
-// Built-in fields a room file may set on any entity.
-bool set_builtin(Entity& e, const std::string& key, const std::string& value, bool& ok) {
-  double v = 0;
-  auto num = [&] { return parse_field_number(value, v); };
-  ok = true;
-  if (key == "x") { if ((ok = num())) e.x = v; }
-  else if (key == "y") { if ((ok = num())) e.y = v; }
-  else if (key == "image_angle") { if ((ok = num())) e.image_angle = v; }
-  else if (key == "image_xscale") { if ((ok = num())) e.image_xscale = v; }
-  else if (key == "image_yscale") { if ((ok = num())) e.image_yscale = v; }
-  else if (key == "image_alpha") { if ((ok = num())) e.image_alpha = v; }
-  else if (key == "image_index") { if ((ok = num())) e.image_index = v; }
-  else if (key == "image_speed") { if ((ok = num())) e.image_speed = v; }
-  else if (key == "depth") { if ((ok = num())) e.depth = v; }
-  else if (key == "image_blend") { int c; if ((ok = parse_field_integer(value, c))) e.image_blend = c; }
-  else if (key == "visible") { bool b; if ((ok = parse_field_flag(value, b))) e.visible = b; }
-  else if (key == "persistent") { bool b; if ((ok = parse_field_flag(value, b))) e.persistent = b; }
-  else if (key == "sprite") {
-    const SpriteCatalog* c = e.scene().services().sprites;
-    const int n = c ? c->number(value) : -1;
-    ok = n >= 0 || value.empty();
-    if (ok) e.sprite_index = n;
-  } else {
-    return false;
-  }
-  return true;
-}
-}  // namespace
 
 void Scene::place(int room_index, int placement_index, const Placement& p) {
   const std::int64_t key = (static_cast<std::int64_t>(room_index) << 32) | static_cast<std::uint32_t>(placement_index);
@@ -616,21 +592,17 @@ void Scene::place(int room_index, int placement_index, const Placement& p) {
   const TypeInfo* type = TypeRegistry::find(p.type);
   const std::string where = rooms_[room_index].file + ":" + std::to_string(p.line) + ": ";
   if (!type || !type->make) {
-    log(where + "unknown entity type " + p.type);
+    problem(where + "unknown entity type " + p.type);
     return;
   }
   auto apply = [&](Entity& e, const std::vector<std::pair<std::string, std::string>>& values) {
     for (const auto& [k, v] : values) {
-      bool ok = true;
-      if (!set_builtin(e, k, v, ok)) {
-        const FieldDef* f = type->field(k);
-        if (!f) {
-          log(where + p.type + " has no field " + k);
-          continue;
-        }
-        ok = f->set(e, v);
+      const FieldDef* f = type->field(k);
+      if (!f) {
+        problem(where + p.type + " has no field " + k);
+      } else if (!f->set(e, v)) {
+        problem(where + "bad value for " + k + ": " + v);
       }
-      if (!ok) log(where + "bad value for " + k + ": " + v);
     }
   };
   Entity& e = create(*type, p.x, p.y, [&](Entity& fresh) { apply(fresh, p.before); });
@@ -857,17 +829,12 @@ std::string Scene::dump() const {
     if (!e) continue;
     out += e->type_->name;
     out += " id=" + std::to_string(id);
-    out += " x=";
-    append_number(out, e->x);
-    out += " y=";
-    append_number(out, e->y);
-    out += " depth=";
-    append_number(out, e->depth);
     for (const FieldDef& f : e->type_->fields) {
       out += ' ';
       out += f.name;
       out += '=';
-      out += f.kind == FieldKind::text ? quote_value(f.get(*e)) : f.get(*e);
+      const bool text = f.kind == FieldKind::text || f.kind == FieldKind::image;
+      out += text ? quote_value(f.get(*e)) : f.get(*e);
     }
     out += '\n';
   }
