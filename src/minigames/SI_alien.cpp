@@ -83,7 +83,7 @@ void SI_alien::aim_and_hold() {
   const bool first = scene().first<SI_alien>() == this;
   const bool qualifies = first || (my_newshot_ready && random && random->below(50) < 2);
   if (qualifies && solved->my_time < 3) {
-    if (Renderer* r = services().renderer) r->draw_line(x, y, solved->x, solved->y, col, 1);
+    if (Renderer* r = services().renderer) r->draw_line({.x1 = x, .y1 = y, .x2 = solved->x, .y2 = solved->y, .colour = col});
     my_newshot_ready = false;
     set_timer(kAimTimer, scene().room_speed());
   }
@@ -106,7 +106,7 @@ void SI_alien::on_collision(Entity& other) {
     }
     if (auto* march = s.first<Si_timer>()) march->my_line_down += kPenaltyRows;
   }
-  if (Renderer* r = services().renderer) r->effect(EffectKind::explosion, kExplosionSize, x, y, col, false);
+  if (Renderer* r = services().renderer) r->effect({.kind = EffectKind::explosion, .size = kExplosionSize, .x = x, .y = y, .colour = col, .above = false});
 }
 
 void SI_alien::on_outside_room() {

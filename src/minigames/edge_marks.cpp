@@ -17,8 +17,8 @@ void draw_edge_marks(const Entity& e, int colour) {
   Renderer* r = e.services().renderer;
   if (!r) return;
   const double w = e.scene().room_width();
-  r->draw_line(e.x, 0, e.x, 10, colour, 1);
-  r->draw_line(w - 10, e.y, w, e.y, colour, 1);
+  r->draw_line({.x1 = e.x, .y1 = 0, .x2 = e.x, .y2 = 10, .colour = colour});
+  r->draw_line({.x1 = w - 10, .y1 = e.y, .x2 = w, .y2 = e.y, .colour = colour});
 }
 
 int random_delay_frames(Entity& e, double seconds) {

@@ -32,8 +32,9 @@ void o_button_LevelChoose_Pacman::on_end_draw() {
   const Clock* clock = services().clock;
   const double a = swing(clock ? clock->now_ms() : 0);
   if (Renderer* r = services().renderer; r && sprite_index >= 0) {
-    r->draw_sprite(sprite_index, image_index, x, y, image_xscale, image_yscale, -a, image_blend, image_alpha);
-    r->draw_sprite(sprite_index, image_index, x, y, image_xscale, image_yscale, a, image_blend, image_alpha);
+    for (double angle : {-a, a})
+      r->draw_sprite({.sprite = sprite_index, .frame = image_index, .x = x, .y = y, .xscale = image_xscale,
+                      .yscale = image_yscale, .angle = angle, .colour = image_blend, .alpha = image_alpha});
   }
   image_angle = 0;
 }

@@ -30,7 +30,7 @@ void pac_yam::on_timer(int timer) {
 
 void pac_yam::on_step() {
   if (!scene().first_overlapping(*this, Pac_PacMan_GrabAction::static_type())) return;
-  if (Renderer* r = services().renderer) r->effect(EffectKind::spark, effect_size::small, x, y, kSparkColour, true);
+  if (Renderer* r = services().renderer) r->effect({.kind = EffectKind::spark, .size = effect_size::small, .x = x, .y = y, .colour = kSparkColour});
   scene().destroy(*this);
 }
 
