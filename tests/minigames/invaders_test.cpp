@@ -292,9 +292,10 @@ TEST(Invaders, APausedGameHoldsTheMarchAndTheShots) {
   EXPECT_EQ(g.first<SI_alien>().x, 400);
   EXPECT_EQ(shot.y, 300);
   script_physics_pause_enable(g.scene(), false);
+  g.step();
+  EXPECT_EQ(shot.y, 300 + SI_alienshot::kFall);
   g.step(kSecond);
   EXPECT_LT(g.first<SI_alien>().x, 400);
-  EXPECT_GT(shot.y, 300);
 }
 
 TEST(Invaders, TheLevelChooserGoesRoundTheHuesEvery255Frames) {
