@@ -30,8 +30,7 @@ void Pac_Ghost::on_step() {
   if (physics_pause_flag(scene())) return;
   const Entity* ball = scene().first<Pac_PacMan_GrabAction>();
   if (ball) circle_in(*ball);
-  const Clock* clock = services().clock;
-  image_alpha = fade(clock ? clock->now_ms() : 0);
+  image_alpha = fade(services().clock().now_ms());
   if (!ball) return;
   if (image_alpha < kRelocateBelow)
     relocate(*ball);

@@ -27,11 +27,9 @@ constexpr double kExplosionSize = 0.5;
 void SI_alien::on_create() {
   set_timer(kShotTimer, random_delay_frames(*this, my_shot_time));
   // Static: the march places it, nothing pushes it, and it still meets every moving body.
-  if (Physics* physics = services().physics) {
-    Material m;
-    m.density = 0;
-    physics->set_fixture(*this, BodyShape::make_box(std::abs(display_width()), std::abs(display_height())), m);
-  }
+  Material m;
+  m.density = 0;
+  services().physics().set_fixture(*this, BodyShape::make_box(std::abs(display_width()), std::abs(display_height())), m);
 }
 
 void SI_alien::on_timer(int timer) {
@@ -58,12 +56,7 @@ void SI_alien::shoot() {
 
 void SI_alien::march_by(double dx, double dy) {
   image_index = image_index < 1 ? 1 : 0;
-  if (Physics* physics = services().physics)
-    physics->set_position(*this, x + dx, y + dy);
-  else {
-    x += dx;
-    y += dy;
-  }
+  services().physics().set_position(*this, x + dx, y + dy);
 }
 
 void SI_alien::on_begin_draw() {
@@ -79,11 +72,10 @@ void SI_alien::on_end_draw() {
 void SI_alien::aim_and_hold() {
   auto* solved = scene().first<Vexo_Solved_Test>();
   if (!solved) return;
-  Random* random = services().random;
   const bool first = scene().first<SI_alien>() == this;
-  const bool qualifies = first || (my_newshot_ready && random && random->below(50) < 2);
+  const bool qualifies = first || (my_newshot_ready && services().random().below(50) < 2);
   if (qualifies && solved->my_time < 3) {
-    if (Renderer* r = services().renderer) r->draw_line({.x1 = x, .y1 = y, .x2 = solved->x, .y2 = solved->y, .colour = col});
+    services().renderer().draw_line({.x1 = x, .y1 = y, .x2 = solved->x, .y2 = solved->y, .colour = col});
     my_newshot_ready = false;
     set_timer(kAimTimer, scene().room_speed());
   }
@@ -98,15 +90,13 @@ void SI_alien::on_collision(Entity& other) {
   if (other.image_blend == kWhite) {
     s.destroy(other);
   } else {
-    if (Physics* physics = services().physics) {
-      physics->set_enabled(other.id(), false);
-      physics->set_position(other, other.x, 2.0 * s.room_height());
-    } else {
-      other.y = 2.0 * s.room_height();
-    }
+    Physics& physics = services().physics();
+    physics.set_enabled(other.id(), false);
+    physics.set_position(other, other.x, 2.0 * s.room_height());
     if (auto* march = s.first<Si_timer>()) march->my_line_down += kPenaltyRows;
   }
-  if (Renderer* r = services().renderer) r->effect({.kind = EffectKind::explosion, .size = kExplosionSize, .x = x, .y = y, .colour = col, .above = false});
+  services().renderer().effect(
+      {.kind = EffectKind::explosion, .size = kExplosionSize, .x = x, .y = y, .colour = col, .above = false});
 }
 
 void SI_alien::on_outside_room() {

@@ -12,8 +12,7 @@ namespace vexo {
 VEXO_DEFINE_TYPE(Si_timer, type_number::Si_timer, "Si_timer", "")
 
 void Si_timer::on_create() {
-  const SpriteCatalog* catalog = services().sprites;
-  const SpriteInfo* image = catalog ? catalog->find("spr_SpaceInvaders_alien1") : nullptr;
+  const SpriteInfo* image = services().sprites().find("spr_SpaceInvaders_alien1");
   const double w = image ? image->width : 0, h = image ? image->height : 0;
   // Measured once, from the first alien placed before it.
   const SI_alien* first = scene().first<SI_alien>();

@@ -29,11 +29,10 @@ void o_button_LevelChoose_SpaceInvader::fields(FieldList<o_button_LevelChoose_Sp
 double o_button_LevelChoose_Pacman::swing(double t_ms) { return 10 * std::sin(t_ms / 200); }
 
 void o_button_LevelChoose_Pacman::on_end_draw() {
-  const Clock* clock = services().clock;
-  const double a = swing(clock ? clock->now_ms() : 0);
-  if (Renderer* r = services().renderer; r && sprite_index >= 0) {
+  const double a = swing(services().clock().now_ms());
+  if (sprite_index >= 0) {
     for (double angle : {-a, a})
-      r->draw_sprite({.sprite = sprite_index, .frame = image_index, .x = x, .y = y, .xscale = image_xscale,
+      services().renderer().draw_sprite({.sprite = sprite_index, .frame = image_index, .x = x, .y = y, .xscale = image_xscale,
                       .yscale = image_yscale, .angle = angle, .colour = image_blend, .alpha = image_alpha});
   }
   image_angle = 0;

@@ -22,15 +22,14 @@ void pac_yam::on_create() { set_timer(kHoldTimer, scene().room_speed()); }
 
 void pac_yam::on_timer(int timer) {
   if (timer != kHoldTimer) return;
-  Random* random = services().random;
-  const int jitter = random ? static_cast<int>(random->below_int(kMaxJitter + 1)) : 0;
+  const int jitter = static_cast<int>(services().random().below_int(kMaxJitter + 1));
   set_timer(kHoldTimer, scene().room_speed() + jitter);
   if (auto* solved = scene().first<Vexo_Solved_Test>()) solved->my_time = kHeldCountdown;
 }
 
 void pac_yam::on_step() {
   if (!scene().first_overlapping(*this, Pac_PacMan_GrabAction::static_type())) return;
-  if (Renderer* r = services().renderer) r->effect({.kind = EffectKind::spark, .size = effect_size::small, .x = x, .y = y, .colour = kSparkColour});
+  services().renderer().effect({.kind = EffectKind::spark, .size = effect_size::small, .x = x, .y = y, .colour = kSparkColour});
   scene().destroy(*this);
 }
 
