@@ -15,12 +15,11 @@ namespace vexo {
 VEXO_DEFINE_TYPE(Pac_Ghost, type_number::Pac_Ghost, "Pac_Ghost", "spr_Pac_Ghost")
 
 namespace {
-constexpr double kRadPerDeg = M_PI / 180.0;
 // 90 + 85 degrees past the line to the ball: a step of direction theta + 85, nearly across it.
 constexpr double kSideways = 175;
 
-double sin_deg(double d) { return std::sin(d * kRadPerDeg); }
-double cos_deg(double d) { return std::cos(d * kRadPerDeg); }
+double sin_deg(double d) { return std::sin(degrees_to_radians(d)); }
+double cos_deg(double d) { return std::cos(degrees_to_radians(d)); }
 }  // namespace
 
 double Pac_Ghost::fade(double t_ms) { return std::abs(std::sin(t_ms / 5000)); }
