@@ -43,20 +43,24 @@ std::string loggable_path(std::string_view target) {
 
 }  // namespace
 
-void configure_http(httplib::Server& server, std::size_t max_body) {
+void configure_http(httplib::Server& server, std::size_t max_body, int& listen_socket) {
   // httplib's default adds SO_REUSEPORT, which would let a second store share a port in use.
-  server.set_socket_options([](socket_t sock) {
+  server.set_socket_options([&listen_socket](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listen_socket = sock;
   });
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  // Headers and body leave in separate writes; without this a client's delayed ACK holds up
+  // every reply by tens of milliseconds.
+  server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(100);
   server.set_payload_max_length(max_body);
 }
 
 StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log)
     : storage_(storage), rules_(std::move(rules)), log_(log) {
-  configure_http(http_, max_body_for(rules_.max_payload));
+  configure_http(http_, max_body_for(rules_.max_payload), listen_socket_);
   http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     trace.start = Clock::now();
     return httplib::Server::HandlerResponse::Unhandled;
@@ -111,10 +115,15 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_line(req, res); });
 }
 
-int StoreServer::bind(const std::string& address, int port) {
-  if (port == 0) return http_.bind_to_any_port(address);
-  return http_.bind_to_port(address, port) ? port : -1;
+int bind_http(httplib::Server& server, const std::string& address, int port, const int& listen_socket) {
+  const int bound = port == 0 ? server.bind_to_any_port(address) : server.bind_to_port(address, port) ? port : -1;
+  // httplib listens with a backlog of 5: a crowd of clients connecting at once would see
+  // dropped handshakes and reset connections. Listening again only enlarges the queue.
+  if (bound > 0 && listen_socket >= 0) ::listen(listen_socket, 1024);
+  return bound;
 }
+
+int StoreServer::bind(const std::string& address, int port) { return bind_http(http_, address, port, listen_socket_); }
 
 bool StoreServer::run() { return http_.listen_after_bind(); }
 

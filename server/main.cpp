@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     if (std::filesystem::create_directories(folder, ec))
       std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
   }
-  auto storage = SqliteStorage::open(o.db, error);
+  auto storage = SqliteStorage::open(o.db, error, o.sync);
   if (!storage) {
     std::fprintf(stderr, "vexo-store: %s: %s\n", o.db.c_str(), error.c_str());
     return 1;
