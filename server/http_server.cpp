@@ -106,10 +106,15 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   };
   // Every method and path reaches the handling, which answers 404 and 405 itself.
   constexpr const char* kAny = ".*";
+  // Requests with a body go to the first kind of handler, those without to the second.
   http_.Post(kAny, with_body);
   http_.Put(kAny, with_body);
   http_.Patch(kAny, with_body);
   http_.Delete(kAny, with_body);
+  http_.Post(kAny, without_body);
+  http_.Put(kAny, without_body);
+  http_.Patch(kAny, without_body);
+  http_.Delete(kAny, without_body);
   http_.Get(kAny, without_body);
   http_.Options(kAny, without_body);
   http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_line(req, res); });

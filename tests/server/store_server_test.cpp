@@ -2,6 +2,7 @@
 #include <httplib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,7 @@ TEST_F(StoreServer, RefusalsAnswerTheirStatusAndChangeNothing) {
        "&dat=" + std::string((1 << 20) + 1, 'A'), kForm, 413},
       {"body far over the cap", slot + "?fileno=12&check=load", std::string(4 << 20, 'A'), kForm, 413},
       {"unknown path", "/change/dorvan/list.php?fileno=12&check=load", "&dat=load", kForm, 404},
+      {"save without a body", slot + "?fileno=12&check=" + store_signature("", kSecret), "", kForm, 400},
   };
   for (const Refusal& c : cases) {
     const Answer a = post(c.target, c.body, c.type);
@@ -121,6 +123,7 @@ TEST_F(StoreServer, RefusalsAnswerTheirStatusAndChangeNothing) {
 TEST_F(StoreServer, SaveLoadRevisionsAndRestore) {
   EXPECT_EQ(load(7).status, 200);
   EXPECT_EQ(load(7).body, "");  // empty slot
+  EXPECT_EQ(post(std::string(kSlotPath) + "?fileno=7&check=load", "").status, 200);  // a load needs no body
   Answer first = save(7, kLevel);
   EXPECT_EQ(first.status, 200);
   EXPECT_EQ(first.body, "");  // a save's reply loads nothing into the editor
@@ -190,6 +193,21 @@ TEST_F(StoreServer, ExportWritesDecodedLevelText) {
   EXPECT_EQ(read(dir / "slot-255.txt"), "");
   EXPECT_EQ(read(dir / "named" / "00.txt"), kLevel);
   EXPECT_FALSE(std::filesystem::exists(dir / "slot-001.txt"));
+
+  // A database changed behind the store's back cannot make the export write elsewhere.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO revisions (shelf, level, rev, saved_ms, payload) "
+                         "VALUES ('name', '../escaped', 1, 0, 'QUJD')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const CommandRun tampered = admin({"--export", dir.string()});
+  EXPECT_EQ(tampered.status, 1);
+  EXPECT_NE(tampered.err.find("invalid name \"../escaped\""), std::string::npos) << tampered.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "escaped"));
+  EXPECT_EQ(read(dir / "slot-042.txt"), kOtherLevel);  // the rest is still written
 }
 
 TEST_F(StoreServer, DataSurvivesARestartAndSignalsStopCleanly) {
