@@ -8,12 +8,12 @@
 #include "platform/colour.hpp"
 #include "platform/log.hpp"
 #include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
-#include "play/bricks.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_MetalRing.hpp"
 #include "play/pause.hpp"
-#include "play/rings.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

@@ -4,9 +4,9 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
-#include "runtime/scene.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "play/Vexo_parent_blocking.hpp"
-#include "play/bricks.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

@@ -7,13 +7,14 @@
 #include <numbers>
 
 #include "platform/physics.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "play/Vexo_GrabAction.hpp"
-#include "play/bricks.hpp"
+#include "play/Vexo_MetalRing.hpp"
+#include "play/Vexo_Solid_square.hpp"
 #include "play/fixture.hpp"
+#include "play/o_transition_vanish.hpp"
 #include "play/play_game.hpp"
-#include "play/solids.hpp"
-#include "play/tiles.hpp"
-#include "ui/o_transition_vanish.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
 
 namespace vexo {
 namespace {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics.hpp"
-#include "play/bricks.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_Solid_square.hpp"
 #include "play/play_game.hpp"
-#include "play/solids.hpp"
-#include "play/tiles.hpp"
 #include "play/tool_home.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
 
 namespace vexo {
 namespace {

@@ -9,17 +9,17 @@
 
 #include "platform/colour.hpp"
 #include "platform/physics.hpp"
-#include "support/recording_renderer.hpp"
+#include "play/M3_ice_container.hpp"
 #include "play/Vexo_Blackhole.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_Emitter_Air.hpp"
+#include "play/Vexo_GrabAction.hpp"
 #include "play/Vexo_Gravity.hpp"
 #include "play/Vexo_spikes.hpp"
-#include "play/air.hpp"
-#include "play/bricks.hpp"
-#include "play/ice_container.hpp"
-#include "play/locks.hpp"
 #include "play/o_TP.hpp"
+#include "play/o_lock.hpp"
 #include "play/play_game.hpp"
-#include "play/Vexo_GrabAction.hpp"
+#include "support/recording_renderer.hpp"
 
 namespace vexo {
 namespace {

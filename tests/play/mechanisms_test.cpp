@@ -11,17 +11,20 @@
 
 #include "platform/colour.hpp"
 #include "platform/physics.hpp"
-#include "support/recording_renderer.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "play/Vexo_GrabAction.hpp"
+#include "play/Vexo_MetalRing.hpp"
+#include "play/Vexo_Needle.hpp"
 #include "play/Vexo_create_brick.hpp"
-#include "play/bricks.hpp"
-#include "play/link_stick.hpp"
-#include "play/mechanisms.hpp"
-#include "play/path_mover.hpp"
+#include "play/Vexo_gears.hpp"
+#include "play/Vexo_link_joint.hpp"
+#include "play/Vexo_screw_fix.hpp"
+#include "play/Vexo_screw_tool.hpp"
+#include "play/o_mover_o.hpp"
 #include "play/pause.hpp"
 #include "play/play_game.hpp"
-#include "play/tools.hpp"
+#include "support/recording_renderer.hpp"
 
 namespace vexo {
 namespace {

@@ -1,9 +1,9 @@
 // The solved check: countdown, the next-level button, rooms that are not levels, uniqueness.
 #include <gtest/gtest.h>
 
+#include "play/Vexo_Brick.hpp"
 #include "play/Vexo_Solved_Test.hpp"
-#include "play/bricks.hpp"
-#include "play/buttons.hpp"
+#include "play/button_parent.hpp"
 #include "play/play_game.hpp"
 
 namespace vexo {

@@ -1,8 +1,8 @@
-#include "ui/o_transition_vanish.hpp"
+#include "play/o_transition_vanish.hpp"
 
 #include "core/type_numbers.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

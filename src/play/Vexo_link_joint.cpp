@@ -1,13 +1,13 @@
-#include "play/link_stick.hpp"
+#include "play/Vexo_link_joint.hpp"
 
 #include "core/type_numbers.hpp"
-#include "runtime/direction.hpp"
 #include "platform/physics.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_MetalRing.hpp"
 #include "play/Vexo_parent_blocking.hpp"
-#include "play/bricks.hpp"
-#include "play/rings.hpp"
+#include "runtime/direction.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

@@ -1,4 +1,4 @@
-#include "ui/mutators.hpp"
+#include "ui/MUTATOR_parent.hpp"
 
 #include <cmath>
 

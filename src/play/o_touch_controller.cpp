@@ -1,13 +1,13 @@
-#include "play/touch_controls.hpp"
+#include "play/o_touch_controller.hpp"
 
 #include <cmath>
 
 #include "core/globals.hpp"
 #include "core/type_numbers.hpp"
 #include "platform/input.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

@@ -1,11 +1,11 @@
-#include "play/menu.hpp"
+#include "play/MENU_mainbutton.hpp"
 
 #include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
 #include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/pause.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

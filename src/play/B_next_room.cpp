@@ -1,8 +1,8 @@
-#include "play/room_buttons.hpp"
+#include "play/B_next_room.hpp"
 
 #include "core/type_numbers.hpp"
+#include "play/button_parent.hpp"
 #include "runtime/scene.hpp"
-#include "play/buttons.hpp"
 
 namespace vexo {
 

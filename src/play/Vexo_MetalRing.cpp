@@ -1,14 +1,16 @@
-#include "play/rings.hpp"
+#include "play/Vexo_MetalRing.hpp"
 
 #include <vector>
 
-#include "runtime/direction.hpp"
+#include "core/type_numbers.hpp"
 #include "platform/physics.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
-#include "play/bricks.hpp"
+#include "runtime/direction.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
+
+VEXO_DEFINE_TYPE(Vexo_MetalRing, type_number::Vexo_MetalRing, "Vexo_MetalRing", "spr_Vexo_MetalRing")
 
 RingPair overlapping_rings(Entity& self) {
   RingPair pair;
@@ -29,6 +31,8 @@ void make_ring_rope(Entity& self, EntityId other) {
   const double length = point_distance(self.x, self.y, ring->x, ring->y) + 2;
   self.services().physics().add_rope(self.id(), other, self.x, self.y, ring->x, ring->y, length);
 }
+
+void Vexo_MetalRing::handle_pointer_message() { handle_right_release_only(); }
 
 void Vexo_MetalRing::on_room_start() { set_timer(kRingTimer, 1); }
 

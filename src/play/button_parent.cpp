@@ -1,4 +1,4 @@
-#include "play/buttons.hpp"
+#include "play/button_parent.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -7,10 +7,10 @@
 #include "platform/clock.hpp"
 #include "platform/colour.hpp"
 #include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
-#include "ui/o_drawtext.hpp"
+#include "play/o_drawtext.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

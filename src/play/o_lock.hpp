@@ -2,7 +2,7 @@
 // Locks and keys. A lock locks the first clickable body it overlaps and goes; a key unlocks every
 // locked lockable body it touches and goes. Both are tiles: a heart copy of a spent lock would
 // lock again, and a lock must never lock another lock or key.
-#include "play/tiles.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
 
 namespace vexo {
 

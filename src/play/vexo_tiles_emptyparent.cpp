@@ -1,13 +1,13 @@
-#include "play/tiles.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
 
 #include <cmath>
 
 #include "core/type_numbers.hpp"
 #include "platform/clock.hpp"
 #include "platform/colour.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

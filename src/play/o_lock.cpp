@@ -1,10 +1,10 @@
-#include "play/locks.hpp"
+#include "play/o_lock.hpp"
 
 #include "core/type_numbers.hpp"
 #include "platform/random.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

@@ -1,4 +1,4 @@
-#include "core/wrap_parent.hpp"
+#include "core/WRAP_parent.hpp"
 
 #include "core/type_numbers.hpp"
 

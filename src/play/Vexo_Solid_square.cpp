@@ -1,16 +1,16 @@
-#include "play/solids.hpp"
+#include "play/Vexo_Solid_square.hpp"
 
 #include <cmath>
 
 #include "core/type_numbers.hpp"
 #include "platform/clock.hpp"
 #include "platform/colour.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "play/Vexo_parent_blocking.hpp"
-#include "play/bricks.hpp"
 #include "play/colour_cue.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

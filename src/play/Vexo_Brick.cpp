@@ -1,4 +1,4 @@
-#include "play/bricks.hpp"
+#include "play/Vexo_Brick.hpp"
 
 #include <algorithm>
 #include <numbers>
@@ -8,22 +8,22 @@
 #include "platform/colour.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
-#include "platform/services.hpp"
 #include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
+#include "platform/services.hpp"
 #include "platform/sprites.hpp"
+#include "play/Vexo_MetalRing.hpp"
+#include "play/Vexo_Solid_square.hpp"
 #include "play/colour_cue.hpp"
 #include "play/pause.hpp"
-#include "play/solids.hpp"
-#include "play/tiles.hpp"
 #include "play/tool_home.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 
 VEXO_DEFINE_TYPE(Vexo_Brick, type_number::Vexo_Brick, "Vexo_Brick", "spr_Vexo_Brick")
 VEXO_DEFINE_TYPE(Vexo_IceBrick, type_number::Vexo_IceBrick, "Vexo_IceBrick", "spr_Vexo_IceBrick")
 VEXO_DEFINE_TYPE(Vexo_MetalBrick, type_number::Vexo_MetalBrick, "Vexo_MetalBrick", "spr_Vexo_MetalBrick")
-VEXO_DEFINE_TYPE(Vexo_MetalRing, type_number::Vexo_MetalRing, "Vexo_MetalRing", "spr_Vexo_MetalRing")
 VEXO_DEFINE_TYPE(Vexo_rollingBrick, type_number::Vexo_rollingBrick, "Vexo_rollingBrick", "spr_Vexo_rollingBrick")
 VEXO_DEFINE_TYPE(Vexo_Bubble, type_number::Vexo_Bubble, "Vexo_Bubble", "spr_Vexo_Bubble")
 
@@ -198,8 +198,6 @@ void Vexo_IceBrick::handle_pointer_message() {
 }
 
 void Vexo_MetalBrick::handle_pointer_message() { handle_right_release_only(); }
-
-void Vexo_MetalRing::handle_pointer_message() { handle_right_release_only(); }
 
 // ---- bubbles
 

@@ -1,30 +1,23 @@
-#include "play/mechanisms.hpp"
+#include "play/Vexo_screw_fix.hpp"
 
 #include <vector>
 
 #include "core/type_numbers.hpp"
 #include "platform/physics.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "play/Vexo_GrabAction.hpp"
-#include "play/bricks.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 
 VEXO_DEFINE_TYPE(Vexo_screw_fix, type_number::Vexo_screw_fix, "Vexo_screw_fix", "spr_Vexo_screw_fix")
-VEXO_DEFINE_TYPE(Vexo_gears, type_number::Vexo_gears, "Vexo_gears", "spr_Vexo_gears")
 
 namespace {
 constexpr FixtureRules kPinRules{.rounded_edge_box = false, .circle_equal_scales = false};
-constexpr FixtureRules kGearRules{.rounded_edge_box = false, .circle_equal_scales = true};
 
-bool has_fixture(const Entity& e) {
-  const Physics& physics = e.services().physics();
-  return physics.has_fixture(e.id());
-}
+bool has_fixture(const Entity& e) { return e.services().physics().has_fixture(e.id()); }
 }  // namespace
-
-// ---- screw pin
 
 void Vexo_screw_fix::on_create() {
   my_WRAP_type = type_number::WRAP_Vexo_screw_fix;
@@ -59,30 +52,5 @@ void Vexo_screw_fix::on_timer(int timer) {
 }
 
 void Vexo_screw_fix::fields(FieldList<Vexo_screw_fix>& f) { add_fixture_fields(f); }
-
-// ---- gears
-
-void Vexo_gears::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_gears;
-  set_material("circle", 0, 0.2);
-  rebuild_fixture();
-  set_timer(kJoinTimer, 1);
-}
-
-void Vexo_gears::rebuild_fixture() { rebuild_body_fixture(*this, *this, kGearRules); }
-
-void Vexo_gears::on_timer(int timer) {
-  if (timer != kJoinTimer) return;
-  Physics& physics = services().physics();
-  std::vector<Entity*> found;
-  scene().overlapping(*this, Vexo_Brick::static_type(), found);
-  RevoluteJoint motor;
-  motor.motor = true;
-  motor.motor_speed = kMotorSpeed;
-  motor.max_motor_torque = kMotorTorque;
-  for (Entity* brick : found) physics.add_revolute(id(), brick->id(), x, y, motor);
-}
-
-void Vexo_gears::fields(FieldList<Vexo_gears>& f) { add_fixture_fields(f); }
 
 }  // namespace vexo

@@ -1,4 +1,4 @@
-#include "play/air.hpp"
+#include "play/Vexo_Emitter_Air.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,10 +6,10 @@
 #include "core/type_numbers.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
-#include "runtime/direction.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
+#include "runtime/direction.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

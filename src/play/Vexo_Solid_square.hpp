@@ -5,8 +5,8 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
-#include "runtime/entity.hpp"
 #include "play/fixture.hpp"
+#include "runtime/entity.hpp"
 
 namespace vexo {
 

@@ -1,19 +1,19 @@
-#include "play/path_mover.hpp"
+#include "play/o_mover_o.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/type_numbers.hpp"
-#include "runtime/direction.hpp"
-#include "runtime/path.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
+#include "platform/services.hpp"
+#include "play/Vexo_link_joint.hpp"
+#include "play/Vexo_parent_blocking.hpp"
+#include "runtime/direction.hpp"
+#include "runtime/path.hpp"
 #include "runtime/room_def.hpp"
 #include "runtime/scene.hpp"
-#include "platform/services.hpp"
-#include "play/Vexo_parent_blocking.hpp"
-#include "play/link_stick.hpp"
 
 namespace vexo {
 

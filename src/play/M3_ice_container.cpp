@@ -1,4 +1,4 @@
-#include "play/ice_container.hpp"
+#include "play/M3_ice_container.hpp"
 
 #include "core/type_numbers.hpp"
 #include "runtime/scene.hpp"

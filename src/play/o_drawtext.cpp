@@ -1,4 +1,4 @@
-#include "ui/o_drawtext.hpp"
+#include "play/o_drawtext.hpp"
 
 #include "core/type_numbers.hpp"
 #include "platform/renderer.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 // The brick family: white bricks are clicked away, coloured ones must rest in a zone of their
-// colour. Ice, metal bricks and rings only answer a right release; circular bricks and bubbles
-// are clicked like bricks, and bubbles rise. Each kind's material, kind name and placeholder
-// type are one row of the kinds table in bricks.cpp, applied by the brick's creation hook.
+// colour. Ice and metal bricks (and the metal rings, Vexo_MetalRing.hpp) only answer a right
+// release; circular bricks and bubbles are clicked like bricks, and bubbles rise. Each kind's material, kind name and placeholder
+// type are one row of the kinds table in Vexo_Brick.cpp, applied by the brick's creation hook.
 #include <string>
 
 #include "platform/colour.hpp"
@@ -57,18 +57,6 @@ class Vexo_MetalBrick : public Vexo_Brick {
   VEXO_ENTITY(Vexo_MetalBrick, Vexo_Brick)
  public:
   void handle_pointer_message() override;
-};
-
-class Vexo_MetalRing : public Vexo_Brick {
-  VEXO_ENTITY(Vexo_MetalRing, Vexo_Brick)
- public:
-  static constexpr int kRingTimer = 9;
-
-  void handle_pointer_message() override;
-  void on_room_start() override;
-  void on_timer(int timer) override;
-  // Ropes to the rings this one overlaps; run a frame after each room start and at play start.
-  void link_rings();
 };
 
 class Vexo_rollingBrick : public Vexo_Brick {
