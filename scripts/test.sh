@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the release and the sanitizer builds, runs every test in both.
+# Installs the dependencies, builds the release and the sanitizer builds with warnings as errors
+# (every preset sets VEXO_WERROR), runs every test in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh

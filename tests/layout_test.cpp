@@ -63,10 +63,10 @@ TEST(Layout, FilesWithCapitalsAreNamedAfterATypeTheyDeclare) {
     const bool declares = text.find("class " + stem + " ") != std::string::npos;
     bool capitals = false;
     for (char c : stem) capitals = capitals || std::isupper(static_cast<unsigned char>(c));
-    const std::string folder = fs::relative(entry.path(), kSource).begin()->string();
-    if (capitals) EXPECT_TRUE(declares) << fs::relative(entry.path(), kSource).string();
-    if (folder != "runtime" && text.find("  VEXO_ENTITY(") != std::string::npos && !declares)
-      ADD_FAILURE() << fs::relative(entry.path(), kSource).string() << " declares entity types but is not named after one";
+    const fs::path rel = fs::relative(entry.path(), kSource);
+    const bool has_types = rel.begin()->string() != "runtime" && text.find("  VEXO_ENTITY(") != std::string::npos;
+    EXPECT_TRUE(declares || !capitals) << rel.string() << " is not named after a type it declares";
+    EXPECT_TRUE(declares || !has_types) << rel.string() << " declares entity types but is not named after one";
   }
 }
 

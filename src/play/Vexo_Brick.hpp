@@ -1,8 +1,9 @@
 #pragma once
 // The brick family: white bricks are clicked away, coloured ones must rest in a zone of their
 // colour. Ice and metal bricks (and the metal rings, Vexo_MetalRing.hpp) only answer a right
-// release; circular bricks and bubbles are clicked like bricks, and bubbles rise. Each kind's material, kind name and placeholder
-// type are one row of the kinds table in Vexo_Brick.cpp, applied by the brick's creation hook.
+// release; circular bricks and bubbles are clicked like bricks, and bubbles rise. Each kind's
+// material, kind name and placeholder type are one row of the kinds table in Vexo_Brick.cpp,
+// applied by the brick's creation hook.
 #include <string>
 
 #include "platform/colour.hpp"

@@ -81,7 +81,7 @@ void o_button_Home::on_create() { depth -= kInFront; }
 void o_button_Home::button_action() { scene().goto_room(1); }
 
 void o_button_LevelChoose::on_create() {
-  my_text = "+";
+  my_text.assign(1, '+');  // not = "+": GCC 12 takes that inlined copy for an overlapping one (-Wrestrict)
   my_hide_nextlevel_button = false;
 }
 

@@ -19,6 +19,7 @@
 #include "play/o_TP.hpp"
 #include "play/o_lock.hpp"
 #include "play/play_game.hpp"
+#include "support/recording_physics.hpp"
 #include "support/recording_renderer.hpp"
 
 namespace vexo {
@@ -61,21 +62,10 @@ TEST(FieldTools, FieldObjectsAndMechanismsAreTilesWithTheirPlaceholderTypes) {
   }
 }
 
-// Remembers every force of the current frame.
-class ForceLog : public NullPhysics {
- public:
-  struct Force {
-    EntityId id;
-    double fx, fy;
-  };
-  void apply_force(EntityId id, double fx, double fy, double, double) override { forces.push_back({id, fx, fy}); }
-  std::vector<Force> forces;
-};
-
 // A game whose physics only remembers the forces of the current frame.
 struct ForceGame {
   explicit ForceGame(std::string_view entities) {
-    auto p = std::make_unique<ForceLog>();
+    auto p = std::make_unique<RecordingPhysics>();
     log = p.get();
     game.host.physics = std::move(p);
     game.add_level(entities, 0);
@@ -86,7 +76,7 @@ struct ForceGame {
     game.step();
   }
   test::PlayGame game;
-  ForceLog* log;
+  RecordingPhysics* log;
 };
 
 TEST(Air, AParticleFliesAndPushesAlongItsRotationEverWeakerForTwentyFrames) {
