@@ -148,7 +148,7 @@ void Vexo_Brick::draw_markers() {
   if (!white()) draw_colour_cue(*this, cue_sprite_, my_color);
   if (my_locked) {
     if (locked_sprite_ >= 0) r.draw_sprite({.sprite = locked_sprite_, .x = x, .y = y});
-  } else if (my_ok < 1 && not_ok_sprite_ >= 0) {
+  } else if (!in_order() && not_ok_sprite_ >= 0) {
     r.draw_sprite({.sprite = not_ok_sprite_, .x = x, .y = y});
   }
 }

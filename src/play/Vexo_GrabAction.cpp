@@ -49,7 +49,7 @@ void Vexo_GrabAction::count_colour_condition() {
   int count = 0;
   const int tint = image_blend;
   scene().for_each<Vexo_Brick>([&](Vexo_Brick& b) {
-    if (b.image_blend == tint && b.my_ok < 1) ++count;
+    if (b.image_blend == tint && !b.in_order()) ++count;
   });
   my_colorcondition_bricks = count;
   if (count == 0) image_blend = kWhite;

@@ -47,6 +47,17 @@ TEST(SolvedTest, OneFailingCheckAtOneStartsAgainAtFive) {
   EXPECT_EQ(solved.my_time, 5);
 }
 
+TEST(SolvedTest, ABrickDownToExactlyOneStillCountsAsInOrder) {
+  test::PlayGame game;
+  game.add_level("entity Vexo_Brick 400 300\n", 0);
+  game.step();
+  auto& brick = game.first<Vexo_Brick>();
+  brick.my_ok = 1;  // a white brick keeps what it is given: nothing refills or drains it
+  game.step(5 * kSecond);
+  EXPECT_EQ(game.first<Vexo_Solved_Test>().my_time, 0);
+  EXPECT_TRUE(game.scene().exists<button_nextlevel>());
+}
+
 TEST(SolvedTest, ARoomThatIsNoLevelNeverSolves) {
   test::PlayGame game;
   game.add_room("room L__REM_Home\nentity Vexo_Solved_Test 10 10\n", "home.room");

@@ -420,6 +420,31 @@ TEST_F(SceneTest, AreasOverlapAsOrientedBoxes) {
   EXPECT_EQ(s.first_overlapping(c, rt_parent::static_type()), nullptr);
 }
 
+// An image area is its image's half-open pixel range: the left and top edges are inside, the
+// right and bottom ones are not, so two areas that only share an edge do not overlap.
+TEST_F(SceneTest, AreasAreHalfOpenSoEdgesThatTouchDoNotOverlap) {
+  game.start();
+  Scene& s = game.scene();
+  auto& a = s.create<rt_parent>(100, 100);  // 40x20 about its centre: [80, 120) x [90, 110)
+  struct Case {
+    double x, y;
+    bool inside;
+  };
+  for (Case c : {Case{80, 90, true}, Case{119.999, 109.999, true}, Case{120, 100, false}, Case{100, 110, false},
+                 Case{79.999, 100, false}}) {
+    EXPECT_EQ(Scene::point_in_area(a, c.x, c.y), c.inside) << c.x << "," << c.y;
+    EXPECT_EQ(s.first_at<rt_parent>(c.x, c.y) == &a, c.inside) << c.x << "," << c.y;
+  }
+  auto& right = s.create<rt_parent>(140, 100);  // [120, 160): shares the edge x = 120
+  auto& below = s.create<rt_parent>(100, 120);  // [110, 130) down: shares the edge y = 110
+  EXPECT_FALSE(Scene::areas_overlap(a, right));
+  EXPECT_FALSE(Scene::areas_overlap(a, below));
+  EXPECT_EQ(s.first_overlapping(a, rt_parent::static_type()), nullptr);
+  right.x = 139.999;
+  EXPECT_TRUE(Scene::areas_overlap(a, right));
+  EXPECT_EQ(s.first_overlapping(a, rt_parent::static_type()), &right);
+}
+
 TEST_F(SceneTest, DrawingGoesByDepthHigherFirstTiesInCreationOrder) {
   game.start();
   Scene& s = game.scene();
