@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libbox2d-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
-  libcpp-httplib-dev
+  libcpp-httplib-dev libsqlite3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin zenity xvfb xauth locales
 )

@@ -1,5 +1,7 @@
 #include "app/app.hpp"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <iostream>
 
@@ -11,6 +13,36 @@
 #include "platform/http.hpp"
 
 namespace vexo {
+
+namespace {
+
+// Reads a room file that is not installed and puts it into the game: in place of the game's room
+// of that name, else right after the home room. Its index, or -1 with the reason in `error`.
+int add_room_file(Host& host, const std::string& path, std::string& error) {
+  std::string text;
+  if (!read_file(path, text)) {
+    error = "cannot read room file " + path;
+    return -1;
+  }
+  std::vector<std::string> problems;
+  RoomDef room = parse_room(text, path, problems);
+  for (const auto& p : problems) host.log.problem(p);
+  if (room.refused) {
+    error = path + ": the room is refused";
+    return -1;
+  }
+  for (std::size_t i = 0; i < host.rooms.size(); ++i)
+    if (host.rooms[i].name == room.name) {
+      host.rooms[i] = std::move(room);
+      return static_cast<int>(i);
+    }
+  // Room 0 starts the game and room 1 is the title; a room of its own comes after them.
+  const std::size_t at = std::min<std::size_t>(2, host.rooms.size());
+  host.rooms.insert(host.rooms.begin() + static_cast<std::ptrdiff_t>(at), std::move(room));
+  return static_cast<int>(at);
+}
+
+}  // namespace
 
 
 int run_program(const std::vector<std::string>& args) {
@@ -30,6 +62,8 @@ int run_program(const std::vector<std::string>& args) {
   }
 
   Host host;
+  host.log.set_echo_problems(true);
+  host.log.set_echo(opt.verbose);
   host.http = std::make_unique<CurlHttp>();
   host.clipboard = std::make_unique<SdlClipboard>();
   {
@@ -39,8 +73,11 @@ int run_program(const std::vector<std::string>& args) {
   }
   if (!opt.input_file.empty()) {
     std::string text;
-    if (!read_file(opt.input_file, text)) {
-      std::fprintf(stderr, "vexo: cannot read input file %s\n", opt.input_file.c_str());
+    if (!read_file(opt.input_file, text, InputScript::kMaxBytes)) {
+      if (regular_file_size(opt.input_file) > static_cast<std::int64_t>(InputScript::kMaxBytes))
+        std::fprintf(stderr, "vexo: %s: %s\n", opt.input_file.c_str(), InputScript::too_large_message().c_str());
+      else
+        std::fprintf(stderr, "vexo: cannot read input file %s\n", opt.input_file.c_str());
       return 2;
     }
     if (!host.script.parse(text, error)) {
@@ -49,12 +86,24 @@ int run_program(const std::vector<std::string>& args) {
     }
   }
   std::vector<std::string> problems;
-  host.load_assets(assets_dir(), problems);
-  for (const auto& p : problems) {
-    std::fprintf(stderr, "vexo: %s\n", p.c_str());
-    host.log.line(p);
+  const bool have_game = host.load_assets(assets_dir(), problems);
+  for (const auto& p : problems) host.log.problem(p);
+  if (!have_game) {
+    std::fprintf(stderr, "vexo: no game data in %s (VEXO_ASSETS names the assets folder)\n", assets_dir().c_str());
+    return 2;
   }
   int target = -1;
+  if (!opt.room.empty() && !opt.room_file.empty()) {
+    std::fprintf(stderr, "vexo: --room and --room-file each choose the room to start in; give one\n");
+    return 2;
+  }
+  if (!opt.room_file.empty()) {
+    target = add_room_file(host, opt.room_file, error);
+    if (target < 0) {
+      std::fprintf(stderr, "vexo: %s\n", error.c_str());
+      return 2;
+    }
+  }
   if (!opt.room.empty()) {
     for (std::size_t i = 0; i < host.rooms.size(); ++i)
       if (host.rooms[i].name == opt.room) target = static_cast<int>(i);
@@ -80,7 +129,10 @@ int run_program(const std::vector<std::string>& args) {
   if (status < 0) {
     if (!host.started()) host.start();
     if (opt.frames) {
-      host.frames(static_cast<int>(*opt.frames));
+      host.frames(*opt.frames);
+    } else if (!host.script.events().empty()) {
+      // A replay is over a second after its last event; nobody is there to close it.
+      host.frames(host.script.length() + host.scene().room_speed());
     } else {
       while (!host.scene().ended()) host.frame();
     }

@@ -11,7 +11,9 @@ struct Options {
   bool headless = false;
   bool dump = false;
   bool help = false;
+  bool verbose = false;
   std::string room;
+  std::string room_file;
   std::optional<std::int64_t> frames;
   std::optional<std::uint64_t> seed;
   std::string input_file;

@@ -42,7 +42,9 @@ int run_windowed(Host& host, const Options& options) {
   SdlRenderer& screen = *window;
   host.set_renderer(std::move(window));
   host.audio = std::make_unique<SdlAudio>();
-  host.clock = std::make_unique<RealClock>();
+  // A replay runs on frame time, as it does headless, so whatever animates with the clock
+  // (and the ghosts of the chase rooms move by it) plays the same in the window.
+  if (options.input_file.empty()) host.clock = std::make_unique<RealClock>();
   SDL_StartTextInput();
   host.start();
 
@@ -69,7 +71,7 @@ int run_windowed(Host& host, const Options& options) {
     const bool last = !running || host.scene().ended() || frames_done();
     if (last && !options.screenshot.empty() && !screen.save_png(options.screenshot, error)) {
       std::fprintf(stderr, "vexo: screenshot: %s\n", error.c_str());
-      status = 2;
+      status = 1;
     }
     screen.present();
     // Fixed pacing rather than vsync: the game runs at its room speed whatever the display's rate.

@@ -8,6 +8,11 @@ namespace vexo::type_number {
 inline constexpr int WRAP_Test_StartStop = 73;
 inline constexpr int WRAP_ShowHideTools = 74;
 inline constexpr int WRAP_UseGrid = 75;
+inline constexpr int S2TXT_Text2obj = 87;
+inline constexpr int S2TXT_obj2Text = 88;
+inline constexpr int S2TXT_MultipleSelect_Delete = 89;
+inline constexpr int S2TXT_Clipboard_paste = 90;
+inline constexpr int S2TXT_Clipboard_copy = 91;
 inline constexpr int root_parent = 93;
 inline constexpr int TE_Text_input_field = 95;
 inline constexpr int WRAP_platzhalter_obj_parent = 103;
@@ -116,5 +121,18 @@ inline constexpr int o_mover_connector = 1457;
 inline constexpr int o_touch_controller = 1500;
 inline constexpr int o_touch_controller_pad = 1501;
 inline constexpr int o_touch_buttons_AB = 1502;
+
+// Text workbench.
+inline constexpr int S2TXT_MultipleSelect = 1600;
+
+// Mini-games: invaders and the chase rooms.
+inline constexpr int SI_alien = 1700;
+inline constexpr int Si_timer = 1701;
+inline constexpr int SI_alienshot = 1702;
+inline constexpr int o_button_LevelChoose_SpaceInvader = 1703;
+inline constexpr int Pac_PacMan_GrabAction = 1710;
+inline constexpr int pac_yam = 1711;
+inline constexpr int Pac_Ghost = 1712;
+inline constexpr int o_button_LevelChoose_Pacman = 1713;
 
 }  // namespace vexo::type_number

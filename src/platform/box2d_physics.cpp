@@ -137,7 +137,9 @@ class Box2dPhysics::Listener : public b2ContactListener {
   std::vector<Change>& changes_;
 };
 
-Box2dPhysics::Box2dPhysics() : listener_(std::make_unique<Listener>(changes_)) { new_world(); }
+Box2dPhysics::Box2dPhysics(int max_bodies) : listener_(std::make_unique<Listener>(changes_)), max_bodies_(max_bodies) {
+  new_world();
+}
 Box2dPhysics::~Box2dPhysics() = default;
 
 // A world of its own for every stretch with bodies: Box2D's internal pools and orders then start
@@ -277,6 +279,7 @@ void Box2dPhysics::entity_activated(EntityId id, bool active) {
 bool Box2dPhysics::set_fixture(Entity& e, const BodyShape& shape, const Material& m) {
   // A removed entity would leave a body nobody takes away.
   if (e.dead() || e.id() == kNoone) return false;
+  if (!find(e.id()) && at_body_limit()) return false;
   b2PolygonShape poly;
   b2CircleShape circle;
   const b2Shape* made = nullptr;
@@ -351,6 +354,21 @@ bool Box2dPhysics::has_fixture(EntityId id) const {
 void Box2dPhysics::teleport(b2Body* body, const b2Vec2& position, float angle) {
   body->SetTransform(position, angle);
   wake_with_partners(body);
+  // Box2D only looks at contacts with an awake moving body, so a body put down onto sleeping
+  // ones (a static one above all) would pass unnoticed until they woke by themselves.
+  if (!body->IsEnabled()) return;
+  struct Waker : b2QueryCallback {
+    bool ReportFixture(b2Fixture* f) override {
+      f->GetBody()->SetAwake(true);
+      return true;
+    }
+  } waker;
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+    for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+      b2AABB box;
+      f->GetShape()->ComputeAABB(&box, body->GetTransform(), i);
+      world_->QueryAABB(&waker, box);
+    }
 }
 
 void Box2dPhysics::set_position(Entity& e, double x, double y) {

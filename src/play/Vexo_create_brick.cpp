@@ -4,7 +4,9 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
+#include "platform/physics.hpp"
 #include "play/Vexo_Brick.hpp"
+#include "runtime/scene.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "runtime/scene.hpp"
 
@@ -42,7 +44,8 @@ void Vexo_create_brick::fade_and_cycle() {
 }
 
 void Vexo_create_brick::on_begin_draw() {
-  if (my_flag_2produce != 0) produce();
+  // At the body limit the waiting bricks wait on, until bodies go.
+  if (my_flag_2produce != 0 && !services().physics().at_body_limit()) produce();
   fade_and_cycle();
 }
 

@@ -11,7 +11,7 @@ namespace vexo {
 inline constexpr int kNoFixture = -4;
 
 struct FixtureFields {
-  int my_fixture = kNoFixture;  // handle of the bound fixture
+  EntityId my_fixture = kNoFixture;  // handle of the bound fixture
   std::string my_fixture_type = "box";
   double my_density = 0;
   double my_restitution = 0.1;

@@ -5,6 +5,7 @@
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "play/readable_text.hpp"
 #include "play/vexo_tiles_emptyparent.hpp"
 #include "runtime/scene.hpp"
 
@@ -48,8 +49,9 @@ bool ToolDrag::drag_just_ended(const Entity& tool) const {
 }
 
 void ToolDrag::draw_charges(const Entity& tool) const {
-  tool.services().renderer().draw_text(
-      {.text = std::to_string(my_charges), .font = "font0", .x = tool.x - 30, .y = tool.y});
+  // A dark rim keeps the number readable on the light backgrounds.
+  draw_readable_text(tool.services().renderer(),
+                     {.text = std::to_string(my_charges), .font = "font0", .x = tool.x - 30, .y = tool.y});
 }
 
 }  // namespace vexo

@@ -21,7 +21,8 @@ class Services;
 struct HttpReply;
 struct ImageArea;
 
-using EntityId = int;
+// (generation << 32) | slot: see Scene::slot().
+using EntityId = std::int64_t;
 inline constexpr EntityId kNoone = -4;
 inline constexpr int kTimers = 12;
 
@@ -166,6 +167,7 @@ class Entity {
   EntityId id_ = kNoone;
   const TypeInfo* type_ = nullptr;
   Scene* scene_ = nullptr;
+  std::int64_t seq_ = 0;  // creation sequence: search and draw order
   bool dead_ = false;
   bool active_ = true;
   bool geom_dirty_ = false;

@@ -105,6 +105,8 @@ void Scene::enter_room(int index, bool drop_persistent) {
   height_ = def.height;
   background_ = def.background;
   background_.sprite = background_.image.empty() ? -1 : services_.sprites().number(background_.image);
+  if (background_.sprite < 0 && !background_.image.empty())
+    problem(def.file + ": background image " + background_.image + " does not exist");
   set_gravity(def.gravity_x, def.gravity_y);
 
   for (std::size_t i = 0; i < def.entities.size(); ++i) place(index, static_cast<int>(i), def.entities[i]);
@@ -112,7 +114,7 @@ void Scene::enter_room(int index, bool drop_persistent) {
     if (RoomCode code = find_room_code(def.code)) {
       code(*this);
     } else {
-      log(def.file + ": room code " + def.code + " does not exist");
+      problem(def.file + ": room code " + def.code + " does not exist");
     }
   }
   visit_hook(HookKind::room_start, [](Entity& e) { e.on_room_start(); });
@@ -125,16 +127,16 @@ void Scene::place(int room_index, int placement_index, const Placement& p) {
   const TypeInfo* type = TypeRegistry::find(p.type);
   const std::string where = rooms_[room_index].file + ":" + std::to_string(p.line) + ": ";
   if (!type || !type->make) {
-    log(where + "unknown entity type " + p.type);
+    problem(where + "unknown entity type " + p.type);
     return;
   }
   auto apply = [&](Entity& e, const std::vector<std::pair<std::string, std::string>>& values) {
     for (const auto& [k, v] : values) {
       const FieldDef* f = type->field(k);
       if (!f) {
-        log(where + p.type + " has no field " + k);
+        problem(where + p.type + " has no field " + k);
       } else if (!f->set(e, v)) {
-        log(where + "bad value for " + k + ": " + v);
+        problem(where + "bad value for " + k + ": " + v);
       }
     }
   };

@@ -6,15 +6,27 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "runtime/input_script.hpp"
 #include "runtime/room_def.hpp"
+#include "runtime/scene.hpp"
 #include "support/harness.hpp"
 
 namespace vexo {
 namespace {
+
+// Ends the game in its tenth frame.
+class app_game_ender : public Entity {
+  VEXO_ENTITY(app_game_ender, Entity)
+ public:
+  void on_step() override {
+    if (scene().frame() == 9) scene().end_game();
+  }
+};
+VEXO_DEFINE_TYPE(app_game_ender, 995001, "app_game_ender", "")
 
 struct ProgramRun {
   int status;
@@ -65,20 +77,161 @@ TEST(Program, InputScriptsAreCheckedBeforeAnyFrameRuns) {
   EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("room "), std::string::npos);  // no frame ran
 
-  for (const char* args : {"--frames", "--frames -1", "--bogus", "--room NoSuchRoom --headless --frames 1"}) {
+  for (const char* args : {"--frames", "--frames -1", "--bogus", "--room NoSuchRoom --headless --frames 1",
+                           "--room '' --headless --frames 1", "--input '' --headless --frames 1",
+                           "--screenshot '' --frames 1"}) {
     ProgramRun u = run(args);
     EXPECT_EQ(u.status, 2) << args << ": " << u.out;
   }
   ProgramRun help = run("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* opt : {"--headless", "--room", "--frames", "--seed", "--input", "--dump", "--screenshot"})
+  for (const char* opt : {"--headless", "--room", "--frames", "--seed", "--input", "--dump", "--screenshot", "--verbose"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+}
+
+TEST(Program, AHeadlessReplayEndsASecondAfterItsLastEvent) {
+  const std::string script = temp_file("short.txt", "0 move 0 10 20\n30 move 0 30 40\n");
+  ProgramRun r = run("--headless --input " + script, "timeout 60");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST(Program, OversizedInputScriptsAreRefusedWithTheLimit) {
+  namespace fs = std::filesystem;
+  for (const std::uintmax_t size : {std::uintmax_t{20} << 20, std::uintmax_t{100} << 20}) {
+    const std::string path = test::scratch_path("huge_" + std::to_string(size) + ".txt");
+    std::ofstream(path) << "0 move 0 1 1\n";
+    fs::resize_file(path, size);  // sparse: nothing is written
+    ProgramRun r = run("--headless --frames 1 --input " + path);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(path + ": input script too large (at most 16777216 bytes)"), std::string::npos) << r.out;
+    fs::remove(path);
+  }
+}
+
+TEST(Program, FrameCountsAboveThirtyTwoBitsRunUntilTheGameEnds) {
+  // 2^32 + 3 frames: cut to 32 bits it would be 3.
+  test::TestGame g;
+  g.add_room("entity app_game_ender 0 0\n");
+  g.start();
+  g.host.frames((std::int64_t{1} << 32) + 3);
+  EXPECT_TRUE(g.scene().ended());
+  EXPECT_EQ(g.scene().frame(), 10);
+
+  ProgramRun over = run("--headless --frames 1000000000001");
+  EXPECT_EQ(over.status, 2);
+  EXPECT_NE(over.out.find("from 0 to 1000000000000"), std::string::npos) << over.out;
+}
+
+TEST(Program, MissingGameDataIsAnInputError) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool manifest;
+    const char* order;  // null: no order file
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"nothing", false, nullptr, "manifest.txt"},
+      {"no_order", true, nullptr, "order.txt: cannot read"},
+      {"empty_order", true, "# no rooms yet\n", "order.txt: lists no room"},
+      {"no_manifest", false, "one\n", "manifest.txt"},
+      {"only_missing_rooms", true, "gone\n", "gone.room: cannot read"},
+      {"complete", true, "one\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = test::scratch_path(std::string("assets_") + c.name);
+    fs::create_directories(dir / "sprites");
+    fs::create_directories(dir / "rooms");
+    if (c.manifest) fs::copy_file(assets_dir() + "/sprites/manifest.txt", dir / "sprites/manifest.txt",
+                                  fs::copy_options::overwrite_existing);
+    if (c.order) std::ofstream(dir / "rooms/order.txt") << c.order;
+    std::ofstream(dir / "rooms/one.room") << "room one\n";
+    ProgramRun r = run("--headless --frames 2", "VEXO_ASSETS=" + dir.string());
+    if (!c.problem) {
+      EXPECT_EQ(r.status, 0) << c.name << ": " << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2) << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find(c.problem), std::string::npos) << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find("no game data in " + dir.string()), std::string::npos) << c.name << ": " << r.out;
+  }
+}
+
+// An assets folder of the game's art and the given rooms, in order.
+std::string assets_with_rooms(const std::string& name, const std::vector<std::pair<std::string, std::string>>& rooms) {
+  namespace fs = std::filesystem;
+  const fs::path dir = test::scratch_path("assets_" + name);
+  fs::create_directories(dir / "sprites");
+  fs::create_directories(dir / "rooms");
+  fs::copy_file(assets_dir() + "/sprites/manifest.txt", dir / "sprites/manifest.txt",
+                fs::copy_options::overwrite_existing);
+  std::ofstream order(dir / "rooms/order.txt");
+  for (const auto& [room, text] : rooms) {
+    order << room << "\n";
+    std::ofstream(dir / "rooms" / (room + ".room")) << text;
+  }
+  return dir.string();
+}
+
+TEST(Program, RoomProblemsAreShownAndTheLogWithVerbose) {
+  const std::string dir = assets_with_rooms(
+      "problems", {{"bad",
+                    "code no_such_code\n"
+                    "background image=no_such_image\n"
+                    "entity Vexo_Brick 100 100 image_xscale=abc\n"
+                    "entity Vexo_Brick 100 100 image_blend=red\n"
+                    "entity Vexo_Brick 100 100 my_density=\n"
+                    "entity Vexo_Brick 100 100 visible=7\n"
+                    "entity Vexo_Brick 100 100 image_angle=1e999\n"
+                    "entity Vexo_Brick 100 100 after x=nan\n"
+                    "entity o_mover_o 100 100 my_path=nowhere\n"
+                    "entity nosuchtype 1 2\n"}});
+  ProgramRun r = run("--headless --frames 2", "VEXO_ASSETS=" + dir);
+  EXPECT_EQ(r.status, 0) << r.out;  // the rest of the room still plays
+  const std::string file = dir + "/rooms/bad.room";
+  for (const std::string& want :
+       {file + ": room code no_such_code does not exist", file + ": background image no_such_image does not exist",
+        file + ":3: bad value for image_xscale: abc", file + ":4: bad value for image_blend: red",
+        file + ":5: bad value for my_density: ", file + ":6: bad value for visible: 7",
+        file + ":7: bad value for image_angle: 1e999", file + ":8: bad value for x: nan",
+        std::string("o_mover_o: no path nowhere"), file + ":10: unknown entity type nosuchtype"})
+    EXPECT_NE(r.out.find(want + "\n"), std::string::npos) << want << "\n" << r.out;
+
+  // The log's other lines only with --verbose.
+  const std::string grab = temp_file("grab.txt", "100 move 0 700 552\n110 press 0 left 700 552\n");
+  const std::string args = "--headless --room L_Grab_Ball --frames 112 --input " + grab;
+  EXPECT_EQ(run(args).out.find("mouse left down"), std::string::npos);
+  EXPECT_NE(run(args + " --verbose").out.find("mouse left down\n"), std::string::npos);
 }
 
 TEST(Program, RoomOptionStartsInThatRoomAfterTheStartUpRoom) {
   ProgramRun r = run("--headless --room L__REM_Vexo_Titel --frames 2 --dump");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.rfind("room L__REM_Vexo_Titel", 0), 0u) << r.out;
+}
+
+TEST(Program, ARoomFileIsPlayedWithoutInstallingIt) {
+  // A new level: played right after the title, its log lines on stderr with --verbose.
+  const std::string fresh = temp_file("L_Tried_Here.room",
+                                      "room L_Tried_Here\nentity Vexo_Solved_Test 40 40\n"
+                                      "entity o_mover_o 100 100 my_path=nowhere\n");
+  ProgramRun r = run("--headless --room-file " + fresh + " --frames 3 --dump --verbose");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("o_mover_o: no path nowhere"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("room L_Tried_Here 800 600\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("level_name=\"Tried Here\""), std::string::npos) << r.out;
+
+  // A file of a room the game has stands in for it.
+  const std::string edited = temp_file("edited.room", "room L_First_Click\nsize 640 480\nentity Vexo_Solved_Test 40 40\n");
+  r = run("--headless --room-file " + edited + " --frames 3 --dump");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("room L_First_Click 640 480\n", 0), 0u) << r.out;
+
+  r = run("--headless --room-file " + test::scratch_path("no_such.room") + " --frames 3");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("cannot read room file"), std::string::npos) << r.out;
+  r = run("--headless --room L_First_Click --room-file " + edited + " --frames 3");
+  EXPECT_EQ(r.status, 2);
 }
 
 // A picture of the title room: the right size and not one colour all over.
@@ -108,6 +261,32 @@ TEST(Program, ScreenshotWritesTheLastFrameAsPng) {
 
   ProgramRun refused = run("--headless --frames 2 --screenshot " + path);
   EXPECT_EQ(refused.status, 2) << refused.out;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Program, AFailedScreenshotIsReportedAndKeepsThePreviousOne) {
+  const std::string offscreen = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+  ProgramRun full = run("--frames 5 --screenshot /dev/full", offscreen);
+  EXPECT_EQ(full.status, 1) << full.out;
+  EXPECT_NE(full.out.find("screenshot: cannot write /dev/full"), std::string::npos) << full.out;
+
+  namespace fs = std::filesystem;
+  const fs::path dir = test::scratch_path("shots");
+  fs::create_directories(dir);
+  const std::string path = (dir / "shot.png").string();
+  ASSERT_EQ(run("--frames 40 --screenshot " + path, offscreen).status, 0);
+  const std::string before = slurp(path);
+  ASSERT_GT(before.size(), 4096u);
+  // A file size limit of 2 KiB stops the next picture part way through.
+  ProgramRun cut = run("--frames 5 --screenshot " + path, "trap '' XFSZ; ulimit -f 4; " + offscreen);
+  EXPECT_EQ(cut.status, 1) << cut.out;
+  EXPECT_NE(cut.out.find("cannot write " + path), std::string::npos) << cut.out;
+  EXPECT_TRUE(slurp(path) == before) << "the previous picture was overwritten";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);  // no temporary file left
 }
 
 TEST(Program, WithoutADisplayItRunsHeadlessAndStillTakesScreenshots) {
@@ -179,6 +358,38 @@ TEST(InputScript, ARefusedScriptPlaysNothing) {
   Input in;
   for (int f = 0; f < 6; ++f) s.feed(in, f);
   EXPECT_EQ(in.x(0), 0);
+}
+
+TEST(RoomFile, MorePlacementsThanThePhysicsTakesRefuseTheRoom) {
+  auto bricks = [](std::size_t n) {
+    std::string text = "room many\npath p 0 0 10 10\n";
+    for (std::size_t i = 0; i < n; ++i) text += "entity o_drawtext 400 300\n";
+    return text;
+  };
+  std::vector<std::string> errors;
+  const RoomDef full = parse_room(bricks(kMaxBodies), "many.room", errors);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(full.refused);
+  EXPECT_EQ(full.entities.size(), static_cast<std::size_t>(kMaxBodies));
+
+  // Over the limit, up to the 161,308 lines a room file of 4 MB can hold.
+  for (const std::size_t n : {std::size_t(kMaxBodies) + 1, std::size_t(161308)}) {
+    errors.clear();
+    const RoomDef over = parse_room(bricks(n), "many.room", errors);
+    EXPECT_TRUE(over.refused);
+    EXPECT_TRUE(over.entities.empty());
+    EXPECT_TRUE(over.paths.empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "many.room:" + std::to_string(kMaxBodies + 3) + ": more than " + std::to_string(kMaxBodies) +
+                             " entities, the most bodies a room's physics takes; the room is refused");
+  }
+
+  // The program leaves the room out and says why.
+  const std::string dir = assets_with_rooms("many", {{"few", "entity o_drawtext 1 1\n"}, {"many", bricks(161308)}});
+  ProgramRun r = run("--headless --frames 2 --room many", "VEXO_ASSETS=" + dir);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("the room is refused"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("no room named many"), std::string::npos) << r.out;
 }
 
 TEST(RoomFile, ProblemsNameFileAndLineAndTheRestStillLoads) {

@@ -208,6 +208,22 @@ TEST_F(PhysicsTest, TheGamesForcesFeelRight) {
   EXPECT_NEAR(ball.y - target.y, 10 * M_PI * 16 * 16 / (5 * 100), 1);
 }
 
+TEST_F(PhysicsTest, AStaticBodyMovedOntoASleepingOneTouchesIt) {
+  floor();
+  ph_body& resting = brick(400, kFloorTop - 16);
+  game.step(120);  // settled and asleep
+  const auto* engine = static_cast<Box2dPhysics&>(physics()).body_of(resting.id());
+  ASSERT_FALSE(engine->IsAwake());
+  // A static block put down onto it, the way the march places its aliens.
+  ph_body& block = body(100, 100, BodyShape::make_box(32, 24), material(0));
+  game.step();
+  resting.my_hits.clear();
+  physics().set_position(block, 400, kFloorTop - 40);
+  game.step();
+  ASSERT_FALSE(resting.my_hits.empty());
+  EXPECT_EQ(resting.my_hits.back(), block.id());
+}
+
 TEST_F(PhysicsTest, TouchingPairsReachBothEntitiesEveryFrame) {
   ph_body& ground = floor();
   ph_body& box = brick(400, kFloorTop - 16);
@@ -333,6 +349,24 @@ TEST_F(PhysicsTest, RebuildingAFixtureKeepsVelocityAndTakesTheEntitysPose) {
   EXPECT_NEAR(physics().position(b.id()).x, 100, 1e-3);
   EXPECT_NEAR(b.y, 120, 1e-3);
   EXPECT_EQ(physics().speed(b.id()), 0);
+}
+
+TEST_F(PhysicsTest, NoBodyPastTheLimitUntilOneGoes) {
+  std::vector<ph_body*> made;
+  for (int i = 0; i < kMaxBodies; ++i) made.push_back(&brick(400, 100));
+  EXPECT_EQ(physics().body_count(), kMaxBodies);
+  EXPECT_TRUE(physics().at_body_limit());
+  auto& extra = scene().create<ph_body>(400, 100);
+  EXPECT_FALSE(physics().set_fixture(extra, BodyShape::make_box(64, 32), material(0.5)));
+  EXPECT_FALSE(physics().has_body(extra.id()));
+  // A body that exists still takes a new fixture at the limit.
+  EXPECT_TRUE(physics().set_fixture(*made[0], BodyShape::make_circle(10), material(0.5)));
+  game.step(2);  // a frame of the whole pile at one point runs
+
+  scene().destroy(*made[1]);
+  EXPECT_FALSE(physics().at_body_limit());
+  EXPECT_TRUE(physics().set_fixture(extra, BodyShape::make_box(64, 32), material(0.5)));
+  EXPECT_EQ(physics().body_count(), kMaxBodies);
 }
 
 TEST_F(PhysicsTest, BodiesAndJointsFollowTheirEntities) {
