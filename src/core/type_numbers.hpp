@@ -8,6 +8,11 @@ namespace vexo::type_number {
 inline constexpr int WRAP_Test_StartStop = 73;
 inline constexpr int WRAP_ShowHideTools = 74;
 inline constexpr int WRAP_UseGrid = 75;
+inline constexpr int S2TXT_Text2obj = 87;
+inline constexpr int S2TXT_obj2Text = 88;
+inline constexpr int S2TXT_MultipleSelect_Delete = 89;
+inline constexpr int S2TXT_Clipboard_paste = 90;
+inline constexpr int S2TXT_Clipboard_copy = 91;
 inline constexpr int root_parent = 93;
 inline constexpr int TE_Text_input_field = 95;
 inline constexpr int WRAP_platzhalter_obj_parent = 103;
