@@ -1,6 +1,8 @@
 #pragma once
-// Numbers of the entity types that have no number of their own in the game's records. All of
-// them live here so that no two collide; record types keep the numbers their records use.
+// Numbers of the entity types that are not record types. All of them live here so that no two
+// collide. The live bodies that placeholders turn into keep the numbers the placeholder catalogue
+// gives them (below 200); the others take free numbers from 1000 up. Record types keep the
+// numbers their records use.
 namespace vexo::type_number {
 
 inline constexpr int o_drawtext = 1001;
@@ -8,22 +10,22 @@ inline constexpr int o_transition_vanish = 1002;
 inline constexpr int WRAP_parent = 1100;
 
 // Live play bodies and their helpers.
-inline constexpr int Vexo_parent_blocking = 1200;
+inline constexpr int Vexo_parent_blocking = 17;
 inline constexpr int Vexo_parent_blocking_lockable = 1201;
-inline constexpr int Vexo_Brick = 1202;
-inline constexpr int Vexo_IceBrick = 1203;
-inline constexpr int Vexo_MetalBrick = 1204;
-inline constexpr int Vexo_MetalRing = 1205;
-inline constexpr int Vexo_rollingBrick = 1206;
-inline constexpr int Vexo_Bubble = 1207;
-inline constexpr int Vexo_GrabAction = 1208;
-inline constexpr int Vexo_Solid_square = 1210;
-inline constexpr int Vexo_Solid_round = 1211;
+inline constexpr int Vexo_Brick = 19;
+inline constexpr int Vexo_IceBrick = 20;
+inline constexpr int Vexo_MetalBrick = 25;
+inline constexpr int Vexo_MetalRing = 21;
+inline constexpr int Vexo_rollingBrick = 23;
+inline constexpr int Vexo_Bubble = 24;
+inline constexpr int Vexo_GrabAction = 22;
+inline constexpr int Vexo_Solid_square = 26;
+inline constexpr int Vexo_Solid_round = 28;
 inline constexpr int Vexo_Solid_Influence = 1212;
-inline constexpr int vexo_tiles_emptyparent = 1220;
-inline constexpr int Vexo_Area_noclick_possable = 1221;
-inline constexpr int o_herz = 1222;
-inline constexpr int o_spikes = 1223;
+inline constexpr int vexo_tiles_emptyparent = 50;
+inline constexpr int Vexo_Area_noclick_possable = 30;
+inline constexpr int o_herz = 139;
+inline constexpr int o_spikes = 37;
 inline constexpr int TW_mouseinput_pixel = 1230;
 inline constexpr int Vexo_Solved_Test = 1240;
 inline constexpr int button_parent = 1250;
@@ -48,30 +50,71 @@ inline constexpr int MUTATOR_wiggle_in_water = 1311;
 inline constexpr int MUTATOR_click_4_nextroom = 1312;
 
 // Field objects and hazards.
-inline constexpr int Vexo_Gravity = 1400;
+inline constexpr int Vexo_Gravity = 42;
 inline constexpr int Vexo_Emitter_Air = 1401;
 inline constexpr int Vexo_AirParticle = 1402;
-inline constexpr int Vexo_spikes = 1403;
-inline constexpr int o_lock = 1404;
-inline constexpr int o_lock_key = 1405;
+inline constexpr int Vexo_spikes = 51;
+inline constexpr int o_lock = 36;
+inline constexpr int o_lock_key = 38;
 inline constexpr int o_TP = 1406;
 inline constexpr int Vexo_Blackhole = 1407;
 inline constexpr int M3_ice_container = 1408;
 inline constexpr int M3_contained_token = 1409;
 
 // Joints and mechanisms.
-inline constexpr int Vexo_Needle = 1450;
-inline constexpr int Vexo_screw_tool = 1451;
-inline constexpr int Vexo_screw_fix = 1452;
-inline constexpr int Vexo_gears = 1453;
-inline constexpr int Vexo_create_brick = 1454;
+inline constexpr int Vexo_Needle = 45;
+inline constexpr int Vexo_screw_tool = 46;
+inline constexpr int Vexo_screw_fix = 47;
+inline constexpr int Vexo_gears = 49;
+inline constexpr int Vexo_create_brick = 48;
 inline constexpr int Vexo_link_joint = 1455;
 inline constexpr int o_mover_o = 1456;
 inline constexpr int o_mover_connector = 1457;
+
+// Live labels of the hint and text placeholders.
+inline constexpr int Vexo_Hint = 125;
+inline constexpr int Vexo_Text = 126;
+
+// Placeholder tools.
+inline constexpr int WRAP_platzhalter_tool_parent = 1600;
+inline constexpr int WRAP_platzhalter_tool_angle = 105;
+inline constexpr int WRAP_platzhalter_tool_size = 108;
+
+// The play room's level file.
+inline constexpr int o_level_file = 1610;
 
 // Touch controls.
 inline constexpr int o_touch_controller = 1500;
 inline constexpr int o_touch_controller_pad = 1501;
 inline constexpr int o_touch_buttons_AB = 1502;
+
+// Record types: the placeholder base and the placeholder catalogue.
+inline constexpr int WRAP_platzhalter_obj_parent = 103;
+inline constexpr int WRAP_Vexo_Brick = 111;
+inline constexpr int WRAP_Vexo_Solid_square = 112;
+inline constexpr int WRAP_Vexo_Solid_round = 113;
+inline constexpr int WRAP_Vexo_MetalBrick = 114;
+inline constexpr int WRAP_Vexo_IceBrick = 115;
+inline constexpr int WRAP_Vexo_create_brick = 116;
+inline constexpr int WRAP_Vexo_Needle = 117;
+inline constexpr int WRAP_Vexo_screw_tool = 118;
+inline constexpr int WRAP_Vexo_MetalRing = 119;
+inline constexpr int WRAP_Vexo_screw_fix = 120;
+inline constexpr int WRAP_Vexo_gears = 121;
+inline constexpr int WRAP_Vexo_Hint = 123;
+inline constexpr int WRAP_Vexo_Text = 124;
+inline constexpr int WRAP_Vexo_GrabAction = 127;
+inline constexpr int WRAP_Vexo_rollingBrick = 128;
+inline constexpr int WRAP_Vexo_Bubble = 129;
+inline constexpr int WRAP_Vexo_Gravity = 130;
+inline constexpr int WRAP_o_lock = 131;
+inline constexpr int WRAP_o_spikes = 132;
+inline constexpr int WRAP_Vexo_Area_noclick_possable = 133;
+inline constexpr int WRAP_Background = 134;
+inline constexpr int WRAP_Vexo_spikes = 135;
+inline constexpr int WRAP_o_lock_key = 136;
+inline constexpr int WRAP_link = 137;
+inline constexpr int WRAP_o_herz = 138;
+inline constexpr int WRAP_user_is_allowed_2_edit = 140;
 
 }  // namespace vexo::type_number

@@ -1,0 +1,86 @@
+#include "editor/WRAP_Background.hpp"
+
+#include "core/globals.hpp"
+#include "core/registries.hpp"
+#include "core/type_numbers.hpp"
+#include "platform/services.hpp"
+#include "platform/sprites.hpp"
+#include "runtime/scene.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_RECORD_TYPE(WRAP_Background, type_number::WRAP_Background, "WRAP_Background", "spr_WRAP_Background")
+
+namespace {
+
+// The editor room's palette button: only while one is active does the level's background show.
+bool editor_palette_active(Scene& scene) {
+  const TypeInfo* palette = TypeRegistry::find("WRAP_EditorButton_choose_tile");
+  return palette && scene.first(*palette);
+}
+
+}  // namespace
+
+void WRAP_Background::on_create() {
+  take_catalogue_row(type_number::WRAP_Background);
+  my_gravity_x = 0;
+  my_gravity_y = 10;
+  my_background_image = 0;
+  my_background_image_name.clear();
+  my_background_image_id = kDefaultImage;
+  my_bg_offset_x = my_bg_offset_y = 0;
+  my_bg_scale_x = my_bg_scale_y = 1;
+  my_image_blend = image_blend;
+}
+
+void WRAP_Background::apply_background() {
+  if (editor_palette_active(scene())) apply_settings();
+}
+
+void WRAP_Background::apply_settings() {
+  Scene& s = scene();
+  const Globals& g = globals(s);
+  s.set_gravity(my_gravity_x, my_gravity_y);
+  const int last = static_cast<int>(g.global_list_of_BackGrounds_id.size()) - 1;
+  if (last < 0) return;
+  if (my_background_image > last) my_background_image = 0;
+  if (my_background_image < 0) my_background_image = last;
+  my_background_image_name = g.global_list_of_BackGrounds_name[my_background_image];
+  my_background_image_id = g.global_list_of_BackGrounds_id[my_background_image];
+  const SpriteCatalog* sprites = services().sprites;
+  if (!sprites || !sprites->get(my_background_image_id)) {
+    my_background_image_id = kFallbackImage;
+    my_background_image_name = "spr_grid_4x4";
+  }
+  my_text = my_background_image_name;
+  BackgroundLayer& layer = s.background();
+  layer.tint = image_blend;
+  layer.sprite = my_background_image_id;
+  const SpriteInfo* image = sprites ? sprites->get(my_background_image_id) : nullptr;
+  layer.image = image ? image->name : my_background_image_name;
+  layer.htiled = layer.vtiled = true;
+  layer.x = my_bg_offset_x;
+  layer.y = my_bg_offset_y;
+  layer.xscale = my_bg_scale_x;
+  layer.yscale = my_bg_scale_y;
+}
+
+void WRAP_Background::spawn_live_body() {
+  spark();
+  apply_background();
+  scene().deactivate(*this);
+}
+
+void WRAP_Background::fields(FieldList<WRAP_Background>& f) {
+  f.add("my_gravity_x", &WRAP_Background::my_gravity_x);
+  f.add("my_gravity_y", &WRAP_Background::my_gravity_y);
+  f.add("my_background_image", &WRAP_Background::my_background_image);
+  f.add("my_background_image_name", &WRAP_Background::my_background_image_name);
+  f.add("my_background_image_id", &WRAP_Background::my_background_image_id);
+  f.add("my_bg_offset_x", &WRAP_Background::my_bg_offset_x);
+  f.add("my_bg_offset_y", &WRAP_Background::my_bg_offset_y);
+  f.add("my_bg_scale_x", &WRAP_Background::my_bg_scale_x);
+  f.add("my_bg_scale_y", &WRAP_Background::my_bg_scale_y);
+}
+
+}  // namespace vexo
