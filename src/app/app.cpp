@@ -39,8 +39,11 @@ int run_program(const std::vector<std::string>& args) {
   }
   if (!opt.input_file.empty()) {
     std::string text;
-    if (!read_file(opt.input_file, text)) {
-      std::fprintf(stderr, "vexo: cannot read input file %s\n", opt.input_file.c_str());
+    if (!read_file(opt.input_file, text, InputScript::kMaxBytes)) {
+      if (regular_file_size(opt.input_file) > static_cast<std::int64_t>(InputScript::kMaxBytes))
+        std::fprintf(stderr, "vexo: %s: %s\n", opt.input_file.c_str(), InputScript::too_large_message().c_str());
+      else
+        std::fprintf(stderr, "vexo: cannot read input file %s\n", opt.input_file.c_str());
       return 2;
     }
     if (!host.script.parse(text, error)) {
@@ -49,10 +52,14 @@ int run_program(const std::vector<std::string>& args) {
     }
   }
   std::vector<std::string> problems;
-  host.load_assets(assets_dir(), problems);
+  const bool have_game = host.load_assets(assets_dir(), problems);
   for (const auto& p : problems) {
     std::fprintf(stderr, "vexo: %s\n", p.c_str());
     host.log.line(p);
+  }
+  if (!have_game) {
+    std::fprintf(stderr, "vexo: no game data in %s (VEXO_ASSETS names the assets folder)\n", assets_dir().c_str());
+    return 2;
   }
   int target = -1;
   if (!opt.room.empty()) {
@@ -80,7 +87,10 @@ int run_program(const std::vector<std::string>& args) {
   if (status < 0) {
     if (!host.started()) host.start();
     if (opt.frames) {
-      host.frames(static_cast<int>(*opt.frames));
+      host.frames(*opt.frames);
+    } else if (!host.script.events().empty()) {
+      // A replay is over a second after its last event; nobody is there to close it.
+      host.frames(host.script.length() + host.scene().room_speed());
     } else {
       while (!host.scene().ended()) host.frame();
     }

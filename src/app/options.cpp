@@ -8,7 +8,9 @@ namespace vexo {
 
 const char* usage_text() {
   return "usage: vexo [options]\n"
-         "  --headless         run without a window (null renderer, frame clock)\n"
+         "  --headless         run without a window (null renderer, frame clock); without\n"
+         "                     --frames it stops a second after the --input script's last\n"
+         "                     event, and without a script it runs until the game ends\n"
          "  --room NAME        start in room NAME (after the start-up room's work)\n"
          "  --frames N         run N frames, then exit\n"
          "  --seed N           seed the random generator\n"
@@ -21,25 +23,25 @@ const char* usage_text() {
          "  --dump             at exit print the room, every entity and the globals\n"
          "  --screenshot FILE  write the last frame as PNG; with --frames it needs no display\n"
          "  --help             show this text\n"
-         "exit status: 0 success, 2 usage or input error\n";
+         "exit status: 0 success, 1 the screenshot could not be written, 2 usage or input error\n";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
         error = a + " needs a value";
         return false;
       }
       v = args[++i];
       return true;
     };
-    auto whole = [&](double lo, double hi, double& d) {
+    auto whole = [&](double lo, double hi, const char* range, double& d) {
       std::string v;
       if (!value(v)) return false;
       if (!parse_number(v, d) || d != std::trunc(d) || d < lo || d > hi) {
-        error = a + " needs a whole number, got \"" + v + "\"";
+        error = a + " needs a whole number from " + range + ", got \"" + v + "\"";
         return false;
       }
       return true;
@@ -52,10 +54,10 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
     else if (a == "--input") { if (!value(out.input_file)) return false; }
     else if (a == "--screenshot") { if (!value(out.screenshot)) return false; }
     else if (a == "--frames") {
-      if (!whole(0, 1e12, d)) return false;
+      if (!whole(0, 1e12, "0 to 1000000000000", d)) return false;
       out.frames = static_cast<std::int64_t>(d);
     } else if (a == "--seed") {
-      if (!whole(0, 9007199254740992.0, d)) return false;
+      if (!whole(0, 9007199254740992.0, "0 to 9007199254740992", d)) return false;
       out.seed = static_cast<std::uint64_t>(d);
     } else {
       error = "unknown option \"" + a + "\"";

@@ -72,7 +72,7 @@ int run_windowed(Host& host, const Options& options) {
     const bool last = !running || host.scene().ended() || frames_done();
     if (last && !options.screenshot.empty() && !screen.save_png(options.screenshot, error)) {
       std::fprintf(stderr, "vexo: screenshot: %s\n", error.c_str());
-      status = 2;
+      status = 1;
     }
     screen.present();
     // Fixed pacing rather than vsync: the game runs at its room speed whatever the display's rate.

@@ -1,5 +1,6 @@
 #include "platform/codec.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -173,6 +174,87 @@ std::string zlib_deflate(std::string_view data) {
   }
   out.resize(size);
   return out;
+}
+
+bool constant_time_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool form_unescape(std::string_view in, std::string& out) {
+  out.clear();
+  out.reserve(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const char c = in[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c != '%') {
+      out += c;
+    } else {
+      const int hi = i + 2 < in.size() ? hex_digit(in[i + 1]) : -1;
+      const int lo = hi >= 0 ? hex_digit(in[i + 2]) : -1;
+      if (lo < 0) return false;
+      out += static_cast<char>(hi << 4 | lo);
+      i += 2;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool form_decode(std::string_view text, std::vector<std::pair<std::string, std::string>>& fields) {
+  fields.clear();
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('&', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view field = text.substr(start, end - start);
+    start = end + 1;
+    if (field.empty()) continue;
+    const std::size_t eq = field.find('=');
+    std::pair<std::string, std::string> kv;
+    if (!form_unescape(field.substr(0, eq), kv.first) ||
+        (eq != std::string_view::npos && !form_unescape(field.substr(eq + 1), kv.second))) {
+      fields.clear();
+      return false;
+    }
+    fields.push_back(std::move(kv));
+  }
+  return true;
+}
+
+std::string store_payload(std::string_view level_text) { return base64_encode(level_text, true, false); }
+
+std::string store_signature(std::string_view payload, std::string_view secret) {
+  std::string signed_text;
+  signed_text.reserve(payload.size() + secret.size());
+  signed_text.append(payload).append(secret);
+  return md5_hex(signed_text);
+}
+
+StorePayloadText store_payload_text(std::string_view payload, std::string& text, std::size_t max_text) {
+  std::string decoded;
+  if (!base64_decode(payload, decoded)) {
+    text.clear();
+    return StorePayloadText::not_base64;
+  }
+  if (decoded.find("S2TXT_object_type") != std::string::npos) {
+    text = std::move(decoded);
+    return StorePayloadText::level_text;
+  }
+  if (zlib_inflate(decoded, text, max_text)) return StorePayloadText::inflated;
+  text = std::move(decoded);
+  return StorePayloadText::not_inflated;
 }
 
 }  // namespace vexo

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 extern char** environ;
 
@@ -84,6 +85,24 @@ int create_temp_beside(const std::string& path, std::string& temp) {
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// Follows symbolic links from `path` to the file they end at, which need not exist yet; false
+// (errno ELOOP) for a loop or a chain too long.
+bool resolve_links(const std::string& path, std::string& out) {
+  out = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(out.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(out.c_str(), target.data(), target.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) >= target.size()) continue;  // grew meanwhile: read again
+    target.resize(static_cast<std::size_t>(n));
+    out = !target.empty() && target[0] == '/' ? target : parent_dir(out) + "/" + target;
+  }
+  errno = ELOOP;
+  return false;
 }
 
 }  // namespace
@@ -162,19 +181,45 @@ bool read_file(const std::string& path, std::string& out, std::size_t max_read) 
 }
 
 bool DesktopFiles::write_text(const std::string& path, std::string_view text) {
+  std::string error;
+  return write_file(path, text, error);
+}
+
+bool write_file(const std::string& given, std::string_view bytes, std::string& error) {
+  auto fail = [&](const std::string& what) {
+    error = "cannot write " + given + ": " + what;
+    return false;
+  };
+  std::string path;
+  if (!resolve_links(given, path)) return fail(std::strerror(errno));
+  struct stat st {};
+  const bool replacing = ::stat(path.c_str(), &st) == 0;
+  if (replacing && !S_ISREG(st.st_mode)) return fail("not a regular file");
   std::string temp;
   const int fd = create_temp_beside(path, temp);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = true;
-  if (::stat(path.c_str(), &st) == 0) {
-    ok = S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) == 0;  // keep the old permissions
+  if (fd < 0) return fail(std::strerror(errno));
+  std::string problem;
+  if (replacing && ::fchmod(fd, st.st_mode & 07777) != 0) problem = std::strerror(errno);  // keep the old permissions
+  if (problem.empty() && (!write_all(fd, bytes) || ::fsync(fd) != 0)) problem = std::strerror(errno);
+  if (::close(fd) != 0 && problem.empty()) problem = std::strerror(errno);
+  if (problem.empty() && ::rename(temp.c_str(), path.c_str()) != 0) problem = std::strerror(errno);
+  if (!problem.empty()) {
+    ::unlink(temp.c_str());
+    return fail(problem);
   }
-  ok = ok && write_all(fd, text) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  // The rename is durable only once the folder's entry is on disk too; some file systems cannot
+  // sync a folder (EINVAL), and there the rename is all there is.
+  const int dir = ::open(parent_dir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return fail(std::string("folder not synced: ") + std::strerror(errno));
+  const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
+  if (!synced) problem = std::strerror(errno);
+  ::close(dir);
+  return synced || fail("folder not synced: " + problem);
+}
+
+std::int64_t regular_file_size(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
 bool DesktopFiles::exists(const std::string& path) {

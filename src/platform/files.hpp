@@ -2,6 +2,7 @@
 // Local level files: native open and save dialogs, whole-file reads and writes, an existence
 // test, and whether this is a desktop build (mouse, keyboard and file dialogs).
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -39,6 +40,15 @@ class Files {
 
 // Reads a regular file whole, up to `max_read` bytes; false (and `out` empty) otherwise.
 bool read_file(const std::string& path, std::string& out, std::size_t max_read = Files::kDefaultMaxRead);
+
+// The size of a regular file; -1 when there is none at the path.
+std::int64_t regular_file_size(const std::string& path);
+
+// Replaces a regular file's content whole: written to a new file beside it, synced, renamed over
+// it and the folder synced, so that a failure or a crash at any point leaves the old content.
+// A symbolic link is written through to its target; the file keeps its permissions. False with
+// the reason in `error`; no temporary file is left behind.
+bool write_file(const std::string& path, std::string_view bytes, std::string& error);
 
 // The real file system, with dialogs from zenity (or another program taking zenity's
 // arguments), started directly with an argument vector and read from its standard output.

@@ -18,10 +18,16 @@ Host::~Host() {
   scene_.reset();
 }
 
-void Host::load_assets(const std::string& dir, std::vector<std::string>& errors) {
+bool Host::load_assets(const std::string& dir, std::vector<std::string>& errors) {
   std::string error;
   if (!sprites.load_file(dir + "/sprites/manifest.txt", error)) errors.push_back(error);
+  // A malformed manifest keeps the lines before its fault; a missing or empty one leaves no art.
+  const bool have_art = !sprites.all().empty();
+  if (!have_art && error.empty()) errors.push_back(dir + "/sprites/manifest.txt: lists no image");
+  const std::size_t before = errors.size();
   rooms = load_rooms(dir + "/rooms", errors);
+  if (rooms.empty() && errors.size() == before) errors.push_back(dir + "/rooms/order.txt: lists no room");
+  return have_art && !rooms.empty();
 }
 
 void Host::wire() {
@@ -67,8 +73,8 @@ void Host::run() {
   scene_->run_frame();
 }
 
-void Host::frames(int n) {
-  for (int i = 0; i < n && !scene_->ended(); ++i) frame();
+void Host::frames(std::int64_t n) {
+  for (std::int64_t i = 0; i < n && !scene_->ended(); ++i) frame();
 }
 
 }  // namespace vexo

@@ -49,8 +49,9 @@ class Host {
   Services services;
 
   // Reads the sprite manifest and the room list from the assets directory. Problems are
-  // appended to `errors`; what could be read is kept.
-  void load_assets(const std::string& dir, std::vector<std::string>& errors);
+  // appended to `errors`; what could be read is kept. False when there is no game to run: the
+  // manifest or the room order cannot be read, or no room loads.
+  bool load_assets(const std::string& dir, std::vector<std::string>& errors);
   std::vector<RoomDef> rooms;
 
   // Room entered at the end of the first frame (-1: none), after the first room's own work.
@@ -66,7 +67,8 @@ class Host {
   void frame();
   void begin_input();
   void run();
-  void frames(int n);
+  // Runs up to n frames, fewer when the game ends first.
+  void frames(std::int64_t n);
   InputScript script;
 
  private:

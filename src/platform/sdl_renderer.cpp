@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/files.hpp"
 #include "platform/foreign_allocations.hpp"
 #include "platform/fonts.hpp"
 #include "platform/sprites.hpp"
@@ -508,10 +509,32 @@ bool SdlRenderer::save_png(const std::string& path, std::string& error) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < s->w; ++x) row[x] |= 0xFF000000u;
   }
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) error = "cannot write " + path + ": " + IMG_GetError();
+  // Encoded in memory, then written whole beside the old picture and renamed over it: a failed
+  // or interrupted write leaves the old one.
+  std::string png;
+  SDL_RWops* sink = SDL_AllocRW();
+  bool ok = sink != nullptr;
+  if (ok) {
+    sink->type = SDL_RWOPS_UNKNOWN;
+    sink->hidden.unknown.data1 = &png;
+    sink->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    sink->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    sink->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    sink->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+      static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+      return count;
+    };
+    sink->close = [](SDL_RWops* rw) -> int {
+      SDL_FreeRW(rw);
+      return 0;
+    };
+    ok = IMG_SavePNG_RW(s, sink, 1) == 0;
+    if (!ok) error = "cannot encode " + path + ": " + IMG_GetError();
+  } else {
+    error = "cannot encode " + path + ": " + SDL_GetError();
+  }
   SDL_FreeSurface(s);
-  return ok;
+  return ok && write_file(path, png, error);
 }
 
 void SdlRenderer::window_to_room(double wx, double wy, double& x, double& y) const {

@@ -8,8 +8,11 @@
 
 namespace vexo {
 
+std::string InputScript::too_large_message() {
+  return "input script too large (at most " + std::to_string(kMaxBytes) + " bytes)";
+}
+
 namespace {
-constexpr std::size_t kMaxScript = 16 << 20;
 
 bool parse_button(const std::string& w, Button& b) {
   if (w == "left") b = Button::left;
@@ -23,8 +26,8 @@ bool parse_button(const std::string& w, Button& b) {
 bool InputScript::parse(std::string_view text, std::string& error) {
   events_.clear();
   next_ = 0;
-  if (text.size() > kMaxScript) {
-    error = "input script too large";
+  if (text.size() > kMaxBytes) {
+    error = too_large_message();
     return false;
   }
   int line_no = 0;

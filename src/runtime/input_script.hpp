@@ -27,6 +27,10 @@ struct ScriptEvent {
 
 class InputScript {
  public:
+  // Longer scripts are refused; 16 MiB is far more than hours of recorded play.
+  static constexpr std::size_t kMaxBytes = 16u << 20;
+  static std::string too_large_message();
+
   // False with "line N: problem" in `error` for the first malformed line; the script is then
   // empty.
   bool parse(std::string_view text, std::string& error);

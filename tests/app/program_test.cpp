@@ -6,15 +6,27 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "runtime/input_script.hpp"
 #include "runtime/room_def.hpp"
+#include "runtime/scene.hpp"
 #include "support/harness.hpp"
 
 namespace vexo {
 namespace {
+
+// Ends the game in its tenth frame.
+class app_game_ender : public Entity {
+  VEXO_ENTITY(app_game_ender, Entity)
+ public:
+  void on_step() override {
+    if (scene().frame() == 9) scene().end_game();
+  }
+};
+VEXO_DEFINE_TYPE(app_game_ender, 995001, "app_game_ender", "")
 
 struct ProgramRun {
   int status;
@@ -65,7 +77,9 @@ TEST(Program, InputScriptsAreCheckedBeforeAnyFrameRuns) {
   EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("room "), std::string::npos);  // no frame ran
 
-  for (const char* args : {"--frames", "--frames -1", "--bogus", "--room NoSuchRoom --headless --frames 1"}) {
+  for (const char* args : {"--frames", "--frames -1", "--bogus", "--room NoSuchRoom --headless --frames 1",
+                           "--room '' --headless --frames 1", "--input '' --headless --frames 1",
+                           "--screenshot '' --frames 1"}) {
     ProgramRun u = run(args);
     EXPECT_EQ(u.status, 2) << args << ": " << u.out;
   }
@@ -73,6 +87,74 @@ TEST(Program, InputScriptsAreCheckedBeforeAnyFrameRuns) {
   EXPECT_EQ(help.status, 0);
   for (const char* opt : {"--headless", "--room", "--frames", "--seed", "--input", "--dump", "--screenshot"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+}
+
+TEST(Program, AHeadlessReplayEndsASecondAfterItsLastEvent) {
+  const std::string script = temp_file("short.txt", "0 move 0 10 20\n30 move 0 30 40\n");
+  ProgramRun r = run("--headless --input " + script, "timeout 60");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST(Program, OversizedInputScriptsAreRefusedWithTheLimit) {
+  namespace fs = std::filesystem;
+  for (const std::uintmax_t size : {std::uintmax_t{20} << 20, std::uintmax_t{100} << 20}) {
+    const std::string path = test::scratch_path("huge_" + std::to_string(size) + ".txt");
+    std::ofstream(path) << "0 move 0 1 1\n";
+    fs::resize_file(path, size);  // sparse: nothing is written
+    ProgramRun r = run("--headless --frames 1 --input " + path);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(path + ": input script too large (at most 16777216 bytes)"), std::string::npos) << r.out;
+    fs::remove(path);
+  }
+}
+
+TEST(Program, FrameCountsAboveThirtyTwoBitsRunUntilTheGameEnds) {
+  // 2^32 + 3 frames: cut to 32 bits it would be 3.
+  test::TestGame g;
+  g.add_room("entity app_game_ender 0 0\n");
+  g.start();
+  g.host.frames((std::int64_t{1} << 32) + 3);
+  EXPECT_TRUE(g.scene().ended());
+  EXPECT_EQ(g.scene().frame(), 10);
+
+  ProgramRun over = run("--headless --frames 1000000000001");
+  EXPECT_EQ(over.status, 2);
+  EXPECT_NE(over.out.find("from 0 to 1000000000000"), std::string::npos) << over.out;
+}
+
+TEST(Program, MissingGameDataIsAnInputError) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool manifest;
+    const char* order;  // null: no order file
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"nothing", false, nullptr, "manifest.txt"},
+      {"no_order", true, nullptr, "order.txt: cannot read"},
+      {"empty_order", true, "# no rooms yet\n", "order.txt: lists no room"},
+      {"no_manifest", false, "one\n", "manifest.txt"},
+      {"only_missing_rooms", true, "gone\n", "gone.room: cannot read"},
+      {"complete", true, "one\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = test::scratch_path(std::string("assets_") + c.name);
+    fs::create_directories(dir / "sprites");
+    fs::create_directories(dir / "rooms");
+    if (c.manifest) fs::copy_file(assets_dir() + "/sprites/manifest.txt", dir / "sprites/manifest.txt",
+                                  fs::copy_options::overwrite_existing);
+    if (c.order) std::ofstream(dir / "rooms/order.txt") << c.order;
+    std::ofstream(dir / "rooms/one.room") << "room one\n";
+    ProgramRun r = run("--headless --frames 2", "VEXO_ASSETS=" + dir.string());
+    if (!c.problem) {
+      EXPECT_EQ(r.status, 0) << c.name << ": " << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2) << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find(c.problem), std::string::npos) << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find("no game data in " + dir.string()), std::string::npos) << c.name << ": " << r.out;
+  }
 }
 
 TEST(Program, RoomOptionStartsInThatRoomAfterTheStartUpRoom) {
@@ -108,6 +190,32 @@ TEST(Program, ScreenshotWritesTheLastFrameAsPng) {
 
   ProgramRun refused = run("--headless --frames 2 --screenshot " + path);
   EXPECT_EQ(refused.status, 2) << refused.out;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Program, AFailedScreenshotIsReportedAndKeepsThePreviousOne) {
+  const std::string offscreen = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+  ProgramRun full = run("--frames 5 --screenshot /dev/full", offscreen);
+  EXPECT_EQ(full.status, 1) << full.out;
+  EXPECT_NE(full.out.find("screenshot: cannot write /dev/full"), std::string::npos) << full.out;
+
+  namespace fs = std::filesystem;
+  const fs::path dir = test::scratch_path("shots");
+  fs::create_directories(dir);
+  const std::string path = (dir / "shot.png").string();
+  ASSERT_EQ(run("--frames 40 --screenshot " + path, offscreen).status, 0);
+  const std::string before = slurp(path);
+  ASSERT_GT(before.size(), 4096u);
+  // A file size limit of 2 KiB stops the next picture part way through.
+  ProgramRun cut = run("--frames 5 --screenshot " + path, "trap '' XFSZ; ulimit -f 4; " + offscreen);
+  EXPECT_EQ(cut.status, 1) << cut.out;
+  EXPECT_NE(cut.out.find("cannot write " + path), std::string::npos) << cut.out;
+  EXPECT_TRUE(slurp(path) == before) << "the previous picture was overwritten";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);  // no temporary file left
 }
 
 TEST(Program, WithoutADisplayItRunsHeadlessAndStillTakesScreenshots) {

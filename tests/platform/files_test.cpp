@@ -70,6 +70,30 @@ TEST_F(DesktopFilesTest, WriteReplacesAndReadsBackExactly) {
   EXPECT_FALSE(files.write_text(path("missing/level.txt"), "x"));
 }
 
+TEST_F(DesktopFilesTest, WritesThroughSymbolicLinks) {
+  DesktopFiles files;
+  fs::create_directory(path("real"));
+  ASSERT_TRUE(files.write_text(path("real/level.txt"), "old"));
+  fs::create_symlink("real/level.txt", path("relative"));
+  fs::create_symlink(path("relative"), path("chained"));
+  fs::create_symlink("real/new.txt", path("dangling"));
+  ASSERT_TRUE(files.write_text(path("chained"), "through two links"));
+  ASSERT_TRUE(files.write_text(path("dangling"), "made at the target"));
+  EXPECT_TRUE(fs::is_symlink(path("relative")));
+  EXPECT_TRUE(fs::is_symlink(path("chained")));
+  EXPECT_TRUE(fs::is_symlink(path("dangling")));
+  EXPECT_EQ(slurp(path("real/level.txt")), "through two links");
+  EXPECT_EQ(slurp(path("real/new.txt")), "made at the target");
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("real")), {}), 2);
+
+  fs::create_symlink("loop_b", path("loop_a"));
+  fs::create_symlink("loop_a", path("loop_b"));
+  std::string error;
+  EXPECT_FALSE(write_file(path("loop_a"), "x", error));
+  EXPECT_NE(error.find("cannot write " + path("loop_a")), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_symlink(path("loop_a")));
+}
+
 TEST_F(DesktopFilesTest, ReadCap) {
   DesktopFiles files("zenity", 10);
   std::ofstream(path("ten")) << "0123456789";

@@ -1,0 +1,111 @@
+#include "admin.hpp"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/codec.hpp"
+
+namespace vexo::store {
+
+std::string describe(const LevelKey& key) { return (key.shelf == Shelf::slot ? "slot " : "level ") + key.id; }
+
+namespace {
+
+std::string utc_time(std::int64_t ms) {
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
+  return text;
+}
+
+bool write_whole(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file.close();
+  return static_cast<bool>(file);
+}
+
+}  // namespace
+
+int print_history(LevelStorage& storage, const LevelKey& key, std::FILE* out, std::FILE* err) {
+  std::vector<Revision> revisions;
+  if (const std::string e = storage.history(key, revisions); !e.empty()) {
+    std::fprintf(err, "vexo-store: %s\n", e.c_str());
+    return 1;
+  }
+  std::fprintf(out, "%s: %zu revision%s\n", describe(key).c_str(), revisions.size(), revisions.size() == 1 ? "" : "s");
+  for (const Revision& r : revisions) {
+    std::fprintf(out, "  rev %lld  %s  %lld bytes", static_cast<long long>(r.rev), utc_time(r.saved_ms).c_str(),
+                 static_cast<long long>(r.size));
+    if (r.restored_from > 0) std::fprintf(out, "  restored from rev %lld", static_cast<long long>(r.restored_from));
+    std::fputc('\n', out);
+  }
+  return 0;
+}
+
+int restore_revision(LevelStorage& storage, const LevelKey& key, std::int64_t rev, std::FILE* out, std::FILE* err) {
+  std::int64_t made = 0;
+  if (const std::string e = storage.restore(key, rev, made); !e.empty()) {
+    std::fprintf(err, "vexo-store: %s\n", e.c_str());
+    return 1;
+  }
+  if (made == 0) {
+    std::fprintf(err, "vexo-store: %s has no revision %lld\n", describe(key).c_str(), static_cast<long long>(rev));
+    return 1;
+  }
+  std::fprintf(out, "%s: rev %lld restored as rev %lld\n", describe(key).c_str(), static_cast<long long>(rev),
+               static_cast<long long>(made));
+  return 0;
+}
+
+int export_levels(LevelStorage& storage, const std::string& dir, std::FILE* out, std::FILE* err) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    std::fprintf(err, "vexo-store: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  int written = 0, failed = 0;
+  std::string text;
+  const std::string e = storage.for_each_latest([&](const LevelKey& key, std::int64_t, std::string_view payload) {
+    fs::path path = dir;
+    if (key.shelf == Shelf::slot) {
+      char name[16];
+      std::snprintf(name, sizeof name, "slot-%03d.txt", std::stoi(key.id));
+      path /= name;
+    } else {
+      // Level names are checked on the way in to be plain file names.
+      path /= "named";
+      fs::create_directories(path, ec);
+      path /= key.id;
+    }
+    const StorePayloadText kind = store_payload_text(payload, text, kMaxExportText);
+    if (kind == StorePayloadText::not_base64) {
+      std::fprintf(err, "vexo-store: %s: the stored payload is not Base64; not exported\n", describe(key).c_str());
+      ++failed;
+      return true;
+    }
+    if (kind == StorePayloadText::not_inflated && !text.empty())
+      std::fprintf(err, "vexo-store: %s: neither level text nor a zlib stream; written as decoded\n",
+                   describe(key).c_str());
+    if (!write_whole(path, text)) {
+      std::fprintf(err, "vexo-store: cannot write %s\n", path.c_str());
+      ++failed;
+      return true;
+    }
+    ++written;
+    return true;
+  });
+  if (!e.empty()) {
+    std::fprintf(err, "vexo-store: %s\n", e.c_str());
+    return 1;
+  }
+  std::fprintf(out, "exported %d level%s to %s\n", written, written == 1 ? "" : "s", dir.c_str());
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace vexo::store

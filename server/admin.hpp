@@ -1,0 +1,23 @@
+#pragma once
+// The administration commands: history, restore and export. Each returns the exit status.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "storage.hpp"
+
+namespace vexo::store {
+
+// "slot 12" or "level 00.txt": how messages name a level.
+std::string describe(const LevelKey& key);
+
+int print_history(LevelStorage& storage, const LevelKey& key, std::FILE* out, std::FILE* err);
+int restore_revision(LevelStorage& storage, const LevelKey& key, std::int64_t rev, std::FILE* out, std::FILE* err);
+// Writes every level's latest text into `dir` (created when missing): slot-000.txt … for the
+// slots, named/NAME for the named levels.
+int export_levels(LevelStorage& storage, const std::string& dir, std::FILE* out, std::FILE* err);
+
+// The largest level text an export inflates a stored payload to.
+inline constexpr std::size_t kMaxExportText = std::size_t{64} << 20;
+
+}  // namespace vexo::store

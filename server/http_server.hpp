@@ -1,0 +1,44 @@
+#pragma once
+// The store's HTTP side: cpp-httplib in front of the request handling, one log line a request.
+#include <httplib.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "request.hpp"
+#include "storage.hpp"
+
+namespace vexo::store {
+
+// Server threads. A keep-alive connection holds its thread while it stays open, so there are
+// enough for a room full of clients at once.
+inline constexpr std::size_t kServerThreads = 64;
+
+// The thread pool, timeouts and size limits the store runs with; the load benchmark gives its
+// bare baseline server the same.
+void configure_http(httplib::Server& server, std::size_t max_body);
+
+class StoreServer {
+ public:
+  // `log` gets one line per request; nullptr for none.
+  StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log);
+
+  // Binds to the address; port 0 picks a free one. The bound port, or -1.
+  int bind(const std::string& address, int port);
+  // Serves until stop(); false when it could not.
+  bool run();
+  void stop() { http_.stop(); }
+  bool is_running() const { return http_.is_running(); }
+
+ private:
+  void log_line(const httplib::Request& req, const httplib::Response& res);
+
+  LevelStorage& storage_;
+  RequestRules rules_;
+  std::FILE* log_;
+  std::mutex log_mutex_;
+  httplib::Server http_;
+};
+
+}  // namespace vexo::store

@@ -1,0 +1,99 @@
+// vexo-store: the level store server and its administration commands.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "admin.hpp"
+#include "http_server.hpp"
+#include "options.hpp"
+#include "sqlite_storage.hpp"
+
+namespace {
+
+using namespace vexo::store;
+
+bool is_loopback(const std::string& address) {
+  return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
+}
+
+int serve(LevelStorage& storage, const Options& o) {
+  // Shutdown signals are taken by this thread alone, with sigwait, so the server's threads are
+  // never interrupted and stopping happens outside a signal handler.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  if (o.default_secret && !is_loopback(o.listen))
+    std::fprintf(stderr,
+                 "vexo-store: warning: serving on %s with the built-in default secret; anyone can sign saves. "
+                 "Set --secret or VEXO_STORE_SECRET.\n",
+                 o.listen.c_str());
+  StoreServer server(storage, o.rules, stderr);
+  const int port = server.bind(o.listen, o.port);
+  if (port < 0) {
+    std::fprintf(stderr, "vexo-store: cannot listen on %s:%d\n", o.listen.c_str(), o.port);
+    return 1;
+  }
+  const bool v6 = o.listen.find(':') != std::string::npos;
+  std::printf("listening on %s%s%s:%d\n", v6 ? "[" : "", o.listen.c_str(), v6 ? "]" : "", port);
+  std::fflush(stdout);
+
+  bool failed = false;
+  std::thread http([&] {
+    if (!server.run()) {
+      failed = true;
+      kill(getpid(), SIGTERM);  // wakes the sigwait below
+    }
+  });
+  int sig = 0;
+  sigwait(&stop_signals, &sig);
+  server.stop();
+  http.join();
+  if (failed) {
+    std::fprintf(stderr, "vexo-store: the server stopped unexpectedly\n");
+    return 1;
+  }
+  std::fprintf(stderr, "vexo-store: stopped\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (!parse_options(argc, argv, [](const char* name) { return std::getenv(name); }, o, error)) {
+    std::fprintf(stderr, "vexo-store: %s\nTry 'vexo-store --help'.\n", error.c_str());
+    return 2;
+  }
+  if (o.mode == Options::Mode::help) {
+    std::fputs(usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (!o.db_given) {
+    // A folder made here for the user's data is the user's alone.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(o.db).parent_path();
+    if (std::filesystem::create_directories(folder, ec))
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+  }
+  auto storage = SqliteStorage::open(o.db, error);
+  if (!storage) {
+    std::fprintf(stderr, "vexo-store: %s: %s\n", o.db.c_str(), error.c_str());
+    return 1;
+  }
+  switch (o.mode) {
+    case Options::Mode::history: return print_history(*storage, o.level, stdout, stderr);
+    case Options::Mode::restore: return restore_revision(*storage, o.level, o.rev, stdout, stderr);
+    case Options::Mode::export_levels: return export_levels(*storage, o.export_dir, stdout, stderr);
+    default: return serve(*storage, o);
+  }
+}

@@ -1,0 +1,175 @@
+#include "options.hpp"
+
+#include <charconv>
+#include <string_view>
+
+namespace vexo::store {
+
+namespace {
+
+template <class Int>
+bool parse_number(std::string_view text, Int& value, Int low, Int high) {
+  Int v{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc{} || end != text.data() + text.size() || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+std::string usage_text() {
+  return "Usage: vexo-store [OPTION]...\n"
+         "The Vexo level store: keeps the editor's 256 slots and the named levels, every revision.\n"
+         "\n"
+         "Serving (the default):\n"
+         "  --listen ADDR        address to serve on (default 127.0.0.1)\n"
+         "  --port N             port (default " + std::to_string(VEXO_STORE_PORT_DEFAULT) + "); 0 picks a free one\n"
+         "                       \"listening on ADDR:PORT\" is the first line on standard output\n"
+         "  --secret TEXT        upload secret that signs saves (or VEXO_STORE_SECRET; the default is the\n"
+         "                       game build's own, fine on loopback only)\n"
+         "  --max-payload BYTES  largest level payload accepted (default " + std::to_string(kDefaultMaxPayload) + ")\n"
+         "  --db PATH            database file (default $XDG_DATA_HOME/vexo/store.sqlite,\n"
+         "                       or ~/.local/share/vexo/store.sqlite)\n"
+         "\n"
+         "Administration (on the same database, also while a server runs):\n"
+         "  --history LEVEL      list the revisions of a level with time and size\n"
+         "  --restore LEVEL REV  make revision REV the latest again (kept as a new revision)\n"
+         "  --export DIR         write every level's latest text: DIR/slot-000.txt ... and DIR/named/NAME\n"
+         "  LEVEL is a slot number 0-255 or a level name.\n"
+         "\n"
+         "  --help               show this text\n"
+         "Each request is logged to standard error. SIGINT or SIGTERM stops the server.\n"
+         "Exit status: 0 success, 1 failure, 2 usage error.\n";
+}
+
+std::string default_db_path(const std::function<const char*(const char*)>& getenv) {
+  const char* data = getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::string(data) + "/vexo/store.sqlite";
+  const char* home = getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/share/vexo/store.sqlite";
+  return "";
+}
+
+bool parse_level_argument(std::string_view text, LevelKey& key) {
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  if (digits) {
+    int slot = 0;
+    if (!parse_number(text, slot, 0, 255)) return false;
+    key = slot_key(slot);
+    return true;
+  }
+  if (!valid_level_name(text)) return false;
+  key = LevelKey{Shelf::named, std::string(text)};
+  return true;
+}
+
+bool parse_options(int argc, const char* const* argv, const std::function<const char*(const char*)>& getenv,
+                   Options& o, std::string& error) {
+  bool secret_flag = false;
+  bool mode_set = false;
+  const auto set_mode = [&](Options::Mode mode, std::string_view flag) {
+    if (mode_set) {
+      error = std::string(flag) + " cannot be combined with another command";
+      return false;
+    }
+    mode_set = true;
+    o.mode = mode;
+    return true;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc) {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (arg == "--help" || arg == "-h") {
+      o.mode = Options::Mode::help;
+      return true;
+    } else if (arg == "--listen") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--listen needs an address";
+        return false;
+      }
+      o.listen = v;
+    } else if (arg == "--port") {
+      if (!value(v)) return false;
+      if (!parse_number(v, o.port, 0, 65535)) {
+        error = "--port needs a number from 0 to 65535";
+        return false;
+      }
+    } else if (arg == "--db") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--db needs a path";
+        return false;
+      }
+      o.db = v;
+      o.db_given = true;
+    } else if (arg == "--secret") {
+      if (!value(v)) return false;
+      o.rules.secret = v;
+      secret_flag = true;
+    } else if (arg == "--max-payload") {
+      if (!value(v)) return false;
+      if (!parse_number<std::size_t>(v, o.rules.max_payload, 1, std::size_t{1} << 40)) {
+        error = "--max-payload needs a number of bytes, at least 1";
+        return false;
+      }
+    } else if (arg == "--history") {
+      if (!set_mode(Options::Mode::history, arg) || !value(v)) return false;
+      if (!parse_level_argument(v, o.level)) {
+        error = "--history needs a slot number 0-255 or a level name";
+        return false;
+      }
+    } else if (arg == "--restore") {
+      if (!set_mode(Options::Mode::restore, arg) || !value(v)) return false;
+      if (!parse_level_argument(v, o.level)) {
+        error = "--restore needs a slot number 0-255 or a level name";
+        return false;
+      }
+      if (!value(v)) return false;
+      if (!parse_number<std::int64_t>(v, o.rev, 1, INT64_MAX)) {
+        error = "--restore needs a revision number, at least 1";
+        return false;
+      }
+    } else if (arg == "--export") {
+      if (!set_mode(Options::Mode::export_levels, arg) || !value(v)) return false;
+      if (v.empty()) {
+        error = "--export needs a folder";
+        return false;
+      }
+      o.export_dir = v;
+    } else {
+      error = "unknown option " + std::string(arg);
+      return false;
+    }
+  }
+  if (!secret_flag) {
+    if (const char* env = getenv("VEXO_STORE_SECRET"); env && *env) {
+      o.rules.secret = env;
+      secret_flag = true;
+    }
+  }
+  o.default_secret = !secret_flag || o.rules.secret == VEXO_STORE_SECRET_DEFAULT;
+  if (o.rules.secret.empty()) {
+    error = "the secret must not be empty";
+    return false;
+  }
+  if (!o.db_given) {
+    o.db = default_db_path(getenv);
+    if (o.db.empty()) {
+      error = "no data folder (neither XDG_DATA_HOME nor HOME is set); give --db PATH";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vexo::store

@@ -1,0 +1,304 @@
+#include "sqlite_storage.hpp"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <utility>
+
+namespace vexo::store {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS revisions (
+  shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')),
+  level TEXT NOT NULL,
+  rev INTEGER NOT NULL CHECK (rev > 0),
+  saved_ms INTEGER NOT NULL,
+  restored_from INTEGER,
+  payload BLOB NOT NULL,
+  UNIQUE (shelf, level, rev)
+);
+PRAGMA user_version = 1;
+)";
+
+// The next revision number is taken inside the same statement, so a save is one transaction.
+constexpr const char* kAppend =
+    "INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload) "
+    "SELECT ?1, ?2, COALESCE(MAX(rev), 0) + 1, ?3, NULL, ?4 FROM revisions WHERE shelf = ?1 AND level = ?2 "
+    "RETURNING rev";
+constexpr const char* kRestore =
+    "INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload) "
+    "SELECT shelf, level, (SELECT MAX(rev) FROM revisions WHERE shelf = ?1 AND level = ?2) + 1, ?4, rev, payload "
+    "FROM revisions WHERE shelf = ?1 AND level = ?2 AND rev = ?3 RETURNING rev";
+constexpr const char* kLatest =
+    "SELECT payload FROM revisions WHERE shelf = ?1 AND level = ?2 ORDER BY rev DESC LIMIT 1";
+constexpr const char* kHistory =
+    "SELECT rev, saved_ms, length(payload), COALESCE(restored_from, 0) FROM revisions "
+    "WHERE shelf = ?1 AND level = ?2 ORDER BY rev";
+// SQLite takes the other columns of a MAX() group from the row holding the maximum.
+constexpr const char* kAllLatest =
+    "SELECT shelf, level, MAX(rev), payload FROM revisions GROUP BY shelf, level "
+    "ORDER BY shelf <> 'slot', CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END, level";
+constexpr const char* kIntegrity = "PRAGMA integrity_check";
+
+const char* shelf_text(Shelf shelf) { return shelf == Shelf::slot ? "slot" : "name"; }
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Resets a statement after use, whichever way the use ends.
+class Use {
+ public:
+  explicit Use(sqlite3_stmt* s) : s_(s) {}
+  ~Use() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+  sqlite3_stmt* operator*() const { return s_; }
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+void bind_key(sqlite3_stmt* s, const LevelKey& key) {
+  sqlite3_bind_text(s, 1, shelf_text(key.shelf), -1, SQLITE_STATIC);
+  sqlite3_bind_text(s, 2, key.id.data(), static_cast<int>(key.id.size()), SQLITE_STATIC);
+}
+
+std::string_view column_bytes(sqlite3_stmt* s, int col) {
+  const void* data = sqlite3_column_blob(s, col);
+  const int size = sqlite3_column_bytes(s, col);
+  return data ? std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string_view{};
+}
+
+}  // namespace
+
+struct SqliteStorage::Connection {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* append = nullptr;
+  sqlite3_stmt* restore = nullptr;
+  sqlite3_stmt* latest = nullptr;
+  sqlite3_stmt* history = nullptr;
+  sqlite3_stmt* all_latest = nullptr;
+  sqlite3_stmt* integrity = nullptr;
+
+  ~Connection() {
+    for (sqlite3_stmt* s : {append, restore, latest, history, all_latest, integrity}) sqlite3_finalize(s);
+    sqlite3_close(db);
+  }
+
+  std::string error(const char* what) const { return std::string(what) + ": " + sqlite3_errmsg(db); }
+
+  // Opens the file and prepares every statement; "" on success.
+  std::string open(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      return db ? error("cannot open the database") : "cannot open the database: out of memory";
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // Another process (an admin command beside the running server) may hold the write lock briefly.
+    sqlite3_busy_timeout(db, 10000);
+    if (sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return error("cannot set up the database");
+    return "";
+  }
+
+  std::string prepare() {
+    const std::pair<sqlite3_stmt**, const char*> all[] = {{&append, kAppend},         {&restore, kRestore},
+                                                          {&latest, kLatest},         {&history, kHistory},
+                                                          {&all_latest, kAllLatest},  {&integrity, kIntegrity}};
+    for (const auto& [stmt, sql] : all)
+      if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
+        return error("cannot prepare a statement");
+    return "";
+  }
+};
+
+std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std::string& error) {
+  std::unique_ptr<SqliteStorage> storage(new SqliteStorage(path));
+  auto c = std::make_unique<Connection>();
+  error = c->open(path);
+  if (!error.empty()) return nullptr;
+
+  // The journal mode is a property of the file; asking for it reports what the file has.
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(c->db, "PRAGMA journal_mode = WAL", -1, &s, nullptr) != SQLITE_OK) {
+    error = c->error("cannot read the database");
+    return nullptr;
+  }
+  const bool wal = sqlite3_step(s) == SQLITE_ROW &&
+                   std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "wal";
+  sqlite3_finalize(s);
+  if (!wal) {
+    error = c->error("cannot switch the database to WAL mode");
+    return nullptr;
+  }
+
+  if (sqlite3_exec(c->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    error = c->error("cannot read the database");
+    return nullptr;
+  }
+  int version = -1;
+  if (sqlite3_prepare_v2(c->db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    version = sqlite3_column_int(s, 0);
+  sqlite3_finalize(s);
+  if (version < 0 || version > kSchemaVersion) {
+    error = version < 0 ? c->error("cannot read the database")
+                        : "the database was made by a newer vexo-store (schema " + std::to_string(version) + ")";
+    sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return nullptr;
+  }
+  if (sqlite3_exec(c->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    error = c->error("cannot create the tables");
+    sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return nullptr;
+  }
+  error = c->prepare();
+  if (!error.empty()) return nullptr;
+  storage->writer_ = std::move(c);
+  return storage;
+}
+
+SqliteStorage::SqliteStorage(std::string path) : path_(std::move(path)) {}
+SqliteStorage::~SqliteStorage() = default;
+
+std::unique_ptr<SqliteStorage::Connection> SqliteStorage::take_reader(std::string& error) {
+  {
+    std::lock_guard lock(pool_mutex_);
+    if (!readers_.empty()) {
+      auto c = std::move(readers_.back());
+      readers_.pop_back();
+      return c;
+    }
+  }
+  auto c = std::make_unique<Connection>();
+  error = c->open(path_);
+  if (error.empty()) error = c->prepare();
+  return error.empty() ? std::move(c) : nullptr;
+}
+
+void SqliteStorage::give_back(std::unique_ptr<Connection> c) {
+  std::lock_guard lock(pool_mutex_);
+  readers_.push_back(std::move(c));
+}
+
+std::string SqliteStorage::latest(const LevelKey& key, std::optional<std::string>& payload) {
+  payload.reset();
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  {
+    Use s(c->latest);
+    bind_key(*s, key);
+    const int rc = sqlite3_step(*s);
+    if (rc == SQLITE_ROW) payload.emplace(column_bytes(*s, 0));
+    else if (rc != SQLITE_DONE) error = c->error("cannot load");
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::append(const LevelKey& key, std::string_view payload, std::int64_t& rev) {
+  rev = 0;
+  std::lock_guard lock(writer_mutex_);
+  Use s(writer_->append);
+  bind_key(*s, key);
+  sqlite3_bind_int64(*s, 3, now_ms());
+  sqlite3_bind_blob64(*s, 4, payload.data(), payload.size(), SQLITE_STATIC);
+  if (sqlite3_step(*s) != SQLITE_ROW) return writer_->error("cannot save");
+  rev = sqlite3_column_int64(*s, 0);
+  // The row comes back before the statement ends; the commit happens when it runs to its end.
+  if (sqlite3_step(*s) != SQLITE_DONE) {
+    rev = 0;
+    return writer_->error("cannot save");
+  }
+  return "";
+}
+
+std::string SqliteStorage::restore(const LevelKey& key, std::int64_t rev, std::int64_t& new_rev) {
+  new_rev = 0;
+  std::lock_guard lock(writer_mutex_);
+  Use s(writer_->restore);
+  bind_key(*s, key);
+  sqlite3_bind_int64(*s, 3, rev);
+  sqlite3_bind_int64(*s, 4, now_ms());
+  int rc = sqlite3_step(*s);
+  if (rc == SQLITE_DONE) return "";  // no such revision
+  if (rc != SQLITE_ROW) return writer_->error("cannot restore");
+  const std::int64_t made = sqlite3_column_int64(*s, 0);
+  if (sqlite3_step(*s) != SQLITE_DONE) return writer_->error("cannot restore");
+  new_rev = made;
+  return "";
+}
+
+std::string SqliteStorage::history(const LevelKey& key, std::vector<Revision>& revisions) {
+  revisions.clear();
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  {
+    Use s(c->history);
+    bind_key(*s, key);
+    int rc;
+    while ((rc = sqlite3_step(*s)) == SQLITE_ROW)
+      revisions.push_back(Revision{sqlite3_column_int64(*s, 0), sqlite3_column_int64(*s, 1),
+                                   sqlite3_column_int64(*s, 2), sqlite3_column_int64(*s, 3)});
+    if (rc != SQLITE_DONE) {
+      error = c->error("cannot read the history");
+      revisions.clear();
+    }
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::for_each_latest(
+    const std::function<bool(const LevelKey& key, std::int64_t rev, std::string_view payload)>& visit) {
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  {
+    Use s(c->all_latest);
+    int rc;
+    LevelKey key;
+    while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
+      key.shelf = column_bytes(*s, 0) == "slot" ? Shelf::slot : Shelf::named;
+      key.id.assign(column_bytes(*s, 1));
+      if (!visit(key, sqlite3_column_int64(*s, 2), column_bytes(*s, 3))) {
+        rc = SQLITE_DONE;
+        break;
+      }
+    }
+    if (rc != SQLITE_DONE) error = c->error("cannot read the levels");
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::integrity_check() {
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  std::string found;
+  {
+    Use s(c->integrity);
+    int rc;
+    while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
+      if (!found.empty()) found += '\n';
+      found.append(column_bytes(*s, 0));
+    }
+    if (rc != SQLITE_DONE) found = c->error("cannot check the database");
+  }
+  give_back(std::move(c));
+  return found;
+}
+
+}  // namespace vexo::store

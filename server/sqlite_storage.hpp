@@ -1,0 +1,46 @@
+#pragma once
+// The level store in one SQLite file: WAL journal, every commit synced before a save is
+// acknowledged, prepared statements only.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "storage.hpp"
+
+namespace vexo::store {
+
+class SqliteStorage final : public LevelStorage {
+ public:
+  // Opens (creating when missing) the database at `path`; nullptr with `error` set when it cannot.
+  static std::unique_ptr<SqliteStorage> open(const std::string& path, std::string& error);
+  ~SqliteStorage() override;
+
+  std::string latest(const LevelKey& key, std::optional<std::string>& payload) override;
+  std::string append(const LevelKey& key, std::string_view payload, std::int64_t& rev) override;
+  std::string history(const LevelKey& key, std::vector<Revision>& revisions) override;
+  std::string restore(const LevelKey& key, std::int64_t rev, std::int64_t& new_rev) override;
+  std::string for_each_latest(
+      const std::function<bool(const LevelKey& key, std::int64_t rev, std::string_view payload)>& visit) override;
+
+  // "ok" for a sound database, otherwise what SQLite's integrity check found.
+  std::string integrity_check();
+
+ private:
+  struct Connection;
+
+  explicit SqliteStorage(std::string path);
+
+  // Readers share a pool of connections, one per thread in use; writes go through one
+  // connection in turn, so saves queue here instead of spinning on SQLite's busy lock.
+  std::unique_ptr<Connection> take_reader(std::string& error);
+  void give_back(std::unique_ptr<Connection> c);
+
+  std::string path_;
+  std::mutex writer_mutex_;
+  std::unique_ptr<Connection> writer_;
+  std::mutex pool_mutex_;
+  std::vector<std::unique_ptr<Connection>> readers_;
+};
+
+}  // namespace vexo::store

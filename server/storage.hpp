@@ -1,0 +1,55 @@
+#pragma once
+// What the level store keeps, behind an interface of its own so that the HTTP side never sees
+// SQL and another database can take SQLite's place.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexo::store {
+
+// The two shelves of the store: the editor's 256 numbered slots and the levels kept by name.
+enum class Shelf { slot, named };
+
+// One level of the store. For a slot, `id` is its number in decimal without leading zeros.
+struct LevelKey {
+  Shelf shelf = Shelf::slot;
+  std::string id;
+
+  bool operator==(const LevelKey&) const = default;
+};
+
+LevelKey slot_key(int slot);
+
+// One kept version of a level. Revisions count 1, 2, 3 … per level and are never changed.
+struct Revision {
+  std::int64_t rev = 0;
+  std::int64_t saved_ms = 0;       // Unix time in milliseconds
+  std::int64_t size = 0;           // payload bytes
+  std::int64_t restored_from = 0;  // the revision this one copies, 0 for a save
+};
+
+// Every call is safe from many threads at once. Each returns "" on success, otherwise what
+// went wrong (for the log; never containing a payload).
+class LevelStorage {
+ public:
+  virtual ~LevelStorage() = default;
+
+  // The latest payload, or nullopt for a level never saved.
+  virtual std::string latest(const LevelKey& key, std::optional<std::string>& payload) = 0;
+  // Keeps the payload as the level's next revision, in one transaction.
+  virtual std::string append(const LevelKey& key, std::string_view payload, std::int64_t& rev) = 0;
+  // The level's revisions, oldest first.
+  virtual std::string history(const LevelKey& key, std::vector<Revision>& revisions) = 0;
+  // Copies revision `rev` as the level's next revision; `new_rev` stays 0 when there is no such
+  // revision.
+  virtual std::string restore(const LevelKey& key, std::int64_t rev, std::int64_t& new_rev) = 0;
+  // Visits the latest payload of every level ever saved, slots first in number order, then the
+  // named levels by name. Stops early when `visit` returns false.
+  virtual std::string for_each_latest(
+      const std::function<bool(const LevelKey& key, std::int64_t rev, std::string_view payload)>& visit) = 0;
+};
+
+}  // namespace vexo::store
