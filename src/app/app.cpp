@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/level_command.hpp"
 #include "app/options.hpp"
 #include "app/windowed.hpp"
 #include "platform/clipboard.hpp"
@@ -14,6 +15,7 @@ namespace vexo {
 
 
 int run_program(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "level") return run_level_command({args.begin() + 1, args.end()});
   Options opt;
   std::string error;
   if (!parse_options(args, opt, error)) {
@@ -24,6 +26,11 @@ int run_program(const std::vector<std::string>& args) {
     std::fputs(usage_text(), stdout);
     return 0;
   }
+  return run_game(opt, {});
+}
+
+int run_game(Options opt, const GameSetup& setup) {
+  std::string error;
   if (opt.headless && !opt.screenshot.empty()) {
     std::fprintf(stderr, "vexo: --screenshot draws the frames, so it cannot go with --headless\n");
     return 2;
@@ -61,6 +68,19 @@ int run_program(const std::vector<std::string>& args) {
     std::fprintf(stderr, "vexo: no game data in %s (VEXO_ASSETS names the assets folder)\n", assets_dir().c_str());
     return 2;
   }
+  if (!setup.extra_room.empty()) {
+    // A room outside the room order, played in place of the --room one.
+    const std::string path = assets_dir() + "/rooms/" + setup.extra_room + ".room";
+    std::string text;
+    std::vector<std::string> room_errors;
+    if (!read_file(path, text)) room_errors.push_back(path + ": cannot read the room file");
+    RoomDef room = parse_room(text, path, room_errors);
+    for (const auto& p : room_errors) std::fprintf(stderr, "vexo: %s\n", p.c_str());
+    if (!room_errors.empty()) return 2;
+    opt.room = room.name;
+    host.rooms.push_back(std::move(room));
+  }
+  host.on_start = setup.on_start;
   int target = -1;
   if (!opt.room.empty()) {
     for (std::size_t i = 0; i < host.rooms.size(); ++i)
