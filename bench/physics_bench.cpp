@@ -100,7 +100,8 @@ double seconds(F&& f) {
 void run(benchmark::State& state, bool whole_frame) {
   const int n = static_cast<int>(state.range(0));
   Host host;
-  auto owned = std::make_unique<Box2dPhysics>();
+  // Past the game's body limit, to see how the adapter scales.
+  auto owned = std::make_unique<Box2dPhysics>(n + 100);
   Box2dPhysics& physics = *owned;
   host.physics = std::move(owned);
   RoomDef room;
@@ -149,6 +150,54 @@ void BM_PhysicsSceneFrame(benchmark::State& state) { run(state, true); }
 void BM_PhysicsAdapterStep(benchmark::State& state) { run(state, false); }
 BENCHMARK(BM_PhysicsSceneFrame)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsAdapterStep)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+
+// The worst pile a room can hold: bricks in a closed 800 x 600 room, either all placed at one
+// point at once (a room file's placements) or made one a frame at one point (an endless brick
+// producer). Reports the slowest and the mean scene frame over the frames that follow; the live
+// body limit is chosen from these, as the count whose worst frame still fits in a 60 Hz frame.
+void piled(benchmark::State& state, bool at_once) {
+  const int n = static_cast<int>(state.range(0));
+  double worst = 0, total = 0;
+  long frames = 0;
+  for (auto _ : state) {
+    Host host;
+    auto owned = std::make_unique<Box2dPhysics>(n + 4);
+    Box2dPhysics& physics = *owned;
+    host.physics = std::move(owned);
+    RoomDef room;
+    room.name = "bench";
+    host.rooms.push_back(room);
+    Scene& scene = host.start();
+    const double walls[4][4] = {{400, 616, 832, 32}, {400, -16, 832, 32}, {-16, 300, 32, 632}, {816, 300, 32, 632}};
+    for (const auto& w : walls)
+      physics.set_fixture(scene.create<bench_brick>(w[0], w[1]), BodyShape::make_box(w[2], w[3]), brick_material(0));
+    auto brick = [&] {
+      physics.set_fixture(scene.create<bench_brick>(400, 100), BodyShape::make_box(kW, kH), brick_material(0.5));
+    };
+    if (at_once)
+      for (int i = 0; i < n; ++i) brick();
+    for (int f = 0; f < (at_once ? 120 : n + 60); ++f) {
+      if (!at_once && f < n) brick();
+      const double s = seconds([&] { host.frame(); });
+      // A producer's pile is judged once it is complete.
+      if (at_once || f >= n) {
+        worst = std::max(worst, s);
+        total += s;
+        ++frames;
+      }
+    }
+  }
+  state.counters["worst_ms"] = worst * 1e3;
+  state.counters["mean_ms"] = total / static_cast<double>(frames) * 1e3;
+}
+
+void BM_BricksPlacedAtOnePoint(benchmark::State& state) { piled(state, true); }
+void BM_BricksProducedAtOnePoint(benchmark::State& state) { piled(state, false); }
+BENCHMARK(BM_BricksPlacedAtOnePoint)->Arg(100)->Arg(200)->Arg(300)->Arg(350)->Arg(400)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BricksProducedAtOnePoint)->Arg(200)->Arg(300)->Arg(400)->Arg(500)->Arg(600)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexo

@@ -38,6 +38,7 @@ struct Level {
 std::unique_ptr<Level> make_level(int n) {
   auto level = std::make_unique<Level>();
   Host& g = level->host;
+  g.physics = std::make_unique<Box2dPhysics>(2 * n + 1000);  // past the game's body limit
   g.sprites.add({"spr_Vexo_Brick", 300, 64, 32, 32, 16, 1});
   g.sprites.add({"spr_Vexo_Solid_square", 301, 64, 64, 32, 32, 1});
   g.sprites.add({"spr_TW_mouseinput_pixel", 302, 32, 32, 3, 3, 1});

@@ -37,6 +37,8 @@ int run_game(Options opt, const GameSetup& setup) {
   }
 
   Host host;
+  host.log.set_echo_problems(true);
+  host.log.set_echo(opt.verbose);
   host.http = std::make_unique<CurlHttp>();
   host.clipboard = std::make_unique<SdlClipboard>();
   {
@@ -60,10 +62,7 @@ int run_game(Options opt, const GameSetup& setup) {
   }
   std::vector<std::string> problems;
   const bool have_game = host.load_assets(assets_dir(), problems);
-  for (const auto& p : problems) {
-    std::fprintf(stderr, "vexo: %s\n", p.c_str());
-    host.log.line(p);
-  }
+  for (const auto& p : problems) host.log.problem(p);
   if (!have_game) {
     std::fprintf(stderr, "vexo: no game data in %s (VEXO_ASSETS names the assets folder)\n", assets_dir().c_str());
     return 2;

@@ -22,6 +22,8 @@ const char* usage_text() {
          "                     '#' starts a comment; frames count from 0\n"
          "  --dump             at exit print the room, every entity and the globals\n"
          "  --screenshot FILE  write the last frame as PNG; with --frames it needs no display\n"
+         "  --verbose          echo the game's log to stderr (problems with the game's data,\n"
+         "                     such as a room file's bad lines, are always shown)\n"
          "  --help             show this text\n"
          "exit status: 0 success, 1 the screenshot could not be written, 2 usage or input error\n";
 }
@@ -49,6 +51,7 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
     double d;
     if (a == "--headless") out.headless = true;
     else if (a == "--dump") out.dump = true;
+    else if (a == "--verbose") out.verbose = true;
     else if (a == "--help" || a == "-h") out.help = true;
     else if (a == "--room") { if (!value(out.room)) return false; }
     else if (a == "--input") { if (!value(out.input_file)) return false; }

@@ -11,6 +11,7 @@ struct Options {
   bool headless = false;
   bool dump = false;
   bool help = false;
+  bool verbose = false;
   std::string room;
   std::optional<std::int64_t> frames;
   std::optional<std::uint64_t> seed;

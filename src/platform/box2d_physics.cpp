@@ -137,7 +137,9 @@ class Box2dPhysics::Listener : public b2ContactListener {
   std::vector<Change>& changes_;
 };
 
-Box2dPhysics::Box2dPhysics() : listener_(std::make_unique<Listener>(changes_)) { new_world(); }
+Box2dPhysics::Box2dPhysics(int max_bodies) : listener_(std::make_unique<Listener>(changes_)), max_bodies_(max_bodies) {
+  new_world();
+}
 Box2dPhysics::~Box2dPhysics() = default;
 
 // A world of its own for every stretch with bodies: Box2D's internal pools and orders then start
@@ -277,6 +279,7 @@ void Box2dPhysics::entity_activated(EntityId id, bool active) {
 bool Box2dPhysics::set_fixture(Entity& e, const BodyShape& shape, const Material& m) {
   // A removed entity would leave a body nobody takes away.
   if (e.dead() || e.id() == kNoone) return false;
+  if (!find(e.id()) && at_body_limit()) return false;
   b2PolygonShape poly;
   b2CircleShape circle;
   const b2Shape* made = nullptr;

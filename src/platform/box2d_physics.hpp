@@ -69,7 +69,8 @@ struct PhysicsUnits {
 
 class Box2dPhysics : public Physics {
  public:
-  Box2dPhysics();
+  // Benchmarks raise the body limit to measure beyond it.
+  explicit Box2dPhysics(int max_bodies = kMaxBodies);
   ~Box2dPhysics() override;
   Box2dPhysics(const Box2dPhysics&) = delete;
   Box2dPhysics& operator=(const Box2dPhysics&) = delete;
@@ -85,6 +86,8 @@ class Box2dPhysics : public Physics {
 
   bool set_fixture(Entity& e, const BodyShape& shape, const Material& m) override;
   bool has_body(EntityId id) const override { return find(id) != nullptr; }
+  int body_count() const override { return static_cast<int>(bodies_.size()); }
+  int body_limit() const override { return max_bodies_; }
   bool has_fixture(EntityId id) const override;
   void set_position(Entity& e, double x, double y) override;
   void set_rotation(Entity& e, double degrees_clockwise) override;
@@ -142,6 +145,7 @@ class Box2dPhysics : public Physics {
   std::vector<std::pair<EntityId, EntityId>> touching_, merged_;
   double gravity_x_ = 0, gravity_y_ = 10;
   JointId next_joint_ = 1;
+  int max_bodies_;
   bool paused_ = false;
 };
 

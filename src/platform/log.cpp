@@ -5,8 +5,11 @@
 
 namespace vexo {
 
-void Log::line(std::string_view text) {
-  if (echo_) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+void Log::line(std::string_view text) { keep(text, echo_); }
+void Log::problem(std::string_view text) { keep(text, echo_ || echo_problems_); }
+
+void Log::keep(std::string_view text, bool echo) {
+  if (echo) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   lines_.emplace_back(text);
   if (lines_.size() > keep_) lines_.pop_front();
 }

@@ -27,6 +27,14 @@ class Scene;
 class Entity;
 using EntityId = int;
 
+// The most bodies a world holds at once. Bodies piled at one point cost Box2D a contact for every
+// pair, so a pile's frame grows with the square of its count. Measured (bench/physics_bench.cpp,
+// BricksPlacedAtOnePoint and BricksProducedAtOnePoint): bricks placed at one point of a closed
+// 800 x 600 room take 10.5 ms a frame over their first two seconds at 300, 16.6 ms at 350 and
+// 25 ms at 400; made one a frame at one point (an endless producer) the finished pile steps in
+// 3.6 ms at 300 and 16.6 ms at 500. 300 keeps the worse of the two within a 60 Hz frame.
+inline constexpr int kMaxBodies = 300;
+
 // A joint handle; kNoJoint when none was made.
 using JointId = int;
 inline constexpr JointId kNoJoint = -4;
@@ -97,6 +105,11 @@ class Physics {
   // Removed entities get no body.
   virtual bool set_fixture(Entity& e, const BodyShape& shape, const Material& m) { return false; }
   virtual bool has_body(EntityId id) const { return false; }
+  // Bodies in the world now, and the most it takes: at the limit set_fixture() makes no new body
+  // (it still changes the fixture of a body that exists) and returns false.
+  virtual int body_count() const { return 0; }
+  virtual int body_limit() const { return kMaxBodies; }
+  bool at_body_limit() const { return body_count() >= body_limit(); }
   virtual bool has_fixture(EntityId id) const { return false; }
 
   // Teleports: the entity and its body (if any) take the position or rotation at once.

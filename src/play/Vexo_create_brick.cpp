@@ -4,6 +4,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
+#include "platform/physics.hpp"
 #include "runtime/scene.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/bricks.hpp"
@@ -42,7 +43,9 @@ void Vexo_create_brick::fade_and_cycle() {
 }
 
 void Vexo_create_brick::on_begin_draw() {
-  if (my_flag_2produce != 0) produce();
+  // At the body limit the waiting bricks wait on, until bodies go.
+  const Physics* physics = services().physics;
+  if (my_flag_2produce != 0 && !(physics && physics->at_body_limit())) produce();
   fade_and_cycle();
 }
 

@@ -53,7 +53,7 @@ void o_mover_o::on_create() {
 
 void o_mover_o::on_room_start() {
   // Without a path the bodies are pulled to the mover itself.
-  if (!followed_path()) scene().log("o_mover_o: no path " + (my_path.empty() ? std::string("in the game") : my_path));
+  if (!followed_path()) scene().problem("o_mover_o: no path " + (my_path.empty() ? std::string("in the game") : my_path));
 }
 
 const Path* o_mover_o::followed_path() const {

@@ -151,7 +151,8 @@ std::string quote_value(std::string_view text) {
   return out;
 }
 
-RoomDef parse_room(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
+RoomDef parse_room(std::string_view text, const std::string& file, std::vector<std::string>& errors,
+                   std::size_t max_placements) {
   RoomDef room;
   room.file = file;
   {
@@ -284,7 +285,16 @@ RoomDef parse_room(std::string_view text, const std::string& file, std::vector<s
         }
         (after ? p.after : p.before).push_back(std::move(kv));
       }
-      if (!bad) room.entities.push_back(std::move(p));
+      if (bad) continue;
+      if (room.entities.size() >= max_placements) {
+        fail("more than " + std::to_string(max_placements) +
+             " entities, the most bodies a room's physics takes; the room is refused");
+        room.entities.clear();
+        room.paths.clear();
+        room.refused = true;
+        return room;
+      }
+      room.entities.push_back(std::move(p));
     } else if (cmd == "path") {
       RoomPath path;
       path.line = line_no;
@@ -328,7 +338,8 @@ std::vector<RoomDef> load_rooms(const std::string& dir, std::vector<std::string>
       errors.push_back(path + ": cannot read the room file");
       continue;
     }
-    rooms.push_back(parse_room(text, path, errors));
+    RoomDef room = parse_room(text, path, errors);
+    if (!room.refused) rooms.push_back(std::move(room));
   }
   return rooms;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/path.hpp"
+#include "platform/physics.hpp"
 #include "platform/renderer.hpp"
 
 namespace vexo {
@@ -34,11 +35,16 @@ struct RoomDef {
   std::string code;  // room creation code name, "" for none
   std::vector<Placement> entities;
   std::vector<RoomPath> paths;  // in file order; names are unique within the room
+  // The file was refused as a whole (more placements than the physics world takes bodies); it
+  // holds nothing and is not played.
+  bool refused = false;
 };
 
 // Parses one room file. Problems are appended to `errors` as "FILE:LINE: problem"; a line with
-// a problem is skipped and the rest of the room still loads.
-RoomDef parse_room(std::string_view text, const std::string& file, std::vector<std::string>& errors);
+// a problem is skipped and the rest of the room still loads. A room of more than `max_placements`
+// entities (the physics world's body limit) is refused whole.
+RoomDef parse_room(std::string_view text, const std::string& file, std::vector<std::string>& errors,
+                   std::size_t max_placements = kMaxBodies);
 
 // Reads "order.txt" in the directory (one room name per line, '#' comments) and each room's
 // "NAME.room". A room that cannot be read is reported and left out.

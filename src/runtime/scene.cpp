@@ -161,6 +161,10 @@ void Scene::log(std::string_view line) {
   if (services_.log) services_.log->line(line);
 }
 
+void Scene::problem(std::string_view line) {
+  if (services_.log) services_.log->problem(line);
+}
+
 // ---------------------------------------------------------------- creating and removing
 
 void Scene::insert(std::unique_ptr<Entity> owned) {
@@ -566,6 +570,8 @@ void Scene::enter_room(int index, bool drop_persistent) {
   height_ = def.height;
   background_ = def.background;
   background_.sprite = services_.sprites && !background_.image.empty() ? services_.sprites->number(background_.image) : -1;
+  if (background_.sprite < 0 && !background_.image.empty() && services_.sprites)
+    problem(def.file + ": background image " + background_.image + " does not exist");
   set_gravity(def.gravity_x, def.gravity_y);
 
   for (std::size_t i = 0; i < def.entities.size(); ++i) place(index, static_cast<int>(i), def.entities[i]);
@@ -573,7 +579,7 @@ void Scene::enter_room(int index, bool drop_persistent) {
     if (RoomCode code = find_room_code(def.code)) {
       code(*this);
     } else {
-      log(def.file + ": room code " + def.code + " does not exist");
+      problem(def.file + ": room code " + def.code + " does not exist");
     }
   }
   visit_hook(kRoomStart, [](Entity& e) { e.on_room_start(); });
@@ -616,7 +622,7 @@ void Scene::place(int room_index, int placement_index, const Placement& p) {
   const TypeInfo* type = TypeRegistry::find(p.type);
   const std::string where = rooms_[room_index].file + ":" + std::to_string(p.line) + ": ";
   if (!type || !type->make) {
-    log(where + "unknown entity type " + p.type);
+    problem(where + "unknown entity type " + p.type);
     return;
   }
   auto apply = [&](Entity& e, const std::vector<std::pair<std::string, std::string>>& values) {
@@ -625,12 +631,12 @@ void Scene::place(int room_index, int placement_index, const Placement& p) {
       if (!set_builtin(e, k, v, ok)) {
         const FieldDef* f = type->field(k);
         if (!f) {
-          log(where + p.type + " has no field " + k);
+          problem(where + p.type + " has no field " + k);
           continue;
         }
         ok = f->set(e, v);
       }
-      if (!ok) log(where + "bad value for " + k + ": " + v);
+      if (!ok) problem(where + "bad value for " + k + ": " + v);
     }
   };
   Entity& e = create(*type, p.x, p.y, [&](Entity& fresh) { apply(fresh, p.before); });

@@ -162,6 +162,8 @@ class Scene {
   // "room NAME W H", then one line per existing entity, then "global NAME=VALUE" lines.
   std::string dump() const;
   void log(std::string_view line);
+  // A fault in the game's data (a room file, a room code, a path) that its author must hear of.
+  void problem(std::string_view line);
 
  private:
   friend class Entity;

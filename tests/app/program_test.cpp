@@ -85,7 +85,7 @@ TEST(Program, InputScriptsAreCheckedBeforeAnyFrameRuns) {
   }
   ProgramRun help = run("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* opt : {"--headless", "--room", "--frames", "--seed", "--input", "--dump", "--screenshot"})
+  for (const char* opt : {"--headless", "--room", "--frames", "--seed", "--input", "--dump", "--screenshot", "--verbose"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
 }
 
@@ -155,6 +155,53 @@ TEST(Program, MissingGameDataIsAnInputError) {
     EXPECT_NE(r.out.find(c.problem), std::string::npos) << c.name << ": " << r.out;
     EXPECT_NE(r.out.find("no game data in " + dir.string()), std::string::npos) << c.name << ": " << r.out;
   }
+}
+
+// An assets folder of the game's art and the given rooms, in order.
+std::string assets_with_rooms(const std::string& name, const std::vector<std::pair<std::string, std::string>>& rooms) {
+  namespace fs = std::filesystem;
+  const fs::path dir = test::scratch_path("assets_" + name);
+  fs::create_directories(dir / "sprites");
+  fs::create_directories(dir / "rooms");
+  fs::copy_file(assets_dir() + "/sprites/manifest.txt", dir / "sprites/manifest.txt",
+                fs::copy_options::overwrite_existing);
+  std::ofstream order(dir / "rooms/order.txt");
+  for (const auto& [room, text] : rooms) {
+    order << room << "\n";
+    std::ofstream(dir / "rooms" / (room + ".room")) << text;
+  }
+  return dir.string();
+}
+
+TEST(Program, RoomProblemsAreShownAndTheLogWithVerbose) {
+  const std::string dir = assets_with_rooms(
+      "problems", {{"bad",
+                    "code no_such_code\n"
+                    "background image=no_such_image\n"
+                    "entity Vexo_Brick 100 100 image_xscale=abc\n"
+                    "entity Vexo_Brick 100 100 image_blend=red\n"
+                    "entity Vexo_Brick 100 100 my_density=\n"
+                    "entity Vexo_Brick 100 100 visible=7\n"
+                    "entity Vexo_Brick 100 100 image_angle=1e999\n"
+                    "entity Vexo_Brick 100 100 after x=nan\n"
+                    "entity o_mover_o 100 100 my_path=nowhere\n"
+                    "entity nosuchtype 1 2\n"}});
+  ProgramRun r = run("--headless --frames 2", "VEXO_ASSETS=" + dir);
+  EXPECT_EQ(r.status, 0) << r.out;  // the rest of the room still plays
+  const std::string file = dir + "/rooms/bad.room";
+  for (const std::string& want :
+       {file + ": room code no_such_code does not exist", file + ": background image no_such_image does not exist",
+        file + ":3: bad value for image_xscale: abc", file + ":4: bad value for image_blend: red",
+        file + ":5: bad value for my_density: ", file + ":6: bad value for visible: 7",
+        file + ":7: bad value for image_angle: 1e999", file + ":8: bad value for x: nan",
+        std::string("o_mover_o: no path nowhere"), file + ":10: unknown entity type nosuchtype"})
+    EXPECT_NE(r.out.find(want + "\n"), std::string::npos) << want << "\n" << r.out;
+
+  // The log's other lines only with --verbose.
+  const std::string grab = temp_file("grab.txt", "100 move 0 700 552\n110 press 0 left 700 552\n");
+  const std::string args = "--headless --room L_Grab_Ball --frames 112 --input " + grab;
+  EXPECT_EQ(run(args).out.find("mouse left down"), std::string::npos);
+  EXPECT_NE(run(args + " --verbose").out.find("mouse left down\n"), std::string::npos);
 }
 
 TEST(Program, RoomOptionStartsInThatRoomAfterTheStartUpRoom) {
@@ -287,6 +334,38 @@ TEST(InputScript, ARefusedScriptPlaysNothing) {
   Input in;
   for (int f = 0; f < 6; ++f) s.feed(in, f);
   EXPECT_EQ(in.x(0), 0);
+}
+
+TEST(RoomFile, MorePlacementsThanThePhysicsTakesRefuseTheRoom) {
+  auto bricks = [](std::size_t n) {
+    std::string text = "room many\npath p 0 0 10 10\n";
+    for (std::size_t i = 0; i < n; ++i) text += "entity o_drawtext 400 300\n";
+    return text;
+  };
+  std::vector<std::string> errors;
+  const RoomDef full = parse_room(bricks(kMaxBodies), "many.room", errors);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(full.refused);
+  EXPECT_EQ(full.entities.size(), static_cast<std::size_t>(kMaxBodies));
+
+  // Over the limit, up to the 161,308 lines a room file of 4 MB can hold.
+  for (const std::size_t n : {std::size_t(kMaxBodies) + 1, std::size_t(161308)}) {
+    errors.clear();
+    const RoomDef over = parse_room(bricks(n), "many.room", errors);
+    EXPECT_TRUE(over.refused);
+    EXPECT_TRUE(over.entities.empty());
+    EXPECT_TRUE(over.paths.empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "many.room:" + std::to_string(kMaxBodies + 3) + ": more than " + std::to_string(kMaxBodies) +
+                             " entities, the most bodies a room's physics takes; the room is refused");
+  }
+
+  // The program leaves the room out and says why.
+  const std::string dir = assets_with_rooms("many", {{"few", "entity o_drawtext 1 1\n"}, {"many", bricks(161308)}});
+  ProgramRun r = run("--headless --frames 2 --room many", "VEXO_ASSETS=" + dir);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("the room is refused"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("no room named many"), std::string::npos) << r.out;
 }
 
 TEST(RoomFile, ProblemsNameFileAndLineAndTheRestStillLoads) {

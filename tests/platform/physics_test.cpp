@@ -335,6 +335,24 @@ TEST_F(PhysicsTest, RebuildingAFixtureKeepsVelocityAndTakesTheEntitysPose) {
   EXPECT_EQ(physics().speed(b.id()), 0);
 }
 
+TEST_F(PhysicsTest, NoBodyPastTheLimitUntilOneGoes) {
+  std::vector<ph_body*> made;
+  for (int i = 0; i < kMaxBodies; ++i) made.push_back(&brick(400, 100));
+  EXPECT_EQ(physics().body_count(), kMaxBodies);
+  EXPECT_TRUE(physics().at_body_limit());
+  auto& extra = scene().create<ph_body>(400, 100);
+  EXPECT_FALSE(physics().set_fixture(extra, BodyShape::make_box(64, 32), material(0.5)));
+  EXPECT_FALSE(physics().has_body(extra.id()));
+  // A body that exists still takes a new fixture at the limit.
+  EXPECT_TRUE(physics().set_fixture(*made[0], BodyShape::make_circle(10), material(0.5)));
+  game.step(2);  // a frame of the whole pile at one point runs
+
+  scene().destroy(*made[1]);
+  EXPECT_FALSE(physics().at_body_limit());
+  EXPECT_TRUE(physics().set_fixture(extra, BodyShape::make_box(64, 32), material(0.5)));
+  EXPECT_EQ(physics().body_count(), kMaxBodies);
+}
+
 TEST_F(PhysicsTest, BodiesAndJointsFollowTheirEntities) {
   floor();
   ph_body& a = brick(300, 200);

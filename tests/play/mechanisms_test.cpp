@@ -472,6 +472,35 @@ TEST(BrickProducer, EndlessMakesOneEveryFrameAndFadesWhileCovered) {
   EXPECT_LT(producer.image_alpha, 1);
 }
 
+TEST(BrickProducer, EndlessStopsAtTheBodyLimitAndGoesOnWhenBodiesGo) {
+  // A closed room: walls of solids all round, so the bricks pile up and stay.
+  test::PlayGame game;
+  game.add_level(
+      "entity Vexo_create_brick 400 100 my_flag_2produce=-1\n"
+      "entity Vexo_Solid_square 400 600 image_xscale=14\n"
+      "entity Vexo_Solid_square 400 0 image_xscale=14\n"
+      "entity Vexo_Solid_square 0 300 image_yscale=10\n"
+      "entity Vexo_Solid_square 800 300 image_yscale=10\n",
+      0);
+  game.start();
+  Physics& physics = *game.host.physics;
+  game.step(kMaxBodies + 60);
+  EXPECT_TRUE(physics.at_body_limit());
+  const int bricks = game.scene().count<Vexo_Brick>();
+  EXPECT_EQ(physics.body_count(), kMaxBodies);
+  EXPECT_GE(bricks, kMaxBodies - 5);
+  EXPECT_EQ(game.first<Vexo_create_brick>().my_flag_2produce, -1);  // still endless, only waiting
+
+  // Every brick made has its body: none was made only to be left without one.
+  for (Vexo_Brick* b : game.all<Vexo_Brick>()) EXPECT_TRUE(physics.has_body(b->id()));
+
+  std::vector<Vexo_Brick*> all = game.all<Vexo_Brick>();
+  for (int i = 0; i < 10; ++i) game.scene().destroy(*all[static_cast<std::size_t>(i)]);
+  game.step(20);
+  EXPECT_EQ(game.scene().count<Vexo_Brick>(), bricks);  // ten more made, then waiting again
+  EXPECT_TRUE(physics.at_body_limit());
+}
+
 // ---- link stick
 
 TEST(LinkStick, JoinsTheBodiesAtItsEndsOnceAndRemovesItself) {
