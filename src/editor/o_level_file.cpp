@@ -13,9 +13,10 @@ namespace vexo {
 
 VEXO_DEFINE_TYPE(o_level_file, type_number::o_level_file, "o_level_file", "")
 
-// Within a frame rather than at the room's entry: links bind their ends at the drawing that
-// follows the parse, while the placeholders are still active.
-void o_level_file::on_begin_step() {
+// Within a frame, after its timers and before its drawing: the placeholders spawn in the next
+// frame's timers, and links bind their ends at this frame's drawing, while the placeholders are
+// still active (at the room's entry, after the drawing, they never would).
+void o_level_file::on_step() {
   if (my_delivered) return;
   my_delivered = true;
   if (auto* solved = scene().first<Vexo_Solved_Test>())

@@ -1,5 +1,5 @@
 #pragma once
-// The play room's level file: on its first step in the room it hands the file's level text to the
+// The play room's level file: in its first step in the room it hands the file's level text to the
 // solved-test entity, which parses it and starts play, just as it does with a level from the
 // store; then it shows the file's name.
 #include "runtime/entity.hpp"
@@ -11,7 +11,7 @@ class o_level_file : public Entity {
  public:
   bool my_delivered = false;
 
-  void on_begin_step() override;
+  void on_step() override;
   void on_end_draw() override;
 
   static void fields(FieldList<o_level_file>& f);

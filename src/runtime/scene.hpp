@@ -221,6 +221,7 @@ class Scene {
   std::vector<EntityId> draw_order_;
   bool draw_order_stale_ = true;
   int iterating_ = 0;
+  bool counting_timers_ = false;  // inside run_timers
 
   std::int64_t frame_ = 0;
   int room_ = -1;
