@@ -67,19 +67,7 @@ int run_game(Options opt, const GameSetup& setup) {
     std::fprintf(stderr, "vexo: no game data in %s (VEXO_ASSETS names the assets folder)\n", assets_dir().c_str());
     return 2;
   }
-  if (!setup.extra_room.empty()) {
-    // A room outside the room order, played in place of the --room one.
-    const std::string path = assets_dir() + "/rooms/" + setup.extra_room + ".room";
-    std::string text;
-    std::vector<std::string> room_errors;
-    if (!read_file(path, text)) room_errors.push_back(path + ": cannot read the room file");
-    RoomDef room = parse_room(text, path, room_errors);
-    for (const auto& p : room_errors) std::fprintf(stderr, "vexo: %s\n", p.c_str());
-    if (!room_errors.empty()) return 2;
-    opt.room = room.name;
-    host.rooms.push_back(std::move(room));
-  }
-  host.on_start = setup.on_start;
+
   int target = -1;
   if (!opt.room.empty()) {
     for (std::size_t i = 0; i < host.rooms.size(); ++i)
@@ -92,6 +80,10 @@ int run_game(Options opt, const GameSetup& setup) {
   if (opt.seed) host.random.reseed(*opt.seed);
 
   host.start_room = target;
+  if (setup.prepare && !setup.prepare(host, error)) {
+    std::fprintf(stderr, "vexo: %s\n", error.c_str());
+    return 2;
+  }
 
   int status = -1;
   if (!opt.headless) {

@@ -7,18 +7,16 @@
 
 namespace vexo {
 
-class Scene;
+class Host;
 
 // The whole program: parses the command line, loads the assets and runs the game; "vexo level ..."
 // runs the level file commands.
 int run_program(const std::vector<std::string>& args);
 
-// What a command adds to a game run.
+// What a command adds to a game run: run once the assets are loaded, before the game starts;
+// false with a message refuses the run.
 struct GameSetup {
-  // A room file of the assets (a name without ".room") loaded beside the room order and started in.
-  std::string extra_room;
-  // Run once the scene has entered the start-up room.
-  std::function<void(Scene&)> on_start;
+  std::function<bool(Host& host, std::string& error)> prepare;
 };
 
 // Runs the game with parsed options: window or headless, frames, input, dump and screenshot.

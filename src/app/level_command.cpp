@@ -6,14 +6,13 @@
 
 #include "app/app.hpp"
 #include "app/options.hpp"
-#include "core/globals.hpp"
+#include "editor/o_level_file.hpp"
 #include "editor/level_check.hpp"
 #include "editor/level_file.hpp"
+#include "platform/host.hpp"
 
 namespace vexo {
 namespace {
-
-constexpr const char* kPlayRoom = "L_Level_File";
 
 const char* level_usage_text() {
   return "usage: vexo level play FILE [--headless] [--frames N] [--input SCRIPT] [--dump] [--screenshot PNG] "
@@ -88,12 +87,8 @@ int play(const std::vector<std::string>& args) {
     return 2;
   }
   GameSetup setup;
-  setup.extra_room = kPlayRoom;
-  const std::string name = std::filesystem::path(file).filename().string();
-  setup.on_start = [name, text = std::move(text)](Scene& scene) mutable {
-    Globals& g = globals(scene);
-    g.level_file_name = name;
-    g.level_file_text = std::move(text);
+  setup.prepare = [name = std::filesystem::path(file).filename().string(), &text](Host& host, std::string& error) {
+    return add_level_file_room(host, assets_dir(), name, std::move(text), error);
   };
   return run_game(std::move(opt), setup);
 }

@@ -4,6 +4,8 @@
 #include "core/type_numbers.hpp"
 #include "editor/play_start.hpp"
 #include "platform/colour.hpp"
+#include "platform/files.hpp"
+#include "platform/host.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
@@ -29,6 +31,32 @@ void o_level_file::on_end_draw() {
   if (!r || name.empty()) return;
   r->draw_text(x + 1, y + 1, name, "font0", kBlack, 1, 1, 1, 0, HAlign::center, VAlign::middle);
   r->draw_text(x, y, name, "font0", kWhite, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+}
+
+bool add_level_file_room(Host& host, const std::string& assets, std::string file_name, std::string text,
+                         std::string& error) {
+  const std::string path = assets + "/rooms/" + kLevelFileRoom + ".room";
+  std::string room_text;
+  if (!read_file(path, room_text)) {
+    error = path + ": cannot read the room file";
+    return false;
+  }
+  std::vector<std::string> problems;
+  RoomDef room = parse_room(room_text, path, problems);
+  if (!problems.empty()) {
+    error = problems.front();
+    return false;
+  }
+  host.rooms.push_back(std::move(room));
+  host.start_room = static_cast<int>(host.rooms.size()) - 1;
+  auto before = std::move(host.on_start);
+  host.on_start = [before = std::move(before), name = std::move(file_name), text = std::move(text)](Scene& s) mutable {
+    if (before) before(s);
+    Globals& g = globals(s);
+    g.level_file_name = std::move(name);
+    g.level_file_text = std::move(text);
+  };
+  return true;
 }
 
 void o_level_file::fields(FieldList<o_level_file>& f) { f.add("my_delivered", &o_level_file::my_delivered); }
