@@ -33,18 +33,11 @@ class bench_record : public WRAP_parent {
     S2TXT_object_type = 200101;
     S2TXT_object_type_name = "bench_record";
   }
-  bool own_get_edit_variable(std::string_view key, std::string& out) const {
-    if (key != "mid") return false;
-    out = number_value(my_id);
-    return true;
-  }
-  bool own_set_edit_variable(std::string_view key, std::string_view value) {
-    if (key != "mid") return false;
-    my_id = static_cast<int>(read_number_value(value));
-    return true;
-  }
 };
-VEXO_DEFINE_RECORD_TYPE(bench_record, 200101, "bench_record", "bench_record_box")
+constexpr RecordKey<bench_record> kBenchRecordKeys[] = {
+    {"mid", "my_id", &bench_record::my_id, RecordKind::whole},
+};
+VEXO_DEFINE_RECORD_TYPE(bench_record, 200101, "bench_record", "bench_record_box", kBenchRecordKeys)
 
 std::unique_ptr<Host> make_host() {
   auto host = std::make_unique<Host>();

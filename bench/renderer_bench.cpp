@@ -73,10 +73,12 @@ double renderer_frame_seconds(SdlRenderer& r, const std::vector<Item>& items, co
   const auto t0 = std::chrono::steady_clock::now();
   for (int f = 0; f < frames; ++f) {
     r.begin_frame(info);
-    for (const Item& it : items) r.draw_sprite(it.sprite, 0, it.x, it.y, it.scale, it.scale, it.angle, it.colour, 1);
-    for (int i = 0; i < kTexts; ++i) r.draw_text(20, 14.0 * i, texts[i], "font0", 16777215, 1);
-    for (int i = 0; i < 10; ++i) r.draw_circle(400, 300, 20.0 + 10 * i, 255, 1, true);
-    r.draw_rectangle(10, 10, 200, 100, 65280, 0.5, false);
+    for (const Item& it : items) r.draw_sprite({.sprite = it.sprite, .x = it.x, .y = it.y, .xscale = it.scale,
+                                                .yscale = it.scale, .angle = it.angle, .colour = it.colour});
+    for (int i = 0; i < kTexts; ++i) r.draw_text({.text = texts[i], .font = "font0", .x = 20, .y = 14.0 * i});
+    for (int i = 0; i < 10; ++i) r.draw_circle({.x = 400, .y = 300, .radius = 20.0 + 10 * i, .colour = 255,
+                                                .outline = true});
+    r.draw_rectangle({.x1 = 10, .y1 = 10, .x2 = 200, .y2 = 100, .colour = 65280, .alpha = 0.5});
     r.end_frame();
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / frames;

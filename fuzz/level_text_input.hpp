@@ -40,18 +40,6 @@ class fuzz_rec : public WRAP_parent {
     S2TXT_object_type = 9101;
     S2TXT_object_type_name = "fuzz_rec";
   }
-  bool own_get_edit_variable(std::string_view key, std::string& out) const {
-    if (key == "txt") out = my_text;
-    else if (key == "flag") out = flag_value(my_flag);
-    else return false;
-    return true;
-  }
-  bool own_set_edit_variable(std::string_view key, std::string_view value) {
-    if (key == "txt") my_text.assign(value);
-    else if (key == "flag") my_flag = read_flag_value(value);
-    else return false;
-    return true;
-  }
 };
 
 // Lists its parent's keys again, so each is written and set twice.
@@ -66,7 +54,11 @@ class fuzz_rec_twice : public fuzz_rec {
   }
 };
 
-VEXO_DEFINE_RECORD_TYPE(fuzz_rec, 9101, "fuzz_rec", "fuzz_box")
+inline constexpr RecordKey<fuzz_rec> kFuzzRecKeys[] = {
+    {"txt", "", &fuzz_rec::my_text, RecordKind::text},
+    {"flag", "", &fuzz_rec::my_flag, RecordKind::flag},
+};
+VEXO_DEFINE_RECORD_TYPE(fuzz_rec, 9101, "fuzz_rec", "fuzz_box", kFuzzRecKeys)
 VEXO_DEFINE_RECORD_TYPE(fuzz_rec_twice, 9102, "fuzz_rec_twice", "fuzz_box")
 
 // The parser's line rule as written: move characters one by one, a CR with more than two

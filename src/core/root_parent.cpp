@@ -1,6 +1,5 @@
 #include "core/root_parent.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,43 +13,82 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(root_parent, 93, "root_parent", "")
+// The built-in fields under their own names, and the run-time id, written only.
+constexpr RecordKey<root_parent> kRootKeys[] = {
+    {"x", "", &root_parent::x, RecordKind::number},
+    {"y", "", &root_parent::y, RecordKind::number},
+    {"image_angle", "", &root_parent::image_angle, RecordKind::number},
+    {"image_alpha", "", &root_parent::image_alpha, RecordKind::number},
+    {"image_blend", "", &root_parent::image_blend, RecordKind::whole},
+    {"image_xscale", "", &root_parent::image_xscale, RecordKind::number},
+    {"image_yscale", "", &root_parent::image_yscale, RecordKind::number},
+    {"id", "", [](const root_parent& e) { return number_value(e.id()); }, nullptr},
+};
+
+VEXO_DEFINE_RECORD_TYPE(root_parent, 93, "root_parent", "", kRootKeys)
 
 namespace {
 
-std::vector<std::pair<const TypeInfo& (*)(), RecordLevel>>& registrations() {
-  static std::vector<std::pair<const TypeInfo& (*)(), RecordLevel>> list;
+std::vector<std::pair<const TypeInfo& (*)(), std::vector<RecordRow>>>& registrations() {
+  static std::vector<std::pair<const TypeInfo& (*)(), std::vector<RecordRow>>> list;
   return list;
 }
 
-// The handlers of every level of a type that has any, root first; built on first use.
-const std::vector<RecordLevel>& levels_of(const TypeInfo& type) {
-  static std::unordered_map<const TypeInfo*, RecordLevel> by_type;
-  static std::unordered_map<const TypeInfo*, std::vector<RecordLevel>> chains;
-  if (auto it = chains.find(&type); it != chains.end()) return it->second;
-  if (by_type.size() != registrations().size()) {
-    by_type.clear();
-    for (const auto& [get, level] : registrations()) by_type.emplace(&get(), level);
-  }
-  std::vector<RecordLevel> chain;
+// Keys are a few characters long: comparing in place beats a library call per candidate.
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t c = 0; c < a.size(); ++c)
+    if (a[c] != b[c]) return false;
+  return true;
+}
+
+// Every name (key or long form) a type's rows answer to, with the row that answers it: the first
+// row, root first, that has the name. Built on first use.
+using NameTable = std::vector<std::pair<std::string_view, const RecordRow*>>;
+
+NameTable build_names(const TypeInfo& type) {
+  std::unordered_map<const TypeInfo*, const std::vector<RecordRow>*> by_type;
+  for (const auto& [get, rows] : registrations()) by_type.emplace(&get(), &rows);
+  std::vector<const std::vector<RecordRow>*> levels;
   const TypeInfo& root = root_parent::static_type();
   for (const TypeInfo* t = &type; t && t->is_a(root); t = t->parent) {
     auto it = by_type.find(t);
     if (it == by_type.end()) {
-      // A level the chain cannot see would drop its keys silently.
+      // A level the walk cannot see would drop its keys silently.
       std::fprintf(stderr, "record type %s must be defined with VEXO_DEFINE_RECORD_TYPE\n", t->name.c_str());
       std::abort();
     }
-    if (it->second.get || it->second.set) chain.push_back(it->second);
+    levels.insert(levels.begin(), it->second);
   }
-  std::reverse(chain.begin(), chain.end());
-  return chains.emplace(&type, std::move(chain)).first->second;
+  NameTable names;
+  auto add = [&names](std::string_view name, const RecordRow& r) {
+    if (name.empty()) return;
+    for (const auto& [n, row] : names)
+      if (n == name) return;
+    names.emplace_back(name, &r);
+  };
+  for (const auto* rows : levels)
+    for (const RecordRow& r : *rows) {
+      add(r.key, r);
+      add(r.long_form, r);
+    }
+  return names;
+}
+
+const RecordRow* row_for(const TypeInfo& type, std::string_view key) {
+  static std::vector<std::unique_ptr<NameTable>> tables;  // by type index
+  const auto i = static_cast<std::size_t>(type.index);
+  if (i >= tables.size()) tables.resize(i + 1);
+  if (!tables[i]) tables[i] = std::make_unique<NameTable>(build_names(type));
+  for (const auto& [name, row] : *tables[i])
+    if (same_key(name, key)) return row;
+  return nullptr;
 }
 
 }  // namespace
 
-RecordLevelRegistrar::RecordLevelRegistrar(const TypeInfo& (*type)(), RecordLevel level) {
-  registrations().emplace_back(type, level);
+RecordLevelRegistrar::RecordLevelRegistrar(const TypeInfo& (*type)(), std::vector<RecordRow> rows) {
+  registrations().emplace_back(type, std::move(rows));
 }
 
 void root_parent::on_create() {
@@ -87,52 +125,26 @@ void root_parent::add_edit_variable(std::string key, std::string tag) {
 }
 
 bool root_parent::lists_edit_variable(std::string_view key) const {
-  return std::find(list_edit_variables.begin(), list_edit_variables.end(), key) != list_edit_variables.end();
+  for (const std::string& k : list_edit_variables)
+    if (same_key(k, key)) return true;
+  return false;
 }
 
 void root_parent::get_edit_variable() {
   if (!lists_edit_variable(data_input)) return;
-  for (const RecordLevel& level : levels_of(type()))
-    if (level.get && level.get(*this, data_input, data_output)) {
-      data_input.clear();
-      return;
-    }
+  if (const RecordRow* r = row_for(type(), data_input)) {
+    r->get(r->row, *this, data_output);
+    data_input.clear();
+  }
 }
 
 void root_parent::set_edit_variable() {
-  // "id" is written but never read back, at any level: the run-time id is not the level text's
-  // to change.
-  if (data_input == "id" || !lists_edit_variable(data_input)) return;
-  for (const RecordLevel& level : levels_of(type()))
-    if (level.set && level.set(*this, data_input, data_input2)) {
-      data_input.clear();
-      return;
-    }
-}
-
-bool root_parent::own_get_edit_variable(std::string_view key, std::string& out) const {
-  if (key == "x") out = number_value(x);
-  else if (key == "y") out = number_value(y);
-  else if (key == "image_angle") out = number_value(image_angle);
-  else if (key == "image_alpha") out = number_value(image_alpha);
-  else if (key == "image_blend") out = number_value(image_blend);
-  else if (key == "image_xscale") out = number_value(image_xscale);
-  else if (key == "image_yscale") out = number_value(image_yscale);
-  else if (key == "id") out = number_value(id());
-  else return false;
-  return true;
-}
-
-bool root_parent::own_set_edit_variable(std::string_view key, std::string_view value) {
-  if (key == "x") x = read_number_value(value);
-  else if (key == "y") y = read_number_value(value);
-  else if (key == "image_angle") image_angle = read_number_value(value);
-  else if (key == "image_alpha") image_alpha = read_number_value(value);
-  else if (key == "image_blend") image_blend = read_colour_value(value);
-  else if (key == "image_xscale") image_xscale = read_number_value(value);
-  else if (key == "image_yscale") image_yscale = read_number_value(value);
-  else return false;
-  return true;
+  if (!lists_edit_variable(data_input)) return;
+  // A key that is written only ("id") is not the level text's to change: nobody handles it.
+  if (const RecordRow* r = row_for(type(), data_input); r && r->read_back) {
+    r->set(r->row, *this, data_input2);
+    data_input.clear();
+  }
 }
 
 void root_parent::fields(FieldList<root_parent>& f) {

@@ -4,26 +4,49 @@
 // A record entity lists its keys in list_edit_variables (with a type tag each) and answers
 // get_edit_variable / set_edit_variable: the caller puts the key into data_input (and, for a
 // set, the value text into data_input2); the get's value text comes back in data_output. The
-// levels of the entity's type answer from the root down, and the first level that knows a
-// listed key handles it and sets data_input to "", so the levels below see nothing. A key the
-// entity does not list is handled by no level.
+// key tables of the entity's type are walked from the root down, and the first row whose key or
+// long form is the key handles it and sets data_input to "", so the rows below see nothing. A
+// key the entity does not list is handled by no row.
 //
-// A type takes part by declaring, for its own level only, either or both of
-//   bool own_get_edit_variable(std::string_view key, std::string& out) const;
-//   bool own_set_edit_variable(std::string_view key, std::string_view value);
-// returning true when this level knows the key (and only then writing `out`), and by defining
-// itself with VEXO_DEFINE_RECORD_TYPE instead of VEXO_DEFINE_TYPE. Never call a parent's
-// handler from them: the chain is run by the root, like the creation hooks.
+// How a type declares its keys: a table of rows in its source file, handed to
+// VEXO_DEFINE_RECORD_TYPE, and the keys its records carry appended in its creation hook.
+//
+//   constexpr RecordKey<WRAP_Vexo_Hint> kHintKeys[] = {
+//       // key      long form   member                           kind
+//       {"txt",      "my_text",  &WRAP_Vexo_Hint::my_text,        RecordKind::caption},
+//       {"s_click",  "",         &WRAP_Vexo_Hint::my_show_click,  RecordKind::flag},
+//       {"f_size",   "",         &WRAP_Vexo_Hint::my_font_size,   RecordKind::number},
+//   };
+//   VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Hint, 123, "WRAP_Vexo_Hint", "spr_hint", kHintKeys)
+//
+//   void WRAP_Vexo_Hint::on_create() {
+//     add_edit_variable("txt", "string");
+//     add_edit_variable("s_click", "bool");
+//     ...
+//   }
+//
+// A row names a member of the type or of any ancestor (&Entity::image_angle works too) with the
+// kind its C++ type takes: number for double, whole for int, flag for bool, text or caption for
+// std::string (record_keys.hpp). A type without keys of its own leaves the table out:
+// VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Brick, 111, "WRAP_Vexo_Brick", "spr_brick"). A kind that
+// does not fit its member, a key given twice in one table and a table of another type's rows do
+// not compile; nor does a type that still declares the old own_get/own_set_edit_variable handlers.
+// A key with conversions of its own gives a get and a set instead of member and kind; without a
+// set it is written but never read back (the root's "id"):
+//       {"bg", "", [](const WRAP_Background& e) { return background_name(e); },
+//                  [](WRAP_Background& e, std::string_view v) { e.my_bg = background_number(v); }},
 //
 // Timer 11 belongs to the root (the type registers itself one frame after creation), so
 // on_timer is closed here; record types answer their other timers in on_record_timer.
 //
 // Type names (S2TXT_object_type_name) are identifiers.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "core/record_keys.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
@@ -54,64 +77,78 @@ class root_parent : public Entity {
   void add_edit_variable(std::string key, std::string tag);
   bool lists_edit_variable(std::string_view key) const;
 
-  bool own_get_edit_variable(std::string_view key, std::string& out) const;
-  bool own_set_edit_variable(std::string_view key, std::string_view value);
-
   static void fields(FieldList<root_parent>& f);
 };
 
-// One level's handlers, found by the root when it runs a chain.
-struct RecordLevel {
-  bool (*get)(const root_parent&, std::string_view key, std::string& out) = nullptr;
-  bool (*set)(root_parent&, std::string_view key, std::string_view value) = nullptr;
+// One row of a level's table with the type left out, as the root walks them.
+struct RecordRow {
+  std::string_view key, long_form;
+  const void* row;  // the RecordKey<T> of the level's table
+  void (*get)(const void* row, const root_parent& e, std::string& out);
+  void (*set)(const void* row, root_parent& e, std::string_view value);
+  bool read_back;
 };
 
 namespace record_detail {
-template <class M>
-struct member_class;
-template <class C, class R, class... A>
-struct member_class<R (C::*)(A...)> {
-  using type = C;
-};
-template <class C, class R, class... A>
-struct member_class<R (C::*)(A...) const> {
-  using type = C;
-};
+template <class T>
+void get_row(const void* row, const root_parent& e, std::string& out) {
+  static_cast<const RecordKey<T>*>(row)->get(static_cast<const T&>(e), out);
+}
+template <class T>
+void set_row(const void* row, root_parent& e, std::string_view value) {
+  static_cast<const RecordKey<T>*>(row)->set(static_cast<T&>(e), value);
+}
+template <class T, std::size_t N>
+constexpr bool kinds_fit(const RecordKey<T> (&rows)[N]) {
+  for (const RecordKey<T>& r : rows)
+    if (!r.fits()) return false;
+  return true;
+}
+template <class T, std::size_t N>
+constexpr bool keys_once(const RecordKey<T> (&rows)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (rows[i].key.empty()) return false;
+    for (std::size_t j = 0; j < N; ++j) {
+      if (i != j && (rows[j].key == rows[i].key || rows[j].long_form == rows[i].key)) return false;
+      if (i != j && !rows[i].long_form.empty() && rows[j].long_form == rows[i].long_form) return false;
+    }
+  }
+  return true;
+}
+template <class T>
+constexpr bool declares_old_handlers = requires { &T::own_get_edit_variable; } || requires { &T::own_set_edit_variable; };
 }  // namespace record_detail
 
+// A level with no keys of its own.
 template <class T>
-RecordLevel make_record_level() {
+std::vector<RecordRow> record_level() {
   static_assert(std::is_base_of_v<root_parent, T>, "record types derive from root_parent");
-  using GetPtr = decltype(&T::own_get_edit_variable);
-  using SetPtr = decltype(&T::own_set_edit_variable);
-  // A handler counts only where T declares it itself, not where it inherits one; one declared
-  // with another signature would never be called, so it does not compile.
-  constexpr bool own_get = std::is_same_v<typename record_detail::member_class<GetPtr>::type, T>;
-  constexpr bool own_set = std::is_same_v<typename record_detail::member_class<SetPtr>::type, T>;
-  static_assert(!own_get || std::is_same_v<GetPtr, bool (T::*)(std::string_view, std::string&) const>,
-                "own_get_edit_variable must be bool(std::string_view, std::string&) const");
-  static_assert(!own_set || std::is_same_v<SetPtr, bool (T::*)(std::string_view, std::string_view)>,
-                "own_set_edit_variable must be bool(std::string_view, std::string_view)");
-  RecordLevel level;
-  if constexpr (own_get)
-    level.get = [](const root_parent& e, std::string_view key, std::string& out) {
-      return static_cast<const T&>(e).T::own_get_edit_variable(key, out);
-    };
-  if constexpr (own_set)
-    level.set = [](root_parent& e, std::string_view key, std::string_view value) {
-      return static_cast<T&>(e).T::own_set_edit_variable(key, value);
-    };
+  static_assert(!record_detail::declares_old_handlers<T>,
+                "record keys are declared as a table of rows now: see root_parent.hpp");
+  return {};
+}
+
+template <class T, const auto& Rows>
+std::vector<RecordRow> record_level() {
+  static_assert(std::is_same_v<std::remove_cvref_t<decltype(Rows[0])>, RecordKey<T>>,
+                "a type's key table holds RecordKey rows of that type");
+  static_assert(record_detail::kinds_fit(Rows), "a record key's kind does not fit its member");
+  static_assert(record_detail::keys_once(Rows), "a record key is empty or given twice in one table");
+  std::vector<RecordRow> level = record_level<T>();
+  for (const RecordKey<T>& r : Rows)
+    level.push_back({r.key, r.long_form, &r, &record_detail::get_row<T>, &record_detail::set_row<T>, r.read_back()});
   return level;
 }
 
 struct RecordLevelRegistrar {
-  RecordLevelRegistrar(const TypeInfo& (*type)(), RecordLevel level);
+  RecordLevelRegistrar(const TypeInfo& (*type)(), std::vector<RecordRow> rows);
 };
 
-// VEXO_DEFINE_TYPE for record types: VEXO_DEFINE_RECORD_TYPE(WRAP_link, 137, "WRAP_link", "spr_link")
-#define VEXO_DEFINE_RECORD_TYPE(Self, number, name, sprite) \
-  VEXO_DEFINE_TYPE(Self, number, name, sprite)              \
-  static const ::vexo::RecordLevelRegistrar vexo_record_level_##Self{&Self::static_type, \
-                                                                     ::vexo::make_record_level<Self>()};
+// VEXO_DEFINE_TYPE for record types, with the type's key table if it has one:
+// VEXO_DEFINE_RECORD_TYPE(WRAP_link, 137, "WRAP_link", "spr_link", kLinkKeys)
+#define VEXO_DEFINE_RECORD_TYPE(Self, number, name, sprite, ...)                                     \
+  VEXO_DEFINE_TYPE(Self, number, name, sprite)                                                       \
+  static const ::vexo::RecordLevelRegistrar vexo_record_level_##Self{                                \
+      &Self::static_type, ::vexo::record_level<Self __VA_OPT__(, __VA_ARGS__)>()};
 
 }  // namespace vexo

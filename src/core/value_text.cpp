@@ -30,11 +30,30 @@ double read_number_value(std::string_view text) { return number_or_zero(text); }
 
 bool read_flag_value(std::string_view text) { return read_number_value(text) > 0.5; }
 
-int read_colour_value(std::string_view text) {
+int read_whole_value(std::string_view text) {
   const double v = std::floor(read_number_value(text));
   if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
   if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
   return static_cast<int>(v);
 }
+
+namespace {
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, from.size(), from) == 0) {
+      out += to;
+      i += from.size();
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::string caption_value(std::string_view caption) { return replace_all(caption, "\r\n", "/n"); }
+std::string read_caption_value(std::string_view text) { return replace_all(text, "/n", "\r\n"); }
 
 }  // namespace vexo

@@ -15,7 +15,13 @@ inline std::string flag_value(bool v) { return v ? "1" : "0"; }
 
 double read_number_value(std::string_view text);
 bool read_flag_value(std::string_view text);  // true above 0.5
-// Rounded down, then held within int so that any finite number converts safely.
-int read_colour_value(std::string_view text);
+// Whole numbers (colours, ids): rounded down, then held within int so that any finite number
+// converts safely.
+int read_whole_value(std::string_view text);
+
+// Captions keep to one line: every CR LF is written as the two characters "/n", and every "/n"
+// is read back as CR LF.
+std::string caption_value(std::string_view caption);
+std::string read_caption_value(std::string_view text);
 
 }  // namespace vexo

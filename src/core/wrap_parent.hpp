@@ -7,9 +7,6 @@ namespace vexo {
 
 class WRAP_parent : public root_parent {
   VEXO_ENTITY(WRAP_parent, root_parent)
- public:
-  bool own_get_edit_variable(std::string_view key, std::string& out) const;
-  bool own_set_edit_variable(std::string_view key, std::string_view value);
 };
 
 }  // namespace vexo

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/colour.hpp"
+
 namespace vexo {
 
 namespace {
 constexpr std::uint64_t kSeed = 0x9E3779B97F4A7C15ull;
 constexpr float kTau = 6.2831853f;
-constexpr int kWhite = 16777215;
 
 // 1 for a small effect, 1.8 medium, 3 large.
 float size_factor(double size) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/colour.hpp"
+
 namespace vexo {
 
 class SpriteCatalog;
@@ -15,7 +17,7 @@ struct BackgroundLayer {
   std::string image;   // image name, "" for none
   int sprite = -1;     // image number resolved from the name
   int colour = 0;      // clear colour behind the layer
-  int tint = 16777215;
+  int tint = kWhite;
   bool visible = true;
   bool htiled = false, vtiled = false, stretch = false;
   double x = 0, y = 0, xscale = 1, yscale = 1;
@@ -43,11 +45,74 @@ namespace effect_size {
 inline constexpr double small = 0, medium = 1, large = 2;
 }
 
+// What one draw call draws, named member by member; members left out keep their defaults:
+//   r.draw_sprite({.sprite = locked_sprite_, .x = x, .y = y});
+//   r.draw_text({.text = label, .font = "font0", .x = x, .y = y, .colour = kBlack});
+
+// Image `sprite` (catalogue number), frame, at (x, y) about its origin, scaled (negative
+// mirrors), turned counter-clockwise by `angle` degrees, blended with `colour`.
+struct SpriteDraw {
+  int sprite = -1;
+  double frame = 0;
+  double x = 0, y = 0;
+  double xscale = 1, yscale = 1;
+  double angle = 0;
+  int colour = kWhite;
+  double alpha = 1;
+};
+
+// Text anchored at (x, y): the alignment says which point of the text's box the anchor is;
+// scaled (negative mirrors) and turned counter-clockwise by `angle` degrees about the anchor.
+// Lines break at CR LF, LF or CR and are aligned within the box. An empty font means the
+// current font.
+struct TextDraw {
+  std::string_view text;
+  std::string_view font;
+  double x = 0, y = 0;
+  int colour = kWhite;
+  double alpha = 1;
+  double xscale = 1, yscale = 1;
+  double angle = 0;
+  HAlign halign = HAlign::left;
+  VAlign valign = VAlign::top;
+};
+
+struct LineDraw {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int colour = kWhite;
+  double alpha = 1;
+};
+
+// Both corners are inside the rectangle.
+struct RectangleDraw {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int colour = kWhite;
+  double alpha = 1;
+  bool outline = false;
+};
+
+struct CircleDraw {
+  double x = 0, y = 0, radius = 0;
+  int colour = kWhite;
+  double alpha = 1;
+  bool outline = false;
+};
+
+// A particle effect at (x, y) in a colour (only the low three bytes count), drawn above the
+// entities or below them.
+struct EffectDraw {
+  EffectKind kind = EffectKind::spark;
+  double size = effect_size::small;
+  double x = 0, y = 0;
+  int colour = kWhite;
+  bool above = true;
+};
+
 // A text drawn into a new image.
 struct TextImageDesc {
   std::string text;
   std::string font = "font0";
-  int colour = 16777215;      // text colour
+  int colour = kWhite;        // text colour
   int background = 0;         // colour the image is cleared to first
   double background_alpha = 0;
   // Make every pixel of the colour at the bottom-left corner transparent; with `smooth`, pixels
@@ -70,21 +135,11 @@ class Renderer {
 
   virtual void begin_frame(const FrameInfo& frame) {}
   virtual void end_frame() {}
-  // Image `sprite` (catalogue number), frame, at (x, y) about its origin, scaled (negative
-  // mirrors), rotated counter-clockwise by `angle` degrees, blended with `colour`.
-  virtual void draw_sprite(int sprite, double frame, double x, double y, double xscale, double yscale,
-                           double angle, int colour, double alpha) {}
-  virtual void draw_line(double x1, double y1, double x2, double y2, int colour, double alpha) {}
-  virtual void draw_rectangle(double x1, double y1, double x2, double y2, int colour, double alpha,
-                              bool outline) {}
-  virtual void draw_circle(double x, double y, double r, int colour, double alpha, bool outline) {}
-  // Text anchored at (x, y): the alignment says which point of the text's box the anchor is;
-  // scaled (negative mirrors) and turned counter-clockwise by `angle` degrees about the anchor.
-  // Lines break at CR LF, LF or CR and are aligned within the box. An empty font name means
-  // the current font.
-  virtual void draw_text(double x, double y, std::string_view text, std::string_view font, int colour,
-                         double alpha, double xscale = 1, double yscale = 1, double angle = 0,
-                         HAlign h = HAlign::left, VAlign v = VAlign::top) {}
+  virtual void draw_sprite(const SpriteDraw& d) {}
+  virtual void draw_line(const LineDraw& d) {}
+  virtual void draw_rectangle(const RectangleDraw& d) {}
+  virtual void draw_circle(const CircleDraw& d) {}
+  virtual void draw_text(const TextDraw& d) {}
   // The text's box, as draw_text would fill it at these scales.
   virtual TextSize measure_text(std::string_view text, std::string_view font, double xscale = 1,
                                 double yscale = 1);
@@ -92,9 +147,8 @@ class Renderer {
   virtual void set_blend_mode(BlendMode mode) { blend_ = mode; }
   BlendMode blend_mode() const { return blend_; }
 
-  // A particle effect at (x, y) in a colour (only the low three bytes count), drawn above the
-  // entities or below them; it plays out over the following frames by itself.
-  virtual void effect(EffectKind kind, double size, double x, double y, int colour, bool above) {}
+  // It plays out over the following frames by itself.
+  virtual void effect(const EffectDraw& d) {}
 
   // Draws a text into a new image and adds it to the catalogue; returns its number, or -1 for a
   // text without size or without a catalogue. The image lives until free_image().

@@ -297,28 +297,27 @@ void SdlRenderer::draw_particles(bool above) {
   }
 }
 
-void SdlRenderer::draw_sprite(int sprite, double frame, double x, double y, double xscale, double yscale,
-                              double angle, int colour, double alpha) {
-  const SpriteInfo* info = catalog() ? catalog()->get(sprite) : nullptr;
-  if (!info || alpha <= 0) return;
+void SdlRenderer::draw_sprite(const SpriteDraw& d) {
+  const SpriteInfo* info = catalog() ? catalog()->get(d.sprite) : nullptr;
+  if (!info || d.alpha <= 0) return;
   Image& img = image(*info);
   SDL_Texture* t = nullptr;
   if (!img.frames.empty()) {
     const int n = static_cast<int>(img.frames.size());
-    int i = std::isfinite(frame) ? static_cast<int>(std::fmod(std::floor(frame), n)) : 0;
+    int i = std::isfinite(d.frame) ? static_cast<int>(std::fmod(std::floor(d.frame), n)) : 0;
     if (i < 0) i += n;
     t = img.frames[i] ? img.frames[i] : img.frames[0];
   }
   if (!t) {
-    draw_placeholder(*info, x, y, xscale, yscale, angle, alpha);
+    draw_placeholder(*info, d);
     return;
   }
-  blit(t, x, y, -info->xorigin, -info->yorigin, info->width, info->height, xscale, yscale, angle, colour, alpha,
-       sdl_blend());
+  blit(t, d.x, d.y, -info->xorigin, -info->yorigin, info->width, info->height, d.xscale, d.yscale, d.angle, d.colour,
+       d.alpha, sdl_blend());
 }
 
-void SdlRenderer::draw_placeholder(const SpriteInfo& info, double x, double y, double xscale, double yscale,
-                                   double angle, double alpha) {
+void SdlRenderer::draw_placeholder(const SpriteInfo& info, const SpriteDraw& d) {
+  const double x = d.x, y = d.y, xscale = d.xscale, yscale = d.yscale, angle = d.angle;
   // Missing art shows as a magenta box of the image's size, turned and scaled with it, so it is
   // noticed.
   if (!drawable({x, y, info.width * xscale, info.height * yscale}) || !std::isfinite(angle)) return;
@@ -330,29 +329,32 @@ void SdlRenderer::draw_placeholder(const SpriteInfo& info, double x, double y, d
     const double px = xs[i % 4] * xscale, py = ys[i % 4] * yscale;
     points_[i] = {static_cast<float>(x + px * c + py * s), static_cast<float>(y - px * s + py * c)};
   }
-  set_draw_colour(0xFF00FF, alpha);
+  set_draw_colour(0xFF00FF, d.alpha);
   SDL_RenderDrawLinesF(renderer_, points_.data(), 5);
 }
 
-void SdlRenderer::draw_line(double x1, double y1, double x2, double y2, int colour, double alpha) {
-  if (alpha <= 0 || !drawable({x1, y1, x2, y2})) return;
-  set_draw_colour(colour, alpha);
-  SDL_RenderDrawLineF(renderer_, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                      static_cast<float>(y2));
+void SdlRenderer::draw_line(const LineDraw& d) {
+  if (d.alpha <= 0 || !drawable({d.x1, d.y1, d.x2, d.y2})) return;
+  set_draw_colour(d.colour, d.alpha);
+  SDL_RenderDrawLineF(renderer_, static_cast<float>(d.x1), static_cast<float>(d.y1), static_cast<float>(d.x2),
+                      static_cast<float>(d.y2));
 }
 
-void SdlRenderer::draw_rectangle(double x1, double y1, double x2, double y2, int colour, double alpha,
-                                 bool outline) {
-  if (alpha <= 0 || !drawable({x1, y1, x2, y2})) return;
-  set_draw_colour(colour, alpha);
+void SdlRenderer::draw_rectangle(const RectangleDraw& d) {
+  const double x1 = d.x1, y1 = d.y1, x2 = d.x2, y2 = d.y2;
+  if (d.alpha <= 0 || !drawable({x1, y1, x2, y2})) return;
+  set_draw_colour(d.colour, d.alpha);
   // Both corners are inside, as pixels.
   const SDL_FRect r{static_cast<float>(std::min(x1, x2)), static_cast<float>(std::min(y1, y2)),
                     static_cast<float>(std::fabs(x2 - x1) + 1), static_cast<float>(std::fabs(y2 - y1) + 1)};
-  if (outline) SDL_RenderDrawRectF(renderer_, &r);
+  if (d.outline) SDL_RenderDrawRectF(renderer_, &r);
   else SDL_RenderFillRectF(renderer_, &r);
 }
 
-void SdlRenderer::draw_circle(double x, double y, double r, int colour, double alpha, bool outline) {
+void SdlRenderer::draw_circle(const CircleDraw& d) {
+  const double x = d.x, y = d.y, r = d.radius;
+  const int colour = d.colour;
+  const double alpha = d.alpha;
   if (alpha <= 0 || !(r > 0) || !drawable({x, y, r})) return;
   const int n = std::clamp(static_cast<int>(r * 0.75) + 8, 12, 128);
   points_.resize(n + 1);
@@ -360,7 +362,7 @@ void SdlRenderer::draw_circle(double x, double y, double r, int colour, double a
     const double a = 2 * kPi * i / n;
     points_[i] = {static_cast<float>(x + r * std::cos(a)), static_cast<float>(y + r * std::sin(a))};
   }
-  if (outline) {
+  if (d.outline) {
     set_draw_colour(colour, alpha);
     SDL_RenderDrawLinesF(renderer_, points_.data(), n + 1);
     return;
@@ -416,25 +418,23 @@ void SdlRenderer::trim_text_cache() {
   }
 }
 
-void SdlRenderer::draw_text(double x, double y, std::string_view text, std::string_view font, int colour,
-                            double alpha, double xscale, double yscale, double angle, HAlign h, VAlign v) {
-  if (text.empty() || alpha <= 0) return;
+void SdlRenderer::draw_text(const TextDraw& d) {
+  if (d.text.empty() || d.alpha <= 0) return;
   // Enlarged text comes from a bigger rendering of the face, not from stretched pixels.
-  const double magnitude = std::max(std::fabs(xscale), std::fabs(yscale));
+  const double magnitude = std::max(std::fabs(d.xscale), std::fabs(d.yscale));
   const int times = std::isfinite(magnitude) ? static_cast<int>(std::clamp(std::floor(magnitude + 0.25), 1.0,
                                                                            double(FontLibrary::kMaxZoom)))
                                              : 1;
-  const Text* t = text_texture(text, FontLibrary::zoomed(FontLibrary::index(font_or_current(font)), times), h);
+  const HAlign h = d.halign;
+  const Text* t = text_texture(d.text, FontLibrary::zoomed(FontLibrary::index(font_or_current(d.font)), times), h);
   if (!t) return;
   const double ax = h == HAlign::center ? 0.5 : h == HAlign::right ? 1 : 0;
-  const double ay = v == VAlign::middle ? 0.5 : v == VAlign::bottom ? 1 : 0;
-  blit(t->texture, x, y, -t->w * ax, -t->h * ay, t->w, t->h, xscale / times, yscale / times, angle, colour, alpha,
-       sdl_blend());
+  const double ay = d.valign == VAlign::middle ? 0.5 : d.valign == VAlign::bottom ? 1 : 0;
+  blit(t->texture, d.x, d.y, -t->w * ax, -t->h * ay, t->w, t->h, d.xscale / times, d.yscale / times, d.angle,
+       d.colour, d.alpha, sdl_blend());
 }
 
-void SdlRenderer::effect(EffectKind kind, double size, double x, double y, int colour, bool above) {
-  particles_.emit(kind, size, x, y, colour, above);
-}
+void SdlRenderer::effect(const EffectDraw& d) { particles_.emit(d.kind, d.size, d.x, d.y, d.colour, d.above); }
 
 int SdlRenderer::create_text_image(const TextImageDesc& desc) {
   const int number = Renderer::create_text_image(desc);

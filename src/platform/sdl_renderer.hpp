@@ -62,16 +62,13 @@ class SdlRenderer final : public Renderer {
   void set_catalog(SpriteCatalog* catalog) override;
   void begin_frame(const FrameInfo& frame) override;
   void end_frame() override;
-  void draw_sprite(int sprite, double frame, double x, double y, double xscale, double yscale, double angle,
-                   int colour, double alpha) override;
-  void draw_line(double x1, double y1, double x2, double y2, int colour, double alpha) override;
-  void draw_rectangle(double x1, double y1, double x2, double y2, int colour, double alpha, bool outline) override;
-  void draw_circle(double x, double y, double r, int colour, double alpha, bool outline) override;
-  void draw_text(double x, double y, std::string_view text, std::string_view font, int colour, double alpha,
-                 double xscale = 1, double yscale = 1, double angle = 0, HAlign h = HAlign::left,
-                 VAlign v = VAlign::top) override;
+  void draw_sprite(const SpriteDraw& d) override;
+  void draw_line(const LineDraw& d) override;
+  void draw_rectangle(const RectangleDraw& d) override;
+  void draw_circle(const CircleDraw& d) override;
+  void draw_text(const TextDraw& d) override;
   void set_blend_mode(BlendMode mode) override;
-  void effect(EffectKind kind, double size, double x, double y, int colour, bool above) override;
+  void effect(const EffectDraw& d) override;
   int create_text_image(const TextImageDesc& desc) override;
   void free_image(int sprite) override;
 
@@ -100,8 +97,7 @@ class SdlRenderer final : public Renderer {
   void blit(SDL_Texture* texture, double x, double y, double ox, double oy, double w, double h, double xscale,
             double yscale, double angle, int colour, double alpha, SDL_BlendMode blend);
   void set_draw_colour(int colour, double alpha);
-  void draw_placeholder(const SpriteInfo& info, double x, double y, double xscale, double yscale, double angle,
-                        double alpha);
+  void draw_placeholder(const SpriteInfo& info, const SpriteDraw& d);
   void draw_background(const BackgroundLayer& layer);
   void draw_particles(bool above);
   SDL_BlendMode sdl_blend() const;

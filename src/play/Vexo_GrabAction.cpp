@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/type_numbers.hpp"
+#include "platform/colour.hpp"
 #include "platform/log.hpp"
 #include "platform/renderer.hpp"
 #include "runtime/scene.hpp"
@@ -20,7 +21,6 @@ VEXO_DEFINE_TYPE(Vexo_GrabAction, type_number::Vexo_GrabAction, "Vexo_GrabAction
 
 namespace {
 constexpr FixtureRules kGrabRules{.rounded_edge_box = false, .circle_equal_scales = false};
-constexpr int kWhite = 16777215;
 constexpr const char* kLeftDown = "mk_left_down";
 
 double sign(double v) { return (v > 0) - (v < 0); }
@@ -94,10 +94,10 @@ void Vexo_GrabAction::on_end_draw() {
   Renderer* r = services().renderer;
   if (!r) return;
   const std::string label = "! " + std::to_string(my_colorcondition_bricks);
-  r->draw_text(x + 2, y + 2, label, "font0", 0, 1);
-  r->draw_text(x, y, label, "font0", kWhite, 1);
+  r->draw_text({.text = label, .font = "font0", .x = x + 2, .y = y + 2, .colour = kBlack});
+  r->draw_text({.text = label, .font = "font0", .x = x, .y = y});
   if (Entity* sender = scene().find<TW_mouseinput_pixel>(my_id4user_event_0))
-    r->draw_line(x, y, sender->x, sender->y, kWhite, 1);
+    r->draw_line({.x1 = x, .y1 = y, .x2 = sender->x, .y2 = sender->y});
 }
 
 void Vexo_GrabAction::on_room_start() { set_timer(kRingTimer, 1); }

@@ -5,6 +5,7 @@
 
 #include "core/globals.hpp"
 #include "core/type_numbers.hpp"
+#include "platform/colour.hpp"
 #include "platform/physics.hpp"
 #include "platform/services.hpp"
 #include "platform/renderer.hpp"
@@ -122,8 +123,13 @@ void Vexo_Solved_Test::on_end_draw() {
   Renderer* r = services().renderer;
   if (!r) return;
   const std::string text = display_text();
-  r->draw_text(x + 1, y + 2, text, "font0", 0, 1, 1, 1, 0, HAlign::center, VAlign::middle);
-  r->draw_text(x, y, text, "font0", 16777215, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+  TextDraw label{.text = text, .font = "font0", .x = x + 1, .y = y + 2, .colour = kBlack, .halign = HAlign::center,
+                 .valign = VAlign::middle};
+  r->draw_text(label);  // the shadow, then the text over it
+  label.x = x;
+  label.y = y;
+  label.colour = kWhite;
+  r->draw_text(label);
 }
 
 void Vexo_Solved_Test::fields(FieldList<Vexo_Solved_Test>& f) {

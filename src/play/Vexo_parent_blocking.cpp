@@ -19,7 +19,6 @@ VEXO_DEFINE_TYPE(Vexo_parent_blocking_lockable, type_number::Vexo_parent_blockin
 
 namespace {
 
-constexpr int kWhite = 16777215;
 
 // The heart a removed body returns to: the only one, or the one nearest a random point.
 o_herz* choose_heart(Scene& scene) {
@@ -89,7 +88,8 @@ void draw_lines_to(const Entity& from, const std::vector<EntityId>& links) {
   Renderer* r = from.services().renderer;
   if (!r) return;
   for (EntityId id : links)
-    if (Entity* other = from.scene().find(id)) r->draw_line(from.x, from.y, other->x, other->y, kWhite, 1);
+    if (Entity* other = from.scene().find(id))
+      r->draw_line({.x1 = from.x, .y1 = from.y, .x2 = other->x, .y2 = other->y});
 }
 
 void Vexo_parent_blocking::draw_link_lines() {

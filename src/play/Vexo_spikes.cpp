@@ -19,7 +19,8 @@ void Vexo_spikes::on_end_draw() {
   if (r.below(100) < 5) {
     const Point p = random_point_in_area(*this, r);
     if (Renderer* renderer = services().renderer)
-      renderer->effect(EffectKind::spark, effect_size::large, p.x, p.y, kSparkColour, true);
+      renderer->effect(
+          {.kind = EffectKind::spark, .size = effect_size::large, .x = p.x, .y = p.y, .colour = kSparkColour});
   }
   // One a frame: a pile on the strip goes brick by brick.
   if (Entity* brick = scene().first_overlapping(*this, Vexo_Brick::static_type())) scene().destroy(*brick);

@@ -5,6 +5,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/audio.hpp"
+#include "platform/colour.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
 #include "platform/services.hpp"
@@ -28,7 +29,6 @@ VEXO_DEFINE_TYPE(Vexo_Bubble, type_number::Vexo_Bubble, "Vexo_Bubble", "spr_Vexo
 
 namespace {
 
-constexpr int kWhite = 16777215;
 constexpr int kSoundPriority = 10;
 constexpr double kFastSpeed = 0.5;  // pixels per frame
 constexpr FixtureRules kBrickRules{.rounded_edge_box = true, .circle_equal_scales = true};
@@ -42,19 +42,46 @@ int sprite_number(const Entity& e, const char* name) {
   return c ? c->number(name) : -1;
 }
 
+// What sets one brick kind apart: its placeholder type, its kind name and its material. A type
+// of the family without a row of its own takes its nearest ancestor's.
+struct BrickKind {
+  const TypeInfo& (*type)();
+  int wrap_type;
+  const char* bricktype;
+  const char* shape;
+  double density, friction;
+};
+
+constexpr BrickKind kBrickKinds[] = {
+    {&Vexo_Brick::static_type, 111, "normalbrick", "box", 0.5, 0.2},
+    {&Vexo_IceBrick::static_type, 115, "ice", "rounded_edge_box", 0.7, 0.02},
+    {&Vexo_MetalBrick::static_type, 114, "metal", "box", 1, 0.2},
+    {&Vexo_MetalRing::static_type, 119, "ring", "circle", 0.7, 0.02},
+    {&Vexo_rollingBrick::static_type, 128, "round", "circle", 0.7, 0.2},
+    {&Vexo_Bubble::static_type, 129, "round", "circle", 0.7, 0.2},
+};
+
+const BrickKind& brick_kind(const TypeInfo& type) {
+  for (const TypeInfo* t = &type; t; t = t->parent)
+    for (const BrickKind& k : kBrickKinds)
+      if (&k.type() == t) return k;
+  return kBrickKinds[0];
+}
+
 }  // namespace
 
 // ---- Vexo_Brick
 
 void Vexo_Brick::on_create() {
-  my_WRAP_type = 111;
+  const BrickKind& kind = brick_kind(type());
+  my_WRAP_type = kind.wrap_type;
   my_color = image_blend;
   my_ok = my_color == kWhite ? kFullOk : 0;
   my_failed = false;
-  my_bricktype = "normalbrick";
+  my_bricktype = kind.bricktype;
   if (my_color != kWhite) set_timer(0, scene().room_speed());
   set_timer(1, 1);
-  set_material("box", 0.5, 0.2);
+  set_material(kind.shape, kind.density, kind.friction);
   locked_sprite_ = sprite_number(*this, "spr_locked");
   not_ok_sprite_ = sprite_number(*this, "spr_boss_cannonball");
   cue_sprite_ = sprite_number(*this, "spr_colour_cue");
@@ -127,9 +154,9 @@ void Vexo_Brick::draw_markers() {
   if (!r) return;
   if (!white()) draw_colour_cue(*this, cue_sprite_, my_color);
   if (my_locked) {
-    if (locked_sprite_ >= 0) r->draw_sprite(locked_sprite_, 0, x, y, 1, 1, 0, kWhite, 1);
+    if (locked_sprite_ >= 0) r->draw_sprite({.sprite = locked_sprite_, .x = x, .y = y});
   } else if (my_ok < 1 && not_ok_sprite_ >= 0) {
-    r->draw_sprite(not_ok_sprite_, 0, x, y, 1, 1, 0, kWhite, 1);
+    r->draw_sprite({.sprite = not_ok_sprite_, .x = x, .y = y});
   }
 }
 
@@ -172,51 +199,16 @@ void Vexo_Brick::fields(FieldList<Vexo_Brick>& f) {
 
 // ---- the filtering kinds
 
-void Vexo_IceBrick::on_create() {
-  my_WRAP_type = 115;
-  my_bricktype = "ice";
-  set_material("rounded_edge_box", 0.7, 0.02);
-  rebuild_fixture();
-}
-
 void Vexo_IceBrick::handle_pointer_message() {
   if (physics_pause_flag(scene())) return;
   handle_right_release_only();
 }
 
-void Vexo_MetalBrick::on_create() {
-  my_WRAP_type = 114;
-  my_bricktype = "metal";
-  set_material("box", 1, 0.2);
-  rebuild_fixture();
-}
-
 void Vexo_MetalBrick::handle_pointer_message() { handle_right_release_only(); }
-
-void Vexo_MetalRing::on_create() {
-  my_WRAP_type = 119;
-  my_bricktype = "ring";
-  set_material("circle", 0.7, 0.02);
-  rebuild_fixture();
-}
 
 void Vexo_MetalRing::handle_pointer_message() { handle_right_release_only(); }
 
-// ---- round kinds
-
-void Vexo_rollingBrick::on_create() {
-  my_WRAP_type = 128;
-  my_bricktype = "round";
-  set_material("circle", 0.7, 0.2);
-  rebuild_fixture();
-}
-
-void Vexo_Bubble::on_create() {
-  my_WRAP_type = 129;
-  my_bricktype = "round";
-  set_material("circle", 0.7, 0.2);
-  rebuild_fixture();
-}
+// ---- bubbles
 
 double Vexo_Bubble::lift() const { return 3000 * image_xscale * image_yscale * std::numbers::pi; }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The brick family: white bricks are clicked away, coloured ones must rest in a zone of their
 // colour. Ice, metal bricks and rings only answer a right release; circular bricks and bubbles
-// are clicked like bricks, and bubbles rise.
+// are clicked like bricks, and bubbles rise. Each kind's material, kind name and placeholder
+// type are one row of the kinds table in bricks.cpp, applied by the brick's creation hook.
 #include <string>
 
+#include "platform/colour.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/fixture.hpp"
 
@@ -14,7 +16,7 @@ class Vexo_Brick : public Vexo_parent_blocking_lockable, public FixtureFields {
  public:
   static constexpr int kFullOk = 5;
 
-  int my_color = 16777215;
+  int my_color = kWhite;
   int my_ok = 0;
   bool my_failed = false;
   std::string my_bricktype = "normalbrick";
@@ -48,14 +50,12 @@ class Vexo_Brick : public Vexo_parent_blocking_lockable, public FixtureFields {
 class Vexo_IceBrick : public Vexo_Brick {
   VEXO_ENTITY(Vexo_IceBrick, Vexo_Brick)
  public:
-  void on_create();
   void handle_pointer_message() override;
 };
 
 class Vexo_MetalBrick : public Vexo_Brick {
   VEXO_ENTITY(Vexo_MetalBrick, Vexo_Brick)
  public:
-  void on_create();
   void handle_pointer_message() override;
 };
 
@@ -64,7 +64,6 @@ class Vexo_MetalRing : public Vexo_Brick {
  public:
   static constexpr int kRingTimer = 9;
 
-  void on_create();
   void handle_pointer_message() override;
   void on_room_start() override;
   void on_timer(int timer) override;
@@ -74,14 +73,11 @@ class Vexo_MetalRing : public Vexo_Brick {
 
 class Vexo_rollingBrick : public Vexo_Brick {
   VEXO_ENTITY(Vexo_rollingBrick, Vexo_Brick)
- public:
-  void on_create();
 };
 
 class Vexo_Bubble : public Vexo_Brick {
   VEXO_ENTITY(Vexo_Bubble, Vexo_Brick)
  public:
-  void on_create();
   void on_destroy();
   void on_begin_step() override;
   // The upward lift of a bubble of this scale, in force units.

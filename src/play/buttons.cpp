@@ -5,6 +5,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/clock.hpp"
+#include "platform/colour.hpp"
 #include "platform/renderer.hpp"
 #include "runtime/scene.hpp"
 #include "platform/services.hpp"
@@ -64,8 +65,13 @@ void button_nextlevel::on_end_draw() {
     if (letter == " ") continue;
     const double a = t + 2 * std::numbers::pi * i / n;
     const double cx = x + w / 2 * std::sin(a), cy = y + h / 2 * std::cos(a);
-    r->draw_text(cx + 1, cy + 1, letter, "font0", 0, 1, 1, 1, 0, HAlign::center, VAlign::middle);
-    r->draw_text(cx, cy, letter, "font0", 16777215, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+    TextDraw d{.text = letter, .font = "font0", .x = cx + 1, .y = cy + 1, .colour = kBlack, .halign = HAlign::center,
+               .valign = VAlign::middle};
+    r->draw_text(d);  // the shadow, then the letter over it
+    d.x = cx;
+    d.y = cy;
+    d.colour = kWhite;
+    r->draw_text(d);
   }
 }
 

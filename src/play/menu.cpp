@@ -1,6 +1,7 @@
 #include "play/menu.hpp"
 
 #include "core/type_numbers.hpp"
+#include "platform/colour.hpp"
 #include "platform/renderer.hpp"
 #include "runtime/scene.hpp"
 #include "platform/services.hpp"
@@ -54,8 +55,13 @@ void MENU_mainbutton::button_action() {
 void MENU_mainbutton::on_end_draw() {
   Renderer* r = services().renderer;
   if (!r) return;
-  r->draw_text(x - 1, y - 1, my_function, "Impact24_ABC", 0, 1, 1, 1, 0, HAlign::center, VAlign::middle);
-  r->draw_text(x, y, my_function, "Impact24_ABC", 16777215, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+  TextDraw label{.text = my_function, .font = "Impact24_ABC", .x = x - 1, .y = y - 1, .colour = kBlack,
+                 .halign = HAlign::center, .valign = VAlign::middle};
+  r->draw_text(label);  // the shadow, then the label over it
+  label.x = x;
+  label.y = y;
+  label.colour = kWhite;
+  r->draw_text(label);
 }
 
 void MENU_mainbutton::fields(FieldList<MENU_mainbutton>& f) { f.add("my_function", &MENU_mainbutton::my_function); }

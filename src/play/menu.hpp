@@ -2,6 +2,7 @@
 // The pause menu: three buttons in the middle of the room while the physics is paused.
 #include <string>
 
+#include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
@@ -17,7 +18,7 @@ class MENU_mainbutton : public Entity {
   std::string my_function = "Exit Game";
 
   void on_mouse_enter() override { image_blend = kHoverTint; }
-  void on_mouse_leave() override { image_blend = 16777215; }
+  void on_mouse_leave() override { image_blend = kWhite; }
   void on_left_release() override { button_action(); }
   void on_end_draw() override;
   void button_action();
@@ -32,7 +33,7 @@ class MENU_call_menu : public Entity {
   std::string my_function = "Exit Game";
 
   void on_mouse_enter() override { image_blend = MENU_mainbutton::kHoverTint; }
-  void on_mouse_leave() override { image_blend = 16777215; }
+  void on_mouse_leave() override { image_blend = kWhite; }
   void on_left_release() override { script_call_menu(*this); }
 
   static void fields(FieldList<MENU_call_menu>& f);

@@ -16,7 +16,6 @@ namespace vexo {
 VEXO_DEFINE_TYPE(o_TP, type_number::o_TP, "o_TP", "spr_o_TP")
 
 namespace {
-constexpr int kWhite = 16777215;
 }
 
 void o_TP::on_create() {
@@ -28,8 +27,9 @@ void o_TP::on_create() {
 void o_TP::sparkle() {
   const Point p = random_point_in_area(*this, *services().random);
   if (Renderer* r = services().renderer) {
-    r->effect(EffectKind::spark, effect_size::medium, p.x, p.y, my_color, false);
-    r->effect(EffectKind::spark, effect_size::small, p.x, p.y, kWhite, false);
+    r->effect({.kind = EffectKind::spark, .size = effect_size::medium, .x = p.x, .y = p.y, .colour = my_color,
+               .above = false});
+    r->effect({.kind = EffectKind::spark, .size = effect_size::small, .x = p.x, .y = p.y, .above = false});
   }
 }
 

@@ -2,6 +2,7 @@
 // A teleporter: sends a clickable body that enters it to another teleporter, unless something
 // already sits there. The receiver keeps the arrival in my_dont_send_o, so it is not sent back
 // while it still overlaps.
+#include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
@@ -12,7 +13,7 @@ class o_TP : public Entity {
   static constexpr int kSparkEvery = 10;  // frames
   static constexpr double kTurn = 5;      // degrees per frame
 
-  int my_color = 16777215;  // the tint at creation
+  int my_color = kWhite;  // the tint at creation
   int my_tik = 0;
   EntityId my_dont_send_o = kNoone;  // set to itself at creation: nobody
 

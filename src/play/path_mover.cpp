@@ -22,7 +22,6 @@ VEXO_DEFINE_TYPE(o_mover_connector, type_number::o_mover_connector, "o_mover_con
 
 namespace {
 
-constexpr int kWhite = 16777215;
 constexpr double kStep = 0.001;       // progress per frame: a lap every 1000 frames
 constexpr double kDrawStep = 0.02;    // the path is drawn in 50 segments
 constexpr double kMaxPull = 999;
@@ -114,13 +113,13 @@ void o_mover_o::on_end_draw() {
   if (!r || !path) return;
   for (int k = 0; k * kDrawStep < 1; ++k) {
     const Point a = target(*path, k * kDrawStep), b = target(*path, (k + 1) * kDrawStep);
-    r->draw_line(a.x, a.y, b.x, b.y, kWhite, 1);
+    r->draw_line({.x1 = a.x, .y1 = a.y, .x2 = b.x, .y2 = b.y});
   }
   Scene& s = scene();
   for (std::size_t k = 0; k < my_list_o.size(); ++k) {
     if (!s.exists(my_list_o[k])) continue;
     const Point g = target(*path, my_list_i[k]);
-    r->draw_circle(g.x, g.y, 5, kWhite, 1, true);
+    r->draw_circle({.x = g.x, .y = g.y, .radius = 5, .outline = true});
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/clock.hpp"
+#include "platform/colour.hpp"
 #include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"
@@ -18,7 +19,6 @@ VEXO_DEFINE_TYPE(Vexo_Solid_round, type_number::Vexo_Solid_round, "Vexo_Solid_ro
 VEXO_DEFINE_TYPE(Vexo_Solid_Influence, type_number::Vexo_Solid_Influence, "Vexo_Solid_Influence", "")
 
 namespace {
-constexpr int kWhite = 16777215;
 constexpr FixtureRules kSolidRules{.rounded_edge_box = false, .circle_equal_scales = true};
 }  // namespace
 

@@ -3,6 +3,7 @@
 // colour around itself, which refills the bricks of that colour resting in it.
 #include <vector>
 
+#include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 #include "play/fixture.hpp"
 
@@ -15,7 +16,7 @@ class Vexo_Solid_square : public Entity, public FixtureFields {
   std::vector<EntityId> link2_list;
   EntityId my_influence = kNoone;
   double my_increase_hx = 1, my_increase_hy = 1;
-  int my_color = 16777215;
+  int my_color = kWhite;
 
   void on_create();
   void on_destroy();
@@ -43,7 +44,7 @@ class Vexo_Solid_round : public Vexo_Solid_square {
 class Vexo_Solid_Influence : public Entity {
   VEXO_ENTITY(Vexo_Solid_Influence, Entity)
  public:
-  int my_color = 16777215;
+  int my_color = kWhite;
 
   void on_create();
   void on_step() override;

@@ -20,7 +20,6 @@ VEXO_DEFINE_TYPE(Vexo_screw_tool, type_number::Vexo_screw_tool, "Vexo_screw_tool
 
 namespace {
 
-constexpr int kWhite = 16777215;
 
 template <class Tool>
 double distance_from_home(const Entity& e) {
@@ -75,7 +74,7 @@ bool ToolDrag::drag_just_ended(const Entity& tool) const {
 
 void ToolDrag::draw_charges(const Entity& tool) const {
   if (Renderer* r = tool.services().renderer)
-    r->draw_text(tool.x - 30, tool.y, std::to_string(my_charges), "font0", kWhite, 1);
+    r->draw_text({.text = std::to_string(my_charges), .font = "font0", .x = tool.x - 30, .y = tool.y});
 }
 
 // ---- needle

@@ -11,28 +11,50 @@ const TypeInfo& Entity::static_type() {
     TypeInfo t;
     t.number = -1;
     t.name = "Entity";
+    t.own_fields = [](std::vector<FieldDef>& out) { out = builtin_fields(); };
     return t;
   }();
   return info;
 }
 
+void Entity::fields(FieldList<Entity>& f) {
+  // x, y and depth first: the order dumps print them in.
+  f.add("x", &Entity::x);
+  f.add("y", &Entity::y);
+  f.add("depth", &Entity::depth);
+  f.add("image_angle", &Entity::image_angle);
+  f.add("image_xscale", &Entity::image_xscale);
+  f.add("image_yscale", &Entity::image_yscale);
+  f.add("image_alpha", &Entity::image_alpha);
+  f.add("image_blend", &Entity::image_blend);
+  f.add_image("sprite", &Entity::sprite_index);
+  f.add("image_index", &Entity::image_index);
+  f.add("image_speed", &Entity::image_speed);
+  f.add("visible", &Entity::visible);
+  f.add("persistent", &Entity::persistent);
+}
+
+const std::vector<FieldDef>& Entity::builtin_fields() {
+  static const std::vector<FieldDef> rows = [] {
+    std::vector<FieldDef> out;
+    FieldList<Entity> list(out);
+    fields(list);
+    return out;
+  }();
+  return rows;
+}
+
+const SpriteCatalog& field_detail::sprites_of(const Entity& e) {
+  static const SpriteCatalog none;
+  const SpriteCatalog* c = e.scene().services().sprites;
+  return c ? *c : none;
+}
+
 Entity::Entity() = default;
 
-Entity::Entity(const Entity& o)
-    : x(this, o.x.get()),
-      y(this, o.y.get()),
-      image_angle(this, o.image_angle.get()),
-      image_xscale(this, o.image_xscale.get()),
-      image_yscale(this, o.image_yscale.get()),
-      sprite_index(this, o.sprite_index.get()),
-      image_blend(o.image_blend),
-      image_alpha(o.image_alpha),
-      image_index(o.image_index),
-      image_speed(o.image_speed),
-      depth(o.depth),
-      visible(o.visible),
-      persistent(o.persistent),
-      timers_(o.timers_) {}
+Entity::Entity(const Entity& o) : timers_(o.timers_) {
+  for (const FieldDef& f : builtin_fields()) f.copy(*this, o);
+}
 
 Services& Entity::services() const { return scene_->services(); }
 
@@ -69,8 +91,8 @@ double Entity::sprite_height() const {
 void Entity::draw_self() {
   if (sprite_index < 0 || !scene_) return;
   if (Renderer* r = scene_->services().renderer)
-    r->draw_sprite(sprite_index, image_index, x, y, image_xscale, image_yscale, image_angle, image_blend,
-                   image_alpha);
+    r->draw_sprite({.sprite = sprite_index, .frame = image_index, .x = x, .y = y, .xscale = image_xscale,
+                    .yscale = image_yscale, .angle = image_angle, .colour = image_blend, .alpha = image_alpha});
 }
 
 }  // namespace vexo

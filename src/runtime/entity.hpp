@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/colour.hpp"
 #include "runtime/types.hpp"
 
 namespace vexo {
@@ -97,12 +99,13 @@ class Entity {
   Scene& scene() const { return *scene_; }
   Services& services() const;
 
-  // ---- built-in fields
+  // ---- built-in fields: every one is a row of fields() below, which room files, dumps and
+  // copies walk
   Tracked<double> x{this, 0}, y{this, 0};
   Tracked<double> image_angle{this, 0};  // degrees, counter-clockwise on screen
   Tracked<double> image_xscale{this, 1}, image_yscale{this, 1};
   Tracked<int> sprite_index{this, -1};   // image number, -1 for none
-  int image_blend = 16777215;            // red in the low byte
+  int image_blend = kWhite;               // red in the low byte
   double image_alpha = 1;
   double image_index = 0;                // frame
   double image_speed = 0;                // frames advanced per frame
@@ -154,7 +157,9 @@ class Entity {
 
   // ---- type plumbing
   static const TypeInfo& static_type();
-  static void fields(FieldList<Entity>&) {}
+  static void fields(FieldList<Entity>& f);
+  // The rows fields() gives, built once.
+  static const std::vector<FieldDef>& builtin_fields();
 
  private:
   friend class Scene;

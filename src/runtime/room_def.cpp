@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/colour.hpp"
 #include "platform/files.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/types.hpp"
@@ -67,15 +68,6 @@ bool split_key_value(const std::string& word, std::pair<std::string, std::string
   if (eq == std::string::npos || eq == 0) return false;
   kv = {word.substr(0, eq), word.substr(eq + 1)};
   return true;
-}
-
-bool is_builtin_key(const std::string& k) {
-  static const char* const keys[] = {"x", "y", "image_angle", "image_xscale", "image_yscale", "image_alpha",
-                                     "image_index", "image_speed", "depth", "image_blend", "visible",
-                                     "persistent", "sprite"};
-  for (const char* b : keys)
-    if (k == b) return true;
-  return false;
 }
 
 // "path NAME [closed=0|1] [smooth=0|1] X Y X Y ...": false with a message when malformed.
@@ -238,7 +230,7 @@ RoomDef parse_room(std::string_view text, const std::string& file, std::vector<s
         bool ok = true;
         if (k == "image") bg.image = v;
         else if (k == "colour" || k == "tint") {
-          ok = parse_field_integer(v, n) && n >= 0 && n <= 16777215;
+          ok = parse_field_integer(v, n) && n >= 0 && n <= kWhite;  // white is the largest colour
           if (ok) (k == "colour" ? bg.colour : bg.tint) = n;
         } else if (k == "visible" || k == "htiled" || k == "vtiled" || k == "stretch") {
           ok = parse_field_flag(v, flag);
@@ -278,7 +270,7 @@ RoomDef parse_room(std::string_view text, const std::string& file, std::vector<s
           bad = true;
           break;
         }
-        if (!is_builtin_key(kv.first) && !type->field(kv.first)) {
+        if (!type->field(kv.first)) {
           fail(p.type + " has no field " + kv.first);
           bad = true;
           break;

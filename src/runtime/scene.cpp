@@ -585,36 +585,6 @@ void Scene::enter_room(int index, bool drop_persistent) {
   visit_hook(kRoomStart, [](Entity& e) { e.on_room_start(); });
 }
 
-namespace {
-// Built-in fields a room file may set on any entity.
-bool set_builtin(Entity& e, const std::string& key, const std::string& value, bool& ok) {
-  double v = 0;
-  auto num = [&] { return parse_field_number(value, v); };
-  ok = true;
-  if (key == "x") { if ((ok = num())) e.x = v; }
-  else if (key == "y") { if ((ok = num())) e.y = v; }
-  else if (key == "image_angle") { if ((ok = num())) e.image_angle = v; }
-  else if (key == "image_xscale") { if ((ok = num())) e.image_xscale = v; }
-  else if (key == "image_yscale") { if ((ok = num())) e.image_yscale = v; }
-  else if (key == "image_alpha") { if ((ok = num())) e.image_alpha = v; }
-  else if (key == "image_index") { if ((ok = num())) e.image_index = v; }
-  else if (key == "image_speed") { if ((ok = num())) e.image_speed = v; }
-  else if (key == "depth") { if ((ok = num())) e.depth = v; }
-  else if (key == "image_blend") { int c; if ((ok = parse_field_integer(value, c))) e.image_blend = c; }
-  else if (key == "visible") { bool b; if ((ok = parse_field_flag(value, b))) e.visible = b; }
-  else if (key == "persistent") { bool b; if ((ok = parse_field_flag(value, b))) e.persistent = b; }
-  else if (key == "sprite") {
-    const SpriteCatalog* c = e.scene().services().sprites;
-    const int n = c ? c->number(value) : -1;
-    ok = n >= 0 || value.empty();
-    if (ok) e.sprite_index = n;
-  } else {
-    return false;
-  }
-  return true;
-}
-}  // namespace
-
 void Scene::place(int room_index, int placement_index, const Placement& p) {
   const std::int64_t key = (static_cast<std::int64_t>(room_index) << 32) | static_cast<std::uint32_t>(placement_index);
   for (auto& [k, id] : persistent_placements_)
@@ -627,16 +597,12 @@ void Scene::place(int room_index, int placement_index, const Placement& p) {
   }
   auto apply = [&](Entity& e, const std::vector<std::pair<std::string, std::string>>& values) {
     for (const auto& [k, v] : values) {
-      bool ok = true;
-      if (!set_builtin(e, k, v, ok)) {
-        const FieldDef* f = type->field(k);
-        if (!f) {
-          problem(where + p.type + " has no field " + k);
-          continue;
-        }
-        ok = f->set(e, v);
+      const FieldDef* f = type->field(k);
+      if (!f) {
+        problem(where + p.type + " has no field " + k);
+      } else if (!f->set(e, v)) {
+        problem(where + "bad value for " + k + ": " + v);
       }
-      if (!ok) problem(where + "bad value for " + k + ": " + v);
     }
   };
   Entity& e = create(*type, p.x, p.y, [&](Entity& fresh) { apply(fresh, p.before); });
@@ -866,17 +832,12 @@ std::string Scene::dump() const {
     if (!e) continue;
     out += e->type_->name;
     out += " id=" + std::to_string(id);
-    out += " x=";
-    append_number(out, e->x);
-    out += " y=";
-    append_number(out, e->y);
-    out += " depth=";
-    append_number(out, e->depth);
     for (const FieldDef& f : e->type_->fields) {
       out += ' ';
       out += f.name;
       out += '=';
-      out += f.kind == FieldKind::text ? quote_value(f.get(*e)) : f.get(*e);
+      const bool text = f.kind == FieldKind::text || f.kind == FieldKind::image;
+      out += text ? quote_value(f.get(*e)) : f.get(*e);
     }
     out += '\n';
   }

@@ -159,7 +159,8 @@ class Scene {
   bool ended() const { return ended_; }
 
   // ---- debugging
-  // "room NAME W H", then one line per existing entity, then "global NAME=VALUE" lines.
+  // "room NAME W H", then one line per existing entity ("TYPE id=N" and every field of its
+  // type, the built-in ones first), then "global NAME=VALUE" lines.
   std::string dump() const;
   void log(std::string_view line);
   // A fault in the game's data (a room file, a room code, a path) that its author must hear of.

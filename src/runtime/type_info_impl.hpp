@@ -4,6 +4,7 @@
 
 #include "runtime/entity.hpp"
 #include "runtime/number_text.hpp"
+#include "platform/sprites.hpp"
 
 namespace vexo {
 
@@ -68,16 +69,35 @@ TypeInfo make_type_info(int number, const char* name, const char* sprite) {
 }
 
 
+namespace field_detail {
+template <class Self, class M>
+std::function<void(Entity&, const Entity&)> copier(M Self::*m) {
+  return [m](Entity& to, const Entity& from) { static_cast<Self&>(to).*m = static_cast<const Self&>(from).*m; };
+}
+template <class Self, class M>
+bool set_number(Entity& e, M Self::*m, std::string_view t) {
+  double v;
+  if (!parse_field_number(t, v)) return false;
+  static_cast<Self&>(e).*m = v;
+  return true;
+}
+const SpriteCatalog& sprites_of(const Entity& e);
+}  // namespace field_detail
+
 template <class Self>
 void FieldList<Self>::add(std::string name, double Self::*m) {
   out_.push_back({std::move(name), FieldKind::number,
                   [m](const Entity& e) { return format_number(static_cast<const Self&>(e).*m); },
-                  [m](Entity& e, std::string_view t) {
-                    double v;
-                    if (!parse_field_number(t, v)) return false;
-                    static_cast<Self&>(e).*m = v;
-                    return true;
-                  }});
+                  [m](Entity& e, std::string_view t) { return field_detail::set_number(e, m, t); },
+                  field_detail::copier(m)});
+}
+
+template <class Self>
+void FieldList<Self>::add(std::string name, Tracked<double> Self::*m) {
+  out_.push_back({std::move(name), FieldKind::number,
+                  [m](const Entity& e) { return format_number((static_cast<const Self&>(e).*m).get()); },
+                  [m](Entity& e, std::string_view t) { return field_detail::set_number(e, m, t); },
+                  field_detail::copier(m)});
 }
 
 template <class Self>
@@ -89,7 +109,25 @@ void FieldList<Self>::add(std::string name, int Self::*m) {
                     if (!parse_field_integer(t, v)) return false;
                     static_cast<Self&>(e).*m = v;
                     return true;
-                  }});
+                  },
+                  field_detail::copier(m)});
+}
+
+template <class Self>
+void FieldList<Self>::add_image(std::string name, Tracked<int> Self::*m) {
+  out_.push_back({std::move(name), FieldKind::image,
+                  [m](const Entity& e) {
+                    const int n = static_cast<const Self&>(e).*m;
+                    const SpriteInfo* s = field_detail::sprites_of(e).get(n);
+                    return s ? s->name : n < 0 ? std::string() : std::to_string(n);
+                  },
+                  [m](Entity& e, std::string_view t) {
+                    const int n = field_detail::sprites_of(e).number(t);
+                    if (n < 0 && !t.empty()) return false;
+                    static_cast<Self&>(e).*m = n;
+                    return true;
+                  },
+                  field_detail::copier(m)});
 }
 
 template <class Self>
@@ -101,7 +139,8 @@ void FieldList<Self>::add(std::string name, bool Self::*m) {
                     if (!parse_field_flag(t, v)) return false;
                     static_cast<Self&>(e).*m = v;
                     return true;
-                  }});
+                  },
+                  field_detail::copier(m)});
 }
 
 template <class Self>
@@ -111,7 +150,8 @@ void FieldList<Self>::add(std::string name, std::string Self::*m) {
                   [m](Entity& e, std::string_view t) {
                     static_cast<Self&>(e).*m = std::string(t);
                     return true;
-                  }});
+                  },
+                  field_detail::copier(m)});
 }
 
 template <class Self>
@@ -119,7 +159,8 @@ void FieldList<Self>::add(std::string name, FieldKind kind, std::function<std::s
                           std::function<bool(Self&, std::string_view)> set) {
   out_.push_back({std::move(name), kind,
                   [get](const Entity& e) { return get(static_cast<const Self&>(e)); },
-                  [set](Entity& e, std::string_view t) { return set(static_cast<Self&>(e), t); }});
+                  [set](Entity& e, std::string_view t) { return set(static_cast<Self&>(e), t); },
+                  {}});
 }
 
 }  // namespace vexo

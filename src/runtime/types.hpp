@@ -1,6 +1,7 @@
 #pragma once
 // Type information for entity types: number, name, parent, factory, the hooks the type answers
-// and its field table (name -> member) used by room files and debugging dumps.
+// and its field table (name -> member), which room files, debugging dumps and copies walk. The
+// built-in fields (x, y, image_*, depth ...) are the first rows of every type's table.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,8 +12,11 @@
 namespace vexo {
 
 class Entity;
+template <class T>
+class Tracked;
 
-enum class FieldKind { number, integer, flag, text };
+// image: an image number given by its catalogue name ("" for none).
+enum class FieldKind { number, integer, flag, text, image };
 
 struct FieldDef {
   std::string name;
@@ -20,6 +24,8 @@ struct FieldDef {
   std::function<std::string(const Entity&)> get;
   // False when the text is not a valid value for the field; the field is then unchanged.
   std::function<bool(Entity&, std::string_view)> set;
+  // Copies the value between two entities of the type; empty for fields computed from others.
+  std::function<void(Entity& to, const Entity& from)> copy;
 };
 
 // Reads a field value text strictly (for room files): numbers must be decimal and finite,
@@ -33,7 +39,10 @@ class FieldList {
  public:
   explicit FieldList(std::vector<FieldDef>& out) : out_(out) {}
   void add(std::string name, double Self::*m);
+  void add(std::string name, Tracked<double> Self::*m);
   void add(std::string name, int Self::*m);
+  // An image number, read and written by its catalogue name.
+  void add_image(std::string name, Tracked<int> Self::*m);
   void add(std::string name, bool Self::*m);
   void add(std::string name, std::string Self::*m);
   void add(std::string name, FieldKind kind, std::function<std::string(const Self&)> get,

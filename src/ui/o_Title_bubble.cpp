@@ -33,8 +33,9 @@ void o_Title_bubble::on_outside_room() {
 void o_Title_bubble::on_end_draw() {
   Renderer* r = services().renderer;
   if (!r || sprite_index < 0) return;
-  r->draw_sprite(sprite_index, image_index, x + kCopyShiftX, y - scene().room_height(), image_xscale,
-                 image_yscale, image_angle, image_blend, image_alpha);
+  r->draw_sprite({.sprite = sprite_index, .frame = image_index, .x = x + kCopyShiftX, .y = y - scene().room_height(),
+                  .xscale = image_xscale, .yscale = image_yscale, .angle = image_angle, .colour = image_blend,
+                  .alpha = image_alpha});
 }
 
 }  // namespace vexo

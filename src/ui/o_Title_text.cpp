@@ -11,7 +11,6 @@ namespace vexo {
 VEXO_DEFINE_TYPE(o_Title_text, type_number::o_Title_text, "o_Title_text", "")
 
 namespace {
-constexpr int kWhite = 16777215;
 constexpr const char* kFont = "font0";
 }  // namespace
 
@@ -31,7 +30,8 @@ void o_Title_text::on_end_draw() {
   if (!r) return;
   const double t = services().clock ? services().clock->now_ms() : 0;
   const Placement p = placement(x, y, t, r->measure_text(my_text, kFont), my_scale);
-  r->draw_text(p.x, p.y, my_text, kFont, kWhite, image_alpha, my_scale, my_scale, p.angle);
+  r->draw_text({.text = my_text, .font = kFont, .x = p.x, .y = p.y, .alpha = image_alpha, .xscale = my_scale,
+                .yscale = my_scale, .angle = p.angle});
 }
 
 void o_Title_text::fields(FieldList<o_Title_text>& f) {

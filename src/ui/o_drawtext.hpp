@@ -2,6 +2,7 @@
 // A text label: draws its text in "font0" at its position.
 #include <string>
 
+#include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
@@ -10,7 +11,7 @@ class o_drawtext : public Entity {
   VEXO_ENTITY(o_drawtext, Entity)
  public:
   std::string my_text = "empty";
-  int my_color = 16777215;
+  int my_color = kWhite;
 
   void on_create();
   void on_end_draw() override;

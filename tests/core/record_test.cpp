@@ -128,6 +128,26 @@ TEST_F(RecordTest, UnlistedAndUnknownKeysAreHandledByNoLevel) {
   EXPECT_EQ(e.data_input, "ghost");
 }
 
+TEST_F(RecordTest, RowsAnswerUnderTheirLongFormAndConvertByKind) {
+  auto& e = scene->create<test_rec_hint>(0, 0);
+  e.add_edit_variable("my_text", "string");
+  e.add_edit_variable("my_id", "real");
+  // A caption keeps to one line: CR LF is written as "/n" and read back.
+  e.my_text = "two\r\nlines";
+  EXPECT_EQ(get(e, "txt"), "two/nlines");
+  EXPECT_EQ(get(e, "my_text"), "two/nlines");
+  set(e, "my_text", "a/nb");
+  EXPECT_EQ(e.my_text, "a\r\nb");
+  // Whole numbers are rounded down, under the key and its long form alike.
+  set(e, "my_id", "7.9");
+  EXPECT_EQ(e.my_id, 7);
+  set(e, "mid", "-0.5");
+  EXPECT_EQ(e.my_id, -1);
+  set(e, "flag", "0.75");
+  EXPECT_TRUE(e.my_flag);
+  EXPECT_EQ(get(e, "flag"), "1");
+}
+
 TEST_F(RecordTest, IdIsWrittenButNeverSet) {
   auto& e = scene->create<test_rec_chain>(0, 0);
   const EntityId id = e.id();

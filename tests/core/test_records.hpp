@@ -14,11 +14,9 @@ class test_rec_base : public WRAP_parent {
  public:
   int my_id = 0;
   void on_create();
-  bool own_get_edit_variable(std::string_view key, std::string& out) const;
-  bool own_set_edit_variable(std::string_view key, std::string_view value);
 };
 
-// Adds "txt" (a text) and "flag"; counts the sets of "txt".
+// Adds "txt" (a caption, long form "my_text") and "flag"; counts the sets of "txt".
 class test_rec_hint : public test_rec_base {
   VEXO_ENTITY(test_rec_hint, test_rec_base)
  public:
@@ -26,8 +24,6 @@ class test_rec_hint : public test_rec_base {
   bool my_flag = false;
   int my_text_sets = 0;
   void on_create();
-  bool own_get_edit_variable(std::string_view key, std::string& out) const;
-  bool own_set_edit_variable(std::string_view key, std::string_view value);
 };
 
 // Lists the hint's two keys a second time and has no handler of its own.
@@ -46,8 +42,6 @@ class test_rec_chain : public test_rec_base {
   bool my_saw_mid = false;
   bool my_saw_secret = false;
   void on_create();
-  bool own_get_edit_variable(std::string_view key, std::string& out) const;
-  bool own_set_edit_variable(std::string_view key, std::string_view value);
 };
 
 // Directly under the root, never in the initial registry.

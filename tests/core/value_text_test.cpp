@@ -60,11 +60,11 @@ TEST(ValueText, ReadingNumbersFlagsAndColours) {
   EXPECT_EQ(flag_value(true), "1");
   EXPECT_EQ(flag_value(false), "0");
 
-  EXPECT_EQ(read_colour_value("255.9"), 255);
-  EXPECT_EQ(read_colour_value("16777215"), 16777215);
-  EXPECT_EQ(read_colour_value("-0.5"), -1);
-  EXPECT_EQ(read_colour_value("1e30"), INT_MAX);
-  EXPECT_EQ(read_colour_value("-1e30"), INT_MIN);
+  EXPECT_EQ(read_whole_value("255.9"), 255);
+  EXPECT_EQ(read_whole_value("16777215"), 16777215);
+  EXPECT_EQ(read_whole_value("-0.5"), -1);
+  EXPECT_EQ(read_whole_value("1e30"), INT_MAX);
+  EXPECT_EQ(read_whole_value("-1e30"), INT_MIN);
 }
 
 }  // namespace

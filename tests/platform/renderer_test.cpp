@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/colour.hpp"
 #include "platform/fonts.hpp"
 #include "platform/host.hpp"
 #include "support/recording_renderer.hpp"
@@ -38,8 +39,9 @@ class rr_caption : public Entity {
   std::string my_text = "caption";
   void on_draw() override {
     draw_self();
-    services().renderer->draw_text(x, y, my_text, "Impact20", image_blend, image_alpha, 2, 2, 30, HAlign::center,
-                                   VAlign::middle);
+    services().renderer->draw_text({.text = my_text, .font = "Impact20", .x = x, .y = y, .colour = image_blend,
+                                    .alpha = image_alpha, .xscale = 2, .yscale = 2, .angle = 30,
+                                    .halign = HAlign::center, .valign = VAlign::middle});
   }
   static void fields(FieldList<rr_caption>& f) { f.add("my_text", &rr_caption::my_text); }
 };
@@ -90,7 +92,7 @@ TEST(RecordingRenderer, SceneDrawsByDepthWithTintTextAndBackground) {
 
   // Blend changes are recorded where they happen and mark the calls after them.
   rec->set_blend_mode(BlendMode::multiply);
-  rec->draw_line(0, 0, 5, 5, 0, 1);
+  rec->draw_line({.x1 = 0, .y1 = 0, .x2 = 5, .y2 = 5, .colour = 0});
   rec->set_blend_mode(BlendMode::normal);
   EXPECT_EQ(rec->last()[4].kind, DrawKind::blend);
   EXPECT_EQ(rec->last()[5].blend, BlendMode::multiply);
@@ -284,7 +286,8 @@ TEST_F(SdlRendererTest, ImagesAreTintedMirroredScaledAndTurnedAboutTheirOrigin) 
       {"half alpha", 1, 1, 0, 16777215, 0.5, {{{45, 50}, half_red}}},
   };
   for (const Case& c : cases) {
-    frame([&](Renderer& d) { d.draw_sprite(1, 0, 50, 50, c.xscale, c.yscale, c.angle, c.colour, c.alpha); });
+    frame([&](Renderer& d) { d.draw_sprite({.sprite = 1, .x = 50, .y = 50, .xscale = c.xscale, .yscale = c.yscale,
+                                            .angle = c.angle, .colour = c.colour, .alpha = c.alpha}); });
     for (const auto& [p, want] : c.expect)
       EXPECT_TRUE(near(at(p.x, p.y), want)) << c.what << " at " << p.x << "," << p.y << ": " << str(at(p.x, p.y));
   }
@@ -292,12 +295,12 @@ TEST_F(SdlRendererTest, ImagesAreTintedMirroredScaledAndTurnedAboutTheirOrigin) 
 
 TEST_F(SdlRendererTest, FramesWrapAndMissingArtShowsAMagentaBox) {
   frame([](Renderer& d) {
-    d.draw_sprite(2, 0, 0, 0, 1, 1, 0, 16777215, 1);
-    d.draw_sprite(2, 3, 10, 0, 1, 1, 0, 16777215, 1);   // wraps to frame 1
-    d.draw_sprite(2, -1, 20, 0, 1, 1, 0, 16777215, 1);  // so does -1
-    d.draw_sprite(4, 0, 30, 0, 1, 1, 0, 16777215, 1);   // one image stored as NAME_0.png
-    d.draw_sprite(3, 0, 10, 40, 1, 1, 0, 16777215, 1);
-    d.draw_sprite(99, 0, 10, 80, 1, 1, 0, 16777215, 1);  // not in the catalogue: nothing
+    d.draw_sprite({.sprite = 2, .x = 0, .y = 0});
+    d.draw_sprite({.sprite = 2, .frame = 3, .x = 10, .y = 0});   // wraps to frame 1
+    d.draw_sprite({.sprite = 2, .frame = -1, .x = 20, .y = 0});  // so does -1
+    d.draw_sprite({.sprite = 4, .x = 30, .y = 0});   // one image stored as NAME_0.png
+    d.draw_sprite({.sprite = 3, .x = 10, .y = 40});
+    d.draw_sprite({.sprite = 99, .x = 10, .y = 80});  // not in the catalogue: nothing
   });
   EXPECT_TRUE(near(at(4, 4), kGreen));
   EXPECT_TRUE(near(at(14, 4), kWhite));
@@ -311,18 +314,20 @@ TEST_F(SdlRendererTest, FramesWrapAndMissingArtShowsAMagentaBox) {
 
 TEST_F(SdlRendererTest, ShapesAndOddInputsDrawWithoutFault) {
   frame([](Renderer& d) {
-    d.draw_rectangle(10, 10, 19, 19, 255, 1, false);
-    d.draw_rectangle(30, 10, 39, 19, 65280, 1, true);
-    d.draw_line(0, 60, 99, 60, 16777215, 1);
-    d.draw_circle(70, 80, 10, 16711680, 1, true);
+    d.draw_rectangle({.x1 = 10, .y1 = 10, .x2 = 19, .y2 = 19, .colour = 255});
+    d.draw_rectangle({.x1 = 30, .y1 = 10, .x2 = 39, .y2 = 19, .colour = 65280, .outline = true});
+    d.draw_line({.x1 = 0, .y1 = 60, .x2 = 99, .y2 = 60});
+    d.draw_circle({.x = 70, .y = 80, .radius = 10, .colour = 16711680, .outline = true});
     const double nan = std::nan(""), inf = 1e300 * 10;
-    d.draw_sprite(1, nan, nan, 50, 1, 1, 0, 16777215, 1);
-    d.draw_sprite(1, 1e20, 50, 50, inf, 1e6, nan, 16777215, nan);
-    d.draw_sprite(3, 0, 50, 50, 1e9, 1, 0, 16777215, 1);
-    d.draw_line(-inf, 0, inf, nan, 0, 1);
-    d.draw_rectangle(-1e30, -1e30, 1e30, 1e30, 0, 1, false);
-    d.draw_circle(0, 0, 1e300, 0, 1, false);
-    d.draw_text(nan, inf, "text", "font0", 0, 1, nan, 0, inf);
+    d.draw_sprite({.sprite = 1, .frame = nan, .x = nan, .y = 50});
+    d.draw_sprite({.sprite = 1, .frame = 1e20, .x = 50, .y = 50, .xscale = inf, .yscale = 1e6, .angle = nan,
+                   .alpha = nan});
+    d.draw_sprite({.sprite = 3, .x = 50, .y = 50, .xscale = 1e9});
+    d.draw_line({.x1 = -inf, .y1 = 0, .x2 = inf, .y2 = nan, .colour = 0});
+    d.draw_rectangle({.x1 = -1e30, .y1 = -1e30, .x2 = 1e30, .y2 = 1e30, .colour = 0});
+    d.draw_circle({.x = 0, .y = 0, .radius = 1e300, .colour = 0});
+    d.draw_text({.text = "text", .font = "font0", .x = nan, .y = inf, .colour = 0, .xscale = nan, .yscale = 0,
+                 .angle = inf});
   });
   EXPECT_TRUE(near(at(15, 15), kRed));
   EXPECT_TRUE(near(at(19, 19), kRed));  // both corners are inside
@@ -374,10 +379,10 @@ TEST_F(SdlRendererTest, MultiplyBlendMultipliesTheDestination) {
   frame(
       [](Renderer& d) {
         d.set_blend_mode(BlendMode::multiply);
-        d.draw_sprite(1, 0, 50, 50, 1, 1, 0, 16777215, 1);
-        d.draw_rectangle(0, 0, 9, 9, 16777215, 1, false);  // white keeps the destination
+        d.draw_sprite({.sprite = 1, .x = 50, .y = 50});
+        d.draw_rectangle({.x1 = 0, .y1 = 0, .x2 = 9, .y2 = 9});  // white keeps the destination
         d.set_blend_mode(BlendMode::normal);
-        d.draw_sprite(1, 0, 50, 80, 1, 1, 0, 16777215, 1);
+        d.draw_sprite({.sprite = 1, .x = 50, .y = 80});
       },
       &grey);
   EXPECT_TRUE(near(at(45, 50), {128, 0, 0})) << str(at(45, 50));
@@ -414,7 +419,8 @@ TEST_F(SdlRendererTest, TextLandsWhereItsAlignmentAndTurnSay) {
                         Case{HAlign::right, VAlign::bottom, 0, 1, true, true},
                         Case{HAlign::left, VAlign::top, 180, 1, true, true},
                         Case{HAlign::left, VAlign::top, 0, -1, true, false}}) {
-    frame([&](Renderer& d) { d.draw_text(50, 50, "Ab", "font0", 255, 1, c.xscale, 1, c.angle, c.h, c.v); });
+    frame([&](Renderer& d) { d.draw_text({.text = "Ab", .font = "font0", .x = 50, .y = 50, .colour = 255,
+                                          .xscale = c.xscale, .angle = c.angle, .halign = c.h, .valign = c.v}); });
     const SDL_Rect box = lit_box(shot);
     ASSERT_GT(box.w, 0);
     EXPECT_LE(box.w, size.width + 2);
@@ -424,10 +430,10 @@ TEST_F(SdlRendererTest, TextLandsWhereItsAlignmentAndTurnSay) {
                 at(box.x + box.w / 2, box.y + box.h / 2).g == 0);  // drawn in red only
   }
   // Two lines: twice as tall, less than twice the line skip apart.
-  frame([&](Renderer& d) { d.draw_text(10, 10, "Ab\r\nAb", "font0", 16777215, 1); });
+  frame([&](Renderer& d) { d.draw_text({.text = "Ab\r\nAb", .font = "font0", .x = 10, .y = 10}); });
   EXPECT_GT(lit_box(shot).h, size.height);
   // Much enlarged text comes from a bigger face: about the measured size times the scale.
-  frame([&](Renderer& d) { d.draw_text(2, 2, "Ab", "font0", 16777215, 1, 3, 3); });
+  frame([&](Renderer& d) { d.draw_text({.text = "Ab", .font = "font0", .x = 2, .y = 2, .xscale = 3, .yscale = 3}); });
   const SDL_Rect big = lit_box(shot);
   EXPECT_GT(big.w, 2.5 * size.width - 6);
   EXPECT_LE(big.w, 3 * size.width + 6);
@@ -435,7 +441,7 @@ TEST_F(SdlRendererTest, TextLandsWhereItsAlignmentAndTurnSay) {
 
 TEST_F(SdlRendererTest, TextTexturesAreCachedAndTheLeastRecentlyDrawnGoFirst) {
   const auto draw = [&](const char* text, int colour = 16777215) {
-    frame([&](Renderer& d) { d.draw_text(0, 0, text, "font0", colour, 1); });
+    frame([&](Renderer& d) { d.draw_text({.text = text, .font = "font0", .x = 0, .y = 0, .colour = colour}); });
   };
   draw("A");
   draw("A", 255);  // colour is applied when drawing, not baked in
@@ -493,13 +499,13 @@ TEST_F(SdlRendererTest, TextImagesRemoveTheirBackgroundAndSmoothTheEdges) {
   desc.centre_origin = true;
   const int n = r->create_text_image(desc);
   ASSERT_GE(n, kFirstMadeImage);
-  frame([&](Renderer& d) { d.draw_sprite(n, 0, 50, 50, 1, 1, 0, 255, 1); });
+  frame([&](Renderer& d) { d.draw_sprite({.sprite = n, .x = 50, .y = 50, .colour = 255}); });
   const SDL_Rect box = lit_box(shot);
   EXPECT_NEAR(box.x + box.w / 2.0, 50, 3);
   EXPECT_NEAR(box.y + box.h / 2.0, 50, 4);
   r->free_image(n);
   EXPECT_EQ(catalog.get(n), nullptr);
-  frame([&](Renderer& d) { d.draw_sprite(n, 0, 50, 50, 1, 1, 0, 255, 1); });
+  frame([&](Renderer& d) { d.draw_sprite({.sprite = n, .x = 50, .y = 50, .colour = 255}); });
   EXPECT_EQ(lit_box(shot).w, 0);
 }
 
@@ -507,7 +513,7 @@ TEST_F(SdlRendererTest, EffectsPlayOutAboveOrBelowTheEntities) {
   EXPECT_EQ(r->particles().count(), 0u);
   std::size_t counts[3];
   for (int size = 0; size < 3; ++size) {
-    r->effect(EffectKind::explosion, size, 50, 50, 255, true);
+    r->effect({.kind = EffectKind::explosion, .size = double(size), .x = 50, .y = 50, .colour = 255});
     counts[size] = r->particles().count();
     frame([](Renderer&) {});
     for (int i = 0; i < 120; ++i) frame([](Renderer&) {});
@@ -517,8 +523,8 @@ TEST_F(SdlRendererTest, EffectsPlayOutAboveOrBelowTheEntities) {
   EXPECT_LT(counts[1], counts[2]);
   // A 20 × 10 image over the effect's centre hides an effect below it, not one above it.
   const auto centre_after = [&](EffectKind kind, bool above) {
-    r->effect(kind, effect_size::large, 50, 50, 65280, above);
-    frame([](Renderer& d) { d.draw_sprite(1, 0, 50, 50, 1, 1, 0, 255, 1); });
+    r->effect({.kind = kind, .size = effect_size::large, .x = 50, .y = 50, .colour = 65280, .above = above});
+    frame([](Renderer& d) { d.draw_sprite({.sprite = 1, .x = 50, .y = 50, .colour = 255}); });
     const Rgb c = at(48, 50);
     for (int i = 0; i < 120; ++i) frame([](Renderer&) {});
     return c;
@@ -547,8 +553,8 @@ SDL_Surface* window_shot(int window_w, int window_h, double probe_x, double prob
   layer.colour = 0x404040;
   FrameInfo info{200, 100, &layer};
   r->begin_frame(info);
-  r->draw_rectangle(0, 0, 99, 99, 255, 1, false);
-  r->draw_text(120, 40, "Vexo", "Impact20", 16777215, 1);
+  r->draw_rectangle({.x1 = 0, .y1 = 0, .x2 = 99, .y2 = 99, .colour = 255});
+  r->draw_text({.text = "Vexo", .font = "Impact20", .x = 120, .y = 40});
   r->end_frame();
   const std::string path = test::scratch_path("window_shot.png");
   EXPECT_TRUE(r->save_png(path, error)) << error;

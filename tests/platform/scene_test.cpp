@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "platform/http.hpp"
 #include "runtime/scene.hpp"
 #include "support/harness.hpp"
@@ -207,6 +208,48 @@ TEST_F(SceneTest, CreationRunsDefaultsThenBeforeValuesThenHooksRootFirst) {
   EXPECT_EQ(g_events, (std::vector<std::string>{"parent_destroy", "child_destroy"}));
   game.scene().destroy(c);  // twice is nothing
   EXPECT_EQ(g_events.size(), 2u);
+}
+
+// The built-in fields are the first rows of every type's field table: room files set them,
+// dumps print them, copies carry them, and the room file documentation names each one.
+TEST_F(SceneTest, BuiltInFieldsAreOneTableForRoomFilesDumpsCopiesAndTheDocs) {
+  game.add_sprite("rt_other", 2, 10, 10);
+  game.add_room(
+      "entity rt_probe 5 6 image_angle=30 image_xscale=2 image_yscale=-0.5 image_alpha=0.25 image_blend=255 "
+      "sprite=rt_other image_index=1 image_speed=0.5 depth=-3 visible=0 persistent=1 my_value=4\n"
+      "entity rt_probe 1 1 sprite=nosuch depth=deep\n");
+  game.start();
+  Scene& s = game.scene();
+  rt_probe& p = *s.first<rt_probe>();
+  EXPECT_EQ(p.image_angle, 30);
+  EXPECT_EQ(p.image_xscale, 2);
+  EXPECT_EQ(p.image_yscale, -0.5);
+  EXPECT_EQ(p.image_alpha, 0.25);
+  EXPECT_EQ(p.image_blend, 255);
+  EXPECT_EQ(p.sprite_index, 2);
+  EXPECT_EQ(p.image_index, 1);
+  EXPECT_EQ(p.image_speed, 0.5);
+  EXPECT_EQ(p.depth, -3);
+  EXPECT_FALSE(p.visible);
+  EXPECT_TRUE(p.persistent);
+  EXPECT_TRUE(game.host.log.contains("test.room:2: bad value for sprite: nosuch"));
+  EXPECT_TRUE(game.host.log.contains("test.room:2: bad value for depth: deep"));
+
+  const std::string line = "rt_probe id=" + std::to_string(p.id()) +
+                           " x=5 y=6 depth=-3 image_angle=30 image_xscale=2 image_yscale=-0.5 image_alpha=0.25"
+                           " image_blend=255 sprite=\"rt_other\" image_index=1 image_speed=0.5 visible=0"
+                           " persistent=1 my_value=4\n";
+  EXPECT_NE(s.dump().find(line), std::string::npos) << s.dump();
+
+  Entity* copy = s.copy(p, false);
+  ASSERT_NE(copy, nullptr);
+  for (const FieldDef& f : Entity::builtin_fields()) EXPECT_EQ(f.get(*copy), f.get(p)) << f.name;
+  EXPECT_EQ(static_cast<rt_probe*>(copy)->my_value, 4);
+
+  std::string doc;
+  ASSERT_TRUE(read_file(std::string(VEXO_SOURCE_ASSETS) + "/../docs/rooms.md", doc));
+  for (const FieldDef& f : Entity::builtin_fields())
+    EXPECT_NE(doc.find("`" + f.name + "`"), std::string::npos) << f.name << " is not in docs/rooms.md";
 }
 
 TEST_F(SceneTest, ChildHookReplacesParentsAndQueriesIncludeDescendants) {

@@ -29,66 +29,63 @@ DrawCall& RecordingRenderer::record(DrawKind kind) {
   return c;
 }
 
-void RecordingRenderer::draw_sprite(int sprite, double frame, double x, double y, double xscale, double yscale,
-                                    double angle, int colour, double alpha) {
+void RecordingRenderer::draw_sprite(const SpriteDraw& d) {
   DrawCall& c = record(DrawKind::sprite);
-  c.sprite_index = sprite;
-  c.frame = frame;
-  c.x = x;
-  c.y = y;
-  c.xscale = xscale;
-  c.yscale = yscale;
-  c.angle = angle;
-  c.colour = colour;
-  c.alpha = alpha;
+  c.sprite_index = d.sprite;
+  c.frame = d.frame;
+  c.x = d.x;
+  c.y = d.y;
+  c.xscale = d.xscale;
+  c.yscale = d.yscale;
+  c.angle = d.angle;
+  c.colour = d.colour;
+  c.alpha = d.alpha;
 }
 
-void RecordingRenderer::draw_line(double x1, double y1, double x2, double y2, int colour, double alpha) {
+void RecordingRenderer::draw_line(const LineDraw& d) {
   DrawCall& c = record(DrawKind::line);
-  c.x = x1;
-  c.y = y1;
-  c.x2 = x2;
-  c.y2 = y2;
-  c.colour = colour;
-  c.alpha = alpha;
+  c.x = d.x1;
+  c.y = d.y1;
+  c.x2 = d.x2;
+  c.y2 = d.y2;
+  c.colour = d.colour;
+  c.alpha = d.alpha;
 }
 
-void RecordingRenderer::draw_rectangle(double x1, double y1, double x2, double y2, int colour, double alpha,
-                                       bool outline) {
+void RecordingRenderer::draw_rectangle(const RectangleDraw& d) {
   DrawCall& c = record(DrawKind::rectangle);
-  c.x = x1;
-  c.y = y1;
-  c.x2 = x2;
-  c.y2 = y2;
-  c.colour = colour;
-  c.alpha = alpha;
-  c.outline = outline;
+  c.x = d.x1;
+  c.y = d.y1;
+  c.x2 = d.x2;
+  c.y2 = d.y2;
+  c.colour = d.colour;
+  c.alpha = d.alpha;
+  c.outline = d.outline;
 }
 
-void RecordingRenderer::draw_circle(double x, double y, double r, int colour, double alpha, bool outline) {
+void RecordingRenderer::draw_circle(const CircleDraw& d) {
   DrawCall& c = record(DrawKind::circle);
-  c.x = x;
-  c.y = y;
-  c.x2 = r;
-  c.colour = colour;
-  c.alpha = alpha;
-  c.outline = outline;
+  c.x = d.x;
+  c.y = d.y;
+  c.x2 = d.radius;
+  c.colour = d.colour;
+  c.alpha = d.alpha;
+  c.outline = d.outline;
 }
 
-void RecordingRenderer::draw_text(double x, double y, std::string_view text, std::string_view font, int colour,
-                                  double alpha, double xscale, double yscale, double angle, HAlign h, VAlign v) {
+void RecordingRenderer::draw_text(const TextDraw& d) {
   DrawCall& c = record(DrawKind::text);
-  c.x = x;
-  c.y = y;
-  c.text = text;
-  c.font = font_or_current(font);
-  c.colour = colour;
-  c.alpha = alpha;
-  c.xscale = xscale;
-  c.yscale = yscale;
-  c.angle = angle;
-  c.halign = h;
-  c.valign = v;
+  c.x = d.x;
+  c.y = d.y;
+  c.text = d.text;
+  c.font = font_or_current(d.font);
+  c.colour = d.colour;
+  c.alpha = d.alpha;
+  c.xscale = d.xscale;
+  c.yscale = d.yscale;
+  c.angle = d.angle;
+  c.halign = d.halign;
+  c.valign = d.valign;
 }
 
 void RecordingRenderer::set_blend_mode(BlendMode mode) {
@@ -96,14 +93,14 @@ void RecordingRenderer::set_blend_mode(BlendMode mode) {
   record(DrawKind::blend);
 }
 
-void RecordingRenderer::effect(EffectKind kind, double size, double x, double y, int colour, bool above) {
+void RecordingRenderer::effect(const EffectDraw& d) {
   DrawCall& c = record(DrawKind::effect);
-  c.effect_kind = kind;
-  c.size = size;
-  c.x = x;
-  c.y = y;
-  c.colour = colour;
-  c.above = above;
+  c.effect_kind = d.kind;
+  c.size = d.size;
+  c.x = d.x;
+  c.y = d.y;
+  c.colour = d.colour;
+  c.above = d.above;
 }
 
 int RecordingRenderer::create_text_image(const TextImageDesc& desc) {

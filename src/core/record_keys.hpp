@@ -1,0 +1,104 @@
+#pragma once
+// Rows of a record type's key table: the key, its long form ("" for none), the member it reads
+// and writes, and how its value text converts. One row drives both the get and the set of its
+// key; root_parent.hpp tells how a type declares its table.
+#include <string>
+#include <string_view>
+
+#include "core/value_text.hpp"
+#include "runtime/entity.hpp"
+
+namespace vexo {
+
+enum class RecordKind {
+  number,   // double: decimal text, whole numbers without a point
+  whole,    // int (colours, ids, type numbers): decimal; read rounded down, held within int
+  flag,     // bool: "1" / "0"; read as true above 0.5
+  text,     // std::string, unchanged
+  caption,  // std::string, every CR LF written as "/n" and every "/n" read back as CR LF
+  custom,   // the row's own get and set functions
+};
+
+template <class T>
+class RecordKey {
+ public:
+  using Get = std::string (*)(const T&);
+  using Set = void (*)(T&, std::string_view);
+
+  constexpr RecordKey(std::string_view key, std::string_view long_form, double T::*m, RecordKind kind)
+      : key(key), long_form(long_form), kind(kind), member_(Member::number), number_(m) {}
+  constexpr RecordKey(std::string_view key, std::string_view long_form, Tracked<double> T::*m, RecordKind kind)
+      : key(key), long_form(long_form), kind(kind), member_(Member::tracked), tracked_(m) {}
+  constexpr RecordKey(std::string_view key, std::string_view long_form, int T::*m, RecordKind kind)
+      : key(key), long_form(long_form), kind(kind), member_(Member::whole), whole_(m) {}
+  constexpr RecordKey(std::string_view key, std::string_view long_form, bool T::*m, RecordKind kind)
+      : key(key), long_form(long_form), kind(kind), member_(Member::flag), flag_(m) {}
+  constexpr RecordKey(std::string_view key, std::string_view long_form, std::string T::*m, RecordKind kind)
+      : key(key), long_form(long_form), kind(kind), member_(Member::text), text_(m) {}
+  // A key with conversions of its own. Without a set it is written but never read back.
+  constexpr RecordKey(std::string_view key, std::string_view long_form, Get get, Set set)
+      : key(key), long_form(long_form), kind(RecordKind::custom), member_(Member::custom), get_(get), set_(set) {}
+
+  std::string_view key;
+  std::string_view long_form;
+  RecordKind kind;
+
+  // Whether the kind is one the member's type can take (checked when the type is defined).
+  constexpr bool fits() const {
+    switch (member_) {
+      case Member::number:
+      case Member::tracked: return kind == RecordKind::number;
+      case Member::whole: return kind == RecordKind::whole;
+      case Member::flag: return kind == RecordKind::flag;
+      case Member::text: return kind == RecordKind::text || kind == RecordKind::caption;
+      case Member::custom: return get_ != nullptr;
+    }
+    return false;
+  }
+  bool read_back() const { return member_ != Member::custom || set_ != nullptr; }
+
+  void get(const T& e, std::string& out) const {
+    switch (member_) {
+      case Member::number: return number_into(out, e.*number_);
+      case Member::tracked: return number_into(out, (e.*tracked_).get());
+      case Member::whole: return number_into(out, e.*whole_);
+      case Member::flag: out = flag_value(e.*flag_); return;
+      case Member::text: out = kind == RecordKind::caption ? caption_value(e.*text_) : e.*text_; return;
+      case Member::custom: out = get_(e); return;
+    }
+  }
+  void set(T& e, std::string_view value) const {
+    switch (member_) {
+      case Member::number: e.*number_ = read_number_value(value); return;
+      case Member::tracked: e.*tracked_ = read_number_value(value); return;
+      case Member::whole: e.*whole_ = read_whole_value(value); return;
+      case Member::flag: e.*flag_ = read_flag_value(value); return;
+      case Member::text:
+        if (kind == RecordKind::caption) e.*text_ = read_caption_value(value);
+        else (e.*text_).assign(value);
+        return;
+      case Member::custom:
+        if (set_) set_(e, value);
+        return;
+    }
+  }
+
+ private:
+  static void number_into(std::string& out, double v) {
+    out.clear();
+    append_number_value(out, v);
+  }
+  enum class Member { number, tracked, whole, flag, text, custom };
+  Member member_;
+  union {
+    double T::*number_;
+    Tracked<double> T::*tracked_;
+    int T::*whole_;
+    bool T::*flag_;
+    std::string T::*text_;
+    Get get_;
+  };
+  Set set_ = nullptr;
+};
+
+}  // namespace vexo
