@@ -1,5 +1,7 @@
 #include "editor/Vexo_Hint.hpp"
 
+#include <utility>
+
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_Vexo_Hint.hpp"
 #include "platform/colour.hpp"
@@ -16,9 +18,13 @@ VEXO_DEFINE_TYPE(Vexo_Text, type_number::Vexo_Text, "Vexo_Text", "spr_Vexo_Hint"
 void draw_outlined_caption(const Entity& e, std::string_view text, const char* font, int colour) {
   Renderer* r = e.services().renderer;
   if (!r) return;
-  r->draw_text(e.x - 1, e.y - 1, text, font, kWhite, 1, 1, 1, 0, HAlign::center, VAlign::middle);
-  r->draw_text(e.x + 1, e.y + 1, text, font, kBlack, 1, 1, 1, 0, HAlign::center, VAlign::middle);
-  r->draw_text(e.x, e.y, text, font, colour, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+  TextDraw d{.text = text, .font = font, .halign = HAlign::center, .valign = VAlign::middle};
+  for (auto [dx, c] : {std::pair{-1, kWhite}, {1, kBlack}, {0, colour}}) {
+    d.x = e.x + dx;
+    d.y = e.y + dx;
+    d.colour = c;
+    r->draw_text(d);
+  }
 }
 
 void Vexo_Hint::on_create() {

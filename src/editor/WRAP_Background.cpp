@@ -3,13 +3,40 @@
 #include "core/globals.hpp"
 #include "core/registries.hpp"
 #include "core/type_numbers.hpp"
+#include "core/value_text.hpp"
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_Background, type_number::WRAP_Background, "WRAP_Background", "spr_WRAP_Background")
+// The gravity waits for the next apply; an offset or a scale applies at once.
+template <double WRAP_Background::*Field>
+constexpr RecordKey<WRAP_Background> applying(std::string_view key, std::string_view long_form) {
+  return {key, long_form, [](const WRAP_Background& e) { return number_value(e.*Field); },
+          [](WRAP_Background& e, std::string_view v) {
+            e.*Field = read_number_value(v);
+            e.apply_background();
+          }};
+}
+
+constexpr RecordKey<WRAP_Background> kBackgroundKeys[] = {
+    {"bg", "", [](const WRAP_Background& e) { return e.my_background_image_name; },
+     [](WRAP_Background& e, std::string_view v) {
+       e.my_background_image_name.assign(v);
+       e.my_background_image = background_position_of_name(globals(e.scene()), v);
+       e.apply_background();
+     }},
+    {"gx", "my_gravity_x", &WRAP_Background::my_gravity_x, RecordKind::number},
+    {"gy", "my_gravity_y", &WRAP_Background::my_gravity_y, RecordKind::number},
+    applying<&WRAP_Background::my_bg_offset_x>("bgx", "my_bg_offset_x"),
+    applying<&WRAP_Background::my_bg_offset_y>("bgy", "my_bg_offset_y"),
+    applying<&WRAP_Background::my_bg_scale_x>("bgsx", "my_bg_scale_x"),
+    applying<&WRAP_Background::my_bg_scale_y>("bgsy", "my_bg_scale_y"),
+};
+
+VEXO_DEFINE_RECORD_TYPE(WRAP_Background, type_number::WRAP_Background, "WRAP_Background", "spr_WRAP_Background",
+                        kBackgroundKeys)
 
 namespace {
 
@@ -31,6 +58,8 @@ void WRAP_Background::on_create() {
   my_bg_offset_x = my_bg_offset_y = 0;
   my_bg_scale_x = my_bg_scale_y = 1;
   my_image_blend = image_blend;
+  add_edit_variable("bg", "string");
+  for (const char* key : {"gx", "gy", "bgx", "bgy", "bgsx", "bgsy"}) add_edit_variable(key, "real");
 }
 
 void WRAP_Background::apply_background() {

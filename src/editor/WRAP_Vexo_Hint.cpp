@@ -17,7 +17,16 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Hint, type_number::WRAP_Vexo_Hint, "WRAP_Vexo_Hint", "spr_WRAP_Vexo_Hint")
+// "txt" is the placeholder base's key.
+constexpr RecordKey<WRAP_Vexo_Hint> kHintKeys[] = {
+    {"s_always", "", &WRAP_Vexo_Hint::my_showif_permanent, RecordKind::flag},
+    {"s_click", "", &WRAP_Vexo_Hint::my_showif_clicked, RecordKind::flag},
+    {"s_never", "", &WRAP_Vexo_Hint::my_showif_never, RecordKind::flag},
+    {"s_mouseover", "", &WRAP_Vexo_Hint::my_showif_mouseover, RecordKind::flag},
+    {"f_size", "", &WRAP_Vexo_Hint::my_font_size, RecordKind::number},
+};
+
+VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Hint, type_number::WRAP_Vexo_Hint, "WRAP_Vexo_Hint", "spr_WRAP_Vexo_Hint", kHintKeys)
 VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Text, type_number::WRAP_Vexo_Text, "WRAP_Vexo_Text", "spr_WRAP_Vexo_Text")
 
 namespace {
@@ -40,6 +49,13 @@ double gap(const Box& a, const Box& b) {
   return std::hypot(gx, gy);
 }
 
+// The six keys a hint's record carries; a text's carries them twice. "f_size" is a number, though
+// the game's tag says flag.
+void append_hint_keys(root_parent& e) {
+  e.add_edit_variable("txt", "string");
+  for (const char* key : {"s_always", "s_click", "s_never", "s_mouseover", "f_size"}) e.add_edit_variable(key, "bool");
+}
+
 bool desktop_build(const Entity& e) {
   const Files* files = e.services().files;
   return !files || files->is_desktop_build();
@@ -59,6 +75,7 @@ WRAP_Vexo_Hint::WRAP_Vexo_Hint() { my_text = "Hint"; }
 
 void WRAP_Vexo_Hint::on_create() {
   take_catalogue_row(type_number::WRAP_Vexo_Hint);
+  append_hint_keys(*this);
   my_showif_permanent = true;
   my_showif_clicked = true;
   my_showif_never = false;
@@ -73,6 +90,7 @@ WRAP_Vexo_Text::WRAP_Vexo_Text() {
 
 void WRAP_Vexo_Text::on_create() {
   take_catalogue_row(type_number::WRAP_Vexo_Text);
+  append_hint_keys(*this);
   my_showif_permanent = true;
   my_showif_clicked = false;
   my_showif_never = false;
@@ -147,7 +165,8 @@ void WRAP_Vexo_Hint::on_end_draw() {
     Renderer* r = services().renderer;
     if (random && random->below(100) > 80 && r) {
       const Point p = random_point_in_area(*this, *random);
-      r->effect(EffectKind::spark, effect_size::medium, p.x, p.y, hue_colour(random->below(255), 255, 255), false);
+      r->effect({.kind = EffectKind::spark, .size = effect_size::medium, .x = p.x, .y = p.y,
+                 .colour = hue_colour(random->below(255), 255, 255), .above = false});
     }
   }
   if (shown && image_alpha != 0) draw_outlined_caption(*this, my_text, hint_font(my_font_size, false), my_text_color);

@@ -15,8 +15,6 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_link, type_number::WRAP_link, "WRAP_link", "spr_WRAP_link")
-
 namespace {
 
 constexpr int kPointedSeconds = 5;  // lines shown after a right click
@@ -30,7 +28,23 @@ std::vector<EntityId>* link_lines_of(Entity& e) {
   return nullptr;
 }
 
+// An end is written as its placeholder's id ("0" when it has none) and read as the id text to
+// look for.
+std::string end_value(const WRAP_link& link, EntityId end) {
+  const auto* p = link.scene().find<WRAP_platzhalter_obj_parent>(end);
+  return p ? std::to_string(p->my_id) : kNoEnd;
+}
+
 }  // namespace
+
+constexpr RecordKey<WRAP_link> kLinkKeys[] = {
+    {"l1", "my_link1", [](const WRAP_link& e) { return end_value(e, e.my_link1); },
+     [](WRAP_link& e, std::string_view v) { e.my_link1_search4id.assign(v); }},
+    {"l2", "my_link2", [](const WRAP_link& e) { return end_value(e, e.my_link2); },
+     [](WRAP_link& e, std::string_view v) { e.my_link2_search4id.assign(v); }},
+};
+
+VEXO_DEFINE_RECORD_TYPE(WRAP_link, type_number::WRAP_link, "WRAP_link", "spr_WRAP_link", kLinkKeys)
 
 void WRAP_link::on_create() {
   take_catalogue_row(type_number::WRAP_link);
@@ -38,6 +52,8 @@ void WRAP_link::on_create() {
   my_link1_search4id = kNoEnd;
   my_link2_search4id = kNoEnd;
   my_show_lines_active = true;
+  add_edit_variable("l1", "real");
+  add_edit_variable("l2", "real");
 }
 
 void WRAP_link::on_record_timer(int timer) {
@@ -83,7 +99,7 @@ void WRAP_link::on_end_draw() {
   if (my_show_lines_active) {
     if (Renderer* r = services().renderer)
       for (EntityId end : {my_link1, my_link2})
-        if (const Entity* e = scene().find(end)) r->draw_line(x, y, e->x, e->y, kWhite, 1);
+        if (const Entity* e = scene().find(end)) r->draw_line({.x1 = x, .y1 = y, .x2 = e->x, .y2 = e->y});
     if (timer(kLinesTimer) <= 0) set_timer(kLinesTimer, kLinesSeconds * scene().room_speed());
   }
   bind_ends();

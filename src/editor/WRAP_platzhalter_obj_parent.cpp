@@ -20,8 +20,15 @@
 
 namespace vexo {
 
+// The image keys ("ia", "al", "ib", "xs", "ys" and their long forms) are answered nearer the root
+// for every placeholder, so only the caption and the id are this level's.
+constexpr RecordKey<WRAP_platzhalter_obj_parent> kPlaceholderKeys[] = {
+    {"txt", "my_text", &WRAP_platzhalter_obj_parent::my_text, RecordKind::caption},
+    {"mid", "my_id", &WRAP_platzhalter_obj_parent::my_id, RecordKind::whole},
+};
+
 VEXO_DEFINE_RECORD_TYPE(WRAP_platzhalter_obj_parent, type_number::WRAP_platzhalter_obj_parent,
-                        "WRAP_platzhalter_obj_parent", "")
+                        "WRAP_platzhalter_obj_parent", "", kPlaceholderKeys)
 
 namespace {
 
@@ -53,6 +60,7 @@ void WRAP_platzhalter_obj_parent::on_create() {
   my_flag_editable = false;
   S2TXT_object_type = type_number::WRAP_platzhalter_obj_parent;
   S2TXT_object_type_name = "WRAP_platzhalter_obj_parent";
+  for (const char* key : {"x", "y", "ia", "al", "ib", "xs", "ys", "mid"}) add_edit_variable(key, "real");
   size_rule_ = SizeRule::none;
   spawn_form_ = SpawnForm::base;
   set_timer(kAllocateIdTimer, 1);
@@ -101,7 +109,8 @@ void WRAP_platzhalter_obj_parent::allocate_id() {
 }
 
 void WRAP_platzhalter_obj_parent::spark() {
-  if (Renderer* r = services().renderer) r->effect(EffectKind::spark, effect_size::large, x, y, image_blend, true);
+  if (Renderer* r = services().renderer)
+    r->effect({.kind = EffectKind::spark, .size = effect_size::large, .x = x, .y = y, .colour = image_blend});
 }
 
 Entity& WRAP_platzhalter_obj_parent::create_live_entity(const TypeInfo& type) {
@@ -191,8 +200,10 @@ void WRAP_platzhalter_obj_parent::draw_caption_and_id() {
   Renderer* r = services().renderer;
   if (!r) return;
   if (!my_text.empty())
-    r->draw_text(x, y, my_text, kCaptionFont, my_color, 1, 1, 1, 0, HAlign::center, VAlign::middle);
-  if (my_flag_linkable) r->draw_text(x, y - kIdRise, std::to_string(my_id), kCaptionFont, my_color, 1);
+    r->draw_text({.text = my_text, .font = kCaptionFont, .x = x, .y = y, .colour = my_color,
+                  .halign = HAlign::center, .valign = VAlign::middle});
+  if (my_flag_linkable)
+    r->draw_text({.text = std::to_string(my_id), .font = kCaptionFont, .x = x, .y = y - kIdRise, .colour = my_color});
 }
 
 void WRAP_platzhalter_obj_parent::on_end_draw() {

@@ -29,8 +29,13 @@ void o_level_file::on_end_draw() {
   Renderer* r = services().renderer;
   const std::string& name = globals(scene()).level_file_name;
   if (!r || name.empty()) return;
-  r->draw_text(x + 1, y + 1, name, "font0", kBlack, 1, 1, 1, 0, HAlign::center, VAlign::middle);
-  r->draw_text(x, y, name, "font0", kWhite, 1, 1, 1, 0, HAlign::center, VAlign::middle);
+  TextDraw d{.text = name, .font = "font0", .x = x + 1, .y = y + 1, .colour = kBlack, .halign = HAlign::center,
+             .valign = VAlign::middle};
+  r->draw_text(d);
+  d.x = x;
+  d.y = y;
+  d.colour = kWhite;
+  r->draw_text(d);
 }
 
 bool add_level_file_room(Host& host, const std::string& assets, std::string file_name, std::string text,
