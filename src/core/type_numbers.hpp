@@ -76,17 +76,20 @@ inline constexpr int Vexo_Hint = 125;
 inline constexpr int Vexo_Text = 126;
 
 // Placeholder tools.
-inline constexpr int WRAP_platzhalter_tool_parent = 1600;
+inline constexpr int WRAP_platzhalter_tool_parent = 1700;
 inline constexpr int WRAP_platzhalter_tool_angle = 105;
 inline constexpr int WRAP_platzhalter_tool_size = 108;
 
 // The play room's level file.
-inline constexpr int o_level_file = 1610;
+inline constexpr int o_level_file = 1701;
 
 // Touch controls.
 inline constexpr int o_touch_controller = 1500;
 inline constexpr int o_touch_controller_pad = 1501;
 inline constexpr int o_touch_buttons_AB = 1502;
+
+// Text workbench.
+inline constexpr int S2TXT_MultipleSelect = 1600;
 
 // Record types: the placeholder base and the placeholder catalogue.
 inline constexpr int WRAP_platzhalter_obj_parent = 103;

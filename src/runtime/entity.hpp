@@ -17,10 +17,11 @@
 namespace vexo {
 
 class Scene;
-struct Services;
+class Services;
 struct HttpReply;
 
-using EntityId = int;
+// (generation << 32) | slot: see Scene::slot().
+using EntityId = std::int64_t;
 inline constexpr EntityId kNoone = -4;
 inline constexpr int kTimers = 12;
 
