@@ -7,6 +7,7 @@
 #include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
+#include "play/pause.hpp"
 #include "play/tiles.hpp"
 
 namespace vexo {
@@ -35,7 +36,8 @@ void TW_mouseinput_pixel::deliver(const char* message) {
 
 void TW_mouseinput_pixel::on_begin_step() {
   const Input& in = services().input();
-  const bool blocked = in_noclick_area(scene(), x, y);
+  Vexo_Area_noclick_possable* blocked = noclick_area_at(scene(), x, y);
+  if (blocked && in.released(dev, Button::left) && !physics_pause_flag(scene())) blocked->refuse();
   if (!blocked) {
     if (in.released(dev, Button::left)) deliver("mk_left_released");
     if (in.released(dev, Button::right)) deliver("mk_right_released");

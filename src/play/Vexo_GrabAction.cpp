@@ -27,6 +27,16 @@ double sign(double v) { return (v > 0) - (v < 0); }
 
 // Pulls harder the farther the pointer is, capped per axis.
 double pull_force(double from, double to, double cap) { return sign(to - from) * std::min(cap, 100 * std::abs(to - from)); }
+
+// The pull alone is an undamped spring: held still, the ball would swing through the pointer for
+// seconds. Near the pointer a drag on the ball's speed settles it the way a held thing settles;
+// far from it the pull is left as it is, so a long drag is as quick as before.
+constexpr double kDamping = 1000;     // force per pixel a frame
+constexpr double kDampedWithin = 64;  // pixels from the pointer, per axis
+double damped(double pull, double gap, double speed, double cap) {
+  if (std::abs(gap) >= kDampedWithin) return pull;
+  return std::clamp(pull - kDamping * speed, -cap, cap);
+}
 }  // namespace
 
 void Vexo_GrabAction::on_create() {
@@ -72,7 +82,11 @@ void Vexo_GrabAction::pull() {
   const bool within = std::abs(px - x) <= display_width() / 2 && std::abs(py - y) <= display_height() / 2;
   if (!within && !my_active) return;
   my_active = true;
-  services().physics().apply_force(id(), pull_force(x, px, my_max_force), pull_force(y, py, my_max_force), x, y);
+  Physics& physics = services().physics();
+  const Point v = physics.velocity(id());
+  const double cap = my_max_force;
+  physics.apply_force(id(), damped(pull_force(x, px, cap), px - x, v.x, cap), damped(pull_force(y, py, cap), py - y, v.y, cap),
+                      x, y);
 }
 
 void Vexo_GrabAction::on_step() {

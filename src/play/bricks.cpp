@@ -94,10 +94,12 @@ bool Vexo_Brick::white() const { return my_color == kWhite; }
 void Vexo_Brick::colour_read() {
   my_color = image_blend;
   my_ok = 0;
-  if (white())
+  if (white()) {
     my_ok = kFullOk;
-  else
+    set_timer(0, 0);  // armed at creation for a brick created coloured: a white one never decays
+  } else {
     set_timer(0, scene().room_speed());
+  }
 }
 
 void Vexo_Brick::decay_tick() {
@@ -212,6 +214,12 @@ void Vexo_Bubble::on_begin_step() {
 
 void Vexo_Bubble::on_destroy() {
   services().audio().play("snd_plop", kSoundPriority);
+}
+
+bool level_lost(Scene& scene) {
+  bool lost = false;
+  scene.for_each<Vexo_Brick>([&](Vexo_Brick& b) { lost = lost || b.my_failed; });
+  return lost;
 }
 
 }  // namespace vexo

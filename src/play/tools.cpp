@@ -13,6 +13,8 @@
 #include "play/mechanisms.hpp"
 #include "play/tool_home.hpp"
 
+#include "ui/readable_text.hpp"
+
 namespace vexo {
 
 VEXO_DEFINE_TYPE(Vexo_Needle, type_number::Vexo_Needle, "Vexo_Needle", "spr_Vexo_Needle")
@@ -72,8 +74,9 @@ bool ToolDrag::drag_just_ended(const Entity& tool) const {
 }
 
 void ToolDrag::draw_charges(const Entity& tool) const {
-  tool.services().renderer().draw_text(
-      {.text = std::to_string(my_charges), .font = "font0", .x = tool.x - 30, .y = tool.y});
+  // A dark rim keeps the number readable on the light backgrounds.
+  draw_readable_text(tool.services().renderer(),
+                     {.text = std::to_string(my_charges), .font = "font0", .x = tool.x - 30, .y = tool.y});
 }
 
 // ---- needle
