@@ -79,6 +79,13 @@ inline constexpr int Vexo_Text = 126;
 inline constexpr int WRAP_platzhalter_tool_parent = 1700;
 inline constexpr int WRAP_platzhalter_tool_angle = 105;
 inline constexpr int WRAP_platzhalter_tool_size = 108;
+inline constexpr int WRAP_platzhalter_tool_link = 107;
+inline constexpr int WRAP_platzhalter_tool_BGxy = 110;
+inline constexpr int WRAP_platzhalter_tool_size_bg = 109;
+inline constexpr int WRAP_platzhalter_tool_BG_number = 106;
+
+// The editor room's palette items for hints and texts.
+inline constexpr int hack_WRAP_Vexo_Hint = 1702;
 
 // The play room's level file.
 inline constexpr int o_level_file = 1701;

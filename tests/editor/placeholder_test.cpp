@@ -188,7 +188,7 @@ TEST(PlaceholderTools, RightReleasesCycleAngleAndSizeToolsOnlyWhenEditable) {
     EXPECT_EQ(std::string(angles.empty() ? "size" : "angle"), tool);
     EXPECT_EQ(t->my_owner, game.brick->id());
     EXPECT_EQ(t->depth, game.brick->depth - 10);
-    EXPECT_EQ(t->x, 200);
+    EXPECT_EQ(t->x, angles.empty() ? 200 : 264);  // a new angle tool stands on its circle, right of it
   }
   // Another placeholder takes the tool away: while the first has an angle tool, it gets a size tool.
   auto& other = game.make<WRAP_Vexo_Brick>(500, 400);
