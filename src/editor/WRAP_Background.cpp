@@ -4,6 +4,8 @@
 #include "core/registries.hpp"
 #include "core/type_numbers.hpp"
 #include "core/value_text.hpp"
+#include "editor/WRAP_platzhalter_tool.hpp"
+#include "editor/palette_lookup.hpp"
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"
 #include "runtime/scene.hpp"
@@ -38,16 +40,6 @@ constexpr RecordKey<WRAP_Background> kBackgroundKeys[] = {
 VEXO_DEFINE_RECORD_TYPE(WRAP_Background, type_number::WRAP_Background, "WRAP_Background", "spr_WRAP_Background",
                         kBackgroundKeys)
 
-namespace {
-
-// The editor room's palette button: only while one is active does the level's background show.
-bool editor_palette_active(Scene& scene) {
-  const TypeInfo* palette = TypeRegistry::find("WRAP_EditorButton_choose_tile");
-  return palette && scene.first(*palette);
-}
-
-}  // namespace
-
 void WRAP_Background::on_create() {
   take_catalogue_row(type_number::WRAP_Background);
   my_gravity_x = 0;
@@ -62,8 +54,54 @@ void WRAP_Background::on_create() {
   for (const char* key : {"gx", "gy", "bgx", "bgy", "bgsx", "bgsy"}) add_edit_variable(key, "real");
 }
 
+bool WRAP_Background::shows_in_editor() {
+  // Only the editor shows the level's background, and the palette's offer is no part of the level.
+  return active_palette_button(scene()) && palette_preview(scene()) != id();
+}
+
 void WRAP_Background::apply_background() {
-  if (editor_palette_active(scene())) apply_settings();
+  if (shows_in_editor()) apply_settings();
+}
+
+void WRAP_Background::on_destroy() {
+  if (!shows_in_editor()) return;
+  BackgroundLayer& layer = scene().background();
+  layer.tint = kResetTint;
+  layer.sprite = kFallbackImage;
+  const SpriteInfo* image = services().sprites().get(kFallbackImage);
+  layer.image = image ? image->name : "spr_grid_4x4";
+  layer.stretch = false;
+  layer.htiled = layer.vtiled = true;
+  layer.x = layer.y = 0;
+  layer.xscale = layer.yscale = 1;
+}
+
+void WRAP_Background::on_right_release() {
+  if (!my_flag_editable) return;
+  Scene& s = scene();
+  // Offset, scale, image, offset ...
+  if (destroy_tools<WRAP_platzhalter_tool_BGxy>(s))
+    make_tool<WRAP_platzhalter_tool_size_bg>(*this, x, y);
+  else if (destroy_tools<WRAP_platzhalter_tool_size_bg>(s))
+    make_tool<WRAP_platzhalter_tool_BG_number>(*this, x, y);
+  else {
+    destroy_tools<WRAP_platzhalter_tool_BG_number>(s);
+    make_tool<WRAP_platzhalter_tool_BGxy>(*this, x, y);
+  }
+}
+
+void WRAP_Background::on_left_release() {
+  WRAP_platzhalter_obj_parent::on_left_release();
+  // Dropped on the trash can: the reset of the destroy hook stands.
+  if (exists()) apply_background();
+}
+
+void WRAP_Background::on_end_draw() {
+  WRAP_platzhalter_obj_parent::on_end_draw();
+  if (my_image_blend != image_blend) {
+    my_image_blend = image_blend;
+    apply_background();
+  }
 }
 
 void WRAP_Background::apply_settings() {
