@@ -21,7 +21,6 @@ VEXO_DEFINE_TYPE(Vexo_GrabAction, type_number::Vexo_GrabAction, "Vexo_GrabAction
 
 namespace {
 constexpr FixtureRules kGrabRules{.rounded_edge_box = false, .circle_equal_scales = false};
-constexpr const char* kLeftDown = "mk_left_down";
 
 double sign(double v) { return (v > 0) - (v < 0); }
 
@@ -40,7 +39,7 @@ double damped(double pull, double gap, double speed, double cap) {
 }  // namespace
 
 void Vexo_GrabAction::on_create() {
-  my_WRAP_type = 127;
+  my_WRAP_type = type_number::WRAP_Vexo_GrabAction;
   my_bricktype = "grab";
   set_material("circle", 1, 0.2);
   rebuild_fixture();
@@ -51,7 +50,7 @@ void Vexo_GrabAction::rebuild_fixture() { rebuild_body_fixture(*this, *this, kGr
 void Vexo_GrabAction::handle_pointer_message() {
   if (physics_pause_flag(scene())) return;
   const std::string kept = my_data4user_event_0;
-  if (my_data4user_event_0 != "mk_right_released") my_data4user_event_0.clear();
+  if (my_data4user_event_0 != pointer_message::right_released) my_data4user_event_0.clear();
   Vexo_parent_blocking_lockable::handle_pointer_message();
   my_data4user_event_0 = kept;
 }
@@ -74,7 +73,7 @@ void Vexo_GrabAction::pull() {
     services().log().line("mouse cursor not found");
     return;
   }
-  if (sender->my_data4user_event_0 != kLeftDown) {
+  if (sender->my_data4user_event_0 != pointer_message::left_down) {
     my_data4user_event_0.clear();
     return;
   }
@@ -93,7 +92,7 @@ void Vexo_GrabAction::on_step() {
   if (physics_pause_flag(scene())) return;
   Vexo_parent_blocking_lockable::on_step();
   count_colour_condition();
-  if (my_data4user_event_0 == kLeftDown && my_colorcondition_bricks == 0) {
+  if (my_data4user_event_0 == pointer_message::left_down && my_colorcondition_bricks == 0) {
     pull();
   } else {
     my_active = false;

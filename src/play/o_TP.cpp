@@ -52,14 +52,8 @@ o_TP* o_TP::pick_target() {
   return target;
 }
 
-bool o_TP::occupied_at(double tx, double ty) {
-  const double x0 = x, y0 = y;
-  x = tx;
-  y = ty;
-  const bool occupied = scene().first_overlapping(*this, Vexo_parent_blocking::static_type()) != nullptr;
-  x = x0;
-  y = y0;
-  return occupied;
+bool o_TP::occupied_at(double tx, double ty) const {
+  return scene().first_overlapping_at(*this, tx, ty, Vexo_parent_blocking::static_type()) != nullptr;
 }
 
 void o_TP::on_step() {

@@ -27,7 +27,7 @@ void vexo_tiles_emptyparent::fields(FieldList<vexo_tiles_emptyparent>& f) {
   f.add("my_WRAP_type", &vexo_tiles_emptyparent::my_WRAP_type);
 }
 
-void Vexo_Area_noclick_possable::on_create() { my_WRAP_type = 133; }
+void Vexo_Area_noclick_possable::on_create() { my_WRAP_type = type_number::WRAP_Vexo_Area_noclick_possable; }
 
 void Vexo_Area_noclick_possable::on_step() {
   const double t = services().clock().now_ms() / 1000.0;
@@ -55,10 +55,10 @@ Vexo_Area_noclick_possable* noclick_area_at(Scene& scene, double x, double y) {
   return scene.first_at<Vexo_Area_noclick_possable>(x, y);
 }
 
-void o_herz::on_create() { my_WRAP_type = 138; }
+void o_herz::on_create() { my_WRAP_type = type_number::WRAP_o_herz; }
 
 void o_spikes::on_create() {
-  my_WRAP_type = 132;
+  my_WRAP_type = type_number::WRAP_o_spikes;
   my_owner = id();
 }
 

@@ -3,6 +3,7 @@
 // attachable spikes. None of them receives pointer messages or leaves copies when removed.
 #include <vector>
 
+#include "core/type_numbers.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
@@ -11,7 +12,7 @@ class vexo_tiles_emptyparent : public Entity {
   VEXO_ENTITY(vexo_tiles_emptyparent, Entity)
  public:
   std::vector<EntityId> link2_list;
-  int my_WRAP_type = 103;
+  int my_WRAP_type = type_number::WRAP_platzhalter_obj_parent;
 
   void on_create();
   void on_destroy();

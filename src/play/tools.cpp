@@ -82,7 +82,7 @@ void ToolDrag::draw_charges(const Entity& tool) const {
 // ---- needle
 
 void Vexo_Needle::on_create() {
-  my_WRAP_type = 117;
+  my_WRAP_type = type_number::WRAP_Vexo_Needle;
   start_at_home(*this);
   o1 = o2 = kNoone;
 }
@@ -142,7 +142,7 @@ void Vexo_Needle::fields(FieldList<Vexo_Needle>& f) {
 // ---- screw tool
 
 void Vexo_screw_tool::on_create() {
-  my_WRAP_type = 118;
+  my_WRAP_type = type_number::WRAP_Vexo_screw_tool;
   start_at_home(*this);
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/colour.hpp"
 #include "platform/physics.hpp"
 #include "support/recording_renderer.hpp"
 #include "play/Vexo_Blackhole.hpp"
@@ -342,7 +343,7 @@ TEST(Teleporter, TakesItsTintAndSparksInIt) {
   EXPECT_EQ(sparks[0]->size, effect_size::medium);
   EXPECT_EQ(sparks[0]->colour, 255);
   EXPECT_EQ(sparks[1]->size, effect_size::small);
-  EXPECT_EQ(sparks[1]->colour, 16777215);
+  EXPECT_EQ(sparks[1]->colour, kWhite);
   EXPECT_FALSE(sparks[0]->above);
 }
 

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/colour.hpp"
 #include "platform/physics.hpp"
 #include "support/recording_renderer.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
@@ -159,7 +160,7 @@ TEST(GrabBall, StaysBlockedUntilEveryBrickOfItsTintIsInOrderThenIsFreeForGood) {
   game.scene().destroy(*red[1]);
   game.step(2);
   EXPECT_EQ(ball.my_colorcondition_bricks, 0);
-  EXPECT_EQ(ball.image_blend, 16777215);
+  EXPECT_EQ(ball.image_blend, kWhite);
   EXPECT_TRUE(ball.my_active);
   EXPECT_FALSE(physics->forces.empty());
   EXPECT_EQ(drawn->first_text("! 0"), nullptr);
@@ -167,7 +168,7 @@ TEST(GrabBall, StaysBlockedUntilEveryBrickOfItsTintIsInOrderThenIsFreeForGood) {
   // A red brick out of order later does not block it again: it now looks for white bricks.
   game.scene().create<Vexo_Brick>(100, 500, [](Vexo_Brick& b) { b.image_blend = 255; });
   game.step(2);
-  EXPECT_EQ(ball.image_blend, 16777215);
+  EXPECT_EQ(ball.image_blend, kWhite);
   EXPECT_EQ(ball.my_colorcondition_bricks, 0);
   EXPECT_TRUE(ball.my_active);
 }
@@ -428,7 +429,7 @@ TEST(ScrewTool, UnlimitedPlacesAPinPerDragAndNothingOverEmptySpace) {
   }
   auto& tool = game.first<Vexo_screw_tool>();
   EXPECT_EQ(tool.my_charges, -1);
-  EXPECT_EQ(tool.image_blend, 16777215);
+  EXPECT_EQ(tool.image_blend, kWhite);
   EXPECT_EQ(game.scene().count<Vexo_screw_fix>(), 2);
   EXPECT_NE(drawn->first_text("-1"), nullptr);
 }
@@ -493,7 +494,7 @@ TEST(BrickProducer, EachClickMakesOneWhiteBrickOfItsScaleAtItsPosition) {
     EXPECT_EQ(b.back()->image_yscale, 0.5);
     EXPECT_NEAR(b.back()->x, 400, 1e-6);
     EXPECT_NEAR(b.back()->y, 100, 2);
-    EXPECT_EQ(b.back()->image_blend, 16777215);
+    EXPECT_EQ(b.back()->image_blend, kWhite);
     game.step(60);  // falls clear onto the floor before the next click
   }
   EXPECT_EQ(game.first<Vexo_create_brick>().my_flag_2produce, 0);
@@ -772,7 +773,7 @@ TEST(PathMover, DrawsItsPathAndAMarkAtEachTarget) {
   game.step();
   int path_lines = 0;
   for (const DrawCall* line : drawn->find(DrawKind::line))
-    if (line->colour == 16777215 && line->x >= 400 && line->x <= 430 && line->y >= 300 && line->y <= 330) ++path_lines;
+    if (line->colour == kWhite && line->x >= 400 && line->x <= 430 && line->y >= 300 && line->y <= 330) ++path_lines;
   EXPECT_EQ(path_lines, 50);
   const auto marks = drawn->find(DrawKind::circle);
   ASSERT_EQ(marks.size(), 1u);
