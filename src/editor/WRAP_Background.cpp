@@ -12,15 +12,17 @@
 
 namespace vexo {
 
-// The gravity waits for the next apply; an offset or a scale applies at once.
-template <double WRAP_Background::*Field>
-constexpr RecordKey<WRAP_Background> applying(std::string_view key, std::string_view long_form) {
-  return {key, long_form, [](const WRAP_Background& e) { return number_value(e.*Field); },
-          [](WRAP_Background& e, std::string_view v) {
-            e.*Field = read_number_value(v);
-            e.apply_background();
-          }};
-}
+// The gravity waits for the next apply; an offset or a scale applies at once. Spelt out per key:
+// a function made from a template is not a constant the key table's checks can test in every
+// build mode.
+#define VEXO_APPLYING_KEY(key, field)                                             \
+  RecordKey<WRAP_Background> {                                                    \
+    key, #field, [](const WRAP_Background& e) { return number_value(e.field); },  \
+        [](WRAP_Background& e, std::string_view v) {                              \
+          e.field = read_number_value(v);                                         \
+          e.apply_background();                                                   \
+        }                                                                         \
+  }
 
 constexpr RecordKey<WRAP_Background> kBackgroundKeys[] = {
     {"bg", "", [](const WRAP_Background& e) { return e.my_background_image_name; },
@@ -31,11 +33,13 @@ constexpr RecordKey<WRAP_Background> kBackgroundKeys[] = {
      }},
     {"gx", "my_gravity_x", &WRAP_Background::my_gravity_x, RecordKind::number},
     {"gy", "my_gravity_y", &WRAP_Background::my_gravity_y, RecordKind::number},
-    applying<&WRAP_Background::my_bg_offset_x>("bgx", "my_bg_offset_x"),
-    applying<&WRAP_Background::my_bg_offset_y>("bgy", "my_bg_offset_y"),
-    applying<&WRAP_Background::my_bg_scale_x>("bgsx", "my_bg_scale_x"),
-    applying<&WRAP_Background::my_bg_scale_y>("bgsy", "my_bg_scale_y"),
+    VEXO_APPLYING_KEY("bgx", my_bg_offset_x),
+    VEXO_APPLYING_KEY("bgy", my_bg_offset_y),
+    VEXO_APPLYING_KEY("bgsx", my_bg_scale_x),
+    VEXO_APPLYING_KEY("bgsy", my_bg_scale_y),
 };
+
+#undef VEXO_APPLYING_KEY
 
 VEXO_DEFINE_RECORD_TYPE(WRAP_Background, type_number::WRAP_Background, "WRAP_Background", "spr_WRAP_Background",
                         kBackgroundKeys)

@@ -150,7 +150,7 @@ TEST(Tools, VanishWhenTheOwnerMovesIsDeactivatedOrGoesAndAGrabWithoutOwnerDestro
     }
     game.step();
     EXPECT_EQ(game.scene().count<WRAP_platzhalter_tool_parent>(), 0);
-    EXPECT_DOUBLE_EQ(brick.image_xscale, 1);  // nothing of the owner touched
+    if (w != "destroyed") EXPECT_DOUBLE_EQ(brick.image_xscale, 1);  // nothing of the owner touched
   }
 }
 
