@@ -121,12 +121,36 @@ inline constexpr int o_touch_controller = 1500;
 inline constexpr int o_touch_controller_pad = 1501;
 inline constexpr int o_touch_buttons_AB = 1502;
 
-// Editor: the tools' common parent, the play room's level file, the palette items for labels.
-inline constexpr int WRAP_platzhalter_tool_parent = 1700;
-inline constexpr int o_level_file = 1701;
-inline constexpr int hack_WRAP_Vexo_Hint = 1702;
+// Editor (1900s): the tools' common parent, the play room's level file, the palette items for labels.
+inline constexpr int WRAP_platzhalter_tool_parent = 1900;
+inline constexpr int o_level_file = 1901;
+inline constexpr int hack_WRAP_Vexo_Hint = 1902;
 
 // Text workbench.
 inline constexpr int S2TXT_MultipleSelect = 1600;
+
+// Mini-games: invaders and the chase rooms.
+inline constexpr int SI_alien = 1700;
+inline constexpr int Si_timer = 1701;
+inline constexpr int SI_alienshot = 1702;
+inline constexpr int o_button_LevelChoose_SpaceInvader = 1703;
+inline constexpr int Pac_PacMan_GrabAction = 1710;
+inline constexpr int pac_yam = 1711;
+inline constexpr int Pac_Ghost = 1712;
+inline constexpr int o_button_LevelChoose_Pacman = 1713;
+
+// Widgets: proportional buttons, text images, sliders, level choosers and the level select.
+inline constexpr int o_button = 1800;
+inline constexpr int o_text_image_parent = 1801;
+inline constexpr int o_text2spr = 1802;
+inline constexpr int TEXT_sprite_from_text = 1803;
+inline constexpr int TM_slider_parent = 1810;
+inline constexpr int TM_slider = 1811;
+inline constexpr int TM_slider_circular = 1812;
+inline constexpr int EDIT_slider = 1813;
+inline constexpr int TM_slider_grab = 1814;
+inline constexpr int o_button_LevelChoose_Editor = 1820;
+inline constexpr int o_level_grid = 1821;
+inline constexpr int o_level_solved_mark = 1822;
 
 }  // namespace vexo::type_number
