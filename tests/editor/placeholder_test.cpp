@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/level_text.hpp"
+#include "editor/WRAP_Background.hpp"
 #include "editor/WRAP_Vexo_Hint.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/WRAP_platzhalter_tool.hpp"
@@ -251,6 +252,88 @@ TEST(PlaceholderDrawing, CaptionCentredAndIdAboveWhenLinkable) {
   EXPECT_EQ(id->y, 180);
   EXPECT_EQ(id->halign, HAlign::left);
   EXPECT_EQ(game.drawn().first_text("42"), nullptr);
+}
+
+}  // namespace
+}  // namespace vexo
+
+namespace vexo {
+namespace {
+
+std::vector<std::string> keys_of(const std::string& record) {
+  std::vector<std::string> keys;
+  for (const std::string& line : level_text_lines(record, LevelTextPath::standard))
+    keys.push_back(line.substr(0, line.find('=')));
+  return keys;
+}
+
+TEST(CatalogueKeys, ExtraKeysInTheirOrderAndTheirValues) {
+  test::EditorGame game;
+  game.add_editor_room();
+  const std::vector<std::string> base = {"x", "y", "ia", "al", "ib", "xs", "ys", "mid"};
+  auto with = [&](std::vector<std::string> extra, int times = 1) {
+    std::vector<std::string> keys = {"S2TXT_object_type"};
+    keys.insert(keys.end(), base.begin(), base.end());
+    for (int i = 0; i < times; ++i) keys.insert(keys.end(), extra.begin(), extra.end());
+    return keys;
+  };
+  const std::vector<std::string> hint_keys = {"txt", "s_always", "s_click", "s_never", "s_mouseover", "f_size"};
+  auto& hint = game.make<WRAP_Vexo_Hint>(100, 100);
+  auto& text = game.make<WRAP_Vexo_Text>(100, 100);
+  auto& link = game.make<WRAP_link>(100, 100);
+  auto& bg = game.make<WRAP_Background>(100, 100);
+  auto& edit = game.make<WRAP_user_is_allowed_2_edit>(10, 20);
+  EXPECT_EQ(keys_of(script_obj_2_text(hint)), with(hint_keys));
+  EXPECT_EQ(keys_of(script_obj_2_text(text)), with(hint_keys, 2));  // 20 key lines
+  EXPECT_EQ(keys_of(script_obj_2_text(link)), with({"l1", "l2"}));
+  EXPECT_EQ(keys_of(script_obj_2_text(bg)), with({"bg", "gx", "gy", "bgx", "bgy", "bgsx", "bgsy"}));
+  EXPECT_EQ(script_obj_2_text(edit).substr(script_obj_2_text(edit).find("\r\n") + 2), "x=10\r\ny=20\r\n");
+
+  // Hint values: flags as 1 or 0, the font size as a number.
+  const std::string hint_record = script_obj_2_text(hint);
+  EXPECT_NE(hint_record.find("\r\ns_always=1\r\ns_click=1\r\ns_never=0\r\ns_mouseover=1\r\nf_size=16\r\n"),
+            std::string::npos);
+
+  // Link ends: "0" while unbound; the end's id once bound; a set only names the id to find.
+  auto& brick = game.make<WRAP_Vexo_Brick>(300, 300);
+  brick.my_id = 7;
+  link.my_link1 = brick.id();
+  link.data_input = "l1";
+  link.get_edit_variable();
+  EXPECT_EQ(link.data_output, "7");
+  link.data_input = "l2";
+  link.get_edit_variable();
+  EXPECT_EQ(link.data_output, "0");
+  link.data_input = "l2";
+  link.data_input2 = "7";
+  link.set_edit_variable();
+  EXPECT_EQ(link.my_link2, kNoone);
+  EXPECT_EQ(link.my_link2_search4id, "7");
+  game.step();  // bound at the drawing
+  EXPECT_EQ(link.my_link2, brick.id());
+  EXPECT_EQ(link.my_link2_search4id, "0");
+
+  // Background: the name is kept as given; outside the editor nothing is applied to the room.
+  const auto before = game.scene().background();
+  bg.data_input = "bg";
+  bg.data_input2 = "spr_gras";
+  bg.set_edit_variable();
+  EXPECT_EQ(bg.my_background_image, 16);
+  bg.data_input = "bgsx";
+  bg.data_input2 = "2";
+  bg.set_edit_variable();
+  EXPECT_EQ(bg.my_bg_scale_x, 2);
+  EXPECT_EQ(game.scene().background().image, before.image);
+  bg.apply_settings();  // what the editor applies
+  EXPECT_EQ(game.scene().background().image, "spr_gras");
+  EXPECT_EQ(game.scene().background().xscale, 2);
+  EXPECT_TRUE(game.scene().background().htiled);
+  EXPECT_EQ(bg.my_text, "spr_gras");
+  bg.data_input = "bg";
+  bg.data_input2 = "no such picture";
+  bg.set_edit_variable();
+  bg.apply_settings();  // an unknown name wraps to the last picture
+  EXPECT_EQ(bg.my_background_image_name, "spr_back1");
 }
 
 }  // namespace
