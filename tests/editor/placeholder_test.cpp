@@ -20,6 +20,18 @@
 namespace vexo {
 namespace {
 
+// One set or get through the record protocol.
+void set_key(root_parent& e, const char* key, const char* value) {
+  e.data_input = key;
+  e.data_input2 = value;
+  e.set_edit_variable();
+}
+std::string get_key(root_parent& e, const char* key) {
+  e.data_input = key;
+  e.get_edit_variable();
+  return e.data_output;
+}
+
 std::string brick_record(int id, double x = 100, double y = 100) {
   return "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=" + std::to_string(static_cast<int>(x)) +
          "\r\ny=" + std::to_string(static_cast<int>(y)) + "\r\nia=0\r\nal=1\r\nib=16777215\r\nxs=1\r\nys=1\r\nmid=" +
@@ -88,9 +100,7 @@ TEST(PlaceholderCaption, LineBreaksTravelAsSlashN) {
 
   // Two characters "/n" typed into a caption come back as a line break.
   auto& typed = game.make<WRAP_Vexo_Hint>(100, 100);
-  typed.data_input = "txt";
-  typed.data_input2 = "either/nor";
-  typed.set_edit_variable();
+  set_key(typed, "txt", "either/nor");
   EXPECT_EQ(typed.my_text, "either\r\nor");
 }
 
@@ -101,13 +111,9 @@ TEST(PlaceholderRecord, BaseKeysInOrderAndTheImageKeysAnsweredNearerTheRoot) {
   EXPECT_EQ(script_obj_2_text(brick),
             "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=320\r\ny=240\r\nia=0\r\nal=1\r\nib=16777215\r\nxs=1\r\nys=1\r\n"
             "mid=0\r\n");
-  brick.data_input = "ib";
-  brick.data_input2 = "255.9";
-  brick.set_edit_variable();
+  set_key(brick, "ib", "255.9");
   EXPECT_EQ(brick.image_blend, 255);
-  brick.data_input = "mid";
-  brick.data_input2 = "7";
-  brick.set_edit_variable();
+  set_key(brick, "mid", "7");
   EXPECT_EQ(brick.my_id, 7);
 }
 
@@ -254,12 +260,6 @@ TEST(PlaceholderDrawing, CaptionCentredAndIdAboveWhenLinkable) {
   EXPECT_EQ(game.drawn().first_text("42"), nullptr);
 }
 
-}  // namespace
-}  // namespace vexo
-
-namespace vexo {
-namespace {
-
 std::vector<std::string> keys_of(const std::string& record) {
   std::vector<std::string> keys;
   for (const std::string& line : level_text_lines(record, LevelTextPath::standard))
@@ -298,15 +298,9 @@ TEST(CatalogueKeys, ExtraKeysInTheirOrderAndTheirValues) {
   auto& brick = game.make<WRAP_Vexo_Brick>(300, 300);
   brick.my_id = 7;
   link.my_link1 = brick.id();
-  link.data_input = "l1";
-  link.get_edit_variable();
-  EXPECT_EQ(link.data_output, "7");
-  link.data_input = "l2";
-  link.get_edit_variable();
-  EXPECT_EQ(link.data_output, "0");
-  link.data_input = "l2";
-  link.data_input2 = "7";
-  link.set_edit_variable();
+  EXPECT_EQ(get_key(link, "l1"), "7");
+  EXPECT_EQ(get_key(link, "l2"), "0");
+  set_key(link, "l2", "7");
   EXPECT_EQ(link.my_link2, kNoone);
   EXPECT_EQ(link.my_link2_search4id, "7");
   game.step();  // bound at the drawing
@@ -315,13 +309,9 @@ TEST(CatalogueKeys, ExtraKeysInTheirOrderAndTheirValues) {
 
   // Background: the name is kept as given; outside the editor nothing is applied to the room.
   const auto before = game.scene().background();
-  bg.data_input = "bg";
-  bg.data_input2 = "spr_gras";
-  bg.set_edit_variable();
+  set_key(bg, "bg", "spr_gras");
   EXPECT_EQ(bg.my_background_image, 16);
-  bg.data_input = "bgsx";
-  bg.data_input2 = "2";
-  bg.set_edit_variable();
+  set_key(bg, "bgsx", "2");
   EXPECT_EQ(bg.my_bg_scale_x, 2);
   EXPECT_EQ(game.scene().background().image, before.image);
   bg.apply_settings();  // what the editor applies
@@ -329,9 +319,7 @@ TEST(CatalogueKeys, ExtraKeysInTheirOrderAndTheirValues) {
   EXPECT_EQ(game.scene().background().xscale, 2);
   EXPECT_TRUE(game.scene().background().htiled);
   EXPECT_EQ(bg.my_text, "spr_gras");
-  bg.data_input = "bg";
-  bg.data_input2 = "no such picture";
-  bg.set_edit_variable();
+  set_key(bg, "bg", "no such picture");
   bg.apply_settings();  // an unknown name wraps to the last picture
   EXPECT_EQ(bg.my_background_image_name, "spr_back1");
 }
