@@ -1215,6 +1215,82 @@ def hand_made_lines(path, generated):
             comments = []
     return keep
 
+# ---------------------------------------------------------------- mini-games
+
+def alien_shot():
+    # a zigzag bolt on the neutral ramp, so the hue tint carries its colour
+    defs = lin("ash", [(0, WHITE), (0.5, N1), (1, N3)], 0, 0, 1, 0)
+    bolt = "M4.5 0.8L7.2 4.2L4.6 8L7.2 11.8L4 15.4L0.8 11.8L3.4 8L0.8 4.2Z"
+    body = (f'<path d="{bolt}" fill="url(#ash)" stroke="{EDGE}" stroke-width="0.7" stroke-linejoin="round"/>'
+            '<path d="M4.4 2.2L5.9 4.2L3.6 8L5.9 11.8L4.2 13.8" fill="none" stroke="#ffffff" stroke-width="0.9" opacity="0.9"/>')
+    return svg(8, 16, body, defs)
+
+
+def alien_icon(px, ox, oy):
+    pose = ALIEN[0]
+    return "".join(f'<rect x="{ox+x*px}" y="{oy+y*px}" width="{px}" height="{px}"/>'
+                   for y, row in enumerate(pose) for x, ch in enumerate(row) if ch == "X")
+
+
+def level_choose_invaders():
+    cells = alien_icon(2, 12, 17)
+    icon = f'<g fill="#ffffff" opacity="0.9" transform="translate(0 1)">{cells}</g><g fill="{SLATE}">{cells}</g>'
+    defs, body = round_button(48, "lsi", icon)
+    return svg(48, 48, body, defs)
+
+
+def chomper_path(cx, cy, r, gape):
+    a = math.radians(gape)
+    x1, y1 = cx + r * math.cos(a), cy - r * math.sin(a)
+    x2, y2 = cx + r * math.cos(a), cy + r * math.sin(a)
+    return f"M{f(cx)} {f(cy)}L{f(x1)} {f(y1)}A{r} {r} 0 1 0 {f(x2)} {f(y2)}Z"
+
+
+def level_choose_chase():
+    icon = icon_style(chomper_path(20, 24, 9, 34), 'stroke-linejoin="round"')
+    for dx in (31, 37):
+        icon += f'<circle cx="{dx}" cy="25" r="1.9" fill="#ffffff" opacity="0.9"/><circle cx="{dx}" cy="24" r="1.9" fill="{SLATE}"/>'
+    defs, body = round_button(48, "lpc", icon)
+    return svg(48, 48, body, defs)
+
+
+def chase_ball():
+    # the grab ball with a mouth and an eye: it rolls, so the face turns with it
+    defs, body = ball(32, "pc", 2.5)
+    body += f'<path d="M16 16L30.5 10.5A15.5 15.5 0 0 1 30.5 21.5Z" fill="{N4}" stroke="{EDGE}" stroke-linejoin="round"/>'
+    body += f'<path d="M16.6 16.4L29.5 20.8" stroke="{N5}" stroke-width="0.8"/>'
+    body += '<ellipse cx="11" cy="9" rx="4.5" ry="2.6" fill="#ffffff" opacity="0.9" transform="rotate(-30 11 9)"/>'
+    body += f'<circle cx="17" cy="8.6" r="2.4" fill="{INK}"/><circle cx="16.3" cy="7.9" r="0.8" fill="#ffffff"/>'
+    return svg(32, 32, body, defs)
+
+
+def yam():
+    # a plump golden sweet potato with a leaf: not tinted, it keeps its own colour
+    defs = (rad("ymf", [(0, "#ffe2a8"), (0.55, "#f5a34a"), (1, "#c4682a")], 0.38, 0.32, 0.75)
+            + lin("yml", [(0, "#9ee07a"), (1, "#3f9a3a")]))
+    body = ('<ellipse cx="8.4" cy="9.6" rx="6.6" ry="5.2" fill="#000000" opacity="0.18"/>'
+            '<ellipse cx="8" cy="9" rx="6.5" ry="5.2" fill="url(#ymf)" stroke="#8a4a1e" stroke-width="0.7" transform="rotate(-18 8 9)"/>'
+            '<path d="M4.6 8.6Q6.4 6.4 9 6.3" fill="none" stroke="#fff3d6" stroke-width="1.2" stroke-linecap="round" opacity="0.9"/>'
+            '<path d="M6.5 11.5l1 0.3M9.8 10.6l0.9 0.4" stroke="#a85a24" stroke-width="0.7" stroke-linecap="round"/>'
+            '<path d="M10.8 4.4Q12.6 1.2 15.2 1.6Q14.2 4.6 10.8 4.4Z" fill="url(#yml)" stroke="#2f6b2c" stroke-width="0.6" stroke-linejoin="round"/>'
+            '<path d="M11.4 4Q12.8 2.6 14.4 2.2" fill="none" stroke="#c9f0b0" stroke-width="0.5"/>')
+    return svg(24, 24, f'<g transform="scale(1.5)">{body}</g>', defs)
+
+
+def ghost():
+    # a sheet ghost with a wavy hem; the game fades it in and out
+    defs = (lin("gho", [(0, WHITE), (0.6, "#eceaf6"), (1, "#c9c5de")], 0, 0, 0.4, 1)
+            + lin("ghs", [(0, WHITE, 0.9), (1, WHITE, 0)]))
+    shape = ("M3.5 28.5V14A12.5 12.5 0 0 1 28.5 14V28.5Q26 31 23.5 28.5Q21 31 18.5 28.5Q16 31 13.5 28.5"
+             "Q11 31 8.5 28.5Q6 31 3.5 28.5Z")
+    body = (f'<path d="{shape}" fill="#000000" opacity="0.15" transform="translate(0.8 1.2)"/>'
+            f'<path d="{shape}" fill="url(#gho)" stroke="#6c6889" stroke-width="0.9" stroke-linejoin="round"/>'
+            '<ellipse cx="12" cy="7.5" rx="6" ry="3" fill="url(#ghs)" transform="rotate(-20 12 7.5)"/>'
+            f'<ellipse cx="11.5" cy="14.5" rx="3" ry="3.8" fill="{INK}"/><ellipse cx="20.5" cy="14.5" rx="3" ry="3.8" fill="{INK}"/>'
+            '<circle cx="12.6" cy="13.3" r="1.2" fill="#ffffff"/><circle cx="21.6" cy="13.3" r="1.2" fill="#ffffff"/>'
+            '<path d="M12.5 22Q16 24.5 19.5 22" fill="none" stroke="#8a86a6" stroke-width="1.1" stroke-linecap="round"/>')
+    return svg(32, 32, body, defs)
+
 
 def main():
     # background catalogue: numbers fixed by the level format
@@ -1305,31 +1381,40 @@ def main():
     write("spr_o_touch_controller", 290, 128, 128, 64, 64, touch_pad())
     write("spr_o_touch_controller_pad", 291, 128, 128, 64, 64, touch_analog())
     write("spr_o_touch_buttons_AB", 292, 160, 80, 80, 40, touch_ab())
+    # mini-games
+    write("spr_SI_alienshot", 320, 8, 16, 4, 8, alien_shot())
+    write("spr_o_button_LevelChoose_SpaceInvader", 321, 48, 48, 24, 24, level_choose_invaders())
+    write("spr_Pac_PacMan_GrabAction", 322, 32, 32, 16, 16, chase_ball())
+    write("spr_pac_yam", 323, 24, 24, 12, 12, yam())
+    write("spr_Pac_Ghost", 324, 32, 32, 16, 16, ghost())
+    write("spr_o_button_LevelChoose_Pacman", 325, 48, 48, 24, 24, level_choose_chase())
 
     # editor placeholders: each body's look, faded, in a dashed outline; their tools
     n = iter(range(400, 500))
-    for name, w, h, fn, shape in (("WRAP_Vexo_Brick", 64, 32, brick, "rect"),
-                                  ("WRAP_Vexo_Solid_square", 64, 64, solid_square, "rect"),
-                                  ("WRAP_Vexo_Solid_round", 64, 64, solid_round, "circle"),
-                                  ("WRAP_Vexo_MetalBrick", 64, 32, metal_brick, "rect"),
-                                  ("WRAP_Vexo_IceBrick", 64, 32, ice_brick, "rect"),
-                                  ("WRAP_Vexo_create_brick", 64, 64, create_brick, "rect"),
-                                  ("WRAP_Vexo_Needle", 16, 64, needle, "rect"),
-                                  ("WRAP_Vexo_screw_tool", 32, 32, screw_tool, "circle"),
-                                  ("WRAP_Vexo_MetalRing", 32, 32, metal_ring, "circle"),
-                                  ("WRAP_Vexo_screw_fix", 16, 16, screw_fix, "circle"),
-                                  ("WRAP_Vexo_gears", 64, 64, gears, "circle"),
-                                  ("WRAP_Vexo_GrabAction", 32, 32, grab_action, "circle"),
-                                  ("WRAP_Vexo_rollingBrick", 32, 32, rolling_brick, "circle"),
-                                  ("WRAP_Vexo_Bubble", 32, 32, bubble, "circle"),
-                                  ("WRAP_Vexo_Gravity", 48, 48, gravity, "circle"),
-                                  ("WRAP_o_lock", 32, 32, o_lock, "rect"),
-                                  ("WRAP_o_spikes", 64, 64, o_spikes, "rect"),
-                                  ("WRAP_Vexo_Area_noclick_possable", 64, 64, noclick, "rect"),
-                                  ("WRAP_Vexo_spikes", 64, 16, vexo_spikes, "rect"),
-                                  ("WRAP_o_lock_key", 32, 32, o_lock_key, "rect"),
-                                  ("WRAP_o_herz", 32, 32, herz, "circle")):
-        write("spr_" + name, next(n), w, h, w // 2, h // 2, placeholder_of(fn(), shape))
+    for name, fn, shape in (("WRAP_Vexo_Brick", brick, "rect"),
+                            ("WRAP_Vexo_Solid_square", solid_square, "rect"),
+                            ("WRAP_Vexo_Solid_round", solid_round, "circle"),
+                            ("WRAP_Vexo_MetalBrick", metal_brick, "rect"),
+                            ("WRAP_Vexo_IceBrick", ice_brick, "rect"),
+                            ("WRAP_Vexo_create_brick", create_brick, "rect"),
+                            ("WRAP_Vexo_Needle", needle, "rect"),
+                            ("WRAP_Vexo_screw_tool", screw_tool, "circle"),
+                            ("WRAP_Vexo_MetalRing", metal_ring, "circle"),
+                            ("WRAP_Vexo_screw_fix", screw_fix, "circle"),
+                            ("WRAP_Vexo_gears", gears, "circle"),
+                            ("WRAP_Vexo_GrabAction", grab_action, "circle"),
+                            ("WRAP_Vexo_rollingBrick", rolling_brick, "circle"),
+                            ("WRAP_Vexo_Bubble", bubble, "circle"),
+                            ("WRAP_Vexo_Gravity", gravity, "circle"),
+                            ("WRAP_o_lock", o_lock, "rect"),
+                            ("WRAP_o_spikes", o_spikes, "rect"),
+                            ("WRAP_Vexo_Area_noclick_possable", noclick, "rect"),
+                            ("WRAP_Vexo_spikes", vexo_spikes, "rect"),
+                            ("WRAP_o_lock_key", o_lock_key, "rect"),
+                            ("WRAP_o_herz", herz, "circle")):
+        art = placeholder_of(fn(), shape)
+        w, h, _ = svg_parts(art)  # the body's own size, so a scale means the same on both
+        write("spr_" + name, next(n), w, h, w // 2, h // 2, art)
     write("spr_WRAP_Vexo_Hint", next(n), 48, 24, 24, 12, hint_placeholder(False))
     write("spr_WRAP_Vexo_Text", next(n), 48, 24, 24, 12, hint_placeholder(True))
     write("spr_Vexo_Hint", next(n), 64, 32, 32, 16, label_area())

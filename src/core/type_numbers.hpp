@@ -124,4 +124,14 @@ inline constexpr int o_touch_buttons_AB = 1502;
 // Text workbench.
 inline constexpr int S2TXT_MultipleSelect = 1600;
 
+// Mini-games: invaders and the chase rooms.
+inline constexpr int SI_alien = 1700;
+inline constexpr int Si_timer = 1701;
+inline constexpr int SI_alienshot = 1702;
+inline constexpr int o_button_LevelChoose_SpaceInvader = 1703;
+inline constexpr int Pac_PacMan_GrabAction = 1710;
+inline constexpr int pac_yam = 1711;
+inline constexpr int Pac_Ghost = 1712;
+inline constexpr int o_button_LevelChoose_Pacman = 1713;
+
 }  // namespace vexo::type_number
