@@ -112,9 +112,9 @@ inline constexpr int Vexo_link_joint = 1455;
 inline constexpr int o_mover_o = 1456;
 inline constexpr int o_mover_connector = 1457;
 
-// Placeholder tools and the play room's level file.
-inline constexpr int WRAP_platzhalter_tool_parent = 1700;
-inline constexpr int o_level_file = 1701;
+// Editor workspace (the 1900s): placeholder tools, the play room's level file.
+inline constexpr int WRAP_platzhalter_tool_parent = 1900;
+inline constexpr int o_level_file = 1901;
 
 // Touch controls.
 inline constexpr int o_touch_controller = 1500;
