@@ -1303,7 +1303,6 @@ def hand_made_lines(path, generated):
             comments = []
     return keep
 
-
 # ---------------------------------------------------------------- mini-games
 
 def alien_shot():
@@ -1491,28 +1490,30 @@ def main():
 
     # editor placeholders: each body's look, faded, in a dashed outline; their tools
     n = iter(range(400, 500))
-    for name, w, h, fn, shape in (("WRAP_Vexo_Brick", 64, 32, brick, "rect"),
-                                  ("WRAP_Vexo_Solid_square", 64, 64, solid_square, "rect"),
-                                  ("WRAP_Vexo_Solid_round", 64, 64, solid_round, "circle"),
-                                  ("WRAP_Vexo_MetalBrick", 64, 32, metal_brick, "rect"),
-                                  ("WRAP_Vexo_IceBrick", 64, 32, ice_brick, "rect"),
-                                  ("WRAP_Vexo_create_brick", 64, 64, create_brick, "rect"),
-                                  ("WRAP_Vexo_Needle", 16, 64, needle, "rect"),
-                                  ("WRAP_Vexo_screw_tool", 32, 32, screw_tool, "circle"),
-                                  ("WRAP_Vexo_MetalRing", 32, 32, metal_ring, "circle"),
-                                  ("WRAP_Vexo_screw_fix", 16, 16, screw_fix, "circle"),
-                                  ("WRAP_Vexo_gears", 64, 64, gears, "circle"),
-                                  ("WRAP_Vexo_GrabAction", 32, 32, grab_action, "circle"),
-                                  ("WRAP_Vexo_rollingBrick", 32, 32, rolling_brick, "circle"),
-                                  ("WRAP_Vexo_Bubble", 32, 32, bubble, "circle"),
-                                  ("WRAP_Vexo_Gravity", 48, 48, gravity, "circle"),
-                                  ("WRAP_o_lock", 32, 32, o_lock, "rect"),
-                                  ("WRAP_o_spikes", 64, 64, o_spikes, "rect"),
-                                  ("WRAP_Vexo_Area_noclick_possable", 64, 64, noclick, "rect"),
-                                  ("WRAP_Vexo_spikes", 64, 16, vexo_spikes, "rect"),
-                                  ("WRAP_o_lock_key", 32, 32, o_lock_key, "rect"),
-                                  ("WRAP_o_herz", 32, 32, herz, "circle")):
-        write("spr_" + name, next(n), w, h, w // 2, h // 2, placeholder_of(fn(), shape))
+    for name, fn, shape in (("WRAP_Vexo_Brick", brick, "rect"),
+                            ("WRAP_Vexo_Solid_square", solid_square, "rect"),
+                            ("WRAP_Vexo_Solid_round", solid_round, "circle"),
+                            ("WRAP_Vexo_MetalBrick", metal_brick, "rect"),
+                            ("WRAP_Vexo_IceBrick", ice_brick, "rect"),
+                            ("WRAP_Vexo_create_brick", create_brick, "rect"),
+                            ("WRAP_Vexo_Needle", needle, "rect"),
+                            ("WRAP_Vexo_screw_tool", screw_tool, "circle"),
+                            ("WRAP_Vexo_MetalRing", metal_ring, "circle"),
+                            ("WRAP_Vexo_screw_fix", screw_fix, "circle"),
+                            ("WRAP_Vexo_gears", gears, "circle"),
+                            ("WRAP_Vexo_GrabAction", grab_action, "circle"),
+                            ("WRAP_Vexo_rollingBrick", rolling_brick, "circle"),
+                            ("WRAP_Vexo_Bubble", bubble, "circle"),
+                            ("WRAP_Vexo_Gravity", gravity, "circle"),
+                            ("WRAP_o_lock", o_lock, "rect"),
+                            ("WRAP_o_spikes", o_spikes, "rect"),
+                            ("WRAP_Vexo_Area_noclick_possable", noclick, "rect"),
+                            ("WRAP_Vexo_spikes", vexo_spikes, "rect"),
+                            ("WRAP_o_lock_key", o_lock_key, "rect"),
+                            ("WRAP_o_herz", herz, "circle")):
+        art = placeholder_of(fn(), shape)
+        w, h, _ = svg_parts(art)  # the body's own size, so a scale means the same on both
+        write("spr_" + name, next(n), w, h, w // 2, h // 2, art)
     write("spr_WRAP_Vexo_Hint", next(n), 48, 24, 24, 12, hint_placeholder(False))
     write("spr_WRAP_Vexo_Text", next(n), 48, 24, 24, 12, hint_placeholder(True))
     write("spr_Vexo_Hint", next(n), 64, 32, 32, 16, label_area())

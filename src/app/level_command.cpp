@@ -22,8 +22,9 @@ const char* level_usage_text() {
          "  play FILE   plays a level text file as the game plays a level from the store: one\n"
          "              placeholder per record, which turns into its body a frame later;\n"
          "              physics starts a second after that. The options are those of vexo\n"
-         "              itself (see vexo --help). The dump shows whether the level was\n"
-         "              solved: Vexo_Solved_Test with my_time=0 and a button_nextlevel.\n"
+         "              itself (see vexo --help) but --room and --room-file. The dump\n"
+         "              shows whether the level was solved: Vexo_Solved_Test with\n"
+         "              my_time=0 and a button_nextlevel.\n"
          "              Exit status 0 when it ran, 2 for a usage error or a file that is\n"
          "              not level text (unreadable, over 16 MiB, binary, not UTF-8, without\n"
          "              CR LF line ends, or cut short).\n"
@@ -50,33 +51,20 @@ void print_finding(std::FILE* out, const std::string& file, const LevelFinding& 
                f.message.c_str());
 }
 
-bool takes_value(const std::string& option) {
-  return option == "--frames" || option == "--seed" || option == "--input" || option == "--screenshot" ||
-         option == "--room";
-}
-
 int play(const std::vector<std::string>& args) {
-  std::string file;
-  std::vector<std::string> options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i].rfind("--", 0) == 0 || args[i] == "-h") {
-      options.push_back(args[i]);
-      if (takes_value(args[i]) && i + 1 < args.size()) options.push_back(args[++i]);
-    } else if (file.empty()) {
-      file = args[i];
-    } else {
-      return usage_error("level play takes one FILE, got \"" + file + "\" and \"" + args[i] + "\"");
-    }
-  }
   Options opt;
   std::string error;
-  if (!parse_options(options, opt, error)) return usage_error(error);
+  if (!parse_options(args, opt, error, true)) return usage_error(error);
   if (opt.help) {
     std::fputs(level_usage_text(), stdout);
     return 0;
   }
-  if (!opt.room.empty()) return usage_error("--room does not go with level play: the file is the room");
-  if (file.empty()) return usage_error("level play needs a FILE");
+  if (!opt.room.empty() || !opt.room_file.empty())
+    return usage_error("--room and --room-file do not go with level play: the file is the room");
+  if (opt.operands.size() != 1)
+    return usage_error(opt.operands.empty() ? "level play needs a FILE" : "level play takes one FILE");
+  const std::string file = opt.operands[0];
+  opt.operands.clear();
 
   std::string text;
   std::vector<LevelFinding> findings;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/level_text.hpp"
+#include "editor/WRAP_Background.hpp"
 #include "editor/WRAP_Vexo_Hint.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
@@ -18,6 +19,18 @@
 
 namespace vexo {
 namespace {
+
+// One set or get through the record protocol.
+void set_key(root_parent& e, const char* key, const char* value) {
+  e.data_input = key;
+  e.data_input2 = value;
+  e.set_edit_variable();
+}
+std::string get_key(root_parent& e, const char* key) {
+  e.data_input = key;
+  e.get_edit_variable();
+  return e.data_output;
+}
 
 std::string brick_record(int id, double x = 100, double y = 100) {
   return "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=" + std::to_string(static_cast<int>(x)) +
@@ -87,9 +100,7 @@ TEST(PlaceholderCaption, LineBreaksTravelAsSlashN) {
 
   // Two characters "/n" typed into a caption come back as a line break.
   auto& typed = game.make<WRAP_Vexo_Hint>(100, 100);
-  typed.data_input = "txt";
-  typed.data_input2 = "either/nor";
-  typed.set_edit_variable();
+  set_key(typed, "txt", "either/nor");
   EXPECT_EQ(typed.my_text, "either\r\nor");
 }
 
@@ -100,13 +111,9 @@ TEST(PlaceholderRecord, BaseKeysInOrderAndTheImageKeysAnsweredNearerTheRoot) {
   EXPECT_EQ(script_obj_2_text(brick),
             "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=320\r\ny=240\r\nia=0\r\nal=1\r\nib=16777215\r\nxs=1\r\nys=1\r\n"
             "mid=0\r\n");
-  brick.data_input = "ib";
-  brick.data_input2 = "255.9";
-  brick.set_edit_variable();
+  set_key(brick, "ib", "255.9");
   EXPECT_EQ(brick.image_blend, 255);
-  brick.data_input = "mid";
-  brick.data_input2 = "7";
-  brick.set_edit_variable();
+  set_key(brick, "mid", "7");
   EXPECT_EQ(brick.my_id, 7);
 }
 
@@ -251,6 +258,70 @@ TEST(PlaceholderDrawing, CaptionCentredAndIdAboveWhenLinkable) {
   EXPECT_EQ(id->y, 180);
   EXPECT_EQ(id->halign, HAlign::left);
   EXPECT_EQ(game.drawn().first_text("42"), nullptr);
+}
+
+std::vector<std::string> keys_of(const std::string& record) {
+  std::vector<std::string> keys;
+  for (const std::string& line : level_text_lines(record, LevelTextPath::standard))
+    keys.push_back(line.substr(0, line.find('=')));
+  return keys;
+}
+
+TEST(CatalogueKeys, ExtraKeysInTheirOrderAndTheirValues) {
+  test::EditorGame game;
+  game.add_editor_room();
+  const std::vector<std::string> base = {"x", "y", "ia", "al", "ib", "xs", "ys", "mid"};
+  auto with = [&](std::vector<std::string> extra, int times = 1) {
+    std::vector<std::string> keys = {"S2TXT_object_type"};
+    keys.insert(keys.end(), base.begin(), base.end());
+    for (int i = 0; i < times; ++i) keys.insert(keys.end(), extra.begin(), extra.end());
+    return keys;
+  };
+  const std::vector<std::string> hint_keys = {"txt", "s_always", "s_click", "s_never", "s_mouseover", "f_size"};
+  auto& hint = game.make<WRAP_Vexo_Hint>(100, 100);
+  auto& text = game.make<WRAP_Vexo_Text>(100, 100);
+  auto& link = game.make<WRAP_link>(100, 100);
+  auto& bg = game.make<WRAP_Background>(100, 100);
+  auto& edit = game.make<WRAP_user_is_allowed_2_edit>(10, 20);
+  EXPECT_EQ(keys_of(script_obj_2_text(hint)), with(hint_keys));
+  EXPECT_EQ(keys_of(script_obj_2_text(text)), with(hint_keys, 2));  // 20 key lines
+  EXPECT_EQ(keys_of(script_obj_2_text(link)), with({"l1", "l2"}));
+  EXPECT_EQ(keys_of(script_obj_2_text(bg)), with({"bg", "gx", "gy", "bgx", "bgy", "bgsx", "bgsy"}));
+  EXPECT_EQ(script_obj_2_text(edit).substr(script_obj_2_text(edit).find("\r\n") + 2), "x=10\r\ny=20\r\n");
+
+  // Hint values: flags as 1 or 0, the font size as a number.
+  const std::string hint_record = script_obj_2_text(hint);
+  EXPECT_NE(hint_record.find("\r\ns_always=1\r\ns_click=1\r\ns_never=0\r\ns_mouseover=1\r\nf_size=16\r\n"),
+            std::string::npos);
+
+  // Link ends: "0" while unbound; the end's id once bound; a set only names the id to find.
+  auto& brick = game.make<WRAP_Vexo_Brick>(300, 300);
+  brick.my_id = 7;
+  link.my_link1 = brick.id();
+  EXPECT_EQ(get_key(link, "l1"), "7");
+  EXPECT_EQ(get_key(link, "l2"), "0");
+  set_key(link, "l2", "7");
+  EXPECT_EQ(link.my_link2, kNoone);
+  EXPECT_EQ(link.my_link2_search4id, "7");
+  game.step();  // bound at the drawing
+  EXPECT_EQ(link.my_link2, brick.id());
+  EXPECT_EQ(link.my_link2_search4id, "0");
+
+  // Background: the name is kept as given; outside the editor nothing is applied to the room.
+  const auto before = game.scene().background();
+  set_key(bg, "bg", "spr_gras");
+  EXPECT_EQ(bg.my_background_image, 16);
+  set_key(bg, "bgsx", "2");
+  EXPECT_EQ(bg.my_bg_scale_x, 2);
+  EXPECT_EQ(game.scene().background().image, before.image);
+  bg.apply_settings();  // what the editor applies
+  EXPECT_EQ(game.scene().background().image, "spr_gras");
+  EXPECT_EQ(game.scene().background().xscale, 2);
+  EXPECT_TRUE(game.scene().background().htiled);
+  EXPECT_EQ(bg.my_text, "spr_gras");
+  set_key(bg, "bg", "no such picture");
+  bg.apply_settings();  // an unknown name wraps to the last picture
+  EXPECT_EQ(bg.my_background_image_name, "spr_back1");
 }
 
 }  // namespace

@@ -312,14 +312,16 @@ TEST(EditPermission, MarksEveryPlaceholderEditableAndOneIsLeft) {
   auto& brick = game.make<WRAP_Vexo_Brick>(300, 300);
   auto& first = game.make<WRAP_user_is_allowed_2_edit>(100, 100);
   auto& second = game.make<WRAP_user_is_allowed_2_edit>(200, 100);
-  first.image_xscale = 3;
+  second.image_xscale = 3;
   const EntityId first_id = first.id(), second_id = second.id();
   EXPECT_FALSE(brick.my_flag_editable);
   EXPECT_EQ(first.list_edit_variables, (std::vector<std::string>{"x", "y"}));
   game.step();
   EXPECT_TRUE(brick.my_flag_editable);
+  // The first to see another goes; the one left keeps its scales at 1.
+  EXPECT_EQ(game.scene().find(first_id), nullptr);
+  ASSERT_NE(game.scene().find(second_id), nullptr);
   EXPECT_EQ(game.all<WRAP_user_is_allowed_2_edit>().size(), 1u);
-  EXPECT_TRUE(game.scene().exists(first_id) != game.scene().exists(second_id));  // the surplus is gone
   EXPECT_EQ(game.first<WRAP_user_is_allowed_2_edit>().image_xscale, 1);
 }
 
