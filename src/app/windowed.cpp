@@ -19,8 +19,6 @@ bool ends_game(const SDL_Event& e) {
   return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
 }
 
-void show_system_pointer(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
-
 }  // namespace
 
 int run_windowed(Host& host, const Options& options) {
@@ -42,10 +40,9 @@ int run_windowed(Host& host, const Options& options) {
     return -1;
   }
   SdlRenderer& screen = *window;
-  host.renderer = std::move(window);
+  host.set_renderer(std::move(window));
   host.audio = std::make_unique<SdlAudio>();
   host.clock = std::make_unique<RealClock>();
-  host.services.show_system_pointer = &show_system_pointer;
   SDL_StartTextInput();
   host.start();
 
@@ -87,10 +84,7 @@ int run_windowed(Host& host, const Options& options) {
   }
   SDL_StopTextInput();
   // The window goes now; whatever still holds the services sees a null renderer.
-  host.renderer = std::make_unique<NullRenderer>();
-  host.renderer->set_catalog(&host.sprites);
-  host.services.renderer = host.renderer.get();
-  host.services.show_system_pointer = nullptr;
+  host.set_renderer(nullptr);
   return status;
 }
 

@@ -1,13 +1,14 @@
 // The start-up room's creation code: what every later room relies on.
 #include "core/globals.hpp"
 #include "core/registries.hpp"
+#include "platform/renderer.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
 namespace {
 
 void startup_room(Scene& scene) {
-  if (auto show = scene.services().show_system_pointer) show(false);
+  scene.services().renderer().show_system_pointer(false);
   Globals& g = globals(scene);
   script_S2TXT_init(g);
   script_BackGround_List_init(g);

@@ -117,4 +117,7 @@ inline constexpr int WRAP_link = 137;
 inline constexpr int WRAP_o_herz = 138;
 inline constexpr int WRAP_user_is_allowed_2_edit = 140;
 
+// Text workbench.
+inline constexpr int S2TXT_MultipleSelect = 1620;
+
 }  // namespace vexo::type_number

@@ -16,7 +16,7 @@ VEXO_DEFINE_TYPE(Vexo_Hint, type_number::Vexo_Hint, "Vexo_Hint", "spr_Vexo_Hint"
 VEXO_DEFINE_TYPE(Vexo_Text, type_number::Vexo_Text, "Vexo_Text", "spr_Vexo_Hint")
 
 void draw_outlined_caption(const Entity& e, std::string_view text, const char* font, int colour) {
-  Renderer* r = e.services().renderer;
+  Renderer* r = &e.services().renderer();
   if (!r) return;
   TextDraw d{.text = text, .font = font, .halign = HAlign::center, .valign = VAlign::middle};
   for (auto [dx, c] : {std::pair{-1, kWhite}, {1, kBlack}, {0, colour}}) {
@@ -44,7 +44,7 @@ void Vexo_Hint::on_left_release() {
 bool Vexo_Hint::caption_shown() const {
   if (my_showif_never) return false;
   if (my_showif_permanent) return true;
-  const Input* in = services().input;
+  const Input* in = &services().input();
   return my_showif_mouseover && in && Scene::point_in_area(*this, in->x(0), in->y(0));
 }
 

@@ -76,7 +76,7 @@ void WRAP_Background::apply_settings() {
   if (my_background_image < 0) my_background_image = last;
   my_background_image_name = g.global_list_of_BackGrounds_name[my_background_image];
   my_background_image_id = g.global_list_of_BackGrounds_id[my_background_image];
-  const SpriteCatalog* sprites = services().sprites;
+  const SpriteCatalog* sprites = &services().sprites();
   if (!sprites || !sprites->get(my_background_image_id)) {
     my_background_image_id = kFallbackImage;
     my_background_image_name = "spr_grid_4x4";

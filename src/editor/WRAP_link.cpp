@@ -97,7 +97,7 @@ void WRAP_link::on_end_draw() {
   image_yscale = kScale;
   image_index = (my_link1 == kNoone || my_link2 == kNoone) ? 1 : 0;
   if (my_show_lines_active) {
-    if (Renderer* r = services().renderer)
+    if (Renderer* r = &services().renderer())
       for (EntityId end : {my_link1, my_link2})
         if (const Entity* e = scene().find(end)) r->draw_line({.x1 = x, .y1 = y, .x2 = e->x, .y2 = e->y});
     if (timer(kLinesTimer) <= 0) set_timer(kLinesTimer, kLinesSeconds * scene().room_speed());
@@ -116,7 +116,7 @@ void WRAP_link::join() {
   Entity* a = live_of(my_link1);
   Entity* b = live_of(my_link2);
   if (a && b) {
-    if (Physics* p = services().physics) {
+    if (Physics* p = &services().physics()) {
       RevoluteJoint j;
       j.limit = true;
       j.lower = j.upper = 0;

@@ -26,7 +26,7 @@ void o_level_file::on_step() {
 }
 
 void o_level_file::on_end_draw() {
-  Renderer* r = services().renderer;
+  Renderer* r = &services().renderer();
   const std::string& name = globals(scene()).level_file_name;
   if (!r || name.empty()) return;
   TextDraw d{.text = name, .font = "font0", .x = x + 1, .y = y + 1, .colour = kBlack, .halign = HAlign::center,

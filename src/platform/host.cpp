@@ -38,23 +38,30 @@ void Host::wire() {
   if (!http) http = std::make_unique<ScriptedHttp>();
   if (!clipboard) clipboard = std::make_unique<MemoryClipboard>();
   if (!files) files = std::make_unique<ScriptedFiles>();
-  services.renderer = renderer.get();
   renderer->set_catalog(&sprites);
-  services.physics = physics.get();
-  services.input = &input;
-  services.audio = audio.get();
-  services.http = http.get();
-  services.clipboard = clipboard.get();
-  services.files = files.get();
-  services.clock = clock.get();
-  services.random = &random;
-  services.log = &log;
-  services.sprites = &sprites;
+  services_ = std::make_unique<Services>(Services::Adapters{.renderer = *renderer,
+                                                            .physics = *physics,
+                                                            .input = input,
+                                                            .audio = *audio,
+                                                            .http = *http,
+                                                            .clipboard = *clipboard,
+                                                            .files = *files,
+                                                            .clock = *clock,
+                                                            .random = random,
+                                                            .log = log,
+                                                            .sprites = sprites});
+}
+
+void Host::set_renderer(std::unique_ptr<Renderer> r) {
+  if (!r) r = std::make_unique<NullRenderer>();
+  r->set_catalog(&sprites);
+  if (services_) services_->set_renderer(*r);
+  renderer.swap(r);
 }
 
 Scene& Host::start() {
   wire();
-  scene_ = std::make_unique<Scene>(services, rooms);
+  scene_ = std::make_unique<Scene>(*services_, rooms);
   scene_->start();
   if (on_start) on_start(*scene_);
   if (start_room > 0) scene_->goto_room(start_room);

@@ -33,9 +33,10 @@ class Host {
   Host();
   ~Host();
 
-  // Adapters; replace before start(). The host owns them. Unset ones become the Box2D world
-  // (deterministic, so headless runs use it too) or doubles: null renderer and sound, frame
-  // clock, in-memory clipboard and files, scripted HTTP.
+  // Adapters; replace before start(), except the renderer, which set_renderer() swaps at any
+  // time. The host owns them. Unset ones become the Box2D world (deterministic, so headless runs
+  // use it too) or doubles: null renderer and sound, frame clock, in-memory clipboard and files,
+  // scripted HTTP.
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<Physics> physics;
   std::unique_ptr<Audio> audio;
@@ -47,7 +48,11 @@ class Host {
   Random random;
   Log log;
   SpriteCatalog sprites;
-  Services services;
+
+  // Puts a new renderer in place, for the scene too once it runs; the old one is dropped after.
+  void set_renderer(std::unique_ptr<Renderer> r);
+  // Every adapter, once start() has put them in place.
+  Services& services() { return *services_; }
 
   // Reads the sprite manifest and the room list from the assets directory. Problems are
   // appended to `errors`; what could be read is kept. False when there is no game to run: the
@@ -77,6 +82,7 @@ class Host {
 
  private:
   void wire();
+  std::unique_ptr<Services> services_;
   std::unique_ptr<Scene> scene_;
 };
 

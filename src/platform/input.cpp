@@ -57,6 +57,7 @@ void Input::begin_frame() {
   }
   pressed_keys_.clear();
   released_keys_.clear();
+  typed_this_frame_ = false;
 }
 
 void Input::move(int dev, double x, double y) {
@@ -102,6 +103,7 @@ void Input::text(std::string_view utf8) {
   std::size_t start = utf8.size() - 1;
   while (start > 0 && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) --start;
   last_char_.assign(utf8.substr(start));
+  typed_this_frame_ = true;
 }
 
 bool Input::key_held(int code) const {

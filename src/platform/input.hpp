@@ -53,6 +53,9 @@ class Input {
   // The last typed character (UTF-8); the game may clear or change it.
   const std::string& last_char() const { return last_char_; }
   void set_last_char(std::string c) { last_char_ = std::move(c); }
+  // Whether a character was typed in this frame: a character left over from an earlier frame
+  // belongs to no key press of this one.
+  bool typed_this_frame() const { return typed_this_frame_; }
 
  private:
   struct Device {
@@ -65,6 +68,7 @@ class Input {
   std::array<Device, kPointerDevices> dev_{};
   std::vector<int> held_keys_, pressed_keys_, released_keys_;
   std::string last_char_;
+  bool typed_this_frame_ = false;
 };
 
 }  // namespace vexo

@@ -134,6 +134,9 @@ class Renderer {
   SpriteCatalog* catalog() const { return catalog_; }
 
   virtual void begin_frame(const FrameInfo& frame) {}
+  // Hides or shows the system's own mouse pointer over the window; a renderer without a window
+  // has none.
+  virtual void show_system_pointer(bool show) {}
   virtual void end_frame() {}
   virtual void draw_sprite(const SpriteDraw& d) {}
   virtual void draw_line(const LineDraw& d) {}

@@ -297,6 +297,10 @@ void SdlRenderer::draw_particles(bool above) {
   }
 }
 
+void SdlRenderer::show_system_pointer(bool show) {
+  if (video_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void SdlRenderer::draw_sprite(const SpriteDraw& d) {
   const SpriteInfo* info = catalog() ? catalog()->get(d.sprite) : nullptr;
   if (!info || d.alpha <= 0) return;

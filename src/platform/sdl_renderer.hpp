@@ -61,6 +61,7 @@ class SdlRenderer final : public Renderer {
 
   void set_catalog(SpriteCatalog* catalog) override;
   void begin_frame(const FrameInfo& frame) override;
+  void show_system_pointer(bool show) override;
   void end_frame() override;
   void draw_sprite(const SpriteDraw& d) override;
   void draw_line(const LineDraw& d) override;

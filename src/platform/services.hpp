@@ -1,6 +1,7 @@
 #pragma once
 // The services the runtime passes down to every entity. Non-owning: whoever builds the game
-// (the program or the test harness) owns the adapters.
+// (the program or the test harness, through Host) owns the adapters. Every service is there by
+// construction, so game code never checks for one; headless runs get the null adapters.
 namespace vexo {
 
 class Renderer;
@@ -15,20 +16,54 @@ class Random;
 class Log;
 class SpriteCatalog;
 
-struct Services {
-  Renderer* renderer = nullptr;
-  Physics* physics = nullptr;
-  Input* input = nullptr;
-  Audio* audio = nullptr;
-  Http* http = nullptr;
-  Clipboard* clipboard = nullptr;
-  Files* files = nullptr;
-  Clock* clock = nullptr;
-  Random* random = nullptr;
-  Log* log = nullptr;
-  SpriteCatalog* sprites = nullptr;
-  // Hides or shows the system's own mouse pointer.
-  void (*show_system_pointer)(bool show) = nullptr;
+class Services {
+ public:
+  struct Adapters {
+    Renderer& renderer;
+    Physics& physics;
+    Input& input;
+    Audio& audio;
+    Http& http;
+    Clipboard& clipboard;
+    Files& files;
+    Clock& clock;
+    Random& random;
+    Log& log;
+    SpriteCatalog& sprites;
+  };
+  explicit Services(const Adapters& a)
+      : renderer_(&a.renderer), physics_(&a.physics), input_(&a.input), audio_(&a.audio), http_(&a.http),
+        clipboard_(&a.clipboard), files_(&a.files), clock_(&a.clock), random_(&a.random), log_(&a.log),
+        sprites_(&a.sprites) {}
+
+  Renderer& renderer() const { return *renderer_; }
+  Physics& physics() const { return *physics_; }
+  Input& input() const { return *input_; }
+  Audio& audio() const { return *audio_; }
+  Http& http() const { return *http_; }
+  Clipboard& clipboard() const { return *clipboard_; }
+  Files& files() const { return *files_; }
+  Clock& clock() const { return *clock_; }
+  Random& random() const { return *random_; }
+  Log& log() const { return *log_; }
+  SpriteCatalog& sprites() const { return *sprites_; }
+
+  // The renderer is the one service that may change while the game runs (a window that opens
+  // or closes); Host::set_renderer is the way to do it.
+  void set_renderer(Renderer& r) { renderer_ = &r; }
+
+ private:
+  Renderer* renderer_;
+  Physics* physics_;
+  Input* input_;
+  Audio* audio_;
+  Http* http_;
+  Clipboard* clipboard_;
+  Files* files_;
+  Clock* clock_;
+  Random* random_;
+  Log* log_;
+  SpriteCatalog* sprites_;
 };
 
 }  // namespace vexo

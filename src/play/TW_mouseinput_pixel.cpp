@@ -34,18 +34,17 @@ void TW_mouseinput_pixel::deliver(const char* message) {
 }
 
 void TW_mouseinput_pixel::on_begin_step() {
-  const Input* in = services().input;
-  if (!in) return;
+  const Input& in = services().input();
   const bool blocked = in_noclick_area(scene(), x, y);
   if (!blocked) {
-    if (in->released(dev, Button::left)) deliver("mk_left_released");
-    if (in->released(dev, Button::right)) deliver("mk_right_released");
-    if (in->held(dev, Button::left)) deliver("mk_left_down");
+    if (in.released(dev, Button::left)) deliver("mk_left_released");
+    if (in.released(dev, Button::right)) deliver("mk_right_released");
+    if (in.held(dev, Button::left)) deliver("mk_left_down");
   }
-  if (!in->any_held(dev)) my_data4user_event_0.clear();
-  if (dev == 0 || in->any_held(dev)) {
-    x = in->x(dev);
-    y = in->y(dev);
+  if (!in.any_held(dev)) my_data4user_event_0.clear();
+  if (dev == 0 || in.any_held(dev)) {
+    x = in.x(dev);
+    y = in.y(dev);
   } else {
     x = kParked;
     y = kParked;

@@ -58,10 +58,10 @@ void Vexo_GrabAction::count_colour_condition() {
 
 void Vexo_GrabAction::pull() {
   Scene& s = scene();
-  if (Log* log = services().log) log->line("mouse left down");
+  services().log().line("mouse left down");
   auto* sender = s.find<TW_mouseinput_pixel>(my_id4user_event_0);
   if (!sender) {
-    if (Log* log = services().log) log->line("mouse cursor not found");
+    services().log().line("mouse cursor not found");
     return;
   }
   if (sender->my_data4user_event_0 != kLeftDown) {
@@ -72,8 +72,7 @@ void Vexo_GrabAction::pull() {
   const bool within = std::abs(px - x) <= display_width() / 2 && std::abs(py - y) <= display_height() / 2;
   if (!within && !my_active) return;
   my_active = true;
-  if (Physics* physics = services().physics)
-    physics->apply_force(id(), pull_force(x, px, my_max_force), pull_force(y, py, my_max_force), x, y);
+  services().physics().apply_force(id(), pull_force(x, px, my_max_force), pull_force(y, py, my_max_force), x, y);
 }
 
 void Vexo_GrabAction::on_step() {
@@ -91,13 +90,12 @@ void Vexo_GrabAction::on_step() {
 void Vexo_GrabAction::on_end_draw() {
   Vexo_parent_blocking_lockable::on_end_draw();
   if (my_colorcondition_bricks == 0) return;
-  Renderer* r = services().renderer;
-  if (!r) return;
+  Renderer& r = services().renderer();
   const std::string label = "! " + std::to_string(my_colorcondition_bricks);
-  r->draw_text({.text = label, .font = "font0", .x = x + 2, .y = y + 2, .colour = kBlack});
-  r->draw_text({.text = label, .font = "font0", .x = x, .y = y});
+  r.draw_text({.text = label, .font = "font0", .x = x + 2, .y = y + 2, .colour = kBlack});
+  r.draw_text({.text = label, .font = "font0", .x = x, .y = y});
   if (Entity* sender = scene().find<TW_mouseinput_pixel>(my_id4user_event_0))
-    r->draw_line({.x1 = x, .y1 = y, .x2 = sender->x, .y2 = sender->y});
+    r.draw_line({.x1 = x, .y1 = y, .x2 = sender->x, .y2 = sender->y});
 }
 
 void Vexo_GrabAction::on_room_start() { set_timer(kRingTimer, 1); }

@@ -15,10 +15,9 @@ VEXO_DEFINE_TYPE(Vexo_Gravity, type_number::Vexo_Gravity, "Vexo_Gravity", "spr_V
 void Vexo_Gravity::on_create() { my_WRAP_type = 130; }
 
 void Vexo_Gravity::on_left_held() {
-  const Input* in = services().input;
-  if (!in) return;
+  const Input& in = services().input();
   // +90 because rotation 0 points down, not right: gravity then points at the mouse.
-  image_angle = std::fmod(point_direction(x, y, in->x(0), in->y(0)) + 90, 360.0);
+  image_angle = std::fmod(point_direction(x, y, in.x(0), in.y(0)) + 90, 360.0);
 }
 
 void Vexo_Gravity::on_step() {

@@ -50,8 +50,8 @@ void Vexo_Solved_Test::on_room_start() {
   level_name = level_name_of_room(s.room_name());
   // The start-up room raises the pause flag without pausing the world; a level must not start
   // with its clicks refused. A world really paused (a menu opened in the previous room) stays so.
-  const Physics* physics = s.services().physics;
-  if (!level_name.empty() && physics_pause_flag(s) && !(physics && physics->paused()))
+  const Physics& physics = s.services().physics();
+  if (!level_name.empty() && physics_pause_flag(s) && !physics.paused())
     script_physics_pause_enable(s, false);
 }
 
@@ -120,16 +120,15 @@ std::string Vexo_Solved_Test::display_text() const {
 void Vexo_Solved_Test::on_end_draw() {
   if (level_name.empty()) return;
   image_angle = std::fmod(image_angle + 3, 360.0);
-  Renderer* r = services().renderer;
-  if (!r) return;
+  Renderer& r = services().renderer();
   const std::string text = display_text();
   TextDraw label{.text = text, .font = "font0", .x = x + 1, .y = y + 2, .colour = kBlack, .halign = HAlign::center,
                  .valign = VAlign::middle};
-  r->draw_text(label);  // the shadow, then the text over it
+  r.draw_text(label);  // the shadow, then the text over it
   label.x = x;
   label.y = y;
   label.colour = kWhite;
-  r->draw_text(label);
+  r.draw_text(label);
 }
 
 void Vexo_Solved_Test::fields(FieldList<Vexo_Solved_Test>& f) {

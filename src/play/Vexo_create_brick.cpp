@@ -44,8 +44,7 @@ void Vexo_create_brick::fade_and_cycle() {
 
 void Vexo_create_brick::on_begin_draw() {
   // At the body limit the waiting bricks wait on, until bodies go.
-  const Physics* physics = services().physics;
-  if (my_flag_2produce != 0 && !(physics && physics->at_body_limit())) produce();
+  if (my_flag_2produce != 0 && !services().physics().at_body_limit()) produce();
   fade_and_cycle();
 }
 

@@ -25,7 +25,7 @@ o_herz* choose_heart(Scene& scene) {
   const int hearts = scene.count<o_herz>();
   if (hearts == 0) return nullptr;
   if (hearts == 1) return scene.first<o_herz>();
-  Random& r = *scene.services().random;
+  Random& r = scene.services().random();
   const double px = r.below(scene.room_width());
   const double py = r.below(scene.room_height());
   return scene.nearest<o_herz>(px, py);
@@ -85,11 +85,10 @@ void Vexo_parent_blocking::update_spikes() {
 void Vexo_parent_blocking::on_step() { update_spikes(); }
 
 void draw_lines_to(const Entity& from, const std::vector<EntityId>& links) {
-  Renderer* r = from.services().renderer;
-  if (!r) return;
+  Renderer& r = from.services().renderer();
   for (EntityId id : links)
     if (Entity* other = from.scene().find(id))
-      r->draw_line({.x1 = from.x, .y1 = from.y, .x2 = other->x, .y2 = other->y});
+      r.draw_line({.x1 = from.x, .y1 = from.y, .x2 = other->x, .y2 = other->y});
 }
 
 void Vexo_parent_blocking::draw_link_lines() {
@@ -104,21 +103,20 @@ void Vexo_parent_blocking::on_end_draw() { draw_link_lines(); }
 
 void Vexo_parent_blocking::on_end_step() {
   if (!my_spikes_on || !scene().exists(my_spikes)) return;
-  Physics* physics = services().physics;
-  if (!physics) return;
-  physics->touching_of(id(), touching_);
+  Physics& physics = services().physics();
+  physics.touching_of(id(), touching_);
   for (EntityId other : touching_) join_by_spikes(other);
 }
 
 void Vexo_parent_blocking::join_by_spikes(EntityId other) {
   if (!scene().exists(other)) return;
   if (std::find(link2_list.begin(), link2_list.end(), other) != link2_list.end()) return;
-  Physics* physics = services().physics;
+  Physics& physics = services().physics();
   for (std::size_t i = 0; i < joint_partners_.size(); ++i)
-    if (joint_partners_[i] == other && physics->joint_exists(my_joint_list[i])) return;
+    if (joint_partners_[i] == other && physics.joint_exists(my_joint_list[i])) return;
   RevoluteJoint locked_angle;
   locked_angle.limit = true;
-  const JointId joint = physics->add_revolute(id(), other, x, y, locked_angle);
+  const JointId joint = physics.add_revolute(id(), other, x, y, locked_angle);
   if (joint == kNoJoint) return;
   my_joint_list.push_back(joint);
   joint_partners_.push_back(other);
@@ -129,8 +127,7 @@ void Vexo_parent_blocking::handle_pointer_message() {
   if (my_data4user_event_0 != "mk_right_released") return;
   my_spikes_on = !my_spikes_on;
   if (!my_spikes_on && !my_joint_list.empty()) {
-    if (Physics* physics = services().physics)
-      for (JointId j : my_joint_list) physics->remove_joint(j);
+    for (JointId j : my_joint_list) services().physics().remove_joint(j);
     my_joint_list.clear();
     joint_partners_.clear();
   }

@@ -15,12 +15,11 @@ VEXO_DEFINE_TYPE(Vexo_spikes, type_number::Vexo_spikes, "Vexo_spikes", "spr_Vexo
 void Vexo_spikes::on_create() { my_WRAP_type = 135; }
 
 void Vexo_spikes::on_end_draw() {
-  Random& r = *services().random;
+  Random& r = services().random();
   if (r.below(100) < 5) {
     const Point p = random_point_in_area(*this, r);
-    if (Renderer* renderer = services().renderer)
-      renderer->effect(
-          {.kind = EffectKind::spark, .size = effect_size::large, .x = p.x, .y = p.y, .colour = kSparkColour});
+    services().renderer().effect(
+        {.kind = EffectKind::spark, .size = effect_size::large, .x = p.x, .y = p.y, .colour = kSparkColour});
   }
   // One a frame: a pile on the strip goes brick by brick.
   if (Entity* brick = scene().first_overlapping(*this, Vexo_Brick::static_type())) scene().destroy(*brick);

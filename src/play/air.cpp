@@ -18,7 +18,7 @@ VEXO_DEFINE_TYPE(Vexo_AirParticle, type_number::Vexo_AirParticle, "Vexo_AirParti
 void Vexo_Emitter_Air::on_create() { image_alpha = 0.3; }
 
 void Vexo_Emitter_Air::on_step() {
-  Random& r = *services().random;
+  Random& r = services().random();
   const double px = x + (r.unit() - 0.5) * display_width();
   const double py = y + (r.unit() - 0.5) * display_height();
   const double d = depth, angle = image_angle;
@@ -42,10 +42,9 @@ void Vexo_AirParticle::on_step() {
   under_.clear();  // the query appends
   scene().entities_at(Vexo_parent_blocking::static_type(), x, y, under_);
   if (under_.empty()) return;
-  Physics* physics = services().physics;
-  if (!physics) return;
+  Physics& physics = services().physics();
   const double push = my_v * my_life * kPush;
-  for (Entity* body : under_) physics->apply_force(body->id(), sx * push, sy * push, body->x, body->y);
+  for (Entity* body : under_) physics.apply_force(body->id(), sx * push, sy * push, body->x, body->y);
 }
 
 void Vexo_AirParticle::on_outside_room() { scene().destroy(*this); }

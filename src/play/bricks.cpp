@@ -34,12 +34,11 @@ constexpr double kFastSpeed = 0.5;  // pixels per frame
 constexpr FixtureRules kBrickRules{.rounded_edge_box = true, .circle_equal_scales = true};
 
 void play_sound(Entity& e, const char* name) {
-  if (Audio* a = e.services().audio) a->play(name, kSoundPriority);
+  e.services().audio().play(name, kSoundPriority);
 }
 
 int sprite_number(const Entity& e, const char* name) {
-  const SpriteCatalog* c = e.services().sprites;
-  return c ? c->number(name) : -1;
+  return e.services().sprites().number(name);
 }
 
 // What sets one brick kind apart: its placeholder type, its kind name and its material. A type
@@ -103,7 +102,7 @@ void Vexo_Brick::colour_read() {
 
 void Vexo_Brick::decay_tick() {
   my_ok = std::max(0, my_ok - 1);
-  if (Physics* p = services().physics; p && p->speed(id()) > kFastSpeed) my_ok = 0;
+  if (services().physics().speed(id()) > kFastSpeed) my_ok = 0;
   set_timer(0, scene().room_speed());
 }
 
@@ -124,22 +123,17 @@ void Vexo_Brick::on_step() {
 
 void Vexo_Brick::on_outside_room() {
   if (my_failed) return;
-  Physics* physics = services().physics;
-  const Point at = physics && physics->has_body(id()) ? physics->position(id()) : Point{x, y};
+  Physics& physics = services().physics();
+  const Point at = physics.has_body(id()) ? physics.position(id()) : Point{x, y};
   if (at.y <= scene().room_height()) return;
   if (o_herz* heart = scene().first<o_herz>()) {
-    if (physics) {
-      physics->set_position(*this, heart->x, heart->y);
-      physics->set_velocity(id(), 0, 0);
-    } else {
-      x = static_cast<double>(heart->x);
-      y = static_cast<double>(heart->y);
-    }
+    physics.set_position(*this, heart->x, heart->y);
+    physics.set_velocity(id(), 0, 0);
   } else if (white()) {
     scene().destroy(*this);
   } else {
     my_failed = true;
-    if (physics) physics->set_enabled(id(), false);
+    physics.set_enabled(id(), false);
   }
 }
 
@@ -150,13 +144,12 @@ void Vexo_Brick::on_begin_draw() {
 }
 
 void Vexo_Brick::draw_markers() {
-  Renderer* r = services().renderer;
-  if (!r) return;
+  Renderer& r = services().renderer();
   if (!white()) draw_colour_cue(*this, cue_sprite_, my_color);
   if (my_locked) {
-    if (locked_sprite_ >= 0) r->draw_sprite({.sprite = locked_sprite_, .x = x, .y = y});
+    if (locked_sprite_ >= 0) r.draw_sprite({.sprite = locked_sprite_, .x = x, .y = y});
   } else if (my_ok < 1 && not_ok_sprite_ >= 0) {
-    r->draw_sprite({.sprite = not_ok_sprite_, .x = x, .y = y});
+    r.draw_sprite({.sprite = not_ok_sprite_, .x = x, .y = y});
   }
 }
 
@@ -176,8 +169,8 @@ void Vexo_Brick::handle_pointer_message() {
   }
   if (any_tool_away_from_home(s)) return;
   if (!white()) return;
-  const Input* in = services().input;
-  if (in && in_noclick_area(s, in->x(0), in->y(0))) {
+  const Input& in = services().input();
+  if (in_noclick_area(s, in.x(0), in.y(0))) {
     play_sound(*this, "snd_e_no");
     return;
   }
@@ -214,11 +207,11 @@ double Vexo_Bubble::lift() const { return 3000 * image_xscale * image_yscale * s
 
 void Vexo_Bubble::on_begin_step() {
   if (physics_pause_flag(scene())) return;
-  if (Physics* p = services().physics) p->apply_force(id(), 0, -lift(), x, y);
+  services().physics().apply_force(id(), 0, -lift(), x, y);
 }
 
 void Vexo_Bubble::on_destroy() {
-  if (Audio* a = services().audio) a->play("snd_plop", kSoundPriority);
+  services().audio().play("snd_plop", kSoundPriority);
 }
 
 }  // namespace vexo

@@ -25,7 +25,7 @@ VEXO_DEFINE_TYPE(o_button_LevelChoose, type_number::o_button_LevelChoose, "o_but
 namespace {
 constexpr double kInFront = 500;
 
-double seconds(const Entity& e) { return e.services().clock->now_ms() / 1000; }
+double seconds(const Entity& e) { return e.services().clock().now_ms() / 1000; }
 }  // namespace
 
 void button_parent::on_begin_draw() {
@@ -54,8 +54,7 @@ void button_nextlevel::on_create() {
 void button_nextlevel::button_action() { scene().goto_next_room(); }
 
 void button_nextlevel::on_end_draw() {
-  Renderer* r = services().renderer;
-  if (!r) return;
+  Renderer& r = services().renderer();
   const std::string_view text = kRingText;
   const double w = display_width(), h = display_height();
   const double t = seconds(*this);
@@ -67,11 +66,11 @@ void button_nextlevel::on_end_draw() {
     const double cx = x + w / 2 * std::sin(a), cy = y + h / 2 * std::cos(a);
     TextDraw d{.text = letter, .font = "font0", .x = cx + 1, .y = cy + 1, .colour = kBlack, .halign = HAlign::center,
                .valign = VAlign::middle};
-    r->draw_text(d);  // the shadow, then the letter over it
+    r.draw_text(d);  // the shadow, then the letter over it
     d.x = cx;
     d.y = cy;
     d.colour = kWhite;
-    r->draw_text(d);
+    r.draw_text(d);
   }
 }
 

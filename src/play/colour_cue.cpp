@@ -30,8 +30,8 @@ void draw_colour_cue(const Entity& e, int cue_sprite, int colour) {
   if (cue_sprite < 0) return;
   const int frame = colour_cue_frame(colour);
   if (frame < 0) return;
-  if (Renderer* r = e.services().renderer)
-    r->draw_sprite({.sprite = cue_sprite, .frame = double(frame), .x = e.x, .y = e.y, .alpha = 0.85});
+  e.services().renderer().draw_sprite(
+      {.sprite = cue_sprite, .frame = double(frame), .x = e.x, .y = e.y, .alpha = 0.85});
 }
 
 }  // namespace vexo

@@ -13,8 +13,7 @@ std::vector<Point> rounded_edge_box_points(double w, double h) {
 }
 
 void rebuild_body_fixture(Entity& e, FixtureFields& f, const FixtureRules& rules) {
-  Physics* physics = e.services().physics;
-  if (!physics) return;
+  Physics& physics = e.services().physics();
   const std::string& kind = f.my_fixture_type;
   if (kind == "circle" && rules.circle_equal_scales) e.image_yscale = static_cast<double>(e.image_xscale);
   const double w = std::abs(e.display_width());
@@ -35,7 +34,7 @@ void rebuild_body_fixture(Entity& e, FixtureFields& f, const FixtureRules& rules
   m.group = f.my_collision_group;
   m.linear_damping = f.my_linear_damping;
   m.angular_damping = f.my_angular_damping;
-  f.my_fixture = physics->set_fixture(e, shape, m) ? e.id() : kNoFixture;
+  f.my_fixture = physics.set_fixture(e, shape, m) ? e.id() : kNoFixture;
 }
 
 }  // namespace vexo

@@ -39,10 +39,10 @@ void Vexo_link_joint::join_ends() {
       s.first_at<Vexo_MetalRing>(ends.e1.x, ends.e1.y) || s.first_at<Vexo_MetalRing>(ends.e2.x, ends.e2.y);
   if (at_ring) {
     make_ring_rope(*first, second->id());
-  } else if (Physics* physics = services().physics) {
+  } else {
     RevoluteJoint rigid;
     rigid.limit = true;
-    physics->add_revolute(first->id(), second->id(), first->x, first->y, rigid);
+    services().physics().add_revolute(first->id(), second->id(), first->x, first->y, rigid);
   }
   first->link2 = second->id();
   second->link2 = first->id();

@@ -28,7 +28,7 @@ void o_lock::on_timer(int timer) {
 void o_lock_key::on_create() { my_WRAP_type = 136; }
 
 void o_lock_key::on_step() {
-  Random& r = *services().random;
+  Random& r = services().random();
   const double x0 = x, y0 = y;
   bool unlocked = false;
   scene().for_each<Vexo_parent_blocking_lockable>([&](Vexo_parent_blocking_lockable& body) {

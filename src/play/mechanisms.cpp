@@ -19,8 +19,8 @@ constexpr FixtureRules kPinRules{.rounded_edge_box = false, .circle_equal_scales
 constexpr FixtureRules kGearRules{.rounded_edge_box = false, .circle_equal_scales = true};
 
 bool has_fixture(const Entity& e) {
-  const Physics* physics = e.services().physics;
-  return physics && physics->has_fixture(e.id());
+  const Physics& physics = e.services().physics();
+  return physics.has_fixture(e.id());
 }
 }  // namespace
 
@@ -36,12 +36,11 @@ void Vexo_screw_fix::on_create() {
 void Vexo_screw_fix::rebuild_fixture() { rebuild_body_fixture(*this, *this, kPinRules); }
 
 void Vexo_screw_fix::hold(EntityId body) {
-  Physics* physics = services().physics;
-  if (!physics) return;
+  Physics& physics = services().physics();
   // A rope of length 1 between two anchors at the pin: the body swings about the pin; the
   // friction keeps it from sliding along the rope's slack.
-  physics->add_rope(id(), body, x, y, x, y, 1);
-  physics->add_friction(id(), body, x, y, kHoldForce, 0);
+  physics.add_rope(id(), body, x, y, x, y, 1);
+  physics.add_friction(id(), body, x, y, kHoldForce, 0);
 }
 
 void Vexo_screw_fix::on_timer(int timer) {
@@ -74,15 +73,14 @@ void Vexo_gears::rebuild_fixture() { rebuild_body_fixture(*this, *this, kGearRul
 
 void Vexo_gears::on_timer(int timer) {
   if (timer != kJoinTimer) return;
-  Physics* physics = services().physics;
-  if (!physics) return;
+  Physics& physics = services().physics();
   std::vector<Entity*> found;
   scene().overlapping(*this, Vexo_Brick::static_type(), found);
   RevoluteJoint motor;
   motor.motor = true;
   motor.motor_speed = kMotorSpeed;
   motor.max_motor_torque = kMotorTorque;
-  for (Entity* brick : found) physics->add_revolute(id(), brick->id(), x, y, motor);
+  for (Entity* brick : found) physics.add_revolute(id(), brick->id(), x, y, motor);
 }
 
 void Vexo_gears::fields(FieldList<Vexo_gears>& f) { add_fixture_fields(f); }

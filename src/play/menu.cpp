@@ -53,15 +53,14 @@ void MENU_mainbutton::button_action() {
 }
 
 void MENU_mainbutton::on_end_draw() {
-  Renderer* r = services().renderer;
-  if (!r) return;
+  Renderer& r = services().renderer();
   TextDraw label{.text = my_function, .font = "Impact24_ABC", .x = x - 1, .y = y - 1, .colour = kBlack,
                  .halign = HAlign::center, .valign = VAlign::middle};
-  r->draw_text(label);  // the shadow, then the label over it
+  r.draw_text(label);  // the shadow, then the label over it
   label.x = x;
   label.y = y;
   label.colour = kWhite;
-  r->draw_text(label);
+  r.draw_text(label);
 }
 
 void MENU_mainbutton::fields(FieldList<MENU_mainbutton>& f) { f.add("my_function", &MENU_mainbutton::my_function); }

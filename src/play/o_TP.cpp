@@ -25,18 +25,17 @@ void o_TP::on_create() {
 }
 
 void o_TP::sparkle() {
-  const Point p = random_point_in_area(*this, *services().random);
-  if (Renderer* r = services().renderer) {
-    r->effect({.kind = EffectKind::spark, .size = effect_size::medium, .x = p.x, .y = p.y, .colour = my_color,
-               .above = false});
-    r->effect({.kind = EffectKind::spark, .size = effect_size::small, .x = p.x, .y = p.y, .above = false});
-  }
+  const Point p = random_point_in_area(*this, services().random());
+  Renderer& r = services().renderer();
+  r.effect({.kind = EffectKind::spark, .size = effect_size::medium, .x = p.x, .y = p.y, .colour = my_color,
+            .above = false});
+  r.effect({.kind = EffectKind::spark, .size = effect_size::small, .x = p.x, .y = p.y, .above = false});
 }
 
 o_TP* o_TP::pick_target() {
   Scene& s = scene();
   const int n = s.count<o_TP>();
-  const auto place = static_cast<int>(std::floor(services().random->below(n - 1)));
+  const auto place = static_cast<int>(std::floor(services().random().below(n - 1)));
   o_TP* at_place = nullptr;
   o_TP* next = nullptr;
   int i = 0;
@@ -75,7 +74,7 @@ void o_TP::on_step() {
   // Busy target: try again next frame.
   if (!target || occupied_at(target->x, target->y)) return;
   target->my_dont_send_o = body->id();
-  if (Physics* physics = services().physics) physics->set_position(*body, target->x, target->y);
+  services().physics().set_position(*body, target->x, target->y);
 }
 
 void o_TP::fields(FieldList<o_TP>& f) {

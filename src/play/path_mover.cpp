@@ -79,7 +79,7 @@ void o_mover_o::on_step() {
   const Path* found = followed_path();
   const Path& path = found ? *found : kNoPath;
   Scene& s = scene();
-  Physics* physics = services().physics;
+  Physics& physics = services().physics();
   bool dropped = false;
   for (std::size_t k = 0; k < my_list_o.size(); ++k) {
     Entity* body = s.find(my_list_o[k]);
@@ -92,8 +92,7 @@ void o_mover_o::on_step() {
     my_list_i[k] = std::fmod((i + kStep) * 100000, 100000) / 100000;
     const Point g = target(path, i);
     const double d = point_distance(x, y, g.x, g.y);
-    if (physics)
-      physics->apply_force(body->id(), pull(d, g.x, body->x), pull(d, g.y, body->y), body->x, body->y);
+    physics.apply_force(body->id(), pull(d, g.x, body->x), pull(d, g.y, body->y), body->x, body->y);
   }
   if (!dropped) return;
   std::size_t kept = 0;
@@ -108,18 +107,18 @@ void o_mover_o::on_step() {
 }
 
 void o_mover_o::on_end_draw() {
-  Renderer* r = services().renderer;
+  Renderer& r = services().renderer();
   const Path* path = followed_path();
-  if (!r || !path) return;
+  if (!path) return;
   for (int k = 0; k * kDrawStep < 1; ++k) {
     const Point a = target(*path, k * kDrawStep), b = target(*path, (k + 1) * kDrawStep);
-    r->draw_line({.x1 = a.x, .y1 = a.y, .x2 = b.x, .y2 = b.y});
+    r.draw_line({.x1 = a.x, .y1 = a.y, .x2 = b.x, .y2 = b.y});
   }
   Scene& s = scene();
   for (std::size_t k = 0; k < my_list_o.size(); ++k) {
     if (!s.exists(my_list_o[k])) continue;
     const Point g = target(*path, my_list_i[k]);
-    r->draw_circle({.x = g.x, .y = g.y, .radius = 5, .outline = true});
+    r.draw_circle({.x = g.x, .y = g.y, .radius = 5, .outline = true});
   }
 }
 
@@ -136,10 +135,10 @@ void o_mover_connector::on_create() {
   auto* mover = s.first_at<o_mover_o>(ends.e2.x, ends.e2.y);
   if (!mover) mover = s.first_at<o_mover_o>(ends.e1.x, ends.e1.y);
   if (mover) {
-    Random* random = services().random;
+    Random& random = services().random();
     s.for_each<Vexo_parent_blocking>([&](Vexo_parent_blocking& body) {
       if (Scene::point_in_area(body, ends.e1.x, ends.e1.y) || Scene::point_in_area(body, ends.e2.x, ends.e2.y))
-        mover->attach(body.id(), random ? random->unit() : 0);
+        mover->attach(body.id(), random.unit());
     });
   }
   s.destroy(*this);

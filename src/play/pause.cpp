@@ -9,7 +9,7 @@ namespace vexo {
 
 void script_physics_pause_enable(Scene& scene, bool paused) {
   globals(scene).global_physics_pause_enable = paused;
-  if (Physics* p = scene.services().physics) p->set_paused(paused);
+  scene.services().physics().set_paused(paused);
 }
 
 bool physics_pause_flag(Scene& scene) { return globals(scene).global_physics_pause_enable; }

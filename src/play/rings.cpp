@@ -25,10 +25,9 @@ RingPair overlapping_rings(Entity& self) {
 
 void make_ring_rope(Entity& self, EntityId other) {
   Entity* ring = self.scene().find(other);
-  Physics* physics = self.services().physics;
-  if (!ring || !physics) return;
+  if (!ring) return;
   const double length = point_distance(self.x, self.y, ring->x, ring->y) + 2;
-  physics->add_rope(self.id(), other, self.x, self.y, ring->x, ring->y, length);
+  self.services().physics().add_rope(self.id(), other, self.x, self.y, ring->x, ring->y, length);
 }
 
 void Vexo_MetalRing::on_room_start() { set_timer(kRingTimer, 1); }

@@ -28,7 +28,7 @@ void Vexo_Solid_square::on_create() {
   my_influence = kNoone;
   set_material("box", 0, 0.2);
   set_timer(1, 1);
-  if (const SpriteCatalog* c = services().sprites) cue_sprite_ = c->number("spr_colour_cue");
+  cue_sprite_ = services().sprites().number("spr_colour_cue");
   rebuild_fixture();
 }
 
@@ -59,7 +59,7 @@ void Vexo_Solid_square::on_timer(int timer) {
 void Vexo_Solid_square::on_step() {
   auto* zone = scene().find<Vexo_Solid_Influence>(my_influence);
   if (!zone) return;
-  const double t = (services().clock->now_ms() + x + y) / 1000;
+  const double t = (services().clock().now_ms() + x + y) / 1000;
   zone->x = static_cast<double>(x);
   zone->y = y + 10 * std::sin(t);
   zone->image_xscale = my_increase_hx * image_xscale + 0.4;

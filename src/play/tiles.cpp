@@ -28,7 +28,7 @@ void vexo_tiles_emptyparent::fields(FieldList<vexo_tiles_emptyparent>& f) {
 void Vexo_Area_noclick_possable::on_create() { my_WRAP_type = 133; }
 
 void Vexo_Area_noclick_possable::on_step() {
-  const double t = services().clock->now_ms() / 1000.0;
+  const double t = services().clock().now_ms() / 1000.0;
   const double r = std::abs(1 + 100 * std::sin(t));
   image_blend = make_colour(static_cast<int>(55 + r), 0, 0);
 }

@@ -40,9 +40,8 @@ void ToolDrag::start_at_home(const Entity& tool) {
 }
 
 bool ToolDrag::follow_held_mouse(Entity& tool) {
-  const Input* in = tool.services().input;
-  if (!in) return false;
-  const double mx = in->x(0), my = in->y(0);
+  const Input& in = tool.services().input();
+  const double mx = in.x(0), my = in.y(0);
   if (in_noclick_area(tool.scene(), mx, my)) {
     my_active = false;
     return false;
@@ -57,10 +56,10 @@ bool ToolDrag::follow_held_mouse(Entity& tool) {
 }
 
 void ToolDrag::place(Entity& tool) const {
-  const Input* in = tool.services().input;
-  if (my_active && in) {
-    tool.x = in->x(0);
-    tool.y = in->y(0);
+  const Input& in = tool.services().input();
+  if (my_active) {
+    tool.x = in.x(0);
+    tool.y = in.y(0);
   } else {
     tool.x = (10 * tool.x + org_x) / 11;
     tool.y = (10 * tool.y + org_y) / 11;
@@ -68,13 +67,13 @@ void ToolDrag::place(Entity& tool) const {
 }
 
 bool ToolDrag::drag_just_ended(const Entity& tool) const {
-  const Input* in = tool.services().input;
-  return my_active && !(in && in->held(0, Button::left));
+  const Input& in = tool.services().input();
+  return my_active && !in.held(0, Button::left);
 }
 
 void ToolDrag::draw_charges(const Entity& tool) const {
-  if (Renderer* r = tool.services().renderer)
-    r->draw_text({.text = std::to_string(my_charges), .font = "font0", .x = tool.x - 30, .y = tool.y});
+  tool.services().renderer().draw_text(
+      {.text = std::to_string(my_charges), .font = "font0", .x = tool.x - 30, .y = tool.y});
 }
 
 // ---- needle
@@ -106,11 +105,9 @@ void Vexo_Needle::collect_and_join() {
   auto* second = s.find<Vexo_Brick>(o2);
   if (!first || !second || my_charges == 0) return;
   spend_charge();
-  if (Physics* physics = services().physics) {
-    RevoluteJoint rigid;
-    rigid.limit = true;
-    physics->add_revolute(first->id(), second->id(), first->x, first->y, rigid);
-  }
+  RevoluteJoint rigid;
+  rigid.limit = true;
+  services().physics().add_revolute(first->id(), second->id(), first->x, first->y, rigid);
   first->link2 = second->id();
   second->link2 = first->id();
   just_joined_ = under;
@@ -150,9 +147,9 @@ void Vexo_screw_tool::on_left_held() { follow_held_mouse(*this); }
 
 void Vexo_screw_tool::drop_pin() {
   Scene& s = scene();
-  const Input* in = services().input;
-  if (!in || my_charges == 0) return;
-  const double mx = in->x(0), my = in->y(0);
+  const Input& in = services().input();
+  if (my_charges == 0) return;
+  const double mx = in.x(0), my = in.y(0);
   if (!s.first_at<Vexo_Brick>(mx, my) && !s.first_at<Vexo_GrabAction>(mx, my)) return;
   spend_charge();
   if (my_charges == 0) image_blend = kRed;

@@ -53,19 +53,18 @@ void o_touch_controller::count_right_press() {
 void o_touch_controller::on_step() {
   move_x = move_y = 0;
   test_newinput = 0;
-  if (const Input* in = services().input) {
-    const double dead = std::abs(display_height()) / 5;
-    for (int d = 0; d < kPointerDevices; ++d) {
-      if (!in->any_held(d)) continue;
-      const double px = in->x(d), py = in->y(d);
-      const double dx = px - x, dy = py - y;
-      if (!inside(px, py) || std::hypot(dx, dy) <= dead) continue;
-      if (in->pressed(d, Button::right)) count_right_press();
-      test_newinput = 1;
-      // Each axis counts within a 2:1 slope of itself, so diagonals set both.
-      if (std::abs(dx) <= 2 * std::abs(dy)) move_y = py < y ? -1 : 1;
-      if (2 * std::abs(dx) >= std::abs(dy)) move_x = px < x ? -1 : 1;
-    }
+  const Input& in = services().input();
+  const double dead = std::abs(display_height()) / 5;
+  for (int d = 0; d < kPointerDevices; ++d) {
+    if (!in.any_held(d)) continue;
+    const double px = in.x(d), py = in.y(d);
+    const double dx = px - x, dy = py - y;
+    if (!inside(px, py) || std::hypot(dx, dy) <= dead) continue;
+    if (in.pressed(d, Button::right)) count_right_press();
+    test_newinput = 1;
+    // Each axis counts within a 2:1 slope of itself, so diagonals set both.
+    if (std::abs(dx) <= 2 * std::abs(dy)) move_y = py < y ? -1 : 1;
+    if (2 * std::abs(dx) >= std::abs(dy)) move_x = px < x ? -1 : 1;
   }
   set_timer(0, kHoldFrames);
 }
@@ -89,18 +88,17 @@ void o_touch_controller::fields(FieldList<o_touch_controller>& f) {
 void o_touch_controller_pad::on_step() {
   move_x = move_y = 0;
   test_newinput = 0;
-  if (const Input* in = services().input) {
-    const double w = display_width(), h = display_height();
-    for (int d = 0; d < kPointerDevices; ++d) {
-      if (!in->any_held(d)) continue;
-      const double px = in->x(d), py = in->y(d);
-      if (!inside(px, py)) continue;
-      // The touch keeps its last value when nothing touches the pad.
-      touched_pos_x = (px - x) / w;
-      touched_pos_y = (py - y) / h;
-      if (in->pressed(d, Button::right)) count_right_press();
-      test_newinput = 1;
-    }
+  const Input& in = services().input();
+  const double w = display_width(), h = display_height();
+  for (int d = 0; d < kPointerDevices; ++d) {
+    if (!in.any_held(d)) continue;
+    const double px = in.x(d), py = in.y(d);
+    if (!inside(px, py)) continue;
+    // The touch keeps its last value when nothing touches the pad.
+    touched_pos_x = (px - x) / w;
+    touched_pos_y = (py - y) / h;
+    if (in.pressed(d, Button::right)) count_right_press();
+    test_newinput = 1;
   }
   set_timer(0, kHoldFrames);
 }
@@ -117,31 +115,29 @@ void o_touch_buttons_AB::on_create() {
 
 void o_touch_buttons_AB::on_step() {
   Globals& g = globals(scene());
-  const Input* in = services().input;
-  if (in) {
-    const double hw = std::abs(display_width()) / 2, hh = std::abs(display_height()) / 2;
-    for (int d = 0; d < kPointerDevices; ++d) {
-      if (!in->any_held(d)) continue;
-      const double px = in->x(d), py = in->y(d);
-      if (!(std::abs(px - x) < hw && std::abs(py - y) < hh)) continue;
-      // The last device inside decides which of the two is held.
-      g.button_a = g.button_b = 0;
-      if (px - x > 0) {
-        g.button_b = 1;
-        buttonpressed_lasttime_b = 1;
-      } else {
-        g.button_a = 1;
-        buttonpressed_lasttime_a = 1;
-      }
-      set_timer(0, kHoldFrames);
-    }
-    if (in->key_held(taste_button_a)) {
+  const Input& in = services().input();
+  const double hw = std::abs(display_width()) / 2, hh = std::abs(display_height()) / 2;
+  for (int d = 0; d < kPointerDevices; ++d) {
+    if (!in.any_held(d)) continue;
+    const double px = in.x(d), py = in.y(d);
+    if (!(std::abs(px - x) < hw && std::abs(py - y) < hh)) continue;
+    // The last device inside decides which of the two is held.
+    g.button_a = g.button_b = 0;
+    if (px - x > 0) {
+      g.button_b = 1;
+      buttonpressed_lasttime_b = 1;
+    } else {
       g.button_a = 1;
       buttonpressed_lasttime_a = 1;
-      g.button_b = 0;
-      buttonpressed_lasttime_b = 0;
-      set_timer(0, kHoldFrames);
     }
+    set_timer(0, kHoldFrames);
+  }
+  if (in.key_held(taste_button_a)) {
+    g.button_a = 1;
+    buttonpressed_lasttime_a = 1;
+    g.button_b = 0;
+    buttonpressed_lasttime_b = 0;
+    set_timer(0, kHoldFrames);
   }
   // A button no longer held reports its release once.
   if (buttonpressed_lasttime_a == 1 && g.button_a != 1) {

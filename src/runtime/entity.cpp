@@ -45,9 +45,7 @@ const std::vector<FieldDef>& Entity::builtin_fields() {
 }
 
 const SpriteCatalog& field_detail::sprites_of(const Entity& e) {
-  static const SpriteCatalog none;
-  const SpriteCatalog* c = e.scene().services().sprites;
-  return c ? *c : none;
+  return e.scene().services().sprites();
 }
 
 Entity::Entity() = default;
@@ -77,22 +75,20 @@ void Entity::set_timer(int i, int frames) {
 }
 
 double Entity::sprite_width() const {
-  const SpriteCatalog* c = scene_ ? scene_->services().sprites : nullptr;
-  const SpriteInfo* s = c ? c->get(sprite_index) : nullptr;
+  const SpriteInfo* s = scene_ ? scene_->services().sprites().get(sprite_index) : nullptr;
   return s ? s->width : 0;
 }
 
 double Entity::sprite_height() const {
-  const SpriteCatalog* c = scene_ ? scene_->services().sprites : nullptr;
-  const SpriteInfo* s = c ? c->get(sprite_index) : nullptr;
+  const SpriteInfo* s = scene_ ? scene_->services().sprites().get(sprite_index) : nullptr;
   return s ? s->height : 0;
 }
 
 void Entity::draw_self() {
   if (sprite_index < 0 || !scene_) return;
-  if (Renderer* r = scene_->services().renderer)
-    r->draw_sprite({.sprite = sprite_index, .frame = image_index, .x = x, .y = y, .xscale = image_xscale,
-                    .yscale = image_yscale, .angle = image_angle, .colour = image_blend, .alpha = image_alpha});
+  scene_->services().renderer().draw_sprite({.sprite = sprite_index, .frame = image_index, .x = x, .y = y,
+                                             .xscale = image_xscale, .yscale = image_yscale, .angle = image_angle,
+                                             .colour = image_blend, .alpha = image_alpha});
 }
 
 }  // namespace vexo

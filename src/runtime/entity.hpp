@@ -17,7 +17,7 @@
 namespace vexo {
 
 class Scene;
-struct Services;
+class Services;
 struct HttpReply;
 
 using EntityId = int;

@@ -23,13 +23,13 @@ namespace vexo {
 // image's own axes; false when the entity has none. Kept in the entity until its geometry or the
 // catalogue changes, so resting entities cost no trigonometry.
 bool image_area_corners(const Entity& e, double (&x)[4], double (&y)[4]) {
-  const SpriteCatalog* cat = e.scene().services().sprites;
-  const unsigned generation = cat ? cat->generation() : 1;
+  const SpriteCatalog& cat = e.scene().services().sprites();
+  const unsigned generation = cat.generation();
   Entity::AreaCache& cache = e.area_;
   if (cache.generation != generation) {
     cache.generation = generation;
     cache.has_area = false;
-    const SpriteInfo* s = cat ? cat->get(e.sprite_index) : nullptr;
+    const SpriteInfo* s = cat.get(e.sprite_index);
     const double xs = e.image_xscale, ys = e.image_yscale;
     if (s && s->width > 0 && s->height > 0 && xs != 0 && ys != 0) {
       const double u0 = -s->xorigin * xs, u1 = (s->width - s->xorigin) * xs;
@@ -158,11 +158,11 @@ Scene::~Scene() {
 }
 
 void Scene::log(std::string_view line) {
-  if (services_.log) services_.log->line(line);
+  services_.log().line(line);
 }
 
 void Scene::problem(std::string_view line) {
-  if (services_.log) services_.log->problem(line);
+  services_.log().problem(line);
 }
 
 // ---------------------------------------------------------------- creating and removing
@@ -208,7 +208,7 @@ Entity& Scene::create(const TypeInfo& type, double x, double y, const std::funct
   Entity& e = *owned;
   e.type_ = &type;
   insert(std::move(owned));
-  if (!type.sprite.empty() && services_.sprites) e.sprite_index = services_.sprites->number(type.sprite);
+  if (!type.sprite.empty()) e.sprite_index = services_.sprites().number(type.sprite);
   e.x = x;
   e.y = y;
   if (before) before(e);
@@ -238,7 +238,7 @@ void Scene::destroy(Entity& e) {
   mark_removed(e);
   for (const TypeInfo* level : e.type_->chain)
     if (level->own_destroy) level->own_destroy(e);
-  if (services_.physics) services_.physics->entity_removed(e.id_);
+  services_.physics().entity_removed(e.id_);
 }
 
 void Scene::destroy(EntityId id) {
@@ -248,14 +248,14 @@ void Scene::destroy(EntityId id) {
 void Scene::deactivate(Entity& e) {
   if (e.dead_ || !e.active_) return;
   e.active_ = false;
-  if (services_.physics) services_.physics->entity_activated(e.id_, false);
+  services_.physics().entity_activated(e.id_, false);
 }
 
 void Scene::activate(EntityId id) {
   Entity* e = slot(id);
   if (!e || e->dead_ || e->active_) return;
   e->active_ = true;
-  if (services_.physics) services_.physics->entity_activated(id, true);
+  services_.physics().entity_activated(id, true);
 }
 
 void Scene::deactivate_type(const TypeInfo& type) {
@@ -486,7 +486,7 @@ int Scene::find_room(std::string_view name) const {
 void Scene::set_gravity(double gx, double gy) {
   gravity_x_ = gx;
   gravity_y_ = gy;
-  if (services_.physics) services_.physics->set_gravity(gx, gy);
+  services_.physics().set_gravity(gx, gy);
 }
 
 void Scene::goto_room(int index) {
@@ -549,7 +549,7 @@ void Scene::apply_request() {
 void Scene::remove_now(Entity& e) {
   if (e.dead_) return;
   mark_removed(e);
-  if (services_.physics) services_.physics->entity_removed(e.id_);
+  services_.physics().entity_removed(e.id_);
 }
 
 void Scene::enter_room(int index, bool drop_persistent) {
@@ -569,8 +569,8 @@ void Scene::enter_room(int index, bool drop_persistent) {
   width_ = def.width;
   height_ = def.height;
   background_ = def.background;
-  background_.sprite = services_.sprites && !background_.image.empty() ? services_.sprites->number(background_.image) : -1;
-  if (background_.sprite < 0 && !background_.image.empty() && services_.sprites)
+  background_.sprite = background_.image.empty() ? -1 : services_.sprites().number(background_.image);
+  if (background_.sprite < 0 && !background_.image.empty())
     problem(def.file + ": background image " + background_.image + " does not exist");
   set_gravity(def.gravity_x, def.gravity_y);
 
@@ -617,14 +617,14 @@ void Scene::visit_hook(int h, const std::function<void(Entity&)>& f) { visit(hoo
 void Scene::run_frame() {
   if (ended_) return;
   if (room_ < 0) start();
-  if (services_.clock) services_.clock->on_frame(frame_);
+  services_.clock().on_frame(frame_);
 
   visit_hook(kBeginStep, [](Entity& e) { e.on_begin_step(); });
   run_timers();
   run_keys();
   run_pointer();
   visit_hook(kStep, [](Entity& e) { e.on_step(); });
-  if (services_.physics) services_.physics->step(*this);
+  services_.physics().step(*this);
   run_collisions();
   visit_hook(kEndStep, [](Entity& e) { e.on_end_step(); });
   run_outside();
@@ -670,17 +670,15 @@ void Scene::run_timers() {
 }
 
 void Scene::run_keys() {
-  Input* in = services_.input;
-  if (!in) return;
-  for (int k : in->keys_pressed()) visit_hook(kKeyPress, [k](Entity& e) { e.on_key_press(k); });
-  for (int k : in->keys_released()) visit_hook(kKeyRelease, [k](Entity& e) { e.on_key_release(k); });
+  const Input& in = services_.input();
+  for (int k : in.keys_pressed()) visit_hook(kKeyPress, [k](Entity& e) { e.on_key_press(k); });
+  for (int k : in.keys_released()) visit_hook(kKeyRelease, [k](Entity& e) { e.on_key_release(k); });
 }
 
 void Scene::run_pointer() {
-  Input* in = services_.input;
-  if (!in) return;
+  const Input& in = services_.input();
   std::vector<Entity*> under;
-  query_point(pointer_types_, in->x(0), in->y(0), under);
+  query_point(pointer_types_, in.x(0), in.y(0), under);
   std::sort(under.begin(), under.end(), created_before);
   std::vector<EntityId> now;
   now.reserve(under.size());
@@ -698,18 +696,18 @@ void Scene::run_pointer() {
       if (Entity* e = find(id); e && (e->type_->hooks & kHookMouseLeave)) e->on_mouse_leave();
   hover_ = now;
 
-  if (in->pressed(0, Button::left)) call(kHookLeftPress, [](Entity& e) { e.on_left_press(); });
-  if (in->held(0, Button::left)) call(kHookLeftHeld, [](Entity& e) { e.on_left_held(); });
-  if (in->released(0, Button::left)) call(kHookLeftRelease, [](Entity& e) { e.on_left_release(); });
-  if (in->released(0, Button::right)) call(kHookRightRelease, [](Entity& e) { e.on_right_release(); });
-  if (in->released(0, Button::middle)) call(kHookMiddleRelease, [](Entity& e) { e.on_middle_release(); });
-  if (in->released(0, Button::left))
+  if (in.pressed(0, Button::left)) call(kHookLeftPress, [](Entity& e) { e.on_left_press(); });
+  if (in.held(0, Button::left)) call(kHookLeftHeld, [](Entity& e) { e.on_left_held(); });
+  if (in.released(0, Button::left)) call(kHookLeftRelease, [](Entity& e) { e.on_left_release(); });
+  if (in.released(0, Button::right)) call(kHookRightRelease, [](Entity& e) { e.on_right_release(); });
+  if (in.released(0, Button::middle)) call(kHookMiddleRelease, [](Entity& e) { e.on_middle_release(); });
+  if (in.released(0, Button::left))
     visit_hook(kGlobalLeftRelease, [](Entity& e) { e.on_global_left_release(); });
 }
 
 void Scene::run_collisions() {
   touching_.clear();
-  if (services_.physics) services_.physics->touching(touching_);
+  services_.physics().touching(touching_);
   if (hook_lists_[kCollision].empty()) return;  // nobody listens
   for (auto [a, b] : touching_) {
     Entity* ea = find(a);
@@ -757,7 +755,7 @@ void Scene::run_draw() {
   for (EntityId id : draw_order_) {
     Entity* e = find(id);
     if (!e || e->image_speed == 0 || e->sprite_index < 0) continue;
-    const SpriteInfo* s = services_.sprites ? services_.sprites->get(e->sprite_index) : nullptr;
+    const SpriteInfo* s = services_.sprites().get(e->sprite_index);
     const int frames = s ? s->frames : 1;
     e->image_index += e->image_speed;
     if (e->image_index >= frames || e->image_index < 0) e->image_index = std::fmod(std::fmod(e->image_index, frames) + frames, frames);
@@ -767,7 +765,8 @@ void Scene::run_draw() {
   info.width = width_;
   info.height = height_;
   info.background = &background_;
-  if (services_.renderer) services_.renderer->begin_frame(info);
+  Renderer& renderer = services_.renderer();
+  renderer.begin_frame(info);
   // Entities created while drawing wait for the next frame's order.
   draw_pass_.assign(draw_order_.begin(), draw_order_.end());  // keeps its capacity: no allocation
   auto pass = [&](std::uint32_t bit, auto&& f) {
@@ -779,13 +778,12 @@ void Scene::run_draw() {
   pass(kHookBeginDraw, [](Entity& e) { e.on_begin_draw(); });
   pass(kHookDraw, [](Entity& e) { e.on_draw(); });
   pass(kHookEndDraw, [](Entity& e) { e.on_end_draw(); });
-  if (services_.renderer) services_.renderer->end_frame();
+  renderer.end_frame();
 }
 
 void Scene::run_http() {
-  if (!services_.http) return;
   std::vector<HttpReply> replies;
-  services_.http->poll(replies);
+  services_.http().poll(replies);
   for (const HttpReply& r : replies) visit_hook(kHttpReply, [&r](Entity& e) { e.on_http_reply(r); });
 }
 

@@ -15,7 +15,7 @@ VEXO_DEFINE_TYPE(MUTATOR_click_4_nextroom, type_number::MUTATOR_click_4_nextroom
                  "spr_white_64")
 
 namespace {
-double now_ms(const Entity& e) { return e.services().clock ? e.services().clock->now_ms() : 0; }
+double now_ms(const Entity& e) { return e.services().clock().now_ms(); }
 }  // namespace
 
 void MUTATOR_parent::on_create() {

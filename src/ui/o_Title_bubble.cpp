@@ -15,7 +15,7 @@ VEXO_DEFINE_TYPE(o_Title_bubble, type_number::o_Title_bubble, "o_Title_bubble", 
 void o_Title_bubble::on_create() { image_alpha = 0.7; }
 
 void o_Title_bubble::on_begin_draw() {
-  const double t = services().clock ? services().clock->now_ms() : 0;
+  const double t = services().clock().now_ms();
   const double ys = image_yscale;
   // Bigger bubbles rise slower and sway wider.
   y -= 1.5 / ys;
@@ -27,15 +27,14 @@ void o_Title_bubble::on_outside_room() {
   // Out through the top: start again below the room, where the shifted copy shows first.
   const Scene& s = scene();
   y = 2.0 * s.room_height() + 2 * display_height();
-  x = services().random ? services().random->below(s.room_width()) : 0;
+  x = services().random().below(s.room_width());
 }
 
 void o_Title_bubble::on_end_draw() {
-  Renderer* r = services().renderer;
-  if (!r || sprite_index < 0) return;
-  r->draw_sprite({.sprite = sprite_index, .frame = image_index, .x = x + kCopyShiftX, .y = y - scene().room_height(),
-                  .xscale = image_xscale, .yscale = image_yscale, .angle = image_angle, .colour = image_blend,
-                  .alpha = image_alpha});
+  if (sprite_index < 0) return;
+  services().renderer().draw_sprite({.sprite = sprite_index, .frame = image_index, .x = x + kCopyShiftX,
+                                     .y = y - scene().room_height(), .xscale = image_xscale, .yscale = image_yscale,
+                                     .angle = image_angle, .colour = image_blend, .alpha = image_alpha});
 }
 
 }  // namespace vexo

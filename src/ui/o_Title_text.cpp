@@ -26,11 +26,10 @@ o_Title_text::Placement o_Title_text::placement(double x, double y, double t_ms,
 }
 
 void o_Title_text::on_end_draw() {
-  Renderer* r = services().renderer;
-  if (!r) return;
-  const double t = services().clock ? services().clock->now_ms() : 0;
-  const Placement p = placement(x, y, t, r->measure_text(my_text, kFont), my_scale);
-  r->draw_text({.text = my_text, .font = kFont, .x = p.x, .y = p.y, .alpha = image_alpha, .xscale = my_scale,
+  Renderer& r = services().renderer();
+  const double t = services().clock().now_ms();
+  const Placement p = placement(x, y, t, r.measure_text(my_text, kFont), my_scale);
+  r.draw_text({.text = my_text, .font = kFont, .x = p.x, .y = p.y, .alpha = image_alpha, .xscale = my_scale,
                 .yscale = my_scale, .angle = p.angle});
 }
 

@@ -11,7 +11,8 @@ VEXO_DEFINE_TYPE(o_drawtext, type_number::o_drawtext, "o_drawtext", "")
 void o_drawtext::on_create() { my_color = image_blend; }
 
 void o_drawtext::on_end_draw() {
-  if (Renderer* r = services().renderer) r->draw_text({.text = my_text, .font = "font0", .x = x, .y = y, .colour = my_color, .alpha = image_alpha});
+  services().renderer().draw_text(
+      {.text = my_text, .font = "font0", .x = x, .y = y, .colour = my_color, .alpha = image_alpha});
 }
 
 void o_drawtext::fields(FieldList<o_drawtext>& f) {

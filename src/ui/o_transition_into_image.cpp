@@ -54,13 +54,11 @@ void o_transition_into_image::fields(FieldList<o_transition_into_image>& f) {
   f.add(
       "my_sprite_image", FieldKind::text,
       [](const o_transition_into_image& e) {
-        const SpriteCatalog* c = e.scene().services().sprites;
-        const SpriteInfo* s = c ? c->get(e.my_sprite_image) : nullptr;
+        const SpriteInfo* s = e.services().sprites().get(e.my_sprite_image);
         return s ? s->name : std::to_string(e.my_sprite_image);
       },
       [](o_transition_into_image& e, std::string_view name) {
-        const SpriteCatalog* c = e.scene().services().sprites;
-        const int n = c ? c->number(name) : -1;
+        const int n = e.services().sprites().number(name);
         if (n < 0) return false;
         e.my_sprite_image = n;
         return true;

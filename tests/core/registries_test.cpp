@@ -7,19 +7,19 @@
 #include "core/globals.hpp"
 #include "core/registries.hpp"
 #include "support/harness.hpp"
+#include "support/recording_renderer.hpp"
 
 namespace vexo {
 namespace {
 
-std::vector<bool> g_pointer_shown;
-void record_pointer(bool show) { g_pointer_shown.push_back(show); }
-
 struct StartupTest : ::testing::Test {
   test::TestGame game;
+  RecordingRenderer* screen = nullptr;
   Scene& start() {
     game.use_game_assets();
-    g_pointer_shown.clear();
-    game.host.services.show_system_pointer = &record_pointer;
+    auto r = std::make_unique<RecordingRenderer>();
+    screen = r.get();
+    game.host.set_renderer(std::move(r));
     return game.start();
   }
 };
@@ -49,7 +49,7 @@ TEST_F(StartupTest, FillsBothRegistriesAndSetsOnlyThePauseFlag) {
   EXPECT_EQ(g.global_list_of_BackGrounds_id[24], 133);
 
   EXPECT_TRUE(g.global_physics_pause_enable);
-  EXPECT_EQ(g_pointer_shown, std::vector<bool>{false});
+  EXPECT_EQ(screen->pointer_shown(), std::vector<bool>{false});
 
   const std::string dump = scene.dump();
   EXPECT_NE(dump.find("global global_S2TXT_list_of_types=93,111,116,"), std::string::npos) << dump;

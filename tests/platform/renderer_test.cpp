@@ -39,13 +39,31 @@ class rr_caption : public Entity {
   std::string my_text = "caption";
   void on_draw() override {
     draw_self();
-    services().renderer->draw_text({.text = my_text, .font = "Impact20", .x = x, .y = y, .colour = image_blend,
+    services().renderer().draw_text({.text = my_text, .font = "Impact20", .x = x, .y = y, .colour = image_blend,
                                     .alpha = image_alpha, .xscale = 2, .yscale = 2, .angle = 30,
                                     .halign = HAlign::center, .valign = VAlign::middle});
   }
   static void fields(FieldList<rr_caption>& f) { f.add("my_text", &rr_caption::my_text); }
 };
 VEXO_DEFINE_TYPE(rr_caption, 100302, "rr_caption", "rr_box")
+
+TEST(RecordingRenderer, TheHostSwapsTheRendererWhileTheGameRuns) {
+  test::TestGame game;
+  game.add_sprite("rr_box", 7, 40, 20, 20, 10);
+  game.add_room("entity rr_tinted 10 20\n");
+  game.step();
+  auto owned = std::make_unique<RecordingRenderer>();
+  RecordingRenderer* rec = owned.get();
+  game.host.set_renderer(std::move(owned));
+  EXPECT_EQ(&game.scene().services().renderer(), rec);
+  EXPECT_EQ(rec->catalog(), &game.host.sprites);
+  game.step();
+  ASSERT_EQ(rec->find_sprite(7).size(), 1u);
+  // Back to drawing nowhere: the recording renderer is gone and nothing still draws into it.
+  game.host.set_renderer(nullptr);
+  EXPECT_NE(dynamic_cast<NullRenderer*>(&game.scene().services().renderer()), nullptr);
+  game.step();
+}
 
 TEST(RecordingRenderer, SceneDrawsByDepthWithTintTextAndBackground) {
   test::TestGame game;

@@ -51,6 +51,7 @@ void TestGame::step(int frames) {
           break;
         case Pending::key_press: host.input.key(p.key, true); break;
         case Pending::key_release: host.input.key(p.key, false); break;
+        case Pending::text: host.input.text(p.chars); break;
       }
     }
     pending_.clear();
@@ -71,5 +72,8 @@ void TestGame::click(double x, double y, Button b, int dev) {
 }
 void TestGame::key_press(int key) { pending_.push_back({Pending::key_press, 0, Button::left, 0, 0, key}); }
 void TestGame::key_release(int key) { pending_.push_back({Pending::key_release, 0, Button::left, 0, 0, key}); }
+void TestGame::type_text(std::string utf8) {
+  pending_.push_back({Pending::text, 0, Button::left, 0, 0, 0, std::move(utf8)});
+}
 
 }  // namespace vexo::test

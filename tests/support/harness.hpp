@@ -37,16 +37,19 @@ class TestGame {
   void click(double x, double y, Button b = Button::left, int dev = 0);  // press, a frame, release
   void key_press(int key);
   void key_release(int key);
+  // A typed character (UTF-8), as the keyboard's text input delivers it.
+  void type_text(std::string utf8);
 
   Host host;
 
  private:
   struct Pending {
-    enum Kind { move, press, release, key_press, key_release } kind;
+    enum Kind { move, press, release, key_press, key_release, text } kind;
     int dev;
     Button button;
     double x, y;
     int key;
+    std::string chars = {};
   };
   std::vector<Pending> pending_;
 };

@@ -67,6 +67,9 @@ class RecordingRenderer : public Renderer {
   std::vector<std::string> texts() const;
 
   void begin_frame(const FrameInfo& frame) override;
+  void show_system_pointer(bool show) override { pointer_shown_.push_back(show); }
+  // Every show (true) or hide (false) of the system pointer, in order.
+  const std::vector<bool>& pointer_shown() const { return pointer_shown_; }
   void draw_sprite(const SpriteDraw& d) override;
   void draw_line(const LineDraw& d) override;
   void draw_rectangle(const RectangleDraw& d) override;
@@ -85,6 +88,7 @@ class RecordingRenderer : public Renderer {
   std::vector<Frame> frames_;
   Frame before_;
   std::int64_t begun_ = 0;
+  std::vector<bool> pointer_shown_;
 };
 
 }  // namespace vexo
