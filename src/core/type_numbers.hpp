@@ -120,4 +120,15 @@ inline constexpr int WRAP_user_is_allowed_2_edit = 140;
 // Text workbench.
 inline constexpr int S2TXT_MultipleSelect = 1620;
 
+// Level storage: local-file buttons, the store buttons and the after-solved button.
+inline constexpr int WRAP_LoadSave_local_parent = 1700;
+inline constexpr int WRAP_Save_local = 1701;
+inline constexpr int WRAP_Load_local = 1702;
+inline constexpr int WRAP_Vexo_2_Text = 1703;
+inline constexpr int WRAP_Vexo_2_LocalFile = 1704;
+inline constexpr int WRAP_button_LevelNo = 1710;
+inline constexpr int WRAP_Save_online = 1711;
+inline constexpr int WRAP_Load_online = 1712;
+inline constexpr int Vexo_button_after_solved_LoadLevel = 145;
+
 }  // namespace vexo::type_number

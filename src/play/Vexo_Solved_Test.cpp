@@ -15,6 +15,7 @@
 #include "play/menu.hpp"
 #include "platform/input.hpp"
 #include "play/pause.hpp"
+#include "storage/store_client.hpp"
 
 namespace vexo {
 
@@ -130,6 +131,8 @@ void Vexo_Solved_Test::on_end_draw() {
   label.colour = kWhite;
   r.draw_text(label);
 }
+
+void Vexo_Solved_Test::on_http_reply(const HttpReply& reply) { script_store_reply(*this, reply); }
 
 void Vexo_Solved_Test::fields(FieldList<Vexo_Solved_Test>& f) {
   f.add("my_time_needed", &Vexo_Solved_Test::my_time_needed);
