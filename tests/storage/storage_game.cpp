@@ -11,7 +11,7 @@
 
 namespace vexo::test {
 
-VEXO_DEFINE_TYPE(test_palette, 9311, "test_palette", "spr_WRAP_Vexo_Brick")
+VEXO_DEFINE_TYPE(test_palette, 9711, "test_palette", "spr_WRAP_Vexo_Brick")
 
 void test_palette::make_preview() {
   ++my_previews_made;
@@ -22,6 +22,13 @@ void test_palette::make_preview() {
 void test_palette::fields(FieldList<test_palette>& f) {
   f.add("my_new_o_created", &test_palette::my_new_o_created);
   f.add("my_previews_made", &test_palette::my_previews_made);
+}
+
+VEXO_DEFINE_TYPE(test_edit_mode, 9712, "test_edit_mode", "")
+
+void test_edit_mode::on_begin_step() {
+  scene().for_each<WRAP_platzhalter_obj_parent>(
+      [](WRAP_platzhalter_obj_parent& p) { p.set_timer(WRAP_platzhalter_obj_parent::kSpawnTimer, 0); });
 }
 
 namespace {

@@ -24,6 +24,15 @@ class test_palette : public Entity {
   static void fields(FieldList<test_palette>& f);
 };
 
+// Keeps the editor in edit mode as the editor room's Play/Edit button does: a store reply parsed
+// in a room without that button arms the play start, whose spawn this cancels before it fires.
+class test_edit_mode : public Entity {
+  VEXO_ENTITY(test_edit_mode, Entity)
+ public:
+  void on_begin_step() override;
+  void on_draw() override {}
+};
+
 class StorageGame : public EditorGame {
  public:
   // Scripted HTTP unless `real_http`; desktop or touch-only files.
