@@ -96,19 +96,25 @@ double seconds(F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// whole_frame: a Scene frame through the host; otherwise the adapter's step and contact list.
-void run(benchmark::State& state, bool whole_frame) {
-  const int n = static_cast<int>(state.range(0));
-  Host host;
-  // Past the game's body limit, to see how the adapter scales.
-  auto owned = std::make_unique<Box2dPhysics>(n + 100);
+// The host's world takes up to `max_bodies`, past the game's limit to see how the adapter scales;
+// its one room is of this size.
+Box2dPhysics& bench_world(Host& host, int max_bodies, int width, int height) {
+  auto owned = std::make_unique<Box2dPhysics>(max_bodies);
   Box2dPhysics& physics = *owned;
   host.physics = std::move(owned);
   RoomDef room;
   room.name = "bench";
-  room.width = 9000;
-  room.height = 40 * 500;
+  room.width = width;
+  room.height = height;
   host.rooms.push_back(room);
+  return physics;
+}
+
+// whole_frame: a Scene frame through the host; otherwise the adapter's step and contact list.
+void run(benchmark::State& state, bool whole_frame) {
+  const int n = static_cast<int>(state.range(0));
+  Host host;
+  Box2dPhysics& physics = bench_world(host, n + 100, 9000, 40 * 500);
   Scene& scene = host.start();
   host.frame();
   build_piles(scene, physics, n);
@@ -162,12 +168,7 @@ void piled(benchmark::State& state, bool at_once) {
   long frames = 0;
   for (auto _ : state) {
     Host host;
-    auto owned = std::make_unique<Box2dPhysics>(n + 4);
-    Box2dPhysics& physics = *owned;
-    host.physics = std::move(owned);
-    RoomDef room;
-    room.name = "bench";
-    host.rooms.push_back(room);
+    Box2dPhysics& physics = bench_world(host, n + 4, 800, 600);
     Scene& scene = host.start();
     const double walls[4][4] = {{400, 616, 832, 32}, {400, -16, 832, 32}, {-16, 300, 32, 632}, {816, 300, 32, 632}};
     for (const auto& w : walls)

@@ -4,8 +4,11 @@
 // - the parser reports problems as "FILE:LINE: ..." messages for lines of the text, never throws;
 // - the size stays in range, and every placement is of a type that can be made, in file order,
 //   on a line that reported no problem;
+// - a room of more placements than the physics takes bodies is refused whole and holds nothing;
 // - the room, entered by a real scene after the game's own start-up room the way `--room` does,
-//   runs a few frames; the scene never meets a type or a field the parser let through unchecked.
+//   runs its frames (3, or a second of play in the play mode); the scene never meets a type or
+//   a field the parser let through unchecked, and the world never holds more bodies than its
+//   limit.
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
@@ -24,6 +27,10 @@ namespace vexo::fuzz {
 class RoomDefFuzz {
  public:
   static constexpr const char* kFile = "fuzz.room";
+  static constexpr int kParseFrames = 3;
+  static constexpr int kPlayFrames = 60;
+
+  explicit RoomDefFuzz(int frames = kParseFrames) : frames_(frames) {}
 
   // Returns "" when every check holds, otherwise what failed.
   std::string run(const std::uint8_t* data, std::size_t size) {
@@ -40,7 +47,6 @@ class RoomDefFuzz {
   }
 
  private:
-  static constexpr int kFrames = 3;
 
   static std::string check_parsed(std::string_view text, const RoomDef& room, const std::vector<std::string>& errors) {
     const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
@@ -58,6 +64,8 @@ class RoomDefFuzz {
       error_lines.push_back(n);
     }
     if (room.width < 1 || room.height < 1 || room.width > 16384 || room.height > 16384) return "room size out of range";
+    if (room.refused && (!room.entities.empty() || !room.paths.empty())) return "a refused room holds something";
+    if (room.entities.size() > static_cast<std::size_t>(kMaxBodies)) return "more placements than the body limit";
     int last_line = 0;
     for (const Placement& p : room.entities) {
       const TypeInfo* t = TypeRegistry::find(p.type);
@@ -86,16 +94,18 @@ class RoomDefFuzz {
     host.start_room = static_cast<int>(host.rooms.size()) - 1;
     try {
       host.start();
-      host.frames(kFrames);
+      host.frames(frames_);
     } catch (const std::exception& e) {
       return std::string("the scene threw: ") + e.what();
     }
+    if (host.physics->body_count() > host.physics->body_limit()) return "more bodies than the limit";
     for (const std::string& line : host.log.lines())
       if (line.find("unknown entity type") != std::string::npos || line.find(" has no field ") != std::string::npos)
         return "the scene met what the parser should have skipped: " + line;
     return "";
   }
 
+  int frames_;
   bool loaded_ = false;
   SpriteCatalog sprites_;
   std::vector<RoomDef> game_rooms_;

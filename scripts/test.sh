@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the release and the sanitizer builds, runs every test in both.
+# Installs the dependencies, builds the release and the sanitizer builds, runs every test in both,
+# then the short soak (every room under the sanitizers, memory over long play).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -9,3 +10,4 @@ for preset in release asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+./scripts/soak.sh --short

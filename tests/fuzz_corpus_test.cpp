@@ -13,10 +13,10 @@
 namespace vexo {
 namespace {
 
-template <class Fuzz>
-void replay_corpus(const char* name) {
+template <class Fuzz, class... Args>
+void replay_corpus(const char* name, Args... args) {
   const std::filesystem::path dir = std::filesystem::path(VEXO_FUZZ_CORPUS) / name;
-  Fuzz fuzz;
+  Fuzz fuzz(args...);
   int seeds = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     std::ifstream in(entry.path(), std::ios::binary);
@@ -30,6 +30,9 @@ void replay_corpus(const char* name) {
 
 TEST(LevelTextCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::LevelTextFuzz>("level_text"); }
 TEST(RoomDefCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::RoomDefFuzz>("room_def"); }
+TEST(RoomPlayCorpus, EverySeedPassesTheFuzzChecks) {
+  replay_corpus<fuzz::RoomDefFuzz>("room_def", fuzz::RoomDefFuzz::kPlayFrames);
+}
 TEST(InputScriptCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::InputScriptFuzz>("input_script"); }
 
 }  // namespace

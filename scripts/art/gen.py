@@ -1194,6 +1194,26 @@ def tool_knob(square):
     return svg(8, 8, body, defs)
 
 
+def hand_made_lines(path, generated):
+    """The manifest's lines for images drawn by hand rather than here, each run of them with the
+    comments before it, so that writing the manifest again keeps them."""
+    if not os.path.exists(path):
+        return []
+    keep, comments = [], []
+    for line in open(path):
+        text = line.strip()
+        if not text:
+            continue
+        if text.startswith("#"):
+            comments.append(line)
+        elif text.split()[0] in generated:
+            comments = []
+        else:
+            keep += comments + [line]
+            comments = []
+    return keep
+
+
 def main():
     # background catalogue: numbers fixed by the level format
     write("spr_grid_4x4", 107, 64, 64, 0, 0, bg_grid())
@@ -1285,7 +1305,7 @@ def main():
     write("spr_o_touch_buttons_AB", 292, 160, 80, 80, 40, touch_ab())
 
     # editor placeholders: each body's look, faded, in a dashed outline; their tools
-    n = iter(range(300, 400))
+    n = iter(range(400, 500))
     for name, w, h, fn, shape in (("WRAP_Vexo_Brick", 64, 32, brick, "rect"),
                                   ("WRAP_Vexo_Solid_square", 64, 64, solid_square, "rect"),
                                   ("WRAP_Vexo_Solid_round", 64, 64, solid_round, "circle"),
@@ -1317,13 +1337,18 @@ def main():
     write("spr_WRAP_platzhalter_tool_angle", next(n), 8, 8, 4, 4, tool_knob(False))
     write("spr_WRAP_platzhalter_tool_size", next(n), 8, 8, 4, 4, tool_knob(True))
 
-    with open(os.path.join(OUT, "manifest.txt"), "w") as m:
+    manifest = os.path.join(OUT, "manifest.txt")
+    by_hand = hand_made_lines(manifest, {row[0] for row in MANIFEST})
+    with open(manifest, "w") as m:
         m.write("# name number width height xorigin yorigin frames\n")
         m.write("# Room backgrounds (numbers fixed by the level format's background names)\n")
         for i, row in enumerate(MANIFEST):
             if i == 25:
                 m.write("# Bodies, markers, play UI, title and effects\n")
+            if row[0] == "spr_WRAP_Vexo_Brick":
+                m.write("# Editor placeholders and their tools\n")
             m.write(" ".join(str(v) for v in row) + "\n")
+        m.writelines(by_hand)
 
 
 main()

@@ -102,13 +102,7 @@ int check(const std::vector<std::string>& files) {
     }
   bool errors = false;
   for (const std::string& file : files) {
-    std::string text;
-    std::vector<LevelFinding> findings;
-    // Text with faulty line ends is still read the way the game reads it.
-    if (read_level_file(file, text, findings) || is_utf8_text(text)) {
-      std::vector<LevelFinding> more = check_level_records(text);
-      findings.insert(findings.end(), more.begin(), more.end());
-    }
+    const std::vector<LevelFinding> findings = check_level_file(file);
     for (const LevelFinding& f : findings) {
       print_finding(stdout, file, f);
       errors = errors || f.severity == LevelFinding::error;

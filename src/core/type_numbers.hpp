@@ -76,17 +76,20 @@ inline constexpr int Vexo_Hint = 125;
 inline constexpr int Vexo_Text = 126;
 
 // Placeholder tools.
-inline constexpr int WRAP_platzhalter_tool_parent = 1600;
+inline constexpr int WRAP_platzhalter_tool_parent = 1700;
 inline constexpr int WRAP_platzhalter_tool_angle = 105;
 inline constexpr int WRAP_platzhalter_tool_size = 108;
 
 // The play room's level file.
-inline constexpr int o_level_file = 1610;
+inline constexpr int o_level_file = 1701;
 
 // Touch controls.
 inline constexpr int o_touch_controller = 1500;
 inline constexpr int o_touch_controller_pad = 1501;
 inline constexpr int o_touch_buttons_AB = 1502;
+
+// Text workbench.
+inline constexpr int S2TXT_MultipleSelect = 1600;
 
 // Record types: the placeholder base and the placeholder catalogue.
 inline constexpr int WRAP_platzhalter_obj_parent = 103;
@@ -117,18 +120,15 @@ inline constexpr int WRAP_link = 137;
 inline constexpr int WRAP_o_herz = 138;
 inline constexpr int WRAP_user_is_allowed_2_edit = 140;
 
-// Text workbench.
-inline constexpr int S2TXT_MultipleSelect = 1620;
-
 // Level storage: local-file buttons, the store buttons and the after-solved button.
-inline constexpr int WRAP_LoadSave_local_parent = 1700;
-inline constexpr int WRAP_Save_local = 1701;
-inline constexpr int WRAP_Load_local = 1702;
-inline constexpr int WRAP_Vexo_2_Text = 1703;
-inline constexpr int WRAP_Vexo_2_LocalFile = 1704;
-inline constexpr int WRAP_button_LevelNo = 1710;
-inline constexpr int WRAP_Save_online = 1711;
-inline constexpr int WRAP_Load_online = 1712;
+inline constexpr int WRAP_LoadSave_local_parent = 1800;
+inline constexpr int WRAP_Save_local = 1801;
+inline constexpr int WRAP_Load_local = 1802;
+inline constexpr int WRAP_Vexo_2_Text = 1803;
+inline constexpr int WRAP_Vexo_2_LocalFile = 1804;
+inline constexpr int WRAP_button_LevelNo = 1810;
+inline constexpr int WRAP_Save_online = 1811;
+inline constexpr int WRAP_Load_online = 1812;
 inline constexpr int Vexo_button_after_solved_LoadLevel = 145;
 
 }  // namespace vexo::type_number

@@ -78,6 +78,11 @@ const TypeInfo* live_type_of(const WRAP_platzhalter_obj_parent& p) {
   return p.WRAP_instead_of_Vexo_type == -4 ? nullptr : TypeRegistry::find(p.WRAP_instead_of_Vexo_type);
 }
 
+void in_line_order(std::vector<LevelFinding>& findings) {
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const LevelFinding& a, const LevelFinding& b) { return a.line < b.line; });
+}
+
 class Checker {
  public:
   explicit Checker(std::string_view text) : text_(text), lines_(text) {
@@ -97,8 +102,7 @@ class Checker {
     check_links();
     check_ids();
     check_design();
-    std::stable_sort(findings_.begin(), findings_.end(),
-                     [](const LevelFinding& a, const LevelFinding& b) { return a.line < b.line; });
+    in_line_order(findings_);
     if (findings_.size() > kMaxLevelFindings) {
       const std::size_t more = findings_.size() - kMaxLevelFindings;
       findings_.resize(kMaxLevelFindings);
@@ -269,5 +273,31 @@ class Checker {
 }  // namespace
 
 std::vector<LevelFinding> check_level_records(std::string_view text) { return Checker(text).run(); }
+
+namespace {
+// Text with faulty line ends is still read the way the game reads it.
+std::vector<LevelFinding> with_records(std::string_view text, std::vector<LevelFinding> findings, bool bytes_ok) {
+  if (bytes_ok || is_utf8_text(text)) {
+    std::vector<LevelFinding> more = check_level_records(text);
+    findings.insert(findings.end(), more.begin(), more.end());
+    in_line_order(findings);
+  }
+  return findings;
+}
+}  // namespace
+
+std::vector<LevelFinding> check_level_text(std::string_view text) {
+  std::vector<LevelFinding> findings;
+  const bool ok = check_level_bytes(text, findings);
+  return with_records(text, std::move(findings), ok);
+}
+
+std::vector<LevelFinding> check_level_file(const std::string& path) {
+  std::string text;
+  std::vector<LevelFinding> findings;
+  const bool ok = read_level_file(path, text, findings);
+  if (!ok && text.empty()) return findings;  // nothing read
+  return with_records(text, std::move(findings), ok);
+}
 
 }  // namespace vexo

@@ -16,6 +16,7 @@
 // - forces in the game's force unit, torques in force units times pixels, impulses in force
 //   units times frames (a force applied for one frame). How many newtons a force unit is, and
 //   how many pixels make a metre, is the adapter's business (PhysicsUnits in box2d_physics.hpp).
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,7 @@ namespace vexo {
 
 class Scene;
 class Entity;
-using EntityId = int;
+using EntityId = std::int64_t;
 
 // The most bodies a world holds at once. Bodies piled at one point cost Box2D a contact for every
 // pair, so a pile's frame grows with the square of its count. Measured (bench/physics_bench.cpp,

@@ -16,7 +16,7 @@ struct FixtureFields {
   // placeholders at play start) calls it.
   virtual void rebuild_fixture() = 0;
 
-  int my_fixture = kNoFixture;  // handle of the bound fixture
+  EntityId my_fixture = kNoFixture;  // handle of the bound fixture
   std::string my_fixture_type = "box";
   double my_density = 0;
   double my_restitution = 0.1;

@@ -20,7 +20,8 @@ class Scene;
 class Services;
 struct HttpReply;
 
-using EntityId = int;
+// (generation << 32) | slot: see Scene::slot().
+using EntityId = std::int64_t;
 inline constexpr EntityId kNoone = -4;
 inline constexpr int kTimers = 12;
 

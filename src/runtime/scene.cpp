@@ -105,8 +105,6 @@ bool area_aabb(const Entity& e, b2AABB& box) {
   return true;
 }
 
-// Ids grow with creation, so id order is creation order.
-bool created_before(const Entity* a, const Entity* b) { return a->id() < b->id(); }
 
 void project(const Corners& c, double ax, double ay, double& lo, double& hi) {
   lo = hi = c.x[0] * ax + c.y[0] * ay;
@@ -133,6 +131,8 @@ RoomCode find_room_code(std::string_view name) {
   return it == room_codes().end() ? nullptr : it->second;
 }
 
+bool Scene::created_before(const Entity* a, const Entity* b) { return a->seq_ < b->seq_; }
+
 // ---------------------------------------------------------------- spatial index
 
 struct Scene::Tree {
@@ -154,7 +154,7 @@ Scene::Scene(Services& services, std::vector<RoomDef> rooms) : services_(service
 
 Scene::~Scene() {
   // Entities are destroyed without hooks; the physics adapter may outlive us.
-  for (auto& s : slots_) s.reset();
+  for (auto& s : slots_) s.entity.reset();
 }
 
 void Scene::log(std::string_view line) {
@@ -169,7 +169,20 @@ void Scene::problem(std::string_view line) {
 
 void Scene::insert(std::unique_ptr<Entity> owned) {
   Entity& e = *owned;
-  e.id_ = next_id_++;
+  std::size_t index;
+  if (!free_slots_.empty()) {
+    index = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    index = slots_.size();
+    if (index >= 0xffffffffu - kFirstId) {
+      std::fprintf(stderr, "more live entities than ids can name\n");
+      std::abort();
+    }
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  e.id_ = static_cast<EntityId>((static_cast<std::uint64_t>(slot.generation) << 32) | (kFirstId + index));
   e.scene_ = this;
   e.seq_ = next_seq_++;
   e.dead_ = false;
@@ -177,7 +190,7 @@ void Scene::insert(std::unique_ptr<Entity> owned) {
   e.geom_dirty_ = false;
   e.in_timer_list_ = false;
   e.proxy_ = -1;
-  slots_.push_back(std::move(owned));
+  slot.entity = std::move(owned);
   order_.push_back(e.id_);
   for (const TypeInfo* t : e.type_->chain) type_lists_[t->index].push_back(e.id_);
   for (int h = 0; h < kHookKinds; ++h)
@@ -425,7 +438,7 @@ Entity* Scene::first_at(const TypeInfo& type, double x, double y) {
   query_point(type.self_and_descendants, x, y, v);
   Entity* best = nullptr;
   for (Entity* e : v)
-    if (!best || e->id() < best->id()) best = e;
+    if (!best || created_before(e, best)) best = e;
   return best;
 }
 
@@ -746,7 +759,7 @@ void Scene::run_draw() {
     const Entity* ea = slot(a);
     const Entity* eb = slot(b);
     if (ea->depth != eb->depth) return ea->depth > eb->depth;
-    return a < b;
+    return ea->seq_ < eb->seq_;
   };
   if (!std::is_sorted(draw_order_.begin(), draw_order_.end(), before))
     std::sort(draw_order_.begin(), draw_order_.end(), before);
@@ -803,7 +816,14 @@ void Scene::sweep() {
     for (const TypeInfo* t : e->type_->chain) type_dirty[t->index] = 1;
     hooks_dirty |= e->type_->hooks;
   }
-  for (EntityId id : removed_) slots_[static_cast<std::size_t>(id - kFirstId)].reset();
+  for (EntityId id : removed_) {
+    const auto index = static_cast<std::uint32_t>((id & 0xffffffff) - kFirstId);
+    Slot& s = slots_[index];
+    if (!s.entity || s.entity->id_ != id) continue;
+    s.entity.reset();
+    // A slot whose generations are used up is retired, so that no id ever names two entities.
+    if (++s.generation < (1u << 31)) free_slots_.push_back(index);
+  }
   removed_.clear();
   auto compact = [this](std::vector<EntityId>& list) {
     list.erase(std::remove_if(list.begin(), list.end(), [this](EntityId id) { return slot(id) == nullptr; }),

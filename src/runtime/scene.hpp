@@ -171,10 +171,17 @@ class Scene {
   struct Tree;
   enum class Request { none, go, restart_game, end };
 
+  // An id is a slot and the slot's generation: (generation << 32) | (kFirstId + index). A slot
+  // is used again once its entity is swept, under the next generation, so the slots follow the
+  // live count while an id held past its entity's end never finds the slot's new occupant.
   Entity* slot(EntityId id) const {
-    auto i = static_cast<std::size_t>(id - kFirstId);
-    return id >= kFirstId && i < slots_.size() ? slots_[i].get() : nullptr;
+    const auto i = static_cast<std::size_t>((id & 0xffffffff) - kFirstId);
+    if (id < kFirstId || i >= slots_.size()) return nullptr;
+    const Slot& s = slots_[i];
+    return s.generation == static_cast<std::uint64_t>(id) >> 32 ? s.entity.get() : nullptr;
   }
+  // Ids are not in creation order once slots are used again; this is.
+  static bool created_before(const Entity* a, const Entity* b);
   template <class F>
   void visit(std::vector<EntityId>& list, F&& f);
   void visit_hook(int hook_bit_index, const std::function<void(Entity&)>& f);
@@ -207,8 +214,12 @@ class Scene {
   std::vector<RoomDef> rooms_;
   std::unique_ptr<GameGlobals> globals_;
 
-  std::vector<std::unique_ptr<Entity>> slots_;  // by id - kFirstId; never shrinks
-  EntityId next_id_ = kFirstId;
+  struct Slot {
+    std::unique_ptr<Entity> entity;
+    std::uint32_t generation = 0;
+  };
+  std::vector<Slot> slots_;                            // by the id's low half - kFirstId
+  std::vector<std::uint32_t> free_slots_;              // swept, waiting to be used again
   std::int64_t next_seq_ = 0;
   std::vector<EntityId> order_;                        // creation order
   std::vector<std::vector<EntityId>> type_lists_;      // by type index, descendants included

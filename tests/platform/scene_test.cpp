@@ -412,6 +412,51 @@ TEST_F(SceneTest, AreasOverlapAsOrientedBoxes) {
   EXPECT_EQ(over, (std::vector<Entity*>{&b}));
 }
 
+TEST_F(SceneTest, SweptSlotsAreUsedAgainButOldIdsFindNothingAndOrderStaysCreationOrder) {
+  game.start();
+  Scene& s = game.scene();
+  auto& first = s.create<rt_drawer>(0, 0);
+  first.sprite_index = 1;
+  auto& second = s.create<rt_drawer>(0, 0);
+  second.sprite_index = 1;
+  const EntityId old = first.id();
+  s.destroy(first);
+  game.step();  // swept: its slot is free
+  auto& third = s.create<rt_drawer>(0, 0);
+  third.sprite_index = 1;
+  EXPECT_NE(third.id(), old);
+  EXPECT_EQ(third.id() & 0xffffffff, old & 0xffffffff);  // the same slot, a new generation
+  EXPECT_EQ(s.find(old), nullptr);
+  EXPECT_EQ(s.find_including_inactive(old), nullptr);
+  s.destroy(old);  // a stale id touches nothing
+  EXPECT_EQ(s.find(third.id()), &third);
+
+  // The later entity comes later in every order, whatever its id.
+  std::vector<EntityId> order;
+  s.for_each<rt_drawer>([&](rt_drawer& d) { order.push_back(d.id()); });
+  EXPECT_EQ(order, (std::vector<EntityId>{second.id(), third.id()}));
+  EXPECT_EQ(s.all_ids(), order);
+  EXPECT_EQ(s.first_at<rt_drawer>(5, 5), &second);
+  std::vector<Entity*> at;
+  s.entities_at(rt_drawer::static_type(), 5, 5, at);
+  EXPECT_EQ(at, (std::vector<Entity*>{&second, &third}));
+  g_events.clear();
+  game.step();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"draw:" + std::to_string(second.id()), "draw:" + std::to_string(third.id())}));
+
+  // Churn far past the live count: the slots stay as few as the entities ever alive at once.
+  for (int round = 0; round < 1000; ++round) {
+    for (int i = 0; i < 10; ++i) s.create<rt_drawer>(0, 0);
+    s.for_each<rt_drawer>([&](rt_drawer& d) {
+      if (&d != &second && &d != &third) s.destroy(d);
+    });
+    game.step();
+  }
+  EXPECT_EQ(s.count<rt_drawer>(), 2);
+  EXPECT_LT(s.create<rt_drawer>(0, 0).id() & 0xffffffff, 100001 + 12);
+  EXPECT_EQ(s.find(second.id()), &second);
+}
+
 TEST_F(SceneTest, DrawingGoesByDepthHigherFirstTiesInCreationOrder) {
   game.start();
   Scene& s = game.scene();
