@@ -575,7 +575,9 @@ def needle():
             '<path d="M7.6 14V50" stroke="#ffffff" stroke-width="0.6" opacity="0.8"/>'
             f'<circle cx="8" cy="7.5" r="6.5" fill="url(#nh)" stroke="{EDGE}"/>'
             '<ellipse cx="6" cy="5.2" rx="2.3" ry="1.4" fill="#ffffff" transform="rotate(-30 6 5.2)"/>')
-    return svg(16, 64, body, defs)
+    # Drawn upright, then laid down with the tip to the right: at rotation 0 the needle points
+    # along direction 0, so turned to its direction of motion it lies along its path.
+    return svg(64, 16, f'<g transform="matrix(0 -1 1 0 0 16)">{body}</g>', defs)
 
 
 def screw_head(size, slot_cross, gid):
@@ -1257,7 +1259,7 @@ def main():
     write("spr_o_herz", next(n), 32, 32, 16, 16, herz())
     write("spr_o_spikes", next(n), 64, 64, 32, 32, o_spikes())
     write("spr_Vexo_Area_noclick_possable", next(n), 64, 64, 32, 32, noclick())
-    write("spr_Vexo_Needle", next(n), 16, 64, 8, 32, needle())
+    write("spr_Vexo_Needle", next(n), 64, 16, 32, 8, needle())
     write("spr_Vexo_screw_tool", next(n), 32, 32, 16, 16, screw_tool())
     write("spr_Vexo_screw_fix", next(n), 16, 16, 8, 8, screw_fix())
     write("spr_Vexo_gears", next(n), 64, 64, 32, 32, gears())

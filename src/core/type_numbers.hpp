@@ -1,98 +1,18 @@
 #pragma once
-// Numbers of the entity types that are not record types. All of them live here so that no two
-// collide. The live bodies that placeholders turn into keep the numbers the placeholder catalogue
-// gives them (below 200); the others take free numbers from 1000 up. Record types keep the
-// numbers their records use.
+// The number of every entity type, in one place so that no two collide. The game's records give
+// numbers to the record types and to the live types placeholders spawn (and name in
+// my_WRAP_type); those are used as given. Every other type takes one from the 1000s below.
 namespace vexo::type_number {
 
-inline constexpr int o_drawtext = 1001;
-inline constexpr int o_transition_vanish = 1002;
-inline constexpr int WRAP_parent = 1100;
-
-// Live play bodies and their helpers.
-inline constexpr int Vexo_parent_blocking = 17;
-inline constexpr int Vexo_parent_blocking_lockable = 1201;
-inline constexpr int Vexo_Brick = 19;
-inline constexpr int Vexo_IceBrick = 20;
-inline constexpr int Vexo_MetalBrick = 25;
-inline constexpr int Vexo_MetalRing = 21;
-inline constexpr int Vexo_rollingBrick = 23;
-inline constexpr int Vexo_Bubble = 24;
-inline constexpr int Vexo_GrabAction = 22;
-inline constexpr int Vexo_Solid_square = 26;
-inline constexpr int Vexo_Solid_round = 28;
-inline constexpr int Vexo_Solid_Influence = 1212;
-inline constexpr int vexo_tiles_emptyparent = 50;
-inline constexpr int Vexo_Area_noclick_possable = 30;
-inline constexpr int o_herz = 139;
-inline constexpr int o_spikes = 37;
-inline constexpr int TW_mouseinput_pixel = 1230;
-inline constexpr int Vexo_Solved_Test = 1240;
-inline constexpr int button_parent = 1250;
-inline constexpr int button_nextlevel = 1251;
-inline constexpr int button_Level_Restart = 1252;
-inline constexpr int o_button_Home = 1253;
-inline constexpr int o_button_LevelChoose = 1254;
-inline constexpr int MENU_mainbutton = 1260;
-inline constexpr int MENU_call_menu = 1261;
-inline constexpr int B_next_room = 1262;
-inline constexpr int B_previous_room = 1263;
-inline constexpr int o_restart_game = 1264;
-
-// Title screen, transitions, effects and mutators.
-inline constexpr int TitleFadeIn__click4nextlevel = 1300;
-inline constexpr int o_Title_bubble = 1301;
-inline constexpr int o_Title_text = 1302;
-inline constexpr int o_transition_into_image = 1303;
-inline constexpr int morvik_fx = 1304;
-inline constexpr int MUTATOR_parent = 1310;
-inline constexpr int MUTATOR_wiggle_in_water = 1311;
-inline constexpr int MUTATOR_click_4_nextroom = 1312;
-
-// Field objects and hazards.
-inline constexpr int Vexo_Gravity = 42;
-inline constexpr int Vexo_Emitter_Air = 1401;
-inline constexpr int Vexo_AirParticle = 1402;
-inline constexpr int Vexo_spikes = 51;
-inline constexpr int o_lock = 36;
-inline constexpr int o_lock_key = 38;
-inline constexpr int o_TP = 1406;
-inline constexpr int Vexo_Blackhole = 1407;
-inline constexpr int M3_ice_container = 1408;
-inline constexpr int M3_contained_token = 1409;
-
-// Joints and mechanisms.
-inline constexpr int Vexo_Needle = 45;
-inline constexpr int Vexo_screw_tool = 46;
-inline constexpr int Vexo_screw_fix = 47;
-inline constexpr int Vexo_gears = 49;
-inline constexpr int Vexo_create_brick = 48;
-inline constexpr int Vexo_link_joint = 1455;
-inline constexpr int o_mover_o = 1456;
-inline constexpr int o_mover_connector = 1457;
-
-// Live labels of the hint and text placeholders.
-inline constexpr int Vexo_Hint = 125;
-inline constexpr int Vexo_Text = 126;
-
-// Placeholder tools.
-inline constexpr int WRAP_platzhalter_tool_parent = 1700;
+// ---- given: record types
+inline constexpr int WRAP_Test_StartStop = 73;
+inline constexpr int WRAP_ShowHideTools = 74;
+inline constexpr int WRAP_UseGrid = 75;
+inline constexpr int root_parent = 93;
+inline constexpr int TE_Text_input_field = 95;
+inline constexpr int WRAP_platzhalter_obj_parent = 103;
 inline constexpr int WRAP_platzhalter_tool_angle = 105;
 inline constexpr int WRAP_platzhalter_tool_size = 108;
-
-// The play room's level file.
-inline constexpr int o_level_file = 1701;
-
-// Touch controls.
-inline constexpr int o_touch_controller = 1500;
-inline constexpr int o_touch_controller_pad = 1501;
-inline constexpr int o_touch_buttons_AB = 1502;
-
-// Text workbench.
-inline constexpr int S2TXT_MultipleSelect = 1600;
-
-// Record types: the placeholder base and the placeholder catalogue.
-inline constexpr int WRAP_platzhalter_obj_parent = 103;
 inline constexpr int WRAP_Vexo_Brick = 111;
 inline constexpr int WRAP_Vexo_Solid_square = 112;
 inline constexpr int WRAP_Vexo_Solid_round = 113;
@@ -119,8 +39,92 @@ inline constexpr int WRAP_o_lock_key = 136;
 inline constexpr int WRAP_link = 137;
 inline constexpr int WRAP_o_herz = 138;
 inline constexpr int WRAP_user_is_allowed_2_edit = 140;
+inline constexpr int Vexo_button_after_solved_LoadLevel = 145;
 
-// Level storage: local-file buttons, the store buttons and the after-solved button.
+// ---- given: live types
+inline constexpr int Vexo_parent_blocking = 17;
+inline constexpr int Vexo_Brick = 19;
+inline constexpr int Vexo_IceBrick = 20;
+inline constexpr int Vexo_MetalRing = 21;
+inline constexpr int Vexo_GrabAction = 22;
+inline constexpr int Vexo_rollingBrick = 23;
+inline constexpr int Vexo_Bubble = 24;
+inline constexpr int Vexo_MetalBrick = 25;
+inline constexpr int Vexo_Solid_square = 26;
+inline constexpr int Vexo_Solid_round = 28;
+inline constexpr int Vexo_Area_noclick_possable = 30;
+inline constexpr int o_lock = 36;
+inline constexpr int o_spikes = 37;
+inline constexpr int o_lock_key = 38;
+inline constexpr int Vexo_Gravity = 42;
+inline constexpr int Vexo_Needle = 45;
+inline constexpr int Vexo_screw_tool = 46;
+inline constexpr int Vexo_screw_fix = 47;
+inline constexpr int Vexo_create_brick = 48;
+inline constexpr int Vexo_gears = 49;
+inline constexpr int vexo_tiles_emptyparent = 50;
+inline constexpr int Vexo_spikes = 51;
+inline constexpr int Vexo_Hint = 125;
+inline constexpr int Vexo_Text = 126;
+inline constexpr int o_herz = 139;
+
+// ---- the rest
+inline constexpr int o_drawtext = 1001;
+inline constexpr int o_transition_vanish = 1002;
+inline constexpr int WRAP_parent = 1100;
+
+// Live play bodies and their helpers.
+inline constexpr int Vexo_parent_blocking_lockable = 1201;
+inline constexpr int Vexo_Solid_Influence = 1212;
+inline constexpr int TW_mouseinput_pixel = 1230;
+inline constexpr int Vexo_Solved_Test = 1240;
+inline constexpr int button_parent = 1250;
+inline constexpr int button_nextlevel = 1251;
+inline constexpr int button_Level_Restart = 1252;
+inline constexpr int o_button_Home = 1253;
+inline constexpr int o_button_LevelChoose = 1254;
+inline constexpr int MENU_mainbutton = 1260;
+inline constexpr int MENU_call_menu = 1261;
+inline constexpr int B_next_room = 1262;
+inline constexpr int B_previous_room = 1263;
+inline constexpr int o_restart_game = 1264;
+
+// Title screen, transitions, effects and mutators.
+inline constexpr int TitleFadeIn__click4nextlevel = 1300;
+inline constexpr int o_Title_bubble = 1301;
+inline constexpr int o_Title_text = 1302;
+inline constexpr int o_transition_into_image = 1303;
+inline constexpr int morvik_fx = 1304;
+inline constexpr int MUTATOR_parent = 1310;
+inline constexpr int MUTATOR_wiggle_in_water = 1311;
+inline constexpr int MUTATOR_click_4_nextroom = 1312;
+
+// Field objects and hazards.
+inline constexpr int Vexo_Emitter_Air = 1401;
+inline constexpr int Vexo_AirParticle = 1402;
+inline constexpr int o_TP = 1406;
+inline constexpr int Vexo_Blackhole = 1407;
+inline constexpr int M3_ice_container = 1408;
+inline constexpr int M3_contained_token = 1409;
+
+// Joints and mechanisms.
+inline constexpr int Vexo_link_joint = 1455;
+inline constexpr int o_mover_o = 1456;
+inline constexpr int o_mover_connector = 1457;
+
+// Touch controls.
+inline constexpr int o_touch_controller = 1500;
+inline constexpr int o_touch_controller_pad = 1501;
+inline constexpr int o_touch_buttons_AB = 1502;
+
+// Text workbench.
+inline constexpr int S2TXT_MultipleSelect = 1600;
+
+// Placeholder tools and the play room's level file.
+inline constexpr int WRAP_platzhalter_tool_parent = 1700;
+inline constexpr int o_level_file = 1701;
+
+// Level storage: the local-file buttons and the store buttons.
 inline constexpr int WRAP_LoadSave_local_parent = 1800;
 inline constexpr int WRAP_Save_local = 1801;
 inline constexpr int WRAP_Load_local = 1802;
@@ -129,6 +133,5 @@ inline constexpr int WRAP_Vexo_2_LocalFile = 1804;
 inline constexpr int WRAP_button_LevelNo = 1810;
 inline constexpr int WRAP_Save_online = 1811;
 inline constexpr int WRAP_Load_online = 1812;
-inline constexpr int Vexo_button_after_solved_LoadLevel = 145;
 
 }  // namespace vexo::type_number

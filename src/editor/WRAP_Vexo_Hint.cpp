@@ -13,6 +13,7 @@
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/area_point.hpp"
+#include "runtime/image_area.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -37,10 +38,10 @@ struct Box {
 
 // The axis-aligned box around the image area; the position alone when there is none.
 Box bounding_box(const Entity& e) {
-  double xs[4], ys[4];
-  if (!image_area_corners(e, xs, ys)) return {e.x, e.y, e.x, e.y};
-  return {*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
-          *std::max_element(ys, ys + 4)};
+  ImageArea area;
+  if (!image_area(e, area)) return {e.x, e.y, e.x, e.y};
+  const AreaBounds b = bounds_of(area);
+  return {b.x0, b.y0, b.x1, b.y1};
 }
 
 double gap(const Box& a, const Box& b) {

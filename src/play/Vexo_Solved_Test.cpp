@@ -1,5 +1,6 @@
 #include "play/Vexo_Solved_Test.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "platform/input.hpp"
 #include "play/pause.hpp"
 #include "storage/store_client.hpp"
+
+#include "ui/readable_text.hpp"
 
 namespace vexo {
 
@@ -54,6 +57,10 @@ void Vexo_Solved_Test::on_room_start() {
   const Physics& physics = s.services().physics();
   if (!level_name.empty() && physics_pause_flag(s) && !physics.paused())
     script_physics_pause_enable(s, false);
+  // A level entered with the world paused (Escape on the title, or a room left while the menu was
+  // open) shows the menu, so that the player sees why nothing moves and how to go on.
+  if (!level_name.empty() && physics.paused() && !s.exists<MENU_mainbutton>()) script_call_menu(*this);
+  room_start_frame_ = s.frame();
 }
 
 void Vexo_Solved_Test::on_key_release(int key) {
@@ -122,7 +129,9 @@ void Vexo_Solved_Test::on_end_draw() {
   if (level_name.empty()) return;
   image_angle = std::fmod(image_angle + 3, 360.0);
   Renderer& r = services().renderer();
-  const std::string text = display_text();
+  std::string text = display_text();
+  // Centred, so the trailing blanks of "solved" would push it off to the left.
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   TextDraw label{.text = text, .font = "font0", .x = x + 1, .y = y + 2, .colour = kBlack, .halign = HAlign::center,
                  .valign = VAlign::middle};
   r.draw_text(label);  // the shadow, then the text over it
@@ -130,6 +139,13 @@ void Vexo_Solved_Test::on_end_draw() {
   label.y = y;
   label.colour = kWhite;
   r.draw_text(label);
+  const std::int64_t shown = scene().frame() - room_start_frame_;
+  if (shown < kNameFrames) {
+    const double fade = std::min(1.0, static_cast<double>(kNameFrames - shown) / scene().room_speed());
+    draw_readable_text(r, {.text = level_name, .font = "Impact24_ABC", .x = scene().room_width() / 2.0, .y = 56,
+                           .alpha = fade, .xscale = 1.2, .yscale = 1.2, .halign = HAlign::center,
+                           .valign = VAlign::middle});
+  }
 }
 
 void Vexo_Solved_Test::on_http_reply(const HttpReply& reply) { script_store_reply(*this, reply); }

@@ -6,6 +6,7 @@
 #include "core/type_numbers.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
+#include "runtime/direction.hpp"
 #include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
@@ -31,7 +32,7 @@ void Vexo_Emitter_Air::on_step() {
 void Vexo_AirParticle::on_create() { image_alpha = 0; }
 
 void Vexo_AirParticle::on_step() {
-  const double a = image_angle * (M_PI / 180.0);
+  const double a = degrees_to_radians(image_angle);
   const double sx = std::sin(a), sy = std::cos(a);
   x += sx * my_v;
   y += sy * my_v;

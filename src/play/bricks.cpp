@@ -52,12 +52,12 @@ struct BrickKind {
 };
 
 constexpr BrickKind kBrickKinds[] = {
-    {&Vexo_Brick::static_type, 111, "normalbrick", "box", 0.5, 0.2},
-    {&Vexo_IceBrick::static_type, 115, "ice", "rounded_edge_box", 0.7, 0.02},
-    {&Vexo_MetalBrick::static_type, 114, "metal", "box", 1, 0.2},
-    {&Vexo_MetalRing::static_type, 119, "ring", "circle", 0.7, 0.02},
-    {&Vexo_rollingBrick::static_type, 128, "round", "circle", 0.7, 0.2},
-    {&Vexo_Bubble::static_type, 129, "round", "circle", 0.7, 0.2},
+    {&Vexo_Brick::static_type, type_number::WRAP_Vexo_Brick, "normalbrick", "box", 0.5, 0.2},
+    {&Vexo_IceBrick::static_type, type_number::WRAP_Vexo_IceBrick, "ice", "rounded_edge_box", 0.7, 0.02},
+    {&Vexo_MetalBrick::static_type, type_number::WRAP_Vexo_MetalBrick, "metal", "box", 1, 0.2},
+    {&Vexo_MetalRing::static_type, type_number::WRAP_Vexo_MetalRing, "ring", "circle", 0.7, 0.02},
+    {&Vexo_rollingBrick::static_type, type_number::WRAP_Vexo_rollingBrick, "round", "circle", 0.7, 0.2},
+    {&Vexo_Bubble::static_type, type_number::WRAP_Vexo_Bubble, "round", "circle", 0.7, 0.2},
 };
 
 const BrickKind& brick_kind(const TypeInfo& type) {
@@ -94,10 +94,12 @@ bool Vexo_Brick::white() const { return my_color == kWhite; }
 void Vexo_Brick::colour_read() {
   my_color = image_blend;
   my_ok = 0;
-  if (white())
+  if (white()) {
     my_ok = kFullOk;
-  else
+    set_timer(0, 0);  // armed at creation for a brick created coloured: a white one never decays
+  } else {
     set_timer(0, scene().room_speed());
+  }
 }
 
 void Vexo_Brick::decay_tick() {
@@ -162,7 +164,7 @@ void Vexo_Brick::handle_pointer_message() {
   Scene& s = scene();
   if (physics_pause_flag(s)) return;
   Vexo_parent_blocking_lockable::handle_pointer_message();
-  if (my_data4user_event_0 != "mk_left_released") return;
+  if (my_data4user_event_0 != pointer_message::left_released) return;
   if (my_locked) {
     play_sound(*this, "snd_e_no");
     return;
@@ -179,7 +181,7 @@ void Vexo_Brick::handle_pointer_message() {
 }
 
 void Vexo_Brick::handle_right_release_only() {
-  if (my_data4user_event_0 != "mk_right_released") my_data4user_event_0.clear();
+  if (my_data4user_event_0 != pointer_message::right_released) my_data4user_event_0.clear();
   Vexo_Brick::handle_pointer_message();
 }
 
@@ -212,6 +214,12 @@ void Vexo_Bubble::on_begin_step() {
 
 void Vexo_Bubble::on_destroy() {
   services().audio().play("snd_plop", kSoundPriority);
+}
+
+bool level_lost(Scene& scene) {
+  bool lost = false;
+  scene.for_each<Vexo_Brick>([&](Vexo_Brick& b) { lost = lost || b.my_failed; });
+  return lost;
 }
 
 }  // namespace vexo

@@ -84,4 +84,8 @@ class Vexo_Bubble : public Vexo_Brick {
   double lift() const;
 };
 
+// A coloured brick has fallen out of the room with no heart to bring it back: the room can no
+// longer be solved without a restart.
+bool level_lost(Scene& scene);
+
 }  // namespace vexo

@@ -10,7 +10,9 @@
 #include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
+#include "play/bricks.hpp"
 #include "ui/o_drawtext.hpp"
+#include "ui/readable_text.hpp"
 
 namespace vexo {
 
@@ -53,6 +55,18 @@ void button_nextlevel::on_create() {
 
 void button_nextlevel::button_action() { scene().goto_next_room(); }
 
+void button_nextlevel::on_left_release() {
+  if (pressed_here_) button_action();
+  pressed_here_ = false;
+}
+
+void button_nextlevel::on_draw() {
+  // A dark disc behind it, so that it shows on pale backgrounds as well.
+  if (image_alpha > 0)
+    services().renderer().draw_circle({.x = x, .y = y, .radius = display_width() / 2, .colour = kBlack, .alpha = 0.45});
+  draw_self();
+}
+
 void button_nextlevel::on_end_draw() {
   Renderer& r = services().renderer();
   const std::string_view text = kRingText;
@@ -60,7 +74,8 @@ void button_nextlevel::on_end_draw() {
   const double t = seconds(*this);
   const int n = static_cast<int>(text.size());  // 23
   for (int i = 1; i < n; ++i) {
-    const std::string_view letter = text.substr(n - i, 1);
+    // Position n - i counted from 1: the 22nd character back to the 1st.
+    const std::string_view letter = text.substr(n - 1 - i, 1);
     if (letter == " ") continue;
     const double a = t + 2 * std::numbers::pi * i / n;
     const double cx = x + w / 2 * std::sin(a), cy = y + h / 2 * std::cos(a);
@@ -75,6 +90,21 @@ void button_nextlevel::on_end_draw() {
 }
 
 void button_Level_Restart::on_create() { depth -= kInFront; }
+
+void button_Level_Restart::on_begin_draw() {
+  button_parent::on_begin_draw();
+  if (!level_lost(scene())) return;
+  const double t = seconds(*this);
+  image_alpha = 1;
+  image_xscale = image_yscale = 1.5 + 0.25 * std::sin(6 * t);
+}
+
+void button_Level_Restart::on_end_draw() {
+  if (!level_lost(scene())) return;
+  draw_readable_text(services().renderer(), {.text = kLostText, .font = "font0", .x = x, .y = y + display_height() / 2 + 4,
+                                             .halign = HAlign::center});
+}
+
 void button_Level_Restart::button_action() { scene().restart_room(); }
 
 void o_button_Home::on_create() { depth -= kInFront; }

@@ -26,14 +26,28 @@ class button_nextlevel : public button_parent {
   static constexpr const char* kRingText = "N e x t    L e v e l   ";
 
   void on_create();
+  void on_draw() override;
   void on_end_draw() override;
+  // Only a release whose press began over the button counts: letting go of a grab ball or a
+  // tool that happens to end over it does not skip the level.
+  void on_left_press() override { pressed_here_ = true; }
+  void on_left_release() override;
+  void on_global_left_release() override { pressed_here_ = false; }
   void button_action() override;
+
+ private:
+  bool pressed_here_ = false;
 };
 
 class button_Level_Restart : public button_parent {
   VEXO_ENTITY(button_Level_Restart, button_parent)
  public:
+  static constexpr const char* kLostText = "lost: restart";
+
   void on_create();
+  // A lost level: the button grows and pulses under a short label.
+  void on_begin_draw() override;
+  void on_end_draw() override;
   void button_action() override;
 };
 

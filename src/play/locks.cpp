@@ -11,7 +11,7 @@ namespace vexo {
 VEXO_DEFINE_TYPE(o_lock, type_number::o_lock, "o_lock", "spr_o_lock")
 VEXO_DEFINE_TYPE(o_lock_key, type_number::o_lock_key, "o_lock_key", "spr_o_lock_key")
 
-void o_lock::on_create() { my_WRAP_type = 131; }
+void o_lock::on_create() { my_WRAP_type = type_number::WRAP_o_lock; }
 
 void o_lock::on_step() {
   auto* body = static_cast<Vexo_parent_blocking*>(
@@ -25,23 +25,20 @@ void o_lock::on_timer(int timer) {
   if (timer == kGoneTimer) scene().destroy(*this);
 }
 
-void o_lock_key::on_create() { my_WRAP_type = 136; }
+void o_lock_key::on_create() { my_WRAP_type = type_number::WRAP_o_lock_key; }
 
 void o_lock_key::on_step() {
   Random& r = services().random();
-  const double x0 = x, y0 = y;
   bool unlocked = false;
   scene().for_each<Vexo_parent_blocking_lockable>([&](Vexo_parent_blocking_lockable& body) {
     // A fresh jitter per body.
-    x = x0 + r.range(-kJitter, kJitter);
-    y = y0 + r.range(-kJitter, kJitter);
-    if (body.my_locked && Scene::areas_overlap(*this, body)) {
+    const double jx = x + r.range(-kJitter, kJitter);
+    const double jy = y + r.range(-kJitter, kJitter);
+    if (body.my_locked && Scene::areas_overlap_at(*this, jx, jy, body)) {
       body.my_locked = false;
       unlocked = true;
     }
   });
-  x = x0;
-  y = y0;
   if (unlocked) set_timer(kGoneTimer, 1);
 }
 

@@ -27,7 +27,7 @@ bool has_fixture(const Entity& e) {
 // ---- screw pin
 
 void Vexo_screw_fix::on_create() {
-  my_WRAP_type = 120;
+  my_WRAP_type = type_number::WRAP_Vexo_screw_fix;
   set_material("circle", 0, 0.2);
   rebuild_fixture();
   set_timer(kJoinTimer, 1);
@@ -63,7 +63,7 @@ void Vexo_screw_fix::fields(FieldList<Vexo_screw_fix>& f) { add_fixture_fields(f
 // ---- gears
 
 void Vexo_gears::on_create() {
-  my_WRAP_type = 121;
+  my_WRAP_type = type_number::WRAP_Vexo_gears;
   set_material("circle", 0, 0.2);
   rebuild_fixture();
   set_timer(kJoinTimer, 1);

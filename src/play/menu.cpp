@@ -7,6 +7,8 @@
 #include "platform/services.hpp"
 #include "play/pause.hpp"
 
+#include "ui/readable_text.hpp"
+
 namespace vexo {
 
 VEXO_DEFINE_TYPE(MENU_mainbutton, type_number::MENU_mainbutton, "MENU_mainbutton", "spr_MENU_mainbutton")
@@ -54,6 +56,13 @@ void MENU_mainbutton::button_action() {
 
 void MENU_mainbutton::on_end_draw() {
   Renderer& r = services().renderer();
+  Scene& s = scene();
+  if (s.first<MENU_mainbutton>() == this) {
+    draw_dimmed_room(r, s.room_width(), s.room_height(), 0.45);
+    draw_readable_text(r, {.text = kTitle, .font = "Impact24_ABC", .x = x, .y = y - display_height() / 2 - 36,
+                           .xscale = 1.5, .yscale = 1.5, .halign = HAlign::center, .valign = VAlign::middle});
+  }
+  draw_self();
   TextDraw label{.text = my_function, .font = "Impact24_ABC", .x = x - 1, .y = y - 1, .colour = kBlack,
                  .halign = HAlign::center, .valign = VAlign::middle};
   r.draw_text(label);  // the shadow, then the label over it

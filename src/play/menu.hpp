@@ -15,11 +15,15 @@ class MENU_mainbutton : public Entity {
  public:
   static constexpr int kHoverTint = 4235519;
 
+  static constexpr const char* kTitle = "paused";
+
   std::string my_function = "Exit Game";
 
   void on_mouse_enter() override { image_blend = kHoverTint; }
   void on_mouse_leave() override { image_blend = kWhite; }
   void on_left_release() override { button_action(); }
+  // Drawn at the end of the drawing, over the dimmed room that the first button lays down.
+  void on_draw() override {}
   void on_end_draw() override;
   void button_action();
 

@@ -35,6 +35,14 @@ double pull(double d, double to, double from) {
   return f * std::abs(f) / 100;
 }
 
+// The pull alone swings a body far through its target and back; a drag on the body's speed
+// lets it follow the path instead.
+constexpr double kDamping = 1500;  // force per pixel a frame
+double damped(double f, double speed) {
+  const double cap = kMaxPull * kMaxPull / 100;
+  return std::clamp(f - kDamping * speed, -cap, cap);
+}
+
 const Path* path_in(const RoomDef& room, const std::string& name) {
   for (const RoomPath& p : room.paths)
     if (name.empty() || p.name == name) return &p.path;
@@ -92,7 +100,9 @@ void o_mover_o::on_step() {
     my_list_i[k] = std::fmod((i + kStep) * 100000, 100000) / 100000;
     const Point g = target(path, i);
     const double d = point_distance(x, y, g.x, g.y);
-    physics.apply_force(body->id(), pull(d, g.x, body->x), pull(d, g.y, body->y), body->x, body->y);
+    const Point v = physics.velocity(body->id());
+    physics.apply_force(body->id(), damped(pull(d, g.x, body->x), v.x), damped(pull(d, g.y, body->y), v.y), body->x,
+                        body->y);
   }
   if (!dropped) return;
   std::size_t kept = 0;

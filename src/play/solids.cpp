@@ -23,7 +23,7 @@ constexpr FixtureRules kSolidRules{.rounded_edge_box = false, .circle_equal_scal
 }  // namespace
 
 void Vexo_Solid_square::on_create() {
-  my_WRAP_type = 112;
+  my_WRAP_type = type_number::WRAP_Vexo_Solid_square;
   link2_list.clear();
   my_influence = kNoone;
   set_material("box", 0, 0.2);
@@ -87,7 +87,7 @@ void Vexo_Solid_square::fields(FieldList<Vexo_Solid_square>& f) {
 }
 
 void Vexo_Solid_round::on_create() {
-  my_WRAP_type = 113;
+  my_WRAP_type = type_number::WRAP_Vexo_Solid_round;
   set_material("circle", 0, 0.2);
   rebuild_fixture();
 }

@@ -3,6 +3,7 @@
 // colour around itself, which refills the bricks of that colour resting in it.
 #include <vector>
 
+#include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 #include "play/fixture.hpp"
@@ -12,7 +13,7 @@ namespace vexo {
 class Vexo_Solid_square : public Entity, public FixtureFields {
   VEXO_ENTITY(Vexo_Solid_square, Entity)
  public:
-  int my_WRAP_type = 112;
+  int my_WRAP_type = type_number::WRAP_Vexo_Solid_square;
   std::vector<EntityId> link2_list;
   EntityId my_influence = kNoone;
   double my_increase_hx = 1, my_increase_hy = 1;

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "core/type_numbers.hpp"
+#include "platform/audio.hpp"
 #include "platform/clock.hpp"
+#include "platform/renderer.hpp"
 #include "platform/colour.hpp"
 #include "runtime/scene.hpp"
 #include "platform/services.hpp"
@@ -25,7 +27,7 @@ void vexo_tiles_emptyparent::fields(FieldList<vexo_tiles_emptyparent>& f) {
   f.add("my_WRAP_type", &vexo_tiles_emptyparent::my_WRAP_type);
 }
 
-void Vexo_Area_noclick_possable::on_create() { my_WRAP_type = 133; }
+void Vexo_Area_noclick_possable::on_create() { my_WRAP_type = type_number::WRAP_Vexo_Area_noclick_possable; }
 
 void Vexo_Area_noclick_possable::on_step() {
   const double t = services().clock().now_ms() / 1000.0;
@@ -33,14 +35,30 @@ void Vexo_Area_noclick_possable::on_step() {
   image_blend = make_colour(static_cast<int>(55 + r), 0, 0);
 }
 
-bool in_noclick_area(Scene& scene, double x, double y) {
-  return scene.first_at<Vexo_Area_noclick_possable>(x, y) != nullptr;
+void Vexo_Area_noclick_possable::refuse() {
+  services().audio().play("snd_e_no", 10);
+  flash_ = kFlashFrames;
 }
 
-void o_herz::on_create() { my_WRAP_type = 138; }
+void Vexo_Area_noclick_possable::on_end_draw() {
+  if (flash_ <= 0) return;
+  const double alpha = static_cast<double>(flash_--) / kFlashFrames;
+  Renderer& r = services().renderer();
+  const double w = display_width() / 2, h = display_height() / 2;
+  r.draw_rectangle({.x1 = x - w, .y1 = y - h, .x2 = x + w, .y2 = y + h, .alpha = 0.35 * alpha});
+  r.draw_rectangle({.x1 = x - w, .y1 = y - h, .x2 = x + w, .y2 = y + h, .alpha = alpha, .outline = true});
+}
+
+bool in_noclick_area(Scene& scene, double x, double y) { return noclick_area_at(scene, x, y) != nullptr; }
+
+Vexo_Area_noclick_possable* noclick_area_at(Scene& scene, double x, double y) {
+  return scene.first_at<Vexo_Area_noclick_possable>(x, y);
+}
+
+void o_herz::on_create() { my_WRAP_type = type_number::WRAP_o_herz; }
 
 void o_spikes::on_create() {
-  my_WRAP_type = 132;
+  my_WRAP_type = type_number::WRAP_o_spikes;
   my_owner = id();
 }
 

@@ -13,6 +13,8 @@
 #include "play/mechanisms.hpp"
 #include "play/tool_home.hpp"
 
+#include "ui/readable_text.hpp"
+
 namespace vexo {
 
 VEXO_DEFINE_TYPE(Vexo_Needle, type_number::Vexo_Needle, "Vexo_Needle", "spr_Vexo_Needle")
@@ -72,14 +74,15 @@ bool ToolDrag::drag_just_ended(const Entity& tool) const {
 }
 
 void ToolDrag::draw_charges(const Entity& tool) const {
-  tool.services().renderer().draw_text(
-      {.text = std::to_string(my_charges), .font = "font0", .x = tool.x - 30, .y = tool.y});
+  // A dark rim keeps the number readable on the light backgrounds.
+  draw_readable_text(tool.services().renderer(),
+                     {.text = std::to_string(my_charges), .font = "font0", .x = tool.x - 30, .y = tool.y});
 }
 
 // ---- needle
 
 void Vexo_Needle::on_create() {
-  my_WRAP_type = 117;
+  my_WRAP_type = type_number::WRAP_Vexo_Needle;
   start_at_home(*this);
   o1 = o2 = kNoone;
 }
@@ -139,7 +142,7 @@ void Vexo_Needle::fields(FieldList<Vexo_Needle>& f) {
 // ---- screw tool
 
 void Vexo_screw_tool::on_create() {
-  my_WRAP_type = 118;
+  my_WRAP_type = type_number::WRAP_Vexo_screw_tool;
   start_at_home(*this);
 }
 

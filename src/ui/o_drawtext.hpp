@@ -1,5 +1,5 @@
 #pragma once
-// A text label: draws its text in "font0" at its position.
+// A text label: draws its text in "font0" at its position, with a dark rim.
 #include <string>
 
 #include "platform/colour.hpp"

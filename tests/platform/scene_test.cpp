@@ -410,6 +410,14 @@ TEST_F(SceneTest, AreasOverlapAsOrientedBoxes) {
   std::vector<Entity*> over;
   s.overlapping(a, rt_parent::static_type(), over);
   EXPECT_EQ(over, (std::vector<Entity*>{&b}));
+
+  // Asking about another position moves nothing: c would overlap d standing on it, and
+  // nothing at all far away.
+  EXPECT_EQ(s.first_overlapping_at(c, 325, 330, rt_parent::static_type()), &d);
+  EXPECT_TRUE(Scene::areas_overlap_at(c, 320, 320, d));
+  EXPECT_EQ(s.first_overlapping_at(c, 900, 900, rt_parent::static_type()), nullptr);
+  EXPECT_EQ(c.x, 300);
+  EXPECT_EQ(s.first_overlapping(c, rt_parent::static_type()), nullptr);
 }
 
 TEST_F(SceneTest, SweptSlotsAreUsedAgainButOldIdsFindNothingAndOrderStaysCreationOrder) {

@@ -1,10 +1,13 @@
 // The solved check: countdown, the next-level button, rooms that are not levels, uniqueness.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/bricks.hpp"
 #include "play/buttons.hpp"
 #include "play/play_game.hpp"
+#include "support/recording_renderer.hpp"
 
 namespace vexo {
 namespace {
@@ -29,6 +32,21 @@ TEST(SolvedTest, ARoomWithoutBricksIsSolvedAtTheFifthCheckWithTheButtonAtTheCent
   game.step(3 * kSecond);
   EXPECT_EQ(game.scene().count<button_nextlevel>(), 1);
   EXPECT_EQ(solved.my_time, 0);  // stays solved
+}
+
+TEST(SolvedTest, ShowsTheLevelNameAtTheStartAndSolvedWithoutItsBlanks) {
+  auto r = std::make_unique<RecordingRenderer>();
+  RecordingRenderer* drawn = r.get();
+  test::PlayGame game;
+  game.host.renderer = std::move(r);
+  game.add_level("");
+  game.step(2);
+  EXPECT_NE(drawn->first_text("Test"), nullptr);
+  game.step(Vexo_Solved_Test::kNameFrames);
+  EXPECT_EQ(drawn->first_text("Test"), nullptr);
+  game.step(5 * kSecond);
+  ASSERT_EQ(game.first<Vexo_Solved_Test>().my_time, 0);
+  EXPECT_NE(drawn->first_text("solved"), nullptr);
 }
 
 TEST(SolvedTest, OneFailingCheckAtOneStartsAgainAtFive) {
