@@ -112,6 +112,10 @@ inline constexpr int Vexo_link_joint = 1455;
 inline constexpr int o_mover_o = 1456;
 inline constexpr int o_mover_connector = 1457;
 
+// Placeholder tools and the play room's level file.
+inline constexpr int WRAP_platzhalter_tool_parent = 1700;
+inline constexpr int o_level_file = 1701;
+
 // Touch controls.
 inline constexpr int o_touch_controller = 1500;
 inline constexpr int o_touch_controller_pad = 1501;
@@ -119,10 +123,6 @@ inline constexpr int o_touch_buttons_AB = 1502;
 
 // Text workbench.
 inline constexpr int S2TXT_MultipleSelect = 1600;
-
-// Placeholder tools and the play room's level file.
-inline constexpr int WRAP_platzhalter_tool_parent = 1700;
-inline constexpr int o_level_file = 1701;
 
 // Level storage: the local-file buttons and the store buttons.
 inline constexpr int WRAP_LoadSave_local_parent = 1800;
