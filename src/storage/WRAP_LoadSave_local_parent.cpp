@@ -1,6 +1,6 @@
 #include "storage/WRAP_LoadSave_local_parent.hpp"
 
-#include <charconv>
+#include <climits>
 
 #include "core/level_text.hpp"
 #include "core/type_numbers.hpp"
@@ -30,13 +30,9 @@ constexpr int kExportFamilies[] = {type_number::Vexo_parent_blocking, type_numbe
 
 // The placeholder type a body names in my_WRAP_type; null when it names none.
 const TypeInfo* placeholder_type_of(const Entity& body) {
-  const FieldDef* field = body.type().field("my_WRAP_type");
-  if (!field || !field->get) return nullptr;
-  const std::string text = field->get(body);
-  int number = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (ec != std::errc{} || end != text.data() + text.size()) return nullptr;
-  const TypeInfo* type = TypeRegistry::find(number);
+  long long number = 0;
+  if (!whole_field(body, "my_WRAP_type", number) || number < INT_MIN || number > INT_MAX) return nullptr;
+  const TypeInfo* type = TypeRegistry::find(static_cast<int>(number));
   return type && type->is_a(WRAP_platzhalter_obj_parent::static_type()) ? type : nullptr;
 }
 

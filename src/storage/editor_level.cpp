@@ -40,14 +40,18 @@ MakePreviewRegistrar::MakePreviewRegistrar(const char* palette_type_name, void (
   palettes()[palette_type_name] = make_preview;
 }
 
+bool whole_field(const Entity& e, const char* name, long long& value) {
+  const FieldDef* field = e.type().field(name);
+  if (!field || !field->get) return false;
+  const std::string text = field->get(e);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} && end == text.data() + text.size();
+}
+
 EntityId palette_preview(Scene& scene) {
   Entity* palette = palette_button(scene);
-  const FieldDef* field = palette ? palette->type().field(kPreviewField) : nullptr;
-  if (!field || !field->get) return kNoone;
-  const std::string text = field->get(*palette);
-  EntityId id = kNoone;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-  return ec == std::errc{} && end == text.data() + text.size() ? id : kNoone;
+  long long id = kNoone;
+  return palette && whole_field(*palette, kPreviewField, id) ? static_cast<EntityId>(id) : kNoone;
 }
 
 std::string editor_level_text(Scene& scene) {

@@ -10,6 +10,10 @@ namespace vexo {
 
 class Scene;
 
+// A whole-number field of an entity's type, read through its field table (for entities whose C++
+// type this code does not know). False when the type has no such field or it holds no number.
+bool whole_field(const Entity& e, const char* name, long long& value);
+
 // The palette button's preview, or kNoone when there is no palette button or no preview.
 EntityId palette_preview(Scene& scene);
 
