@@ -10,15 +10,13 @@
 
 namespace vexo {
 
+namespace {
 // The gravity waits for the next apply; an offset or a scale applies at once.
-template <double WRAP_Background::*Field>
-constexpr RecordKey<WRAP_Background> applying(std::string_view key, std::string_view long_form) {
-  return {key, long_form, [](const WRAP_Background& e) { return number_value(e.*Field); },
-          [](WRAP_Background& e, std::string_view v) {
-            e.*Field = read_number_value(v);
-            e.apply_background();
-          }};
+void set_and_apply(WRAP_Background& e, double WRAP_Background::*field, std::string_view v) {
+  e.*field = read_number_value(v);
+  e.apply_background();
 }
+}  // namespace
 
 constexpr RecordKey<WRAP_Background> kBackgroundKeys[] = {
     {"bg", "", [](const WRAP_Background& e) { return e.my_background_image_name; },
@@ -29,10 +27,14 @@ constexpr RecordKey<WRAP_Background> kBackgroundKeys[] = {
      }},
     {"gx", "my_gravity_x", &WRAP_Background::my_gravity_x, RecordKind::number},
     {"gy", "my_gravity_y", &WRAP_Background::my_gravity_y, RecordKind::number},
-    applying<&WRAP_Background::my_bg_offset_x>("bgx", "my_bg_offset_x"),
-    applying<&WRAP_Background::my_bg_offset_y>("bgy", "my_bg_offset_y"),
-    applying<&WRAP_Background::my_bg_scale_x>("bgsx", "my_bg_scale_x"),
-    applying<&WRAP_Background::my_bg_scale_y>("bgsy", "my_bg_scale_y"),
+    {"bgx", "my_bg_offset_x", [](const WRAP_Background& e) { return number_value(e.my_bg_offset_x); },
+     [](WRAP_Background& e, std::string_view v) { set_and_apply(e, &WRAP_Background::my_bg_offset_x, v); }},
+    {"bgy", "my_bg_offset_y", [](const WRAP_Background& e) { return number_value(e.my_bg_offset_y); },
+     [](WRAP_Background& e, std::string_view v) { set_and_apply(e, &WRAP_Background::my_bg_offset_y, v); }},
+    {"bgsx", "my_bg_scale_x", [](const WRAP_Background& e) { return number_value(e.my_bg_scale_x); },
+     [](WRAP_Background& e, std::string_view v) { set_and_apply(e, &WRAP_Background::my_bg_scale_x, v); }},
+    {"bgsy", "my_bg_scale_y", [](const WRAP_Background& e) { return number_value(e.my_bg_scale_y); },
+     [](WRAP_Background& e, std::string_view v) { set_and_apply(e, &WRAP_Background::my_bg_scale_y, v); }},
 };
 
 VEXO_DEFINE_RECORD_TYPE(WRAP_Background, type_number::WRAP_Background, "WRAP_Background", "spr_WRAP_Background",
