@@ -10,6 +10,7 @@
 #include "level_text_input.hpp"
 #include "room_def_input.hpp"
 #include "store_reply_input.hpp"
+#include "store_request_input.hpp"
 
 namespace vexo {
 namespace {
@@ -36,6 +37,7 @@ TEST(RoomPlayCorpus, EverySeedPassesTheFuzzChecks) {
 }
 TEST(StoreReplyCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::StoreReplyFuzz>("store_reply"); }
 TEST(InputScriptCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::InputScriptFuzz>("input_script"); }
+TEST(StoreRequestCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::StoreRequestFuzz>("store_request"); }
 
 }  // namespace
 }  // namespace vexo

@@ -113,8 +113,8 @@ inline constexpr int o_mover_o = 1456;
 inline constexpr int o_mover_connector = 1457;
 
 // Placeholder tools and the play room's level file.
-inline constexpr int WRAP_platzhalter_tool_parent = 1700;
-inline constexpr int o_level_file = 1701;
+inline constexpr int WRAP_platzhalter_tool_parent = 2000;
+inline constexpr int o_level_file = 2001;
 
 // Touch controls.
 inline constexpr int o_touch_controller = 1500;
@@ -124,14 +124,38 @@ inline constexpr int o_touch_buttons_AB = 1502;
 // Text workbench.
 inline constexpr int S2TXT_MultipleSelect = 1600;
 
+// Mini-games: invaders and the chase rooms.
+inline constexpr int SI_alien = 1700;
+inline constexpr int Si_timer = 1701;
+inline constexpr int SI_alienshot = 1702;
+inline constexpr int o_button_LevelChoose_SpaceInvader = 1703;
+inline constexpr int Pac_PacMan_GrabAction = 1710;
+inline constexpr int pac_yam = 1711;
+inline constexpr int Pac_Ghost = 1712;
+inline constexpr int o_button_LevelChoose_Pacman = 1713;
+
+// Widgets: proportional buttons, text images, sliders, level choosers and the level select.
+inline constexpr int o_button = 1800;
+inline constexpr int o_text_image_parent = 1801;
+inline constexpr int o_text2spr = 1802;
+inline constexpr int TEXT_sprite_from_text = 1803;
+inline constexpr int TM_slider_parent = 1810;
+inline constexpr int TM_slider = 1811;
+inline constexpr int TM_slider_circular = 1812;
+inline constexpr int EDIT_slider = 1813;
+inline constexpr int TM_slider_grab = 1814;
+inline constexpr int o_button_LevelChoose_Editor = 1820;
+inline constexpr int o_level_grid = 1821;
+inline constexpr int o_level_solved_mark = 1822;
+
 // Level storage: the local-file buttons and the store buttons.
-inline constexpr int WRAP_LoadSave_local_parent = 1800;
-inline constexpr int WRAP_Save_local = 1801;
-inline constexpr int WRAP_Load_local = 1802;
-inline constexpr int WRAP_Vexo_2_Text = 1803;
-inline constexpr int WRAP_Vexo_2_LocalFile = 1804;
-inline constexpr int WRAP_button_LevelNo = 1810;
-inline constexpr int WRAP_Save_online = 1811;
-inline constexpr int WRAP_Load_online = 1812;
+inline constexpr int WRAP_LoadSave_local_parent = 2100;
+inline constexpr int WRAP_Save_local = 2101;
+inline constexpr int WRAP_Load_local = 2102;
+inline constexpr int WRAP_Vexo_2_Text = 2103;
+inline constexpr int WRAP_Vexo_2_LocalFile = 2104;
+inline constexpr int WRAP_button_LevelNo = 2110;
+inline constexpr int WRAP_Save_online = 2111;
+inline constexpr int WRAP_Load_online = 2112;
 
 }  // namespace vexo::type_number

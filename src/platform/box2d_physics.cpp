@@ -354,6 +354,21 @@ bool Box2dPhysics::has_fixture(EntityId id) const {
 void Box2dPhysics::teleport(b2Body* body, const b2Vec2& position, float angle) {
   body->SetTransform(position, angle);
   wake_with_partners(body);
+  // Box2D only looks at contacts with an awake moving body, so a body put down onto sleeping
+  // ones (a static one above all) would pass unnoticed until they woke by themselves.
+  if (!body->IsEnabled()) return;
+  struct Waker : b2QueryCallback {
+    bool ReportFixture(b2Fixture* f) override {
+      f->GetBody()->SetAwake(true);
+      return true;
+    }
+  } waker;
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+    for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+      b2AABB box;
+      f->GetShape()->ComputeAABB(&box, body->GetTransform(), i);
+      world_->QueryAABB(&waker, box);
+    }
 }
 
 void Box2dPhysics::set_position(Entity& e, double x, double y) {

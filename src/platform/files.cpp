@@ -259,10 +259,8 @@ bool ScriptedFiles::write_text(const std::string& path, std::string_view text) {
 }
 
 std::string DesktopFiles::file_area() const {
-  // SDL's per-user preference folder, created on first use; the working folder if it fails. No
-  // organisation folder, so on Linux it is $XDG_DATA_HOME/vexo/ (~/.local/share/vexo/), the folder
-  // the local level store keeps its database in too.
-  char* p = SDL_GetPrefPath("", "vexo");
+  // SDL's per-user preference folder, created on first use; the working folder if it fails.
+  char* p = SDL_GetPrefPath("vexo", "vexo");
   if (!p) return "./";
   std::string out = p;
   SDL_free(p);

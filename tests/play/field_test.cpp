@@ -10,6 +10,7 @@
 
 #include "platform/colour.hpp"
 #include "platform/physics.hpp"
+#include "support/force_log.hpp"
 #include "support/recording_renderer.hpp"
 #include "play/Vexo_Blackhole.hpp"
 #include "play/Vexo_Gravity.hpp"
@@ -61,17 +62,6 @@ TEST(FieldTools, FieldObjectsAndMechanismsAreTilesWithTheirPlaceholderTypes) {
     EXPECT_FALSE(e.is_a<Vexo_parent_blocking>());
   }
 }
-
-// Remembers every force of the current frame.
-class ForceLog : public NullPhysics {
- public:
-  struct Force {
-    EntityId id;
-    double fx, fy;
-  };
-  void apply_force(EntityId id, double fx, double fy, double, double) override { forces.push_back({id, fx, fy}); }
-  std::vector<Force> forces;
-};
 
 // A game whose physics only remembers the forces of the current frame.
 struct ForceGame {

@@ -2,6 +2,7 @@
 // client against a real vexo-store on a loopback port.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -16,7 +17,8 @@
 #include "storage/store_buttons.hpp"
 #include "storage/store_client.hpp"
 #include "storage/storage_game.hpp"
-#include "storage/store_process.hpp"
+#include "server/store_process.hpp"
+#include "support/harness.hpp"
 
 namespace vexo {
 namespace {
@@ -172,7 +174,9 @@ class RealStore : public ::testing::Test {
  protected:
   static constexpr const char* kSecret = "round trip secret";
   void SetUp() override {
-    ASSERT_FALSE(store.url().empty()) << "vexo-store did not start";
+    ASSERT_TRUE(store.start({"--listen", "127.0.0.1", "--db", test::scratch_path("store.sqlite"), "--secret", kSecret}))
+        << store.first_line();
+    url = "http://127.0.0.1:" + std::to_string(store.port());
   }
   // An editor room pointed at the store.
   std::unique_ptr<StorageGame> editor(const std::string& url, const std::string& secret = kSecret) {
@@ -183,11 +187,12 @@ class RealStore : public ::testing::Test {
     EXPECT_TRUE(game->step_until_replied());  // the slot-0 load of the room start
     return game;
   }
-  test::StoreProcess store{kSecret};
+  test::StoreProcess store;
+  std::string url;
 };
 
 TEST_F(RealStore, ASavedLevelLoadsBackPlainOrCompressed) {
-  auto game = editor(store.url());
+  auto game = editor(url);
   parse_level_text(game->scene(), kLevel, LevelTextPath::standard, {});
   game->first<test_palette>().make_preview();
   game->step();
@@ -209,7 +214,7 @@ TEST_F(RealStore, ASavedLevelLoadsBackPlainOrCompressed) {
 
   for (int n : {12, 13}) {
     SCOPED_TRACE(n);
-    auto fresh = editor(store.url());
+    auto fresh = editor(url);
     fresh->first<WRAP_button_LevelNo>().my_level_no = n;
     fresh->host.log.clear();  // the room start's load of the empty slot 0 failed to inflate
     fresh->click_on(fresh->first<WRAP_Load_online>());
@@ -226,14 +231,14 @@ TEST_F(RealStore, ASavedLevelLoadsBackPlainOrCompressed) {
 }
 
 TEST_F(RealStore, TwoSlotClicksBeforeTheFirstReplyLoadBothSlots) {
-  auto writer = editor(store.url());
+  auto writer = editor(url);
   const std::string brick = "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=300\r\ny=200\r\nmid=0\r\n";
   const std::string ring = "S2TXT_object_type=WRAP_Vexo_MetalRing\r\nx=350\r\ny=250\r\nmid=0\r\n";
   send_store_request(writer->scene(), save_slot_request(store_settings(), 1, brick));
   send_store_request(writer->scene(), save_slot_request(store_settings(), 2, ring));
   ASSERT_TRUE(writer->step_until_replied());
 
-  auto game = editor(store.url());
+  auto game = editor(url);
   auto& slot = game->first<WRAP_button_LevelNo>();
   game->move(slot.x + 20, slot.y);
   game->step();
@@ -248,7 +253,7 @@ TEST_F(RealStore, TwoSlotClicksBeforeTheFirstReplyLoadBothSlots) {
 }
 
 TEST_F(RealStore, AnEmptyEditorSavesAnEmptyLevel) {
-  auto game = editor(store.url());
+  auto game = editor(url);
   auto& save = game->first<WRAP_Save_online>();
   game->first<test_palette>().make_preview();
   game->click_on(save);
@@ -272,10 +277,10 @@ TEST_F(RealStore, AFailedSaveSaysSoAndChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto game = editor(store.url(), c.secret);
+    auto game = editor(url, c.secret);
     parse_level_text(game->scene(), kLevel, LevelTextPath::standard, {});
     game->step();
-    if (c.stopped) store.stop();
+    if (c.stopped) store.stop(SIGTERM);
     const std::vector<std::string> before = placeholder_types(*game);
     auto& save = game->first<WRAP_Save_online>();
     game->click_on(save);
