@@ -23,7 +23,7 @@
 #include "platform/host.hpp"
 #include "platform/physics.hpp"
 #include "play/Vexo_Solved_Test.hpp"
-#include "play/buttons.hpp"
+#include "play/button_parent.hpp"
 #include "runtime/scene.hpp"
 #include "storage/store_client.hpp"
 

@@ -34,9 +34,9 @@ namespace {
 
 // The axis-aligned box around the image area; the position alone when there is none.
 AreaBounds bounding_box(const Entity& e) {
-  ImageArea a;
-  if (!image_area(e, a)) return {e.x, e.y, e.x, e.y};
-  return bounds_of(a);
+  ImageArea area;
+  if (!image_area(e, area)) return {e.x, e.y, e.x, e.y};
+  return bounds_of(area);
 }
 
 double gap(const AreaBounds& a, const AreaBounds& b) {

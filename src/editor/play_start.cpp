@@ -3,7 +3,7 @@
 #include "core/level_text.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
 #include "play/Vexo_Solved_Test.hpp"
-#include "play/buttons.hpp"
+#include "play/button_parent.hpp"
 #include "play/pause.hpp"
 #include "runtime/scene.hpp"
 

@@ -7,19 +7,20 @@
 #include "core/globals.hpp"
 #include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
-#include "platform/physics.hpp"
-#include "platform/services.hpp"
-#include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
-#include "play/bricks.hpp"
-#include "play/buttons.hpp"
-#include "play/menu.hpp"
 #include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "platform/renderer.hpp"
+#include "platform/services.hpp"
+#include "play/MENU_mainbutton.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_MetalRing.hpp"
+#include "play/button_parent.hpp"
 #include "play/pause.hpp"
 #include "storage/solved_levels.hpp"
+#include "runtime/scene.hpp"
 #include "storage/store_client.hpp"
 
-#include "ui/readable_text.hpp"
+#include "play/readable_text.hpp"
 
 namespace vexo {
 

@@ -9,7 +9,7 @@
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"
 #include "play/Vexo_Solved_Test.hpp"
-#include "play/buttons.hpp"
+#include "play/button_parent.hpp"
 #include "runtime/scene.hpp"
 #include "storage/store_client.hpp"
 

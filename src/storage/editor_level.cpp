@@ -48,14 +48,17 @@ bool whole_field(const Entity& e, const char* name, long long& value) {
   return ec == std::errc{} && end == text.data() + text.size();
 }
 
-EntityId palette_preview(Scene& scene) {
+namespace {
+// The preview of the scene's palette button, the editor's or a registered stand-in's.
+EntityId preview_of_palette(Scene& scene) {
   Entity* palette = palette_button(scene);
   long long id = kNoone;
   return palette && whole_field(*palette, kPreviewField, id) ? static_cast<EntityId>(id) : kNoone;
 }
+}  // namespace
 
 std::string editor_level_text(Scene& scene) {
-  const EntityId preview = palette_preview(scene);
+  const EntityId preview = preview_of_palette(scene);
   std::string text;
   scene.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
     if (p.id() != preview) append_obj_2_text(text, p);

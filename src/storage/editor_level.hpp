@@ -14,9 +14,6 @@ class Scene;
 // type this code does not know). False when the type has no such field or it holds no number.
 bool whole_field(const Entity& e, const char* name, long long& value);
 
-// The palette button's preview, or kNoone when there is no palette button or no preview.
-EntityId palette_preview(Scene& scene);
-
 // The records of the level's placeholders in creation order, joined without separator; empty
 // without placeholders.
 std::string editor_level_text(Scene& scene);
