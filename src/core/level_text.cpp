@@ -1,6 +1,7 @@
 #include "core/level_text.hpp"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/globals.hpp"
@@ -41,6 +42,7 @@ class Reader {
   Reader(Scene& scene, const LevelTextHost& host) : scene_(scene), globals_(globals(scene)), host_(host) {}
 
   void line(std::string_view line) {
+    if (cut) return;
     const std::size_t eq = line.find('=');
     const std::string_view key = eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
     const std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
@@ -56,6 +58,7 @@ class Reader {
   }
 
   std::vector<EntityId> created;
+  bool cut = false;  // the cap was reached: the rest of the text is not read
 
  private:
   // An unknown name, or a registered number with no record type behind it, creates nothing and
@@ -65,6 +68,11 @@ class Reader {
     if (pos < 0) return;
     const TypeInfo* type = TypeRegistry::find(globals_.global_S2TXT_list_of_types[pos]);
     if (!type || !type->make || !type->is_a(root_parent::static_type())) return;
+    if (created.size() >= kMaxLevelRecords) {
+      cut = true;
+      scene_.log(level_text_cut_message());
+      return;
+    }
     const double depth = host_.depth;
     Entity& e = scene_.create(*type, host_.x, host_.y, [depth](Entity& fresh) { fresh.depth = depth; });
     current_ = e.id();
@@ -78,6 +86,11 @@ class Reader {
 };
 
 }  // namespace
+
+std::string level_text_cut_message() {
+  return "level text: more than " + std::to_string(kMaxLevelRecords) + " records; only the first " +
+         std::to_string(kMaxLevelRecords) + " were read";
+}
 
 void append_obj_2_text(std::string& out, root_parent& e) {
   const Globals& g = globals(e.scene());
