@@ -11,6 +11,7 @@
 #include "editor/catalogue.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "editor/grid_snap.hpp"
+#include "editor/placeholder_ids.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
 #include "platform/renderer.hpp"
@@ -88,16 +89,9 @@ void WRAP_platzhalter_obj_parent::on_record_timer(int timer) {
 }
 
 void WRAP_platzhalter_obj_parent::allocate_id() {
-  // The result of going round the others, moving up on every clash, until a round meets none.
-  std::vector<int> taken;
-  scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& other) {
-    if (&other != this && other.my_id >= my_id) taken.push_back(other.my_id);
-  });
-  std::sort(taken.begin(), taken.end());
-  for (int held : taken) {
-    if (held > my_id) break;
-    if (held == my_id) ++my_id;
-  }
+  // The result of going round the others, moving up on every clash, until a round meets none;
+  // read off the census, which the next placeholder to run sees with this one's new id.
+  my_id = PlaceholderIds::of(scene()).move_to_free(my_id, exists());
 }
 
 void WRAP_platzhalter_obj_parent::spark() {
