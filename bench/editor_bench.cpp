@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/level_text.hpp"
 #include "editor/WRAP_link.hpp"
@@ -18,9 +19,18 @@
 #include "play/Vexo_Solved_Test.hpp"
 #include "runtime/room_def.hpp"
 #include "runtime/scene.hpp"
+#include "storage/editor_level.hpp"
 
 namespace vexo {
 namespace {
+
+// What the clearing's bare side destroys: an entity with no hooks of its own.
+class bench_plain : public Entity {
+  VEXO_ENTITY(bench_plain, Entity)
+ public:
+  static void fields(FieldList<bench_plain>&) {}
+};
+VEXO_DEFINE_TYPE(bench_plain, 200201, "bench_plain", "")
 
 std::string level_of(int n) {
   std::string text;
@@ -98,6 +108,40 @@ void BM_EditorLoad(benchmark::State& state) {
   state.counters["ratio"] = game / bare;
   state.counters["us_per_placeholder"] = game * 1e6 / n;
 }
+// Clearing the loaded level, as loading a store slot does: every placeholder destroyed and the
+// link ends pointing at them cleared. The bare side destroys the same number of plain
+// entities.
+void BM_EditorClear(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string text = level_of(n);
+  double game = 0, bare = 0;
+  long runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto host = editor_host();
+    Scene& s = host->scene();
+    parse_level_text(*s.first<Vexo_Solved_Test>(), text, LevelTextPath::standard);
+    host->frames(2);
+    std::vector<EntityId> plain;
+    for (int i = 0; i < n; ++i) plain.push_back(s.create<bench_plain>(0, 0).id());
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    clear_editor_level(s);
+    game += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t0 = std::chrono::steady_clock::now();
+    for (EntityId id : plain) s.destroy(id);
+    bare += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++runs;
+    state.PauseTiming();
+    host.reset();
+    state.ResumeTiming();
+  }
+  state.counters["game_ms"] = game * 1e3 / runs;
+  state.counters["bare_ms"] = bare * 1e3 / runs;
+  state.counters["ratio"] = game / bare;
+}
+BENCHMARK(BM_EditorClear)->Arg(500)->Arg(static_cast<int>(kMaxLevelRecords))->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_EditorLoad)->Arg(500)->Arg(static_cast<int>(kMaxLevelRecords))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

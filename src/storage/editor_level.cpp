@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/level_text.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
@@ -67,7 +68,9 @@ std::string editor_level_text(Scene& scene) {
 }
 
 void clear_editor_level(Scene& scene) {
-  scene.for_each<WRAP_platzhalter_obj_parent>([&scene](WRAP_platzhalter_obj_parent& p) { scene.destroy(p); });
+  std::vector<EntityId> placeholders;
+  scene.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) { placeholders.push_back(p.id()); });
+  destroy_entities(scene, placeholders);
   MakePreview make_preview = nullptr;
   Entity* palette = palette_button(scene, &make_preview);
   if (!palette) return;

@@ -316,6 +316,30 @@ TEST(PlaceholderDestroy, LinkEndsPointingAtItAreCleared) {
   EXPECT_EQ(link.image_xscale, WRAP_link::kScale);
 }
 
+TEST(PlaceholderDestroy, DestroyedTogetherTheyClearTheLinkEndsPointingAtThemOnce) {
+  test::EditorGame game;
+  game.add_editor_room();
+  auto& a = game.make<WRAP_Vexo_Brick>(100, 100);
+  auto& b = game.make<WRAP_Vexo_Brick>(200, 100);
+  auto& c = game.make<WRAP_Vexo_Brick>(300, 100);
+  auto& ab = game.make<WRAP_link>(150, 100);
+  auto& bc = game.make<WRAP_link>(250, 100);
+  ab.my_link1 = a.id();
+  ab.my_link2 = b.id();
+  bc.my_link1 = b.id();
+  bc.my_link2 = c.id();
+  game.step();
+  game.scene().deactivate(c);  // not existing: not destroyed, its end stays
+  destroy_entities(game.scene(), {a.id(), b.id(), c.id(), a.id()});
+  EXPECT_EQ(ab.my_link1, kNoone);
+  EXPECT_EQ(ab.my_link2, kNoone);
+  EXPECT_EQ(bc.my_link1, kNoone);
+  EXPECT_EQ(bc.my_link2, c.id());
+  EXPECT_EQ(game.scene().count<WRAP_Vexo_Brick>(), 0);
+  game.scene().activate(c.id());
+  EXPECT_EQ(game.scene().count<WRAP_Vexo_Brick>(), 1);
+}
+
 TEST(PlaceholderDrawing, CaptionCentredAndIdAboveWhenLinkable) {
   test::EditorGame game;
   game.add_editor_room();
