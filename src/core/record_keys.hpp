@@ -31,6 +31,8 @@ class RecordKey {
       : key(key), long_form(long_form), kind(kind), member_(Member::tracked), tracked_(m) {}
   constexpr RecordKey(std::string_view key, std::string_view long_form, int T::*m, RecordKind kind)
       : key(key), long_form(long_form), kind(kind), member_(Member::whole), whole_(m) {}
+  constexpr RecordKey(std::string_view key, std::string_view long_form, EntityId T::*m, RecordKind kind)
+      : key(key), long_form(long_form), kind(kind), member_(Member::id), id_(m) {}
   constexpr RecordKey(std::string_view key, std::string_view long_form, bool T::*m, RecordKind kind)
       : key(key), long_form(long_form), kind(kind), member_(Member::flag), flag_(m) {}
   constexpr RecordKey(std::string_view key, std::string_view long_form, std::string T::*m, RecordKind kind)
@@ -48,7 +50,8 @@ class RecordKey {
     switch (member_) {
       case Member::number:
       case Member::tracked: return kind == RecordKind::number;
-      case Member::whole: return kind == RecordKind::whole;
+      case Member::whole:
+      case Member::id: return kind == RecordKind::whole;
       case Member::flag: return kind == RecordKind::flag;
       case Member::text: return kind == RecordKind::text || kind == RecordKind::caption;
       case Member::custom: return get_ != nullptr;
@@ -62,6 +65,7 @@ class RecordKey {
       case Member::number: return number_into(out, e.*number_);
       case Member::tracked: return number_into(out, (e.*tracked_).get());
       case Member::whole: return number_into(out, e.*whole_);
+      case Member::id: out = std::to_string(e.*id_); return;
       case Member::flag: out = flag_value(e.*flag_); return;
       case Member::text: out = kind == RecordKind::caption ? caption_value(e.*text_) : e.*text_; return;
       case Member::custom: out = get_(e); return;
@@ -72,6 +76,7 @@ class RecordKey {
       case Member::number: e.*number_ = read_number_value(value); return;
       case Member::tracked: e.*tracked_ = read_number_value(value); return;
       case Member::whole: e.*whole_ = read_whole_value(value); return;
+      case Member::id: e.*id_ = read_id_value(value); return;
       case Member::flag: e.*flag_ = read_flag_value(value); return;
       case Member::text:
         if (kind == RecordKind::caption) e.*text_ = read_caption_value(value);
@@ -88,12 +93,13 @@ class RecordKey {
     out.clear();
     append_number_value(out, v);
   }
-  enum class Member { number, tracked, whole, flag, text, custom };
+  enum class Member { number, tracked, whole, id, flag, text, custom };
   Member member_;
   union {
     double T::*number_;
     Tracked<double> T::*tracked_;
     int T::*whole_;
+    EntityId T::*id_;
     bool T::*flag_;
     std::string T::*text_;
     Get get_;

@@ -37,6 +37,13 @@ int read_whole_value(std::string_view text) {
   return static_cast<int>(v);
 }
 
+std::int64_t read_id_value(std::string_view text) {
+  const double v = std::floor(read_number_value(text));
+  if (!(v > -9.2e18)) return v != v ? 0 : INT64_MIN;
+  if (v > 9.2e18) return INT64_MAX;
+  return static_cast<std::int64_t>(v);
+}
+
 namespace {
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;

@@ -114,6 +114,19 @@ void FieldList<Self>::add(std::string name, int Self::*m) {
 }
 
 template <class Self>
+void FieldList<Self>::add(std::string name, std::int64_t Self::*m) {
+  out_.push_back({std::move(name), FieldKind::integer,
+                  [m](const Entity& e) { return std::to_string(static_cast<const Self&>(e).*m); },
+                  [m](Entity& e, std::string_view t) {
+                    std::int64_t v;
+                    if (!parse_field_integer(t, v)) return false;
+                    static_cast<Self&>(e).*m = v;
+                    return true;
+                  },
+                  field_detail::copier(m)});
+}
+
+template <class Self>
 void FieldList<Self>::add_image(std::string name, Tracked<int> Self::*m) {
   out_.push_back({std::move(name), FieldKind::image,
                   [m](const Entity& e) {

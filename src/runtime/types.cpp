@@ -19,6 +19,13 @@ bool parse_field_integer(std::string_view text, int& out) {
   return true;
 }
 
+bool parse_field_integer(std::string_view text, std::int64_t& out) {
+  double v;
+  if (!parse_number(text, v) || v != std::trunc(v) || v < -9.2e18 || v > 9.2e18) return false;
+  out = static_cast<std::int64_t>(v);
+  return true;
+}
+
 bool parse_field_flag(std::string_view text, bool& out) {
   if (text == "1" || text == "true") {
     out = true;

@@ -32,6 +32,7 @@ struct FieldDef {
 // integers whole, flags "0"/"1"/"true"/"false".
 bool parse_field_number(std::string_view text, double& out);
 bool parse_field_integer(std::string_view text, int& out);
+bool parse_field_integer(std::string_view text, std::int64_t& out);
 bool parse_field_flag(std::string_view text, bool& out);
 
 template <class Self>
@@ -41,6 +42,7 @@ class FieldList {
   void add(std::string name, double Self::*m);
   void add(std::string name, Tracked<double> Self::*m);
   void add(std::string name, int Self::*m);
+  void add(std::string name, std::int64_t Self::*m);
   // An image number, read and written by its catalogue name.
   void add_image(std::string name, Tracked<int> Self::*m);
   void add(std::string name, bool Self::*m);
