@@ -16,14 +16,13 @@ VEXO_DEFINE_TYPE(Vexo_Hint, type_number::Vexo_Hint, "Vexo_Hint", "spr_Vexo_Hint"
 VEXO_DEFINE_TYPE(Vexo_Text, type_number::Vexo_Text, "Vexo_Text", "spr_Vexo_Hint")
 
 void draw_outlined_caption(const Entity& e, std::string_view text, const char* font, int colour) {
-  Renderer* r = e.services().renderer;
-  if (!r) return;
+  Renderer& r = e.services().renderer();
   TextDraw d{.text = text, .font = font, .halign = HAlign::center, .valign = VAlign::middle};
   for (auto [dx, c] : {std::pair{-1, kWhite}, {1, kBlack}, {0, colour}}) {
     d.x = e.x + dx;
     d.y = e.y + dx;
     d.colour = c;
-    r->draw_text(d);
+    r.draw_text(d);
   }
 }
 
@@ -44,8 +43,8 @@ void Vexo_Hint::on_left_release() {
 bool Vexo_Hint::caption_shown() const {
   if (my_showif_never) return false;
   if (my_showif_permanent) return true;
-  const Input* in = services().input;
-  return my_showif_mouseover && in && Scene::point_in_area(*this, in->x(0), in->y(0));
+  const Input& in = services().input();
+  return my_showif_mouseover && Scene::point_in_area(*this, in.x(0), in.y(0));
 }
 
 void Vexo_Hint::on_end_draw() {

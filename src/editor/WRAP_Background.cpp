@@ -76,8 +76,8 @@ void WRAP_Background::apply_settings() {
   if (my_background_image < 0) my_background_image = last;
   my_background_image_name = g.global_list_of_BackGrounds_name[my_background_image];
   my_background_image_id = g.global_list_of_BackGrounds_id[my_background_image];
-  const SpriteCatalog* sprites = services().sprites;
-  if (!sprites || !sprites->get(my_background_image_id)) {
+  const SpriteCatalog& sprites = services().sprites();
+  if (!sprites.get(my_background_image_id)) {
     my_background_image_id = kFallbackImage;
     my_background_image_name = "spr_grid_4x4";
   }
@@ -85,7 +85,7 @@ void WRAP_Background::apply_settings() {
   BackgroundLayer& layer = s.background();
   layer.tint = image_blend;
   layer.sprite = my_background_image_id;
-  const SpriteInfo* image = sprites ? sprites->get(my_background_image_id) : nullptr;
+  const SpriteInfo* image = sprites.get(my_background_image_id);
   layer.image = image ? image->name : my_background_image_name;
   layer.htiled = layer.vtiled = true;
   layer.x = my_bg_offset_x;

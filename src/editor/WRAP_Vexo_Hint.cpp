@@ -57,8 +57,7 @@ void append_hint_keys(root_parent& e) {
 }
 
 bool desktop_build(const Entity& e) {
-  const Files* files = e.services().files;
-  return !files || files->is_desktop_build();
+  return e.services().files().is_desktop_build();
 }
 
 }  // namespace
@@ -99,8 +98,8 @@ void WRAP_Vexo_Text::on_create() {
 }
 
 bool WRAP_Vexo_Hint::pointer_over() const {
-  const Input* in = services().input;
-  return in && Scene::point_in_area(*this, in->x(0), in->y(0));
+  const Input& in = services().input();
+  return Scene::point_in_area(*this, in.x(0), in.y(0));
 }
 
 void WRAP_Vexo_Hint::on_left_press() {
@@ -132,7 +131,7 @@ void WRAP_Vexo_Hint::on_right_release() {
 
 void WRAP_Vexo_Hint::on_key_press(int key) {
   if (key != key::insert || !pointer_over()) return;
-  if (const Clipboard* c = services().clipboard; c && c->has_text()) my_text = c->get_text();
+  if (const Clipboard& c = services().clipboard(); c.has_text()) my_text = c.get_text();
 }
 
 void WRAP_Vexo_Hint::on_record_timer(int timer) {
@@ -161,12 +160,11 @@ void WRAP_Vexo_Hint::on_end_draw() {
   if (my_showif_never) return;
   const bool shown = (my_showif_mouseover && pointer_over()) || my_showif_permanent;
   if (image_alpha == 0) {
-    Random* random = services().random;
-    Renderer* r = services().renderer;
-    if (random && random->below(100) > 80 && r) {
-      const Point p = random_point_in_area(*this, *random);
-      r->effect({.kind = EffectKind::spark, .size = effect_size::medium, .x = p.x, .y = p.y,
-                 .colour = hue_colour(random->below(255), 255, 255), .above = false});
+    Random& random = services().random();
+    if (random.below(100) > 80) {
+      const Point p = random_point_in_area(*this, random);
+      services().renderer().effect({.kind = EffectKind::spark, .size = effect_size::medium, .x = p.x, .y = p.y,
+                 .colour = hue_colour(random.below(255), 255, 255), .above = false});
     }
   }
   if (shown && image_alpha != 0) draw_outlined_caption(*this, my_text, hint_font(my_font_size, false), my_text_color);

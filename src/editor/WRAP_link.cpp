@@ -97,9 +97,8 @@ void WRAP_link::on_end_draw() {
   image_yscale = kScale;
   image_index = (my_link1 == kNoone || my_link2 == kNoone) ? 1 : 0;
   if (my_show_lines_active) {
-    if (Renderer* r = services().renderer)
-      for (EntityId end : {my_link1, my_link2})
-        if (const Entity* e = scene().find(end)) r->draw_line({.x1 = x, .y1 = y, .x2 = e->x, .y2 = e->y});
+    for (EntityId end : {my_link1, my_link2})
+      if (const Entity* e = scene().find(end)) services().renderer().draw_line({.x1 = x, .y1 = y, .x2 = e->x, .y2 = e->y});
     if (timer(kLinesTimer) <= 0) set_timer(kLinesTimer, kLinesSeconds * scene().room_speed());
   }
   bind_ends();
@@ -116,12 +115,10 @@ void WRAP_link::join() {
   Entity* a = live_of(my_link1);
   Entity* b = live_of(my_link2);
   if (a && b) {
-    if (Physics* p = services().physics) {
-      RevoluteJoint j;
-      j.limit = true;
-      j.lower = j.upper = 0;
-      p->add_revolute(a->id(), b->id(), a->x, a->y, j);
-    }
+    RevoluteJoint j;
+    j.limit = true;
+    j.lower = j.upper = 0;
+    services().physics().add_revolute(a->id(), b->id(), a->x, a->y, j);
     if (auto* lines = link_lines_of(*a)) lines->push_back(b->id());
   }
   spark();
@@ -129,8 +126,6 @@ void WRAP_link::join() {
 }
 
 void WRAP_link::fields(FieldList<WRAP_link>& f) {
-  f.add("my_link1", &WRAP_link::my_link1);
-  f.add("my_link2", &WRAP_link::my_link2);
   f.add("my_link1_search4id", &WRAP_link::my_link1_search4id);
   f.add("my_link2_search4id", &WRAP_link::my_link2_search4id);
   f.add("my_show_lines_active", &WRAP_link::my_show_lines_active);

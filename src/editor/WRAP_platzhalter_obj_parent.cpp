@@ -109,8 +109,7 @@ void WRAP_platzhalter_obj_parent::allocate_id() {
 }
 
 void WRAP_platzhalter_obj_parent::spark() {
-  if (Renderer* r = services().renderer)
-    r->effect({.kind = EffectKind::spark, .size = effect_size::large, .x = x, .y = y, .colour = image_blend});
+  services().renderer().effect({.kind = EffectKind::spark, .size = effect_size::large, .x = x, .y = y, .colour = image_blend});
 }
 
 Entity& WRAP_platzhalter_obj_parent::create_live_entity(const TypeInfo& type) {
@@ -132,7 +131,7 @@ void WRAP_platzhalter_obj_parent::spawn_live_body() {
     if (spawn_form_ != SpawnForm::bare) my_obj_while_running = live.id();
     if (spawn_form_ == SpawnForm::base && live.exists()) {
       if (auto* body = dynamic_cast<FixtureFields*>(&live)) body->rebuild_fixture();
-      if (Physics* p = services().physics) p->set_rotation(live, -image_angle);
+      services().physics().set_rotation(live, -image_angle);
     }
   }
   if (spawn_form_ != SpawnForm::bare) spark();
@@ -156,14 +155,13 @@ void WRAP_platzhalter_obj_parent::drag_step() {
   const Point at = snapped_pointer(scene());
   x = at.x;
   y = at.y;
-  const Input* in = services().input;
-  if (!in || !in->any_held(0)) my_follow_mouse = 0;
+  if (!services().input().any_held(0)) my_follow_mouse = 0;
 }
 
 void WRAP_platzhalter_obj_parent::on_left_release() {
   my_follow_mouse = 0;
-  const Input* in = services().input;
-  if (in && over_trash_can(scene(), in->x(0), in->y(0))) scene().destroy(*this);
+  const Input& in = services().input();
+  if (over_trash_can(scene(), in.x(0), in.y(0))) scene().destroy(*this);
 }
 
 // ---- tools
@@ -197,13 +195,12 @@ void WRAP_platzhalter_obj_parent::on_end_step() {
 }
 
 void WRAP_platzhalter_obj_parent::draw_caption_and_id() {
-  Renderer* r = services().renderer;
-  if (!r) return;
+  Renderer& r = services().renderer();
   if (!my_text.empty())
-    r->draw_text({.text = my_text, .font = kCaptionFont, .x = x, .y = y, .colour = my_color,
+    r.draw_text({.text = my_text, .font = kCaptionFont, .x = x, .y = y, .colour = my_color,
                   .halign = HAlign::center, .valign = VAlign::middle});
   if (my_flag_linkable)
-    r->draw_text({.text = std::to_string(my_id), .font = kCaptionFont, .x = x, .y = y - kIdRise, .colour = my_color});
+    r.draw_text({.text = std::to_string(my_id), .font = kCaptionFont, .x = x, .y = y - kIdRise, .colour = my_color});
 }
 
 void WRAP_platzhalter_obj_parent::on_end_draw() {
@@ -222,7 +219,6 @@ void WRAP_platzhalter_obj_parent::fields(FieldList<WRAP_platzhalter_obj_parent>&
   f.add("my_color", &WRAP_platzhalter_obj_parent::my_color);
   f.add("my_id", &WRAP_platzhalter_obj_parent::my_id);
   f.add("my_follow_mouse", &WRAP_platzhalter_obj_parent::my_follow_mouse);
-  f.add("my_obj_while_running", &WRAP_platzhalter_obj_parent::my_obj_while_running);
   f.add("WRAP_instead_of_Vexo_type", &WRAP_platzhalter_obj_parent::WRAP_instead_of_Vexo_type);
   f.add("my_flag_linkable", &WRAP_platzhalter_obj_parent::my_flag_linkable);
   f.add("my_flag_editable", &WRAP_platzhalter_obj_parent::my_flag_editable);

@@ -29,9 +29,8 @@ Point script_grid_snap(Scene& scene, double x, double y) {
 }
 
 Point snapped_pointer(Scene& scene) {
-  const Input* in = scene.services().input;
-  if (!in) return {};
-  return script_grid_snap(scene, in->x(0), in->y(0));
+  const Input& in = scene.services().input();
+  return script_grid_snap(scene, in.x(0), in.y(0));
 }
 
 }  // namespace vexo

@@ -26,16 +26,16 @@ void o_level_file::on_step() {
 }
 
 void o_level_file::on_end_draw() {
-  Renderer* r = services().renderer;
+  Renderer& r = services().renderer();
   const std::string& name = globals(scene()).level_file_name;
-  if (!r || name.empty()) return;
+  if (name.empty()) return;
   TextDraw d{.text = name, .font = "font0", .x = x + 1, .y = y + 1, .colour = kBlack, .halign = HAlign::center,
              .valign = VAlign::middle};
-  r->draw_text(d);
+  r.draw_text(d);
   d.x = x;
   d.y = y;
   d.colour = kWhite;
-  r->draw_text(d);
+  r.draw_text(d);
 }
 
 bool add_level_file_room(Host& host, const std::string& assets, std::string file_name, std::string text,
