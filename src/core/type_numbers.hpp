@@ -83,6 +83,17 @@ inline constexpr int WRAP_platzhalter_tool_size = 108;
 // The play room's level file.
 inline constexpr int o_level_file = 1701;
 
+// The editor workspace (the record types among them keep their record numbers: the Play/Edit
+// button 73, the show/hide button 74, the grid button 75).
+inline constexpr int o_rgb_choose = 14;
+inline constexpr int o_rgb_singlebutton = 15;
+inline constexpr int WRAP_EditorButton_choose_tile = 76;
+inline constexpr int WRAP_Trashcan = 77;
+inline constexpr int WRAP_button_Copy = 79;
+inline constexpr int o_editor_first_hint = 1702;
+inline constexpr int o_editor_panel = 1703;
+inline constexpr int o_editor_allow_edit = 1704;
+
 // Touch controls.
 inline constexpr int o_touch_controller = 1500;
 inline constexpr int o_touch_controller_pad = 1501;

@@ -575,7 +575,7 @@ void Scene::enter_room(int index, bool drop_persistent) {
   }
   if (drop_persistent) persistent_placements_.clear();
   sweep();
-  hover_.clear();
+  for (auto& h : hover_) h.clear();
 
   room_ = index;
   const RoomDef& def = rooms_[index];
@@ -691,31 +691,43 @@ void Scene::run_keys() {
 void Scene::run_pointer() {
   const Input& in = services_.input();
   std::vector<Entity*> under;
-  query_point(pointer_types_, in.x(0), in.y(0), under);
-  std::sort(under.begin(), under.end(), created_before);
   std::vector<EntityId> now;
-  now.reserve(under.size());
-  for (Entity* e : under) now.push_back(e->id());
-
-  auto call = [&](std::uint32_t bit, auto&& f) {
+  for (int dev = 0; dev < kHookDevices; ++dev) {
+    // The mouse hovers without a button; a finger is over something only while it touches, and
+    // in the frame it lifts.
+    const bool touching = dev == 0 || in.any_held(dev) || in.released(dev, Button::left) ||
+                          in.released(dev, Button::right) || in.released(dev, Button::middle);
+    std::vector<EntityId>& hover = hover_[dev];
+    if (!touching && hover.empty()) continue;
+    pointer_device_ = dev;
+    under.clear();
+    now.clear();
+    if (touching) {
+      query_point(pointer_types_, in.x(dev), in.y(dev), under);
+      std::sort(under.begin(), under.end(), created_before);
+      for (Entity* e : under) now.push_back(e->id());
+    }
+    auto call = [&](std::uint32_t bit, auto&& f) {
+      for (EntityId id : now)
+        if (Entity* e = find(id); e && (e->type_->hooks & bit)) f(*e);
+    };
     for (EntityId id : now)
-      if (Entity* e = find(id); e && (e->type_->hooks & bit)) f(*e);
-  };
-  for (EntityId id : now)
-    if (std::find(hover_.begin(), hover_.end(), id) == hover_.end())
-      if (Entity* e = find(id); e && (e->type_->hooks & kHookMouseEnter)) e->on_mouse_enter();
-  for (EntityId id : hover_)
-    if (std::find(now.begin(), now.end(), id) == now.end())
-      if (Entity* e = find(id); e && (e->type_->hooks & kHookMouseLeave)) e->on_mouse_leave();
-  hover_ = now;
+      if (std::find(hover.begin(), hover.end(), id) == hover.end())
+        if (Entity* e = find(id); e && (e->type_->hooks & kHookMouseEnter)) e->on_mouse_enter();
+    for (EntityId id : hover)
+      if (std::find(now.begin(), now.end(), id) == now.end())
+        if (Entity* e = find(id); e && (e->type_->hooks & kHookMouseLeave)) e->on_mouse_leave();
+    hover = now;
 
-  if (in.pressed(0, Button::left)) call(kHookLeftPress, [](Entity& e) { e.on_left_press(); });
-  if (in.held(0, Button::left)) call(kHookLeftHeld, [](Entity& e) { e.on_left_held(); });
-  if (in.released(0, Button::left)) call(kHookLeftRelease, [](Entity& e) { e.on_left_release(); });
-  if (in.released(0, Button::right)) call(kHookRightRelease, [](Entity& e) { e.on_right_release(); });
-  if (in.released(0, Button::middle)) call(kHookMiddleRelease, [](Entity& e) { e.on_middle_release(); });
-  if (in.released(0, Button::left))
-    visit_hook(kGlobalLeftRelease, [](Entity& e) { e.on_global_left_release(); });
+    if (in.pressed(dev, Button::left)) call(kHookLeftPress, [](Entity& e) { e.on_left_press(); });
+    if (in.held(dev, Button::left)) call(kHookLeftHeld, [](Entity& e) { e.on_left_held(); });
+    if (in.released(dev, Button::left)) call(kHookLeftRelease, [](Entity& e) { e.on_left_release(); });
+    if (in.released(dev, Button::right)) call(kHookRightRelease, [](Entity& e) { e.on_right_release(); });
+    if (in.released(dev, Button::middle)) call(kHookMiddleRelease, [](Entity& e) { e.on_middle_release(); });
+    if (in.released(dev, Button::left))
+      visit_hook(kGlobalLeftRelease, [](Entity& e) { e.on_global_left_release(); });
+  }
+  pointer_device_ = 0;
 }
 
 void Scene::run_collisions() {

@@ -5,6 +5,7 @@
 // deactivated entity is invisible to every lookup, search and existence test; destroyed
 // entities are swept at the end of the frame, so a pointer obtained during a frame stays valid
 // (though dead) until then, and never longer.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +64,11 @@ class Scene {
   std::int64_t frame() const { return frame_; }
   static constexpr int kRoomSpeed = 60;  // frames per second
   int room_speed() const { return kRoomSpeed; }
+  // Pointer devices whose presses and releases reach the pointer hooks over entities: the mouse
+  // (device 0) and the fingers the input maps to devices 1 to 7.
+  static constexpr int kHookDevices = 8;
+  // The device whose event the pointer hook being run answers; 0 outside pointer hooks.
+  int pointer_device() const { return pointer_device_; }
 
   // ---- creating and removing
   // Creates an entity at (x, y); `before` sets values ahead of the creation hook, which runs at
@@ -229,7 +235,8 @@ class Scene {
   std::vector<EntityId> dirty_geometry_;
   std::vector<std::unique_ptr<Tree>> trees_;           // by exact type index, built on demand
   std::vector<const TypeInfo*> pointer_types_;         // exact types with pointer hooks
-  std::vector<EntityId> hover_;                        // under the mouse last frame
+  std::array<std::vector<EntityId>, kHookDevices> hover_;  // under each device last frame
+  int pointer_device_ = 0;
   std::vector<EntityId> draw_order_;
   bool draw_order_stale_ = true;
   int iterating_ = 0;
