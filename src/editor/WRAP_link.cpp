@@ -126,6 +126,8 @@ void WRAP_link::join() {
 }
 
 void WRAP_link::fields(FieldList<WRAP_link>& f) {
+  f.add("my_link1", &WRAP_link::my_link1);
+  f.add("my_link2", &WRAP_link::my_link2);
   f.add("my_link1_search4id", &WRAP_link::my_link1_search4id);
   f.add("my_link2_search4id", &WRAP_link::my_link2_search4id);
   f.add("my_show_lines_active", &WRAP_link::my_show_lines_active);

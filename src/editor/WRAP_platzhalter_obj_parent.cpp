@@ -222,6 +222,7 @@ void WRAP_platzhalter_obj_parent::fields(FieldList<WRAP_platzhalter_obj_parent>&
   f.add("my_color", &WRAP_platzhalter_obj_parent::my_color);
   f.add("my_id", &WRAP_platzhalter_obj_parent::my_id);
   f.add("my_follow_mouse", &WRAP_platzhalter_obj_parent::my_follow_mouse);
+  f.add("my_obj_while_running", &WRAP_platzhalter_obj_parent::my_obj_while_running);
   f.add("WRAP_instead_of_Vexo_type", &WRAP_platzhalter_obj_parent::WRAP_instead_of_Vexo_type);
   f.add("my_flag_linkable", &WRAP_platzhalter_obj_parent::my_flag_linkable);
   f.add("my_flag_editable", &WRAP_platzhalter_obj_parent::my_flag_editable);

@@ -30,6 +30,7 @@ void WRAP_platzhalter_tool_parent::on_end_draw() {
 }
 
 void WRAP_platzhalter_tool_parent::fields(FieldList<WRAP_platzhalter_tool_parent>& f) {
+  f.add("my_owner", &WRAP_platzhalter_tool_parent::my_owner);
   f.add("my_dist", &WRAP_platzhalter_tool_parent::my_dist);
   f.add("my_follow_mouse", &WRAP_platzhalter_tool_parent::my_follow_mouse);
 }

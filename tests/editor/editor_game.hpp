@@ -29,18 +29,6 @@ class EditorGame : public TestGame {
     if (!host.started()) start();
     return scene().create<T>(x, y);
   }
-  template <class T>
-  T& first() {
-    T* e = scene().first<T>();
-    if (!e) throw std::runtime_error("no entity of the type");
-    return *e;
-  }
-  template <class T>
-  std::vector<T*> all() {
-    std::vector<T*> out;
-    scene().for_each<T>([&](T& e) { out.push_back(&e); });
-    return out;
-  }
   // Effects recorded so far, in every frame.
   int sparks() const;
   RecordingRenderer& drawn() { return *drawn_; }
