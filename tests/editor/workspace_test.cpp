@@ -423,3 +423,21 @@ TEST(EditorScenario, BuildPlaySolveEditAndPlayAgain) {
 
 }  // namespace
 }  // namespace vexo
+
+namespace vexo {
+namespace {
+
+TEST(EditorScenario, TheTitleScreenLeadsIntoTheEditor) {
+  Host host;
+  std::vector<std::string> errors;
+  host.load_assets(assets_dir(), errors);
+  std::string error;
+  ASSERT_TRUE(host.script.parse("90 move 0 400 530\n100 press 0 left 400 530\n103 release 0 left 400 530\n", error));
+  Scene& scene = host.start();
+  host.frames(110);
+  EXPECT_EQ(scene.room_name(), "L_EDIT_load_save");
+  EXPECT_EQ(scene.first<Vexo_Solved_Test>()->display_text(), "ED");
+}
+
+}  // namespace
+}  // namespace vexo
