@@ -13,10 +13,12 @@
 
 #include "alloc_count.hpp"
 #include "platform/box2d_physics.hpp"
-#include "play/TW_mouseinput_pixel.hpp"
-#include "play/bricks.hpp"
-#include "play/solids.hpp"
+#include "platform/colour.hpp"
 #include "platform/host.hpp"
+#include "play/TW_mouseinput_pixel.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_Solid_square.hpp"
+#include "runtime/direction.hpp"
 #include "runtime/room_def.hpp"
 
 namespace vexo {
@@ -68,7 +70,7 @@ std::unique_ptr<Level> make_level(int n) {
   int made = 0;
   for (int c = 0; c < columns; ++c)
     for (int r = 0; r < kStackHeight && made < n; ++r, ++made) {
-      const int colour = (r == 0) ? kColours[(c / kColumnsPerSolid) % 4] : 16777215;
+      const int colour = (r == 0) ? kColours[(c / kColumnsPerSolid) % 4] : kWhite;
       s.create<Vexo_Brick>(pile_x(c), floor_y(c) - 32 - r * 32.0, [&](Vexo_Brick& b) { b.image_blend = colour; });
     }
   // Eight pointers holding over the piles.
@@ -89,7 +91,7 @@ std::unique_ptr<b2World> bare_world(Scene& s) {
     b2BodyDef def;
     def.type = density > 0 ? b2_dynamicBody : b2_staticBody;
     def.position.Set(static_cast<float>(e.x / U::pixels_per_metre), static_cast<float>(e.y / U::pixels_per_metre));
-    def.angle = static_cast<float>(-e.image_angle * b2_pi / 180);
+    def.angle = static_cast<float>(degrees_to_radians(-e.image_angle));
     def.linearDamping = 0.1f;
     def.angularDamping = 0.1f;
     b2Body* body = world->CreateBody(&def);

@@ -9,6 +9,7 @@
 
 #include "platform/host.hpp"
 #include "platform/random.hpp"
+#include "runtime/direction.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -59,7 +60,7 @@ struct Box {
 };
 
 inline Box corners(const Bare& b) {
-  const double a = b.angle * (M_PI / 180.0), ca = std::cos(a), sa = std::sin(a);
+  const double a = degrees_to_radians(b.angle), ca = std::cos(a), sa = std::sin(a);
   const double h = kSize / 2;
   const double us[4] = {-h * b.xs, h * b.xs, h * b.xs, -h * b.xs}, vs[4] = {-h * b.ys, -h * b.ys, h * b.ys, h * b.ys};
   Box o;
@@ -71,7 +72,7 @@ inline Box corners(const Bare& b) {
 }
 
 inline bool bare_point(const Bare& b, double px, double py) {
-  const double a = b.angle * (M_PI / 180.0), ca = std::cos(a), sa = std::sin(a);
+  const double a = degrees_to_radians(b.angle), ca = std::cos(a), sa = std::sin(a);
   const double dx = px - b.x, dy = py - b.y;
   const double u = (dx * ca - dy * sa) / b.xs + kSize / 2, v = (dx * sa + dy * ca) / b.ys + kSize / 2;
   return u >= 0 && u < kSize && v >= 0 && v < kSize;

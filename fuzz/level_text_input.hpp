@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/WRAP_parent.hpp"
 #include "core/globals.hpp"
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
 #include "core/value_text.hpp"
-#include "core/wrap_parent.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/play_start.hpp"
 #include "platform/host.hpp"

@@ -575,7 +575,9 @@ def needle():
             '<path d="M7.6 14V50" stroke="#ffffff" stroke-width="0.6" opacity="0.8"/>'
             f'<circle cx="8" cy="7.5" r="6.5" fill="url(#nh)" stroke="{EDGE}"/>'
             '<ellipse cx="6" cy="5.2" rx="2.3" ry="1.4" fill="#ffffff" transform="rotate(-30 6 5.2)"/>')
-    return svg(16, 64, body, defs)
+    # Drawn upright, then laid down with the tip to the right: at rotation 0 the needle points
+    # along direction 0, so turned to its direction of motion it lies along its path.
+    return svg(64, 16, f'<g transform="matrix(0 -1 1 0 0 16)">{body}</g>', defs)
 
 
 def screw_head(size, slot_cross, gid):
@@ -1043,6 +1045,103 @@ def contained_token():
     return svg(32, 32, body, defs)
 
 
+# ---------------------------------------------------------------- widgets
+
+def pill(w, h, gid, face=(WHITE, N2), rim=(WHITE, N2, N5)):
+    """A bevelled pill: shaded rim, soft face, a glint along the top."""
+    r = h / 2
+    defs = (lin(gid + "o", [(0, rim[0]), (0.45, rim[1]), (1, rim[2])], 0, 0, 0.3, 1)
+            + lin(gid + "f", [(0, face[0]), (1, face[1])])
+            + lin(gid + "g", [(0, WHITE, 0.9), (1, WHITE, 0)]))
+    body = (f'<rect x="2" y="3.5" width="{w-3}" height="{h-4}" rx="{r-2}" fill="#000000" opacity="0.18"/>'
+            f'<rect x="1" y="1" width="{w-3}" height="{h-4}" rx="{r-2}" fill="url(#{gid}o)" stroke="{EDGE}"/>'
+            f'<rect x="5" y="5" width="{w-11}" height="{h-12}" rx="{r-6}" fill="url(#{gid}f)"/>'
+            f'<rect x="{f(r)}" y="6" width="{f(w-2*r-2)}" height="{f((h-12)*0.42)}" rx="{f((h-12)*0.21)}" fill="url(#{gid}g)"/>')
+    return defs, body
+
+
+def o_button():
+    defs, body = pill(128, 48, "ob")
+    return svg(128, 48, body, defs)
+
+
+def text_sprite_frame():
+    # Stands in for the text until its image is made (and is hidden meanwhile).
+    body = (f'<rect x="1" y="1" width="126" height="30" rx="6" fill="#ffffff" opacity="0.35" stroke="{N5}" stroke-dasharray="4 3"/>'
+            f'<path d="M22 22L28 9H31L37 22M25 17H34M44 13Q52 10 52 16V22M52 18Q44 16 44 20Q44 23 49 22" fill="none" stroke="{SLATE}" stroke-width="2" stroke-linecap="round"/>')
+    return svg(128, 32, body)
+
+
+def slider_track():
+    defs = (lin("stg", [(0, N5), (0.5, N3), (1, WHITE)])
+            + lin("stf", [(0, "#ffffff", 0.0), (1, "#ffffff", 0.9)], 0, 0, 1, 0))
+    body = (f'<rect x="1" y="4" width="254" height="16" rx="8" fill="url(#stg)" stroke="{EDGE}"/>'
+            f'<rect x="5" y="8" width="246" height="8" rx="4" fill="{INK}" opacity="0.55"/>'
+            '<rect x="5" y="8" width="246" height="8" rx="4" fill="url(#stf)" opacity="0.5"/>')
+    for i in range(9):
+        x = 12 + i * 29
+        body += f'<rect x="{x}" y="17.5" width="1.2" height="{4 if i % 4 == 0 else 2.5}" fill="{N5}"/>'
+    return svg(256, 24, body, defs)
+
+
+def slider_ring():
+    defs = (lin("srg", [(0, N5), (0.5, N3), (1, WHITE)], 0, 0, 1, 1)
+            + lin("sri", [(0, WHITE), (1, N5)], 0, 0, 1, 1))
+    ring = "M64 3a61 61 0 1 0 0.01 0ZM64 15a49 49 0 1 1-0.01 0Z"
+    body = (f'<path d="{ring}" fill="url(#srg)" fill-rule="evenodd" stroke="{EDGE}"/>'
+            f'<circle cx="64" cy="64" r="55" fill="none" stroke="{INK}" stroke-width="6" opacity="0.5"/>'
+            '<circle cx="64" cy="64" r="48.5" fill="none" stroke="url(#sri)" stroke-width="1" opacity="0.8"/>')
+    for ang in range(0, 360, 30):
+        a = math.radians(ang)
+        x1, y1 = 64 + 44 * math.cos(a), 64 - 44 * math.sin(a)
+        x2, y2 = 64 + (38 if ang % 90 == 0 else 41) * math.cos(a), 64 - (38 if ang % 90 == 0 else 41) * math.sin(a)
+        body += f'<path d="M{f(x1)} {f(y1)}L{f(x2)} {f(y2)}" stroke="{N5}" stroke-width="1.4" stroke-linecap="round"/>'
+    return svg(128, 128, body, defs)
+
+
+def slider_knob():
+    defs, body = ball(32, "sk", 3)
+    body += (f'<circle cx="16" cy="16" r="6" fill="none" stroke="{N4}" stroke-width="1.2"/>'
+             '<ellipse cx="12" cy="9.5" rx="5" ry="2.8" fill="#ffffff" opacity="0.9" transform="rotate(-25 12 9.5)"/>')
+    return svg(32, 32, body, defs)
+
+
+def level_choose_editor():
+    # a cloud: the levels of the online store
+    cloud = "M15 31.5Q10 31.5 10 27Q10 22.6 14.6 22.4Q15.4 16.5 21.5 16.5Q26.2 16.5 28 20.6Q29.4 19.6 31.2 19.8Q35.5 20.2 35.6 24.6Q38.5 25.4 38.5 28.2Q38.5 31.5 34.5 31.5Z"
+    defs, body = round_button(48, "le", icon_style(cloud, 'stroke-linejoin="round"'))
+    body += stroke_icon("M24 24V30M21 27.5L24 30.5L27 27.5", 1.6).replace(SLATE, WHITE, 1)
+    return svg(48, 48, body, defs)
+
+
+def level_tile():
+    defs = (lin("lto", [(0, WHITE), (0.4, "#dfe7f1"), (1, "#7f8fa3")], 0, 0.1, 0.3, 1)
+            + lin("ltf", [(0, "#6f86a6"), (1, "#3f5573")])
+            + lin("ltg", [(0, WHITE, 0.55), (1, WHITE, 0)]))
+    body = ('<rect x="2.5" y="4" width="156" height="91" rx="14" fill="#000000" opacity="0.22"/>'
+            f'<rect x="1" y="1" width="156" height="91" rx="14" fill="url(#lto)" stroke="{INK}" stroke-width="1.2"/>'
+            '<rect x="6" y="6" width="146" height="81" rx="10" fill="url(#ltf)"/>'
+            '<rect x="6" y="6" width="146" height="81" rx="10" fill="none" stroke="#9fb2cc" stroke-width="1" opacity="0.8"/>'
+            '<rect x="10" y="8" width="138" height="26" rx="9" fill="url(#ltg)"/>')
+    return svg(160, 96, body, defs)
+
+
+def solved_mark():
+    defs = (rad("smf", [(0, "#b9f2b4"), (0.6, "#3fb54a"), (1, "#1f7a2c")], 0.4, 0.35, 0.7)
+            + lin("smg", [(0, WHITE, 0.85), (1, WHITE, 0)]))
+    body = ('<circle cx="16.6" cy="17.2" r="14.5" fill="#000000" opacity="0.25"/>'
+            f'<circle cx="16" cy="16" r="14.5" fill="url(#smf)" stroke="{INK}" stroke-width="1.2"/>'
+            '<ellipse cx="16" cy="9" rx="9" ry="4.5" fill="url(#smg)"/>'
+            '<path d="M9 16.5L14 21.5L23.5 10.5" fill="none" stroke="#0d3d16" stroke-width="5" stroke-linecap="round" stroke-linejoin="round" opacity="0.35" transform="translate(0 1)"/>'
+            '<path d="M9 16.5L14 21.5L23.5 10.5" fill="none" stroke="#ffffff" stroke-width="3.6" stroke-linecap="round" stroke-linejoin="round"/>')
+    return svg(32, 32, body, defs)
+
+
+def levels_button():
+    defs, body = pill(200, 56, "lb", face=("#7d93b3", "#455b7a"), rim=(WHITE, "#c9d3e0", "#5d6b80"))
+    return svg(200, 56, body, defs)
+
+
 # ---------------------------------------------------------------- touch controls
 
 def touch_base(size, gid):
@@ -1185,15 +1284,6 @@ def edit_permission():
     return svg(32, 32, body + dashed("circle", 32, 32), defs)
 
 
-def tool_knob(square):
-    defs = rad("tk", [(0, WHITE), (0.6, N2), (1, N5)], 0.35, 0.3, 0.75)
-    if square:
-        body = f'<rect x="0.75" y="0.75" width="6.5" height="6.5" rx="1" fill="url(#tk)" stroke="{INK}" stroke-width="0.6"/>'
-    else:
-        body = f'<circle cx="4" cy="4" r="3.3" fill="url(#tk)" stroke="{INK}" stroke-width="0.6"/>'
-    return svg(8, 8, body, defs)
-
-
 def hand_made_lines(path, generated):
     """The manifest's lines for images drawn by hand rather than here, each run of them with the
     comments before it, so that writing the manifest again keeps them."""
@@ -1212,6 +1302,83 @@ def hand_made_lines(path, generated):
             keep += comments + [line]
             comments = []
     return keep
+
+
+# ---------------------------------------------------------------- mini-games
+
+def alien_shot():
+    # a zigzag bolt on the neutral ramp, so the hue tint carries its colour
+    defs = lin("ash", [(0, WHITE), (0.5, N1), (1, N3)], 0, 0, 1, 0)
+    bolt = "M4.5 0.8L7.2 4.2L4.6 8L7.2 11.8L4 15.4L0.8 11.8L3.4 8L0.8 4.2Z"
+    body = (f'<path d="{bolt}" fill="url(#ash)" stroke="{EDGE}" stroke-width="0.7" stroke-linejoin="round"/>'
+            '<path d="M4.4 2.2L5.9 4.2L3.6 8L5.9 11.8L4.2 13.8" fill="none" stroke="#ffffff" stroke-width="0.9" opacity="0.9"/>')
+    return svg(8, 16, body, defs)
+
+
+def alien_icon(px, ox, oy):
+    pose = ALIEN[0]
+    return "".join(f'<rect x="{ox+x*px}" y="{oy+y*px}" width="{px}" height="{px}"/>'
+                   for y, row in enumerate(pose) for x, ch in enumerate(row) if ch == "X")
+
+
+def level_choose_invaders():
+    cells = alien_icon(2, 12, 17)
+    icon = f'<g fill="#ffffff" opacity="0.9" transform="translate(0 1)">{cells}</g><g fill="{SLATE}">{cells}</g>'
+    defs, body = round_button(48, "lsi", icon)
+    return svg(48, 48, body, defs)
+
+
+def chomper_path(cx, cy, r, gape):
+    a = math.radians(gape)
+    x1, y1 = cx + r * math.cos(a), cy - r * math.sin(a)
+    x2, y2 = cx + r * math.cos(a), cy + r * math.sin(a)
+    return f"M{f(cx)} {f(cy)}L{f(x1)} {f(y1)}A{r} {r} 0 1 0 {f(x2)} {f(y2)}Z"
+
+
+def level_choose_chase():
+    icon = icon_style(chomper_path(20, 24, 9, 34), 'stroke-linejoin="round"')
+    for dx in (31, 37):
+        icon += f'<circle cx="{dx}" cy="25" r="1.9" fill="#ffffff" opacity="0.9"/><circle cx="{dx}" cy="24" r="1.9" fill="{SLATE}"/>'
+    defs, body = round_button(48, "lpc", icon)
+    return svg(48, 48, body, defs)
+
+
+def chase_ball():
+    # the grab ball with a mouth and an eye: it rolls, so the face turns with it
+    defs, body = ball(32, "pc", 2.5)
+    body += f'<path d="M16 16L30.5 10.5A15.5 15.5 0 0 1 30.5 21.5Z" fill="{N4}" stroke="{EDGE}" stroke-linejoin="round"/>'
+    body += f'<path d="M16.6 16.4L29.5 20.8" stroke="{N5}" stroke-width="0.8"/>'
+    body += '<ellipse cx="11" cy="9" rx="4.5" ry="2.6" fill="#ffffff" opacity="0.9" transform="rotate(-30 11 9)"/>'
+    body += f'<circle cx="17" cy="8.6" r="2.4" fill="{INK}"/><circle cx="16.3" cy="7.9" r="0.8" fill="#ffffff"/>'
+    return svg(32, 32, body, defs)
+
+
+def yam():
+    # a plump golden sweet potato with a leaf: not tinted, it keeps its own colour
+    defs = (rad("ymf", [(0, "#ffe2a8"), (0.55, "#f5a34a"), (1, "#c4682a")], 0.38, 0.32, 0.75)
+            + lin("yml", [(0, "#9ee07a"), (1, "#3f9a3a")]))
+    body = ('<ellipse cx="8.4" cy="9.6" rx="6.6" ry="5.2" fill="#000000" opacity="0.18"/>'
+            '<ellipse cx="8" cy="9" rx="6.5" ry="5.2" fill="url(#ymf)" stroke="#8a4a1e" stroke-width="0.7" transform="rotate(-18 8 9)"/>'
+            '<path d="M4.6 8.6Q6.4 6.4 9 6.3" fill="none" stroke="#fff3d6" stroke-width="1.2" stroke-linecap="round" opacity="0.9"/>'
+            '<path d="M6.5 11.5l1 0.3M9.8 10.6l0.9 0.4" stroke="#a85a24" stroke-width="0.7" stroke-linecap="round"/>'
+            '<path d="M10.8 4.4Q12.6 1.2 15.2 1.6Q14.2 4.6 10.8 4.4Z" fill="url(#yml)" stroke="#2f6b2c" stroke-width="0.6" stroke-linejoin="round"/>'
+            '<path d="M11.4 4Q12.8 2.6 14.4 2.2" fill="none" stroke="#c9f0b0" stroke-width="0.5"/>')
+    return svg(24, 24, f'<g transform="scale(1.5)">{body}</g>', defs)
+
+
+def ghost():
+    # a sheet ghost with a wavy hem; the game fades it in and out
+    defs = (lin("gho", [(0, WHITE), (0.6, "#eceaf6"), (1, "#c9c5de")], 0, 0, 0.4, 1)
+            + lin("ghs", [(0, WHITE, 0.9), (1, WHITE, 0)]))
+    shape = ("M3.5 28.5V14A12.5 12.5 0 0 1 28.5 14V28.5Q26 31 23.5 28.5Q21 31 18.5 28.5Q16 31 13.5 28.5"
+             "Q11 31 8.5 28.5Q6 31 3.5 28.5Z")
+    body = (f'<path d="{shape}" fill="#000000" opacity="0.15" transform="translate(0.8 1.2)"/>'
+            f'<path d="{shape}" fill="url(#gho)" stroke="#6c6889" stroke-width="0.9" stroke-linejoin="round"/>'
+            '<ellipse cx="12" cy="7.5" rx="6" ry="3" fill="url(#ghs)" transform="rotate(-20 12 7.5)"/>'
+            f'<ellipse cx="11.5" cy="14.5" rx="3" ry="3.8" fill="{INK}"/><ellipse cx="20.5" cy="14.5" rx="3" ry="3.8" fill="{INK}"/>'
+            '<circle cx="12.6" cy="13.3" r="1.2" fill="#ffffff"/><circle cx="21.6" cy="13.3" r="1.2" fill="#ffffff"/>'
+            '<path d="M12.5 22Q16 24.5 19.5 22" fill="none" stroke="#8a86a6" stroke-width="1.1" stroke-linecap="round"/>')
+    return svg(32, 32, body, defs)
 
 
 def main():
@@ -1257,7 +1424,7 @@ def main():
     write("spr_o_herz", next(n), 32, 32, 16, 16, herz())
     write("spr_o_spikes", next(n), 64, 64, 32, 32, o_spikes())
     write("spr_Vexo_Area_noclick_possable", next(n), 64, 64, 32, 32, noclick())
-    write("spr_Vexo_Needle", next(n), 16, 64, 8, 32, needle())
+    write("spr_Vexo_Needle", next(n), 64, 16, 32, 8, needle())
     write("spr_Vexo_screw_tool", next(n), 32, 32, 16, 16, screw_tool())
     write("spr_Vexo_screw_fix", next(n), 16, 16, 8, 8, screw_fix())
     write("spr_Vexo_gears", next(n), 64, 64, 32, 32, gears())
@@ -1303,6 +1470,24 @@ def main():
     write("spr_o_touch_controller", 290, 128, 128, 64, 64, touch_pad())
     write("spr_o_touch_controller_pad", 291, 128, 128, 64, 64, touch_analog())
     write("spr_o_touch_buttons_AB", 292, 160, 80, 80, 40, touch_ab())
+    # mini-games
+    write("spr_SI_alienshot", 320, 8, 16, 4, 8, alien_shot())
+    write("spr_o_button_LevelChoose_SpaceInvader", 321, 48, 48, 24, 24, level_choose_invaders())
+    write("spr_Pac_PacMan_GrabAction", 322, 32, 32, 16, 16, chase_ball())
+    write("spr_pac_yam", 323, 24, 24, 12, 12, yam())
+    write("spr_Pac_Ghost", 324, 32, 32, 16, 16, ghost())
+    write("spr_o_button_LevelChoose_Pacman", 325, 48, 48, 24, 24, level_choose_chase())
+
+    # widgets
+    write("spr_o_button", 340, 128, 48, 64, 24, o_button())
+    write("spr_TEXT_sprite_from_text", 341, 128, 32, 64, 16, text_sprite_frame())
+    write("spr_TM_slider", 342, 256, 24, 128, 12, slider_track())
+    write("spr_TM_slider_circular", 343, 128, 128, 64, 64, slider_ring())
+    write("spr_TM_slider_grab", 344, 32, 32, 16, 16, slider_knob())
+    write("spr_o_button_LevelChoose_Editor", 345, 48, 48, 24, 24, level_choose_editor())
+    write("spr_o_level_tile", 346, 160, 96, 80, 48, level_tile())
+    write("spr_o_level_solved_mark", 347, 32, 32, 16, 16, solved_mark())
+    write("spr_o_button_levels", 348, 200, 56, 100, 28, levels_button())
 
     # editor placeholders: each body's look, faded, in a dashed outline; their tools
     n = iter(range(400, 500))
@@ -1334,8 +1519,8 @@ def main():
     write("spr_WRAP_Background", next(n), 48, 48, 24, 24, background_placeholder())
     write("spr_WRAP_link", next(n), 16, 16, 8, 8, link_frames())
     write("spr_WRAP_user_is_allowed_2_edit", next(n), 32, 32, 16, 16, edit_permission())
-    write("spr_WRAP_platzhalter_tool_angle", next(n), 8, 8, 4, 4, tool_knob(False))
-    write("spr_WRAP_platzhalter_tool_size", next(n), 8, 8, 4, 4, tool_knob(True))
+    # The tools' icons are drawn by hand (spr_WRAP_platzhalter_tool_*.svg), at four times their
+    # manifest size, as raster_scale.txt has them rasterised.
 
     manifest = os.path.join(OUT, "manifest.txt")
     by_hand = hand_made_lines(manifest, {row[0] for row in MANIFEST})

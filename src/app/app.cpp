@@ -1,5 +1,7 @@
 #include "app/app.hpp"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <iostream>
 
@@ -12,6 +14,36 @@
 #include "platform/http.hpp"
 
 namespace vexo {
+
+namespace {
+
+// Reads a room file that is not installed and puts it into the game: in place of the game's room
+// of that name, else right after the home room. Its index, or -1 with the reason in `error`.
+int add_room_file(Host& host, const std::string& path, std::string& error) {
+  std::string text;
+  if (!read_file(path, text)) {
+    error = "cannot read room file " + path;
+    return -1;
+  }
+  std::vector<std::string> problems;
+  RoomDef room = parse_room(text, path, problems);
+  for (const auto& p : problems) host.log.problem(p);
+  if (room.refused) {
+    error = path + ": the room is refused";
+    return -1;
+  }
+  for (std::size_t i = 0; i < host.rooms.size(); ++i)
+    if (host.rooms[i].name == room.name) {
+      host.rooms[i] = std::move(room);
+      return static_cast<int>(i);
+    }
+  // Room 0 starts the game and room 1 is the title; a room of its own comes after them.
+  const std::size_t at = std::min<std::size_t>(2, host.rooms.size());
+  host.rooms.insert(host.rooms.begin() + static_cast<std::ptrdiff_t>(at), std::move(room));
+  return static_cast<int>(at);
+}
+
+}  // namespace
 
 
 int run_program(const std::vector<std::string>& args) {
@@ -69,6 +101,17 @@ int run_game(Options opt, const GameSetup& setup) {
   }
 
   int target = -1;
+  if (!opt.room.empty() && !opt.room_file.empty()) {
+    std::fprintf(stderr, "vexo: --room and --room-file each choose the room to start in; give one\n");
+    return 2;
+  }
+  if (!opt.room_file.empty()) {
+    target = add_room_file(host, opt.room_file, error);
+    if (target < 0) {
+      std::fprintf(stderr, "vexo: %s\n", error.c_str());
+      return 2;
+    }
+  }
   if (!opt.room.empty()) {
     for (std::size_t i = 0; i < host.rooms.size(); ++i)
       if (host.rooms[i].name == opt.room) target = static_cast<int>(i);

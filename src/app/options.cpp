@@ -12,6 +12,8 @@ const char* usage_text() {
          "                     --frames it stops a second after the --input script's last\n"
          "                     event, and without a script it runs until the game ends\n"
          "  --room NAME        start in room NAME (after the start-up room's work)\n"
+         "  --room-file PATH   play the room file PATH, not installed: it stands in for the\n"
+         "                     game's room of its name, else it comes right after the title\n"
          "  --frames N         run N frames, then exit\n"
          "  --seed N           seed the random generator\n"
          "  --input FILE       scripted input, one event per line:\n"
@@ -54,6 +56,7 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
     else if (a == "--verbose") out.verbose = true;
     else if (a == "--help" || a == "-h") out.help = true;
     else if (a == "--room") { if (!value(out.room)) return false; }
+    else if (a == "--room-file") { if (!value(out.room_file)) return false; }
     else if (a == "--input") { if (!value(out.input_file)) return false; }
     else if (a == "--screenshot") { if (!value(out.screenshot)) return false; }
     else if (a == "--frames") {

@@ -13,6 +13,7 @@ struct Options {
   bool help = false;
   bool verbose = false;
   std::string room;
+  std::string room_file;
   std::optional<std::int64_t> frames;
   std::optional<std::uint64_t> seed;
   std::string input_file;

@@ -42,7 +42,9 @@ int run_windowed(Host& host, const Options& options) {
   SdlRenderer& screen = *window;
   host.set_renderer(std::move(window));
   host.audio = std::make_unique<SdlAudio>();
-  host.clock = std::make_unique<RealClock>();
+  // A replay runs on frame time, as it does headless, so whatever animates with the clock
+  // (and the ghosts of the chase rooms move by it) plays the same in the window.
+  if (options.input_file.empty()) host.clock = std::make_unique<RealClock>();
   SDL_StartTextInput();
   host.start();
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/type_numbers.hpp"
+
 namespace vexo {
 namespace {
 
@@ -11,34 +13,37 @@ struct Row {
   const char* name;
 };
 
+// A type's number and its name, which is the type's own name.
+#define VEXO_TYPE_ROW(type) {type_number::type, #type}
 constexpr Row kInitialTypes[] = {
-    {93, "root_parent"},
-    {111, "WRAP_Vexo_Brick"},
-    {116, "WRAP_Vexo_create_brick"},
-    {115, "WRAP_Vexo_IceBrick"},
-    {114, "WRAP_Vexo_MetalBrick"},
-    {119, "WRAP_Vexo_MetalRing"},
-    {117, "WRAP_Vexo_Needle"},
-    {118, "WRAP_Vexo_screw_tool"},
-    {113, "WRAP_Vexo_Solid_round"},
-    {112, "WRAP_Vexo_Solid_square"},
-    {135, "WRAP_Vexo_spikes"},
-    {121, "WRAP_Vexo_gears"},
-    {127, "WRAP_Vexo_GrabAction"},
-    {130, "WRAP_Vexo_Gravity"},
-    {123, "WRAP_Vexo_Hint"},
-    {134, "WRAP_Background"},
-    {120, "WRAP_Vexo_screw_fix"},
-    {137, "WRAP_link"},
-    {131, "WRAP_o_lock"},
-    {136, "WRAP_o_lock_key"},
-    {128, "WRAP_Vexo_rollingBrick"},
-    {132, "WRAP_o_spikes"},
-    {133, "WRAP_Vexo_Area_noclick_possable"},
-    {138, "WRAP_o_herz"},
-    {129, "WRAP_Vexo_Bubble"},
-    {124, "WRAP_Vexo_Text"},
+    VEXO_TYPE_ROW(root_parent),
+    VEXO_TYPE_ROW(WRAP_Vexo_Brick),
+    VEXO_TYPE_ROW(WRAP_Vexo_create_brick),
+    VEXO_TYPE_ROW(WRAP_Vexo_IceBrick),
+    VEXO_TYPE_ROW(WRAP_Vexo_MetalBrick),
+    VEXO_TYPE_ROW(WRAP_Vexo_MetalRing),
+    VEXO_TYPE_ROW(WRAP_Vexo_Needle),
+    VEXO_TYPE_ROW(WRAP_Vexo_screw_tool),
+    VEXO_TYPE_ROW(WRAP_Vexo_Solid_round),
+    VEXO_TYPE_ROW(WRAP_Vexo_Solid_square),
+    VEXO_TYPE_ROW(WRAP_Vexo_spikes),
+    VEXO_TYPE_ROW(WRAP_Vexo_gears),
+    VEXO_TYPE_ROW(WRAP_Vexo_GrabAction),
+    VEXO_TYPE_ROW(WRAP_Vexo_Gravity),
+    VEXO_TYPE_ROW(WRAP_Vexo_Hint),
+    VEXO_TYPE_ROW(WRAP_Background),
+    VEXO_TYPE_ROW(WRAP_Vexo_screw_fix),
+    VEXO_TYPE_ROW(WRAP_link),
+    VEXO_TYPE_ROW(WRAP_o_lock),
+    VEXO_TYPE_ROW(WRAP_o_lock_key),
+    VEXO_TYPE_ROW(WRAP_Vexo_rollingBrick),
+    VEXO_TYPE_ROW(WRAP_o_spikes),
+    VEXO_TYPE_ROW(WRAP_Vexo_Area_noclick_possable),
+    VEXO_TYPE_ROW(WRAP_o_herz),
+    VEXO_TYPE_ROW(WRAP_Vexo_Bubble),
+    VEXO_TYPE_ROW(WRAP_Vexo_Text),
 };
+#undef VEXO_TYPE_ROW
 
 // Image numbers are those of the art manifest; 107 and 104 are also named by number elsewhere.
 constexpr Row kBackgrounds[] = {

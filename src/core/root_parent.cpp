@@ -8,6 +8,7 @@
 
 #include "core/globals.hpp"
 #include "core/registries.hpp"
+#include "core/type_numbers.hpp"
 #include "core/value_text.hpp"
 #include "runtime/scene.hpp"
 
@@ -25,7 +26,7 @@ constexpr RecordKey<root_parent> kRootKeys[] = {
     {"id", "", [](const root_parent& e) { return number_value(e.id()); }, nullptr},
 };
 
-VEXO_DEFINE_RECORD_TYPE(root_parent, 93, "root_parent", "", kRootKeys)
+VEXO_DEFINE_RECORD_TYPE(root_parent, type_number::root_parent, "root_parent", "", kRootKeys)
 
 namespace {
 
@@ -92,7 +93,7 @@ RecordLevelRegistrar::RecordLevelRegistrar(const TypeInfo& (*type)(), std::vecto
 }
 
 void root_parent::on_create() {
-  S2TXT_object_type = 93;
+  S2TXT_object_type = type_number::root_parent;
   S2TXT_object_type_name = "root_parent";
   list_edit_variables.clear();
   list_edit_variables_type.clear();

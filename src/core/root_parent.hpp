@@ -17,7 +17,8 @@
 //       {"s_click",  "",         &WRAP_Vexo_Hint::my_show_click,  RecordKind::flag},
 //       {"f_size",   "",         &WRAP_Vexo_Hint::my_font_size,   RecordKind::number},
 //   };
-//   VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Hint, 123, "WRAP_Vexo_Hint", "spr_hint", kHintKeys)
+//   VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Hint, type_number::WRAP_Vexo_Hint, "WRAP_Vexo_Hint", "spr_hint",
+//                           kHintKeys)
 //
 //   void WRAP_Vexo_Hint::on_create() {
 //     add_edit_variable("txt", "string");
@@ -28,9 +29,10 @@
 // A row names a member of the type or of any ancestor (&Entity::image_angle works too) with the
 // kind its C++ type takes: number for double, whole for int, flag for bool, text or caption for
 // std::string (record_keys.hpp). A type without keys of its own leaves the table out:
-// VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Brick, 111, "WRAP_Vexo_Brick", "spr_brick"). A kind that
-// does not fit its member, a key given twice in one table and a table of another type's rows do
-// not compile; nor does a type that still declares the old own_get/own_set_edit_variable handlers.
+//   VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Brick, type_number::WRAP_Vexo_Brick, "WRAP_Vexo_Brick", "")
+// A kind that does not fit its member, a key given twice in one table and a table of another
+// type's rows do not compile; nor does a type that still declares the old
+// own_get/own_set_edit_variable handlers.
 // A key with conversions of its own gives a get and a set instead of member and kind; without a
 // set it is written but never read back (the root's "id"):
 //       {"bg", "", [](const WRAP_Background& e) { return background_name(e); },
@@ -47,6 +49,7 @@
 #include <vector>
 
 #include "core/record_keys.hpp"
+#include "core/type_numbers.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
@@ -56,7 +59,7 @@ class root_parent : public Entity {
  public:
   static constexpr int kRegisterTimer = 11;
 
-  int S2TXT_object_type = 93;
+  int S2TXT_object_type = type_number::root_parent;
   std::string S2TXT_object_type_name = "root_parent";
   std::vector<std::string> list_edit_variables;       // keys, in writing order; may repeat
   std::vector<std::string> list_edit_variables_type;  // "real", "string", "bool" or "protected"
@@ -145,7 +148,7 @@ struct RecordLevelRegistrar {
 };
 
 // VEXO_DEFINE_TYPE for record types, with the type's key table if it has one:
-// VEXO_DEFINE_RECORD_TYPE(WRAP_link, 137, "WRAP_link", "spr_link", kLinkKeys)
+// VEXO_DEFINE_RECORD_TYPE(WRAP_link, type_number::WRAP_link, "WRAP_link", "spr_link", kLinkKeys)
 #define VEXO_DEFINE_RECORD_TYPE(Self, number, name, sprite, ...)                                     \
   VEXO_DEFINE_TYPE(Self, number, name, sprite)                                                       \
   static const ::vexo::RecordLevelRegistrar vexo_record_level_##Self{                                \

@@ -4,21 +4,25 @@
 #include "core/registries.hpp"
 #include "core/type_numbers.hpp"
 #include "core/value_text.hpp"
+#include "editor/WRAP_platzhalter_tool_parent.hpp"
+#include "editor/palette_lookup.hpp"
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
 
-// The gravity waits for the next apply; an offset or a scale applies at once.
-template <double WRAP_Background::*Field>
-constexpr RecordKey<WRAP_Background> applying(std::string_view key, std::string_view long_form) {
-  return {key, long_form, [](const WRAP_Background& e) { return number_value(e.*Field); },
-          [](WRAP_Background& e, std::string_view v) {
-            e.*Field = read_number_value(v);
-            e.apply_background();
-          }};
-}
+// The gravity waits for the next apply; an offset or a scale applies at once. Spelt out per key:
+// a function made from a template is not a constant the key table's checks can test in every
+// build mode.
+#define VEXO_APPLYING_KEY(key, field)                                             \
+  RecordKey<WRAP_Background> {                                                    \
+    key, #field, [](const WRAP_Background& e) { return number_value(e.field); },  \
+        [](WRAP_Background& e, std::string_view v) {                              \
+          e.field = read_number_value(v);                                         \
+          e.apply_background();                                                   \
+        }                                                                         \
+  }
 
 constexpr RecordKey<WRAP_Background> kBackgroundKeys[] = {
     {"bg", "", [](const WRAP_Background& e) { return e.my_background_image_name; },
@@ -29,24 +33,16 @@ constexpr RecordKey<WRAP_Background> kBackgroundKeys[] = {
      }},
     {"gx", "my_gravity_x", &WRAP_Background::my_gravity_x, RecordKind::number},
     {"gy", "my_gravity_y", &WRAP_Background::my_gravity_y, RecordKind::number},
-    applying<&WRAP_Background::my_bg_offset_x>("bgx", "my_bg_offset_x"),
-    applying<&WRAP_Background::my_bg_offset_y>("bgy", "my_bg_offset_y"),
-    applying<&WRAP_Background::my_bg_scale_x>("bgsx", "my_bg_scale_x"),
-    applying<&WRAP_Background::my_bg_scale_y>("bgsy", "my_bg_scale_y"),
+    VEXO_APPLYING_KEY("bgx", my_bg_offset_x),
+    VEXO_APPLYING_KEY("bgy", my_bg_offset_y),
+    VEXO_APPLYING_KEY("bgsx", my_bg_scale_x),
+    VEXO_APPLYING_KEY("bgsy", my_bg_scale_y),
 };
+
+#undef VEXO_APPLYING_KEY
 
 VEXO_DEFINE_RECORD_TYPE(WRAP_Background, type_number::WRAP_Background, "WRAP_Background", "spr_WRAP_Background",
                         kBackgroundKeys)
-
-namespace {
-
-// The editor room's palette button: only while one is active does the level's background show.
-bool editor_palette_active(Scene& scene) {
-  const TypeInfo* palette = TypeRegistry::find("WRAP_EditorButton_choose_tile");
-  return palette && scene.first(*palette);
-}
-
-}  // namespace
 
 void WRAP_Background::on_create() {
   take_catalogue_row(type_number::WRAP_Background);
@@ -62,8 +58,54 @@ void WRAP_Background::on_create() {
   for (const char* key : {"gx", "gy", "bgx", "bgy", "bgsx", "bgsy"}) add_edit_variable(key, "real");
 }
 
+bool WRAP_Background::shows_in_editor() {
+  // Only the editor shows the level's background, and the palette's offer is no part of the level.
+  return active_palette_button(scene()) && palette_preview(scene()) != id();
+}
+
 void WRAP_Background::apply_background() {
-  if (editor_palette_active(scene())) apply_settings();
+  if (shows_in_editor()) apply_settings();
+}
+
+void WRAP_Background::on_destroy() {
+  if (!shows_in_editor()) return;
+  BackgroundLayer& layer = scene().background();
+  layer.tint = kResetTint;
+  layer.sprite = kFallbackImage;
+  const SpriteInfo* image = services().sprites().get(kFallbackImage);
+  layer.image = image ? image->name : "spr_grid_4x4";
+  layer.stretch = false;
+  layer.htiled = layer.vtiled = true;
+  layer.x = layer.y = 0;
+  layer.xscale = layer.yscale = 1;
+}
+
+void WRAP_Background::on_right_release() {
+  if (!my_flag_editable) return;
+  Scene& s = scene();
+  // Offset, scale, image, offset ...
+  if (destroy_tools<WRAP_platzhalter_tool_BGxy>(s))
+    make_tool<WRAP_platzhalter_tool_size_bg>(*this, x, y);
+  else if (destroy_tools<WRAP_platzhalter_tool_size_bg>(s))
+    make_tool<WRAP_platzhalter_tool_BG_number>(*this, x, y);
+  else {
+    destroy_tools<WRAP_platzhalter_tool_BG_number>(s);
+    make_tool<WRAP_platzhalter_tool_BGxy>(*this, x, y);
+  }
+}
+
+void WRAP_Background::on_left_release() {
+  WRAP_platzhalter_obj_parent::on_left_release();
+  // Dropped on the trash can: the reset of the destroy hook stands.
+  if (exists()) apply_background();
+}
+
+void WRAP_Background::on_end_draw() {
+  WRAP_platzhalter_obj_parent::on_end_draw();
+  if (my_image_blend != image_blend) {
+    my_image_blend = image_blend;
+    apply_background();
+  }
 }
 
 void WRAP_Background::apply_settings() {

@@ -24,7 +24,12 @@ class WRAP_Background : public WRAP_platzhalter_obj_parent {
   int my_image_blend = 16777215;
 
   void on_create();
-  void on_right_release() override {}
+  static constexpr int kResetTint = 12632256;  // silver
+
+  void on_destroy();
+  void on_right_release() override;
+  void on_left_release() override;
+  void on_end_draw() override;
   void spawn_live_body() override;
 
   // Applies the settings while the editor shows the level (an active palette button exists).
@@ -34,6 +39,9 @@ class WRAP_Background : public WRAP_platzhalter_obj_parent {
   void apply_settings();
 
   static void fields(FieldList<WRAP_Background>& f);
+
+ private:
+  bool shows_in_editor();
 };
 
 }  // namespace vexo

@@ -13,6 +13,7 @@
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/area_point.hpp"
+#include "runtime/image_area.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -31,19 +32,14 @@ VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Text, type_number::WRAP_Vexo_Text, "WRAP_Vexo_
 
 namespace {
 
-struct Box {
-  double x0, y0, x1, y1;
-};
-
 // The axis-aligned box around the image area; the position alone when there is none.
-Box bounding_box(const Entity& e) {
-  double xs[4], ys[4];
-  if (!image_area_corners(e, xs, ys)) return {e.x, e.y, e.x, e.y};
-  return {*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
-          *std::max_element(ys, ys + 4)};
+AreaBounds bounding_box(const Entity& e) {
+  ImageArea area;
+  if (!image_area(e, area)) return {e.x, e.y, e.x, e.y};
+  return bounds_of(area);
 }
 
-double gap(const Box& a, const Box& b) {
+double gap(const AreaBounds& a, const AreaBounds& b) {
   const double gx = std::max({0.0, a.x0 - b.x1, b.x0 - a.x1});
   const double gy = std::max({0.0, a.y0 - b.y1, b.y0 - a.y1});
   return std::hypot(gx, gy);

@@ -3,13 +3,14 @@
 #include <utility>
 
 #include "core/type_numbers.hpp"
+#include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "platform/colour.hpp"
 #include "platform/physics.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
-#include "play/solids.hpp"
-#include "play/tiles.hpp"
+#include "play/Vexo_Solid_square.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/scene.hpp"
 
@@ -66,7 +67,10 @@ void WRAP_link::on_record_timer(int timer) {
 }
 
 void WRAP_link::on_right_release() {
-  if (!my_flag_editable) return;
+  if (!my_flag_editable || scene().exists<WRAP_platzhalter_tool_link>()) return;
+  const double half = display_width() / 2;
+  make_tool<WRAP_platzhalter_tool_link>(*this, x - half, y).my_link_number = 1;
+  make_tool<WRAP_platzhalter_tool_link>(*this, x + half, y).my_link_number = 2;
   my_show_lines_active = true;
   set_timer(kLinesTimer, kPointedSeconds * scene().room_speed());
 }
@@ -118,8 +122,9 @@ void WRAP_link::join() {
     RevoluteJoint j;
     j.limit = true;
     j.lower = j.upper = 0;
-    services().physics().add_revolute(a->id(), b->id(), a->x, a->y, j);
-    if (auto* lines = link_lines_of(*a)) lines->push_back(b->id());
+    // An end without a body of its own (a label) joins nothing and draws no line.
+    if (services().physics().add_revolute(a->id(), b->id(), a->x, a->y, j) != kNoJoint)
+      if (auto* lines = link_lines_of(*a)) lines->push_back(b->id());
   }
   spark();
   s.deactivate(*this);

@@ -9,7 +9,7 @@
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/catalogue.hpp"
-#include "editor/WRAP_platzhalter_tool.hpp"
+#include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "editor/grid_snap.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
@@ -39,14 +39,6 @@ constexpr double kIdRise = 20;  // the id is drawn this far above the position
 bool over_trash_can(Scene& scene, double x, double y) {
   const TypeInfo* trash = TypeRegistry::find("WRAP_Trashcan");
   return trash && scene.first_at(*trash, x, y);
-}
-
-template <class Tool>
-void replace_tools(WRAP_platzhalter_obj_parent& owner) {
-  Scene& s = owner.scene();
-  const double d = owner.depth - WRAP_platzhalter_obj_parent::kToolDepthOffset;
-  auto& tool = s.create<Tool>(owner.x, owner.y, [d](Tool& t) { t.depth = d; });
-  tool.my_owner = owner.id();
 }
 
 }  // namespace
@@ -175,12 +167,11 @@ void WRAP_platzhalter_obj_parent::on_right_release() {
 
 void WRAP_platzhalter_obj_parent::cycle_tools() {
   Scene& s = scene();
-  if (s.exists<WRAP_platzhalter_tool_angle>()) {
-    s.for_each<WRAP_platzhalter_tool_angle>([&s](WRAP_platzhalter_tool_angle& t) { s.destroy(t); });
-    replace_tools<WRAP_platzhalter_tool_size>(*this);
+  if (destroy_tools<WRAP_platzhalter_tool_angle>(s)) {
+    make_tool<WRAP_platzhalter_tool_size>(*this, x, y);
   } else {
-    s.for_each<WRAP_platzhalter_tool_size>([&s](WRAP_platzhalter_tool_size& t) { s.destroy(t); });
-    replace_tools<WRAP_platzhalter_tool_angle>(*this);
+    destroy_tools<WRAP_platzhalter_tool_size>(s);
+    make_tool<WRAP_platzhalter_tool_angle>(*this, x, y);
   }
 }
 

@@ -5,7 +5,7 @@
 // one frame later, copies its looks onto it and deactivates itself.
 #include <string>
 
-#include "core/wrap_parent.hpp"
+#include "core/WRAP_parent.hpp"
 
 namespace vexo {
 

@@ -16,8 +16,8 @@
 #include "editor/catalogue.hpp"
 #include "platform/colour.hpp"
 #include "platform/host.hpp"
-#include "play/bricks.hpp"
-#include "play/solids.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_Solid_square.hpp"
 #include "runtime/number_text.hpp"
 
 namespace vexo {

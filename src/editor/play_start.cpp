@@ -3,9 +3,9 @@
 #include "core/level_text.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
-#include "editor/editor_modes.hpp"
+#include "editor/WRAP_Test_StartStop.hpp"
 #include "play/Vexo_Solved_Test.hpp"
-#include "play/buttons.hpp"
+#include "play/button_parent.hpp"
 #include "play/pause.hpp"
 #include "runtime/scene.hpp"
 

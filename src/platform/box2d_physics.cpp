@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runtime/direction.hpp"
 #include "runtime/entity.hpp"
 #include "runtime/scene.hpp"
 
@@ -14,12 +15,11 @@ namespace vexo {
 namespace {
 
 using U = PhysicsUnits;
-constexpr double kRadPerDeg = M_PI / 180.0;
 constexpr float kStep = static_cast<float>(1.0 / U::frames_per_second);
 // Pixels per frame <-> metres per second.
 constexpr double kSpeedFactor = U::frames_per_second / U::pixels_per_metre;
 // Degrees per frame <-> radians per second.
-constexpr double kSpinFactor = kRadPerDeg * U::frames_per_second;
+constexpr double kSpinFactor = kRadiansPerDegree * U::frames_per_second;
 // Beyond this a force, torque or speed in engine units would only overflow the solver.
 constexpr double kEngineLimit = 1e12;
 
@@ -187,7 +187,7 @@ void write_pose(Scene& scene, EntityId id, const b2Body* b) {
   const b2Vec2& p = b->GetPosition();
   e->x = pixels(p.x);
   e->y = pixels(p.y);
-  e->image_angle = 0.0 - b->GetAngle() / kRadPerDeg;
+  e->image_angle = 0.0 - radians_to_degrees(b->GetAngle());
 }
 bool moves(const b2Body* b) { return b->IsAwake() && b->IsEnabled() && b->GetType() != b2_staticBody; }
 }  // namespace
@@ -309,7 +309,7 @@ bool Box2dPhysics::set_fixture(Entity& e, const BodyShape& shape, const Material
   const double density = std::max(0.0, finite_or(m.density, 0));
   const b2BodyType type = made && density > 0 ? b2_dynamicBody : b2_staticBody;
   const b2Vec2 at = metres(e.x, e.y);
-  const float angle = engine(-finite_or(e.image_angle, 0) * kRadPerDeg);
+  const float angle = engine(degrees_to_radians(-finite_or(e.image_angle, 0)));
   b2Body* body = find(e.id());
   if (!body) {
     b2BodyDef def;
@@ -354,6 +354,21 @@ bool Box2dPhysics::has_fixture(EntityId id) const {
 void Box2dPhysics::teleport(b2Body* body, const b2Vec2& position, float angle) {
   body->SetTransform(position, angle);
   wake_with_partners(body);
+  // Box2D only looks at contacts with an awake moving body, so a body put down onto sleeping
+  // ones (a static one above all) would pass unnoticed until they woke by themselves.
+  if (!body->IsEnabled()) return;
+  struct Waker : b2QueryCallback {
+    bool ReportFixture(b2Fixture* f) override {
+      f->GetBody()->SetAwake(true);
+      return true;
+    }
+  } waker;
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+    for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+      b2AABB box;
+      f->GetShape()->ComputeAABB(&box, body->GetTransform(), i);
+      world_->QueryAABB(&waker, box);
+    }
 }
 
 void Box2dPhysics::set_position(Entity& e, double x, double y) {
@@ -365,7 +380,7 @@ void Box2dPhysics::set_position(Entity& e, double x, double y) {
 void Box2dPhysics::set_rotation(Entity& e, double degrees_clockwise) {
   if (!finite(degrees_clockwise)) return;
   Physics::set_rotation(e, degrees_clockwise);
-  if (b2Body* b = find(e.id())) teleport(b, b->GetPosition(), engine(degrees_clockwise * kRadPerDeg));
+  if (b2Body* b = find(e.id())) teleport(b, b->GetPosition(), engine(degrees_to_radians(degrees_clockwise)));
 }
 
 Point Box2dPhysics::position(EntityId id) const {
@@ -375,7 +390,7 @@ Point Box2dPhysics::position(EntityId id) const {
 
 double Box2dPhysics::rotation(EntityId id) const {
   const b2Body* b = find(id);
-  return b ? b->GetAngle() / kRadPerDeg : 0;
+  return b ? radians_to_degrees(b->GetAngle()) : 0;
 }
 
 Point Box2dPhysics::velocity(EntityId id) const {
@@ -453,7 +468,7 @@ JointId Box2dPhysics::add_revolute(EntityId a, EntityId b, double x, double y, c
   b2RevoluteJointDef def;
   def.Initialize(ba, bb, metres(x, y));
   def.collideConnected = false;
-  const float lo = engine(j.lower * kRadPerDeg), hi = engine(j.upper * kRadPerDeg);
+  const float lo = engine(degrees_to_radians(j.lower)), hi = engine(degrees_to_radians(j.upper));
   def.enableLimit = j.limit;
   def.lowerAngle = std::min(lo, hi);
   def.upperAngle = std::max(lo, hi);

@@ -7,18 +7,19 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 
 #include "platform/files.hpp"
 #include "platform/foreign_allocations.hpp"
 #include "platform/fonts.hpp"
 #include "platform/sprites.hpp"
 #include "platform/text_image.hpp"
+#include "runtime/direction.hpp"
 
 namespace vexo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 Uint8 red(int c) { return static_cast<Uint8>(c & 255); }
 Uint8 green(int c) { return static_cast<Uint8>((c >> 8) & 255); }
@@ -151,6 +152,13 @@ void SdlRenderer::init_resources() {
 }
 
 void SdlRenderer::set_catalog(SpriteCatalog* catalog) { Renderer::set_catalog(catalog); }
+
+std::size_t SdlRenderer::texture_count() const {
+  std::size_t n = text_lru_.size() + (dot_ ? 1 : 0);
+  for (const auto& [number, img] : images_)
+    for (const SDL_Texture* t : img.frames) n += t != nullptr;
+  return n;
+}
 
 void SdlRenderer::set_text_cache_limits(std::size_t entries, std::size_t bytes) {
   text_max_entries_ = std::max<std::size_t>(entries, 1);
@@ -290,7 +298,7 @@ void SdlRenderer::draw_particles(bool above) {
     double length = d, angle = 0;
     if (p.streak > 0) {
       length += std::hypot(p.vx, p.vy) * p.streak;
-      angle = -std::atan2(p.vy, p.vx) * 180 / kPi;
+      angle = -radians_to_degrees(std::atan2(p.vy, p.vx));
     }
     blit(dot_, p.x, p.y, -16, -16, 32, 32, length / 32, d / 32, angle, p.colour, p.alpha(),
          p.glow ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
@@ -325,7 +333,7 @@ void SdlRenderer::draw_placeholder(const SpriteInfo& info, const SpriteDraw& d) 
   // Missing art shows as a magenta box of the image's size, turned and scaled with it, so it is
   // noticed.
   if (!drawable({x, y, info.width * xscale, info.height * yscale}) || !std::isfinite(angle)) return;
-  const double a = angle * kPi / 180, c = std::cos(a), s = std::sin(a);
+  const double a = degrees_to_radians(angle), c = std::cos(a), s = std::sin(a);
   const double xs[4] = {-info.xorigin, info.width - info.xorigin, info.width - info.xorigin, -info.xorigin};
   const double ys[4] = {-info.yorigin, -info.yorigin, info.height - info.yorigin, info.height - info.yorigin};
   points_.resize(5);
@@ -363,7 +371,7 @@ void SdlRenderer::draw_circle(const CircleDraw& d) {
   const int n = std::clamp(static_cast<int>(r * 0.75) + 8, 12, 128);
   points_.resize(n + 1);
   for (int i = 0; i <= n; ++i) {
-    const double a = 2 * kPi * i / n;
+    const double a = 2 * std::numbers::pi * i / n;
     points_[i] = {static_cast<float>(x + r * std::cos(a)), static_cast<float>(y + r * std::sin(a))};
   }
   if (d.outline) {

@@ -4,10 +4,11 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/input.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
-#include "play/tiles.hpp"
+#include "play/pause.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 
@@ -19,7 +20,7 @@ void TW_mouseinput_pixel::on_create() {
   depth = -1000000;
 }
 
-void TW_mouseinput_pixel::deliver(const char* message) {
+void TW_mouseinput_pixel::deliver(std::string_view message) {
   Scene& s = scene();
   bodies_.clear();
   s.entities_at(Vexo_parent_blocking::static_type(), x, y, bodies_);
@@ -35,11 +36,12 @@ void TW_mouseinput_pixel::deliver(const char* message) {
 
 void TW_mouseinput_pixel::on_begin_step() {
   const Input& in = services().input();
-  const bool blocked = in_noclick_area(scene(), x, y);
+  Vexo_Area_noclick_possable* blocked = noclick_area_at(scene(), x, y);
+  if (blocked && in.released(dev, Button::left) && !physics_pause_flag(scene())) blocked->refuse();
   if (!blocked) {
-    if (in.released(dev, Button::left)) deliver("mk_left_released");
-    if (in.released(dev, Button::right)) deliver("mk_right_released");
-    if (in.held(dev, Button::left)) deliver("mk_left_down");
+    if (in.released(dev, Button::left)) deliver(pointer_message::left_released);
+    if (in.released(dev, Button::right)) deliver(pointer_message::right_released);
+    if (in.held(dev, Button::left)) deliver(pointer_message::left_down);
   }
   if (!in.any_held(dev)) my_data4user_event_0.clear();
   if (dev == 0 || in.any_held(dev)) {

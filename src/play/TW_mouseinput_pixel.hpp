@@ -2,6 +2,7 @@
 // One pointer entity per input device: at the beginning of every frame it hands the bodies under
 // its position the message of what its device just did, then moves to where the device is.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/entity.hpp"
@@ -25,7 +26,7 @@ class TW_mouseinput_pixel : public Entity {
 
  private:
   // Delivers the message to every body whose image holds the entity's position.
-  void deliver(const char* message);
+  void deliver(std::string_view message);
   std::vector<Entity*> bodies_;  // reused by every delivery
 };
 

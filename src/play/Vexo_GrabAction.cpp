@@ -8,12 +8,12 @@
 #include "platform/colour.hpp"
 #include "platform/log.hpp"
 #include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
-#include "play/bricks.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_MetalRing.hpp"
 #include "play/pause.hpp"
-#include "play/rings.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 
@@ -21,16 +21,25 @@ VEXO_DEFINE_TYPE(Vexo_GrabAction, type_number::Vexo_GrabAction, "Vexo_GrabAction
 
 namespace {
 constexpr FixtureRules kGrabRules{.rounded_edge_box = false, .circle_equal_scales = false};
-constexpr const char* kLeftDown = "mk_left_down";
 
 double sign(double v) { return (v > 0) - (v < 0); }
 
 // Pulls harder the farther the pointer is, capped per axis.
 double pull_force(double from, double to, double cap) { return sign(to - from) * std::min(cap, 100 * std::abs(to - from)); }
+
+// The pull alone is an undamped spring: held still, the ball would swing through the pointer for
+// seconds. Near the pointer a drag on the ball's speed settles it the way a held thing settles;
+// far from it the pull is left as it is, so a long drag is as quick as before.
+constexpr double kDamping = 1000;     // force per pixel a frame
+constexpr double kDampedWithin = 64;  // pixels from the pointer, per axis
+double damped(double pull, double gap, double speed, double cap) {
+  if (std::abs(gap) >= kDampedWithin) return pull;
+  return std::clamp(pull - kDamping * speed, -cap, cap);
+}
 }  // namespace
 
 void Vexo_GrabAction::on_create() {
-  my_WRAP_type = 127;
+  my_WRAP_type = type_number::WRAP_Vexo_GrabAction;
   my_bricktype = "grab";
   set_material("circle", 1, 0.2);
   rebuild_fixture();
@@ -41,7 +50,7 @@ void Vexo_GrabAction::rebuild_fixture() { rebuild_body_fixture(*this, *this, kGr
 void Vexo_GrabAction::handle_pointer_message() {
   if (physics_pause_flag(scene())) return;
   const std::string kept = my_data4user_event_0;
-  if (my_data4user_event_0 != "mk_right_released") my_data4user_event_0.clear();
+  if (my_data4user_event_0 != pointer_message::right_released) my_data4user_event_0.clear();
   Vexo_parent_blocking_lockable::handle_pointer_message();
   my_data4user_event_0 = kept;
 }
@@ -50,7 +59,7 @@ void Vexo_GrabAction::count_colour_condition() {
   int count = 0;
   const int tint = image_blend;
   scene().for_each<Vexo_Brick>([&](Vexo_Brick& b) {
-    if (b.image_blend == tint && b.my_ok < 1) ++count;
+    if (b.image_blend == tint && !b.in_order()) ++count;
   });
   my_colorcondition_bricks = count;
   if (count == 0) image_blend = kWhite;
@@ -64,7 +73,7 @@ void Vexo_GrabAction::pull() {
     services().log().line("mouse cursor not found");
     return;
   }
-  if (sender->my_data4user_event_0 != kLeftDown) {
+  if (sender->my_data4user_event_0 != pointer_message::left_down) {
     my_data4user_event_0.clear();
     return;
   }
@@ -72,14 +81,18 @@ void Vexo_GrabAction::pull() {
   const bool within = std::abs(px - x) <= display_width() / 2 && std::abs(py - y) <= display_height() / 2;
   if (!within && !my_active) return;
   my_active = true;
-  services().physics().apply_force(id(), pull_force(x, px, my_max_force), pull_force(y, py, my_max_force), x, y);
+  Physics& physics = services().physics();
+  const Point v = physics.velocity(id());
+  const double cap = my_max_force;
+  physics.apply_force(id(), damped(pull_force(x, px, cap), px - x, v.x, cap), damped(pull_force(y, py, cap), py - y, v.y, cap),
+                      x, y);
 }
 
 void Vexo_GrabAction::on_step() {
   if (physics_pause_flag(scene())) return;
   Vexo_parent_blocking_lockable::on_step();
   count_colour_condition();
-  if (my_data4user_event_0 == kLeftDown && my_colorcondition_bricks == 0) {
+  if (my_data4user_event_0 == pointer_message::left_down && my_colorcondition_bricks == 0) {
     pull();
   } else {
     my_active = false;

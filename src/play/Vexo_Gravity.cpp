@@ -12,7 +12,7 @@ namespace vexo {
 
 VEXO_DEFINE_TYPE(Vexo_Gravity, type_number::Vexo_Gravity, "Vexo_Gravity", "spr_Vexo_Gravity")
 
-void Vexo_Gravity::on_create() { my_WRAP_type = 130; }
+void Vexo_Gravity::on_create() { my_WRAP_type = type_number::WRAP_Vexo_Gravity; }
 
 void Vexo_Gravity::on_left_held() {
   const Input& in = services().input();
@@ -21,7 +21,7 @@ void Vexo_Gravity::on_left_held() {
 }
 
 void Vexo_Gravity::on_step() {
-  const double a = image_angle * (M_PI / 180.0);
+  const double a = degrees_to_radians(image_angle);
   scene().set_gravity(kStrength * std::sin(a), kStrength * std::cos(a));
 }
 

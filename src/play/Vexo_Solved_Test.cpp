@@ -1,20 +1,25 @@
 #include "play/Vexo_Solved_Test.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "core/globals.hpp"
 #include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
-#include "platform/physics.hpp"
-#include "platform/services.hpp"
-#include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
-#include "play/bricks.hpp"
-#include "play/buttons.hpp"
-#include "play/menu.hpp"
 #include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "platform/renderer.hpp"
+#include "platform/services.hpp"
+#include "play/MENU_mainbutton.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_MetalRing.hpp"
+#include "play/button_parent.hpp"
 #include "play/pause.hpp"
+#include "storage/solved_levels.hpp"
+#include "runtime/scene.hpp"
+
+#include "play/readable_text.hpp"
 
 namespace vexo {
 
@@ -53,6 +58,10 @@ void Vexo_Solved_Test::on_room_start() {
   const Physics& physics = s.services().physics();
   if (!level_name.empty() && physics_pause_flag(s) && !physics.paused())
     script_physics_pause_enable(s, false);
+  // A level entered with the world paused (Escape on the title, or a room left while the menu was
+  // open) shows the menu, so that the player sees why nothing moves and how to go on.
+  if (!level_name.empty() && physics.paused() && !s.exists<MENU_mainbutton>()) script_call_menu(*this);
+  room_start_frame_ = s.frame();
 }
 
 void Vexo_Solved_Test::on_key_release(int key) {
@@ -87,11 +96,15 @@ void Vexo_Solved_Test::solved_check() {
     s.for_each<Vexo_Brick>([&](Vexo_Brick& b) {
       if (!b.in_order()) pass = false;
     });
+  const bool counting = my_time > 0;
   if (my_time > 0) my_time = pass ? my_time - 1 : 5;
   if (my_time < 0) my_time = 0;
-  if (my_time != 0 || s.exists<button_nextlevel>()) return;
+  if (my_time != 0) return;
   const TypeInfo* editor_button = TypeRegistry::find("WRAP_Test_StartStop");
   if (editor_button && s.first(*editor_button)) return;
+  // A built-in level is remembered for the level-select screen the moment its countdown ends.
+  if (counting) record_level_solved(s.services().files(), s.room_name());
+  if (s.exists<button_nextlevel>()) return;
   const double d = depth;
   s.create<button_nextlevel>(s.room_width() / 2.0, s.room_height() / 2.0,
                              [&](button_nextlevel& b) { b.depth = d; });
@@ -121,7 +134,9 @@ void Vexo_Solved_Test::on_end_draw() {
   if (level_name.empty()) return;
   image_angle = std::fmod(image_angle + 3, 360.0);
   Renderer& r = services().renderer();
-  const std::string text = display_text();
+  std::string text = display_text();
+  // Centred, so the trailing blanks of "solved" would push it off to the left.
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   TextDraw label{.text = text, .font = "font0", .x = x + 1, .y = y + 2, .colour = kBlack, .halign = HAlign::center,
                  .valign = VAlign::middle};
   r.draw_text(label);  // the shadow, then the text over it
@@ -129,6 +144,13 @@ void Vexo_Solved_Test::on_end_draw() {
   label.y = y;
   label.colour = kWhite;
   r.draw_text(label);
+  const std::int64_t shown = scene().frame() - room_start_frame_;
+  if (shown < kNameFrames) {
+    const double fade = std::min(1.0, static_cast<double>(kNameFrames - shown) / scene().room_speed());
+    draw_readable_text(r, {.text = level_name, .font = "Impact24_ABC", .x = scene().room_width() / 2.0, .y = 56,
+                           .alpha = fade, .xscale = 1.2, .yscale = 1.2, .halign = HAlign::center,
+                           .valign = VAlign::middle});
+  }
 }
 
 void Vexo_Solved_Test::fields(FieldList<Vexo_Solved_Test>& f) {

@@ -35,8 +35,13 @@ class Vexo_Solved_Test : public Entity {
   bool playing() const { return my_running_in_modus == my_running_in_modus_PL; }
   // What the display shows: "ED", the countdown, or "solved    ".
   std::string display_text() const;
+  // The level's name shows for this long after the room starts, fading out in its last second.
+  static constexpr int kNameFrames = 180;
 
   static void fields(FieldList<Vexo_Solved_Test>& f);
+
+ private:
+  std::int64_t room_start_frame_ = 0;
 };
 
 // The end of a play start, whoever armed it: every ring ropes itself to the rings it overlaps,

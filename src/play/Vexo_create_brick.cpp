@@ -5,16 +5,17 @@
 #include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
 #include "platform/physics.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "runtime/scene.hpp"
 #include "play/Vexo_parent_blocking.hpp"
-#include "play/bricks.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 
 VEXO_DEFINE_TYPE(Vexo_create_brick, type_number::Vexo_create_brick, "Vexo_create_brick", "spr_Vexo_create_brick")
 
 void Vexo_create_brick::on_create() {
-  my_WRAP_type = 116;
+  my_WRAP_type = type_number::WRAP_Vexo_create_brick;
   my_tik = std::fmod(x + y, 255.0);
   image_alpha_goal = 1;
 }

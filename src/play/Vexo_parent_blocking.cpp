@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "core/type_numbers.hpp"
-#include "play/pause.hpp"
-#include "play/tiles.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
-#include "ui/o_transition_vanish.hpp"
+#include "play/o_transition_vanish.hpp"
+#include "play/pause.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 
@@ -124,7 +124,7 @@ void Vexo_parent_blocking::join_by_spikes(EntityId other) {
 
 void Vexo_parent_blocking::handle_pointer_message() {
   if (physics_pause_flag(scene())) return;
-  if (my_data4user_event_0 != "mk_right_released") return;
+  if (my_data4user_event_0 != pointer_message::right_released) return;
   my_spikes_on = !my_spikes_on;
   if (!my_spikes_on && !my_joint_list.empty()) {
     for (JointId j : my_joint_list) services().physics().remove_joint(j);

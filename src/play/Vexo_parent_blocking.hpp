@@ -3,12 +3,22 @@
 // lines, the attachable spikes and their joints, and leaves a heart copy and a vanishing copy
 // behind when it is removed.
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/type_numbers.hpp"
 #include "runtime/entity.hpp"
 #include "platform/physics.hpp"
 
 namespace vexo {
+
+// What a pointer entity puts into a body's my_data4user_event_0 before it runs the body's
+// handle_pointer_message.
+namespace pointer_message {
+inline constexpr std::string_view left_released = "mk_left_released";
+inline constexpr std::string_view right_released = "mk_right_released";
+inline constexpr std::string_view left_down = "mk_left_down";
+}  // namespace pointer_message
 
 class Vexo_parent_blocking : public Entity {
   VEXO_ENTITY(Vexo_parent_blocking, Entity)
@@ -19,7 +29,7 @@ class Vexo_parent_blocking : public Entity {
   EntityId my_spikes = kNoone;
   bool my_spikes_on = false;
   std::vector<JointId> my_joint_list;
-  int my_WRAP_type = 103;
+  int my_WRAP_type = type_number::WRAP_platzhalter_obj_parent;
   std::string my_data4user_event_0;
   EntityId my_id4user_event_0 = kNoone;
 

@@ -3,16 +3,16 @@
 #include "core/type_numbers.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "play/area_point.hpp"
-#include "play/bricks.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 
 VEXO_DEFINE_TYPE(Vexo_spikes, type_number::Vexo_spikes, "Vexo_spikes", "spr_Vexo_spikes")
 
-void Vexo_spikes::on_create() { my_WRAP_type = 135; }
+void Vexo_spikes::on_create() { my_WRAP_type = type_number::WRAP_Vexo_spikes; }
 
 void Vexo_spikes::on_end_draw() {
   Random& r = services().random();

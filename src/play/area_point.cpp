@@ -1,16 +1,16 @@
 #include "play/area_point.hpp"
 
 #include "platform/random.hpp"
+#include "runtime/image_area.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
 
 Point random_point_in_area(const Entity& e, Random& random) {
-  double cx[4], cy[4];
+  ImageArea a;
   const double u = random.unit(), v = random.unit();
-  if (!image_area_corners(e, cx, cy)) return {e.x, e.y};
-  // Corners 0-1 run along the image's width, 0-3 along its height.
-  return {cx[0] + u * (cx[1] - cx[0]) + v * (cx[3] - cx[0]), cy[0] + u * (cy[1] - cy[0]) + v * (cy[3] - cy[0])};
+  if (!image_area(e, a)) return {e.x, e.y};
+  return {a.x[0] + u * (a.x[1] - a.x[0]) + v * (a.x[3] - a.x[0]), a.y[0] + u * (a.y[1] - a.y[0]) + v * (a.y[3] - a.y[0])};
 }
 
 }  // namespace vexo

@@ -35,26 +35,25 @@ void o_TP::sparkle() {
 o_TP* o_TP::pick_target() {
   Scene& s = scene();
   const int n = s.count<o_TP>();
-  const auto place = static_cast<int>(std::floor(services().random().below(n - 1)));
-  o_TP* at_place = nullptr;
-  o_TP* next = nullptr;
-  int i = 0;
+  if (n < 2) return nullptr;
+  // Uniform over the others: a draw at or past this one's own place moves one further on.
+  int place = static_cast<int>(std::floor(services().random().below(n - 1)));
+  int own = -1, i = 0;
   s.for_each<o_TP>([&](o_TP& tp) {
-    if (i == place) at_place = &tp;
-    if (i == place + 1) next = &tp;
+    if (&tp == this) own = i;
     ++i;
   });
-  return at_place == this ? next : at_place;
+  if (own >= 0 && place >= own) ++place;
+  o_TP* target = nullptr;
+  i = 0;
+  s.for_each<o_TP>([&](o_TP& tp) {
+    if (i++ == place) target = &tp;
+  });
+  return target;
 }
 
-bool o_TP::occupied_at(double tx, double ty) {
-  const double x0 = x, y0 = y;
-  x = tx;
-  y = ty;
-  const bool occupied = scene().first_overlapping(*this, Vexo_parent_blocking::static_type()) != nullptr;
-  x = x0;
-  y = y0;
-  return occupied;
+bool o_TP::occupied_at(double tx, double ty) const {
+  return scene().first_overlapping_at(*this, tx, ty, Vexo_parent_blocking::static_type()) != nullptr;
 }
 
 void o_TP::on_step() {

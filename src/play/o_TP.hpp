@@ -26,7 +26,7 @@ class o_TP : public Entity {
   void sparkle();
   o_TP* pick_target();
   // Would this teleporter's image, standing at (tx, ty), overlap any clickable body?
-  bool occupied_at(double tx, double ty);
+  bool occupied_at(double tx, double ty) const;
 };
 
 }  // namespace vexo

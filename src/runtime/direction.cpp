@@ -1,13 +1,10 @@
 #include "runtime/direction.hpp"
 
 #include <cmath>
-#include <numbers>
 
 namespace vexo {
 
 namespace {
-
-constexpr double kRadians = std::numbers::pi / 180.0;
 
 // cos and sin of a direction, exact at the right angles so that axis moves stay on the axis.
 void cos_sin(double deg, double& c, double& s) {
@@ -17,7 +14,7 @@ void cos_sin(double deg, double& c, double& s) {
   else if (r == 90) c = 0, s = 1;
   else if (r == 180) c = -1, s = 0;
   else if (r == 270) c = 0, s = -1;
-  else c = std::cos(r * kRadians), s = std::sin(r * kRadians);
+  else c = std::cos(degrees_to_radians(r)), s = std::sin(degrees_to_radians(r));
 }
 
 }  // namespace
@@ -39,7 +36,7 @@ double lengthdir_y(double len, double deg) {
 double point_direction(double x1, double y1, double x2, double y2) {
   const double dx = x2 - x1, dy = y1 - y2;
   if (dx == 0 && dy == 0) return 0;
-  double d = std::atan2(dy, dx) / kRadians;
+  double d = radians_to_degrees(std::atan2(dy, dx));
   if (d < 0) d += 360.0;
   return d >= 360.0 ? 0.0 : d;
 }

@@ -1,8 +1,14 @@
 #pragma once
 // Directions in degrees: 0 to the right, 90 up the screen, counter-clockwise, with y growing
 // downward on screen.
+#include <numbers>
 
 namespace vexo {
+
+// The one conversion between the game's degrees and the radians of the maths library.
+inline constexpr double kRadiansPerDegree = std::numbers::pi / 180;
+constexpr double degrees_to_radians(double degrees) { return degrees * kRadiansPerDegree; }
+constexpr double radians_to_degrees(double radians) { return radians / kRadiansPerDegree; }
 
 // The x and y steps of a move of `len` pixels in direction `deg`.
 double lengthdir_x(double len, double deg);

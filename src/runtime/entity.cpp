@@ -1,6 +1,7 @@
 #include "runtime/entity.hpp"
 
 #include "platform/renderer.hpp"
+#include "runtime/area_index.hpp"
 #include "runtime/scene.hpp"
 #include "platform/sprites.hpp"
 
@@ -58,10 +59,7 @@ Services& Entity::services() const { return scene_->services(); }
 
 void Entity::geometry_changed() {
   area_.generation = 0;
-  if (scene_ && !geom_dirty_ && !dead_) {
-    geom_dirty_ = true;
-    scene_->dirty_geometry_.push_back(id_);
-  }
+  if (scene_) scene_->index_->changed(*this);
 }
 
 void Entity::set_timer(int i, int frames) {

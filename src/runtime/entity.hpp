@@ -19,6 +19,7 @@ namespace vexo {
 class Scene;
 class Services;
 struct HttpReply;
+struct ImageArea;
 
 // (generation << 32) | slot: see Scene::slot().
 using EntityId = std::int64_t;
@@ -50,35 +51,47 @@ class Tracked {
   Entity* owner_;
 };
 
-// Mask bits of the hooks a type answers; the runtime only visits entities whose type answers.
-enum Hook : std::uint32_t {
-  kHookBeginStep = 1u << 0,
-  kHookTimer = 1u << 1,
-  kHookKeyPress = 1u << 2,
-  kHookKeyRelease = 1u << 3,
-  kHookLeftPress = 1u << 4,
-  kHookLeftHeld = 1u << 5,
-  kHookLeftRelease = 1u << 6,
-  kHookRightRelease = 1u << 7,
-  kHookMiddleRelease = 1u << 8,
-  kHookMouseEnter = 1u << 9,
-  kHookMouseLeave = 1u << 10,
-  kHookGlobalLeftRelease = 1u << 11,
-  kHookStep = 1u << 12,
-  kHookEndStep = 1u << 13,
-  kHookOutsideRoom = 1u << 14,
-  kHookBeginDraw = 1u << 15,
-  kHookDraw = 1u << 16,
-  kHookEndDraw = 1u << 17,
-  kHookRoomStart = 1u << 18,
-  kHookRoomEnd = 1u << 19,
-  kHookCollision = 1u << 20,
-  kHookHttpReply = 1u << 21,
+// Every hook an entity type may answer, declared once: its kind, its parameters and its
+// default body. From this list come the hook kinds, Entity's virtual on_<kind> functions and the
+// check that finds which hooks a type overrides, so the runtime visits only the entities whose
+// type answers a hook. An override with other parameters does not compile (type_info_impl.hpp).
+#define VEXO_HOOKS(X)                        \
+  X(begin_step, (), {})                      \
+  X(timer, (int timer), {})                  \
+  X(key_press, (int key), {})                \
+  X(key_release, (int key), {})              \
+  X(left_press, (), {})                      \
+  X(left_held, (), {})                       \
+  X(left_release, (), {})                    \
+  X(right_release, (), {})                   \
+  X(middle_release, (), {})                  \
+  X(mouse_enter, (), {})                     \
+  X(mouse_leave, (), {})                     \
+  X(global_left_release, (), {})             \
+  X(step, (), {})                            \
+  X(end_step, (), {})                        \
+  X(outside_room, (), {})                    \
+  X(begin_draw, (), {})                      \
+  X(draw, (), { draw_self(); })              \
+  X(end_draw, (), {})                        \
+  X(room_start, (), {})                      \
+  X(room_end, (), {})                        \
+  X(collision, (Entity& other), {})          \
+  X(http_reply, (const HttpReply& reply), {})
+
+enum class HookKind {
+#define VEXO_HOOK_KIND(kind, params, body) kind,
+  VEXO_HOOKS(VEXO_HOOK_KIND)
+#undef VEXO_HOOK_KIND
+      count
 };
-inline constexpr int kHookKinds = 22;
-inline constexpr std::uint32_t kPointerHooks = kHookLeftPress | kHookLeftHeld | kHookLeftRelease |
-                                               kHookRightRelease | kHookMiddleRelease |
-                                               kHookMouseEnter | kHookMouseLeave;
+inline constexpr int kHookKinds = static_cast<int>(HookKind::count);
+// A type's answered hooks as a mask of these bits.
+constexpr std::uint32_t hook_bit(HookKind k) { return 1u << static_cast<int>(k); }
+inline constexpr std::uint32_t kPointerHooks =
+    hook_bit(HookKind::left_press) | hook_bit(HookKind::left_held) | hook_bit(HookKind::left_release) |
+    hook_bit(HookKind::right_release) | hook_bit(HookKind::middle_release) | hook_bit(HookKind::mouse_enter) |
+    hook_bit(HookKind::mouse_leave);
 
 class Entity {
  public:
@@ -129,32 +142,15 @@ class Entity {
   // Draws the entity's image as it stands (the default draw hook).
   void draw_self();
 
-  // ---- hooks (empty defaults)
+  // ---- hooks
   // Run by the runtime for every level of the type tree, root first; see the note above.
   void on_create() {}
   void on_destroy() {}
-  virtual void on_begin_step() {}
-  virtual void on_timer(int timer) {}
-  virtual void on_key_press(int key) {}
-  virtual void on_key_release(int key) {}
-  virtual void on_left_press() {}
-  virtual void on_left_held() {}
-  virtual void on_left_release() {}
-  virtual void on_right_release() {}
-  virtual void on_middle_release() {}
-  virtual void on_mouse_enter() {}
-  virtual void on_mouse_leave() {}
-  virtual void on_global_left_release() {}
-  virtual void on_step() {}
-  virtual void on_end_step() {}
-  virtual void on_outside_room() {}
-  virtual void on_begin_draw() {}
-  virtual void on_draw() { draw_self(); }
-  virtual void on_end_draw() {}
-  virtual void on_room_start() {}
-  virtual void on_room_end() {}
-  virtual void on_collision(Entity& other) {}
-  virtual void on_http_reply(const HttpReply& reply) {}
+  // The rest (VEXO_HOOKS): on_begin_step(), on_timer(int), ..., on_draw() (draws the image),
+  // ..., on_collision(Entity&), on_http_reply(const HttpReply&).
+#define VEXO_HOOK_VIRTUAL(kind, params, body) virtual void on_##kind params body
+  VEXO_HOOKS(VEXO_HOOK_VIRTUAL)
+#undef VEXO_HOOK_VIRTUAL
 
   // ---- type plumbing
   static const TypeInfo& static_type();
@@ -164,7 +160,8 @@ class Entity {
 
  private:
   friend class Scene;
-  friend bool image_area_corners(const Entity& e, double (&x)[4], double (&y)[4]);
+  friend class AreaIndex;
+  friend bool image_area(const Entity& e, ImageArea& out);
   template <class T>
   friend class Tracked;
   void geometry_changed();
@@ -172,7 +169,7 @@ class Entity {
   EntityId id_ = kNoone;
   const TypeInfo* type_ = nullptr;
   Scene* scene_ = nullptr;
-  std::int64_t seq_ = 0;  // creation order
+  std::int64_t seq_ = 0;  // creation sequence: search and draw order
   bool dead_ = false;
   bool active_ = true;
   bool geom_dirty_ = false;
@@ -180,10 +177,8 @@ class Entity {
   // Timers set while the scene counts timers down; that pass leaves them alone, so a timer set
   // to N frames by another timer's hook fires N frames later like any other.
   std::uint16_t timers_set_in_pass_ = 0;
-  bool outside_ = false;
-  int proxy_ = -1;  // spatial index proxy
+  int proxy_ = -1;  // its box in the area index
   std::array<int, kTimers> timers_{};
-  int placement_room_ = -1, placement_index_ = -1;  // room placement it came from
   // The image area's corners as last worked out, until the geometry or the catalogue changes.
   struct AreaCache {
     unsigned generation = 0;  // 0: stale
@@ -212,7 +207,8 @@ Tracked<T>& Tracked<T>::operator=(T v) {
                                                           \
  private:
 
-// Defines it in one source file: VEXO_DEFINE_TYPE(Vexo_Brick, 12, "Vexo_Brick", "spr_brick")
+// Defines it in one source file, with its number from core/type_numbers.hpp:
+// VEXO_DEFINE_TYPE(Vexo_Brick, type_number::Vexo_Brick, "Vexo_Brick", "spr_Vexo_Brick")
 // The sprite name may be "" for none.
 #define VEXO_DEFINE_TYPE(Self, number, name, sprite)                                        \
   const ::vexo::TypeInfo& Self::static_type() {                                            \

@@ -5,6 +5,10 @@
 // deactivated entity is invisible to every lookup, search and existence test; destroyed
 // entities are swept at the end of the frame, so a pointer obtained during a frame stays valid
 // (though dead) until then, and never longer.
+//
+// Its parts live in files of their own: the entity lifecycle and the frame loop (scene.cpp),
+// room entry with placements and persistence (scene_rooms.cpp), the image-area index
+// (area_index.hpp) and the registrars (registrars.hpp).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,36 +18,16 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/entity.hpp"
 #include "platform/renderer.hpp"
-#include "runtime/room_def.hpp"
 #include "platform/services.hpp"
-
-class b2DynamicTree;
-struct b2AABB;
+#include "runtime/entity.hpp"
+#include "runtime/image_area.hpp"
+#include "runtime/registrars.hpp"
+#include "runtime/room_def.hpp"
 
 namespace vexo {
 
-// The game's globals, owned by the scene so that they live as long as the game. The game
-// registers its one globals type with a GlobalsRegistrar.
-class GameGlobals {
- public:
-  virtual ~GameGlobals() = default;
-  // Name/value pairs for debugging dumps, in a fixed order.
-  virtual void dump(std::vector<std::pair<std::string, std::string>>& out) const {}
-};
-
-struct GlobalsRegistrar {
-  explicit GlobalsRegistrar(std::unique_ptr<GameGlobals> (*make)());
-};
-
-// Room creation code, run after the room's placed entities are created and before the room
-// start hooks. Registered by name; a room file names it with "code NAME".
-using RoomCode = void (*)(Scene&);
-struct RoomCodeRegistrar {
-  RoomCodeRegistrar(const char* name, RoomCode code);
-};
-RoomCode find_room_code(std::string_view name);
+class AreaIndex;
 
 class Scene {
  public:
@@ -122,9 +106,11 @@ class Scene {
   // Ids of every existing entity in creation order.
   std::vector<EntityId> all_ids() const;
 
-  // ---- image-area geometry
+  // ---- image-area geometry (image_area.hpp)
   static bool point_in_area(const Entity& e, double x, double y);
   static bool areas_overlap(const Entity& a, const Entity& b);
+  // Whether a's area would overlap b's with a standing at (ax, ay).
+  static bool areas_overlap_at(const Entity& a, double ax, double ay, const Entity& b);
   // Existing entities of the type whose image area holds the point, in creation order.
   void entities_at(const TypeInfo& type, double x, double y, std::vector<Entity*>& out);
   Entity* first_at(const TypeInfo& type, double x, double y);
@@ -133,6 +119,8 @@ class Scene {
   // Existing entities of the type whose image area overlaps e's (e itself excluded).
   void overlapping(const Entity& e, const TypeInfo& type, std::vector<Entity*>& out);
   Entity* first_overlapping(const Entity& e, const TypeInfo& type);
+  // The first of them were e standing at (x, y): asks without moving e.
+  Entity* first_overlapping_at(const Entity& e, double x, double y, const TypeInfo& type);
   // The entity of the type whose position is nearest the point (the first on ties), excluding
   // `except`; null when none exists.
   Entity* nearest(const TypeInfo& type, double x, double y, const Entity* except = nullptr);
@@ -141,7 +129,7 @@ class Scene {
     return static_cast<T*>(nearest(T::static_type(), x, y, except));
   }
 
-  // ---- rooms
+  // ---- rooms (scene_rooms.cpp)
   int room() const { return room_; }
   int room_count() const { return static_cast<int>(rooms_.size()); }
   const RoomDef& room_def(int index) const { return rooms_.at(index); }
@@ -174,7 +162,7 @@ class Scene {
 
  private:
   friend class Entity;
-  struct Tree;
+  friend class AreaIndex;
   enum class Request { none, go, restart_game, end };
 
   // An id is a slot and the slot's generation: (generation << 32) | (kFirstId + index). A slot
@@ -188,31 +176,34 @@ class Scene {
   }
   // Ids are not in creation order once slots are used again; this is.
   static bool created_before(const Entity* a, const Entity* b);
+  // Runs f on every existing entity of the list, as a pass: the list may grow meanwhile (its new
+  // entries wait for the next pass) but is compacted only between passes.
   template <class F>
   void visit(std::vector<EntityId>& list, F&& f);
-  void visit_hook(int hook_bit_index, const std::function<void(Entity&)>& f);
+  template <class F>
+  void visit_hook(HookKind kind, F&& f) { visit(hook_lists_[static_cast<int>(kind)], f); }
   void insert(std::unique_ptr<Entity> owned);
   void run_create(Entity& e);
+  void mark_removed(Entity& e);
+  void remove_now(Entity& e);
+
+  // The phases of a frame, in order.
   void run_timers();
   void run_keys();
   void run_pointer();
-  void run_collisions();
+  void run_physics();
   void run_outside();
   void run_draw();
-  void run_http();
   void apply_request();
+  void sweep();
+  void run_http();
+
   void enter_room(int index, bool drop_persistent);
   void place(int room_index, int placement_index, const Placement& p);
-  void sweep();
-  void remove_now(Entity& e);
-  void flush_geometry();
-  Tree& tree(const TypeInfo& exact);
-  // Existing entities of the exact types whose area holds the point / whose index box meets `box`.
+
+  // Existing entities of the exact types whose area holds the point.
   void query_point(const std::vector<const TypeInfo*>& exact_types, double x, double y, std::vector<Entity*>& out);
-  void collect(const std::vector<const TypeInfo*>& exact_types, const b2AABB& box, std::vector<EntityId>& ids);
-  void mark_removed(Entity& e);
-  std::vector<EntityId> scratch_ids_;
-  std::vector<EntityId> draw_pass_;  // the order one frame's drawing walks  // query results, reused so steady queries allocate nothing
+  Entity* first_meeting(const ImageArea& area, const Entity& except, const TypeInfo& type);
 
   static constexpr EntityId kFirstId = 100001;
 
@@ -229,17 +220,18 @@ class Scene {
   std::int64_t next_seq_ = 0;
   std::vector<EntityId> order_;                        // creation order
   std::vector<std::vector<EntityId>> type_lists_;      // by type index, descendants included
-  std::vector<std::vector<EntityId>> hook_lists_;      // by hook bit
+  std::vector<std::vector<EntityId>> hook_lists_;      // by hook kind
   std::vector<EntityId> timed_;
   std::vector<EntityId> removed_;                      // waiting for the sweep
-  std::vector<EntityId> dirty_geometry_;
-  std::vector<std::unique_ptr<Tree>> trees_;           // by exact type index, built on demand
+  std::unique_ptr<AreaIndex> index_;
   std::vector<const TypeInfo*> pointer_types_;         // exact types with pointer hooks
   std::array<std::vector<EntityId>, kHookDevices> hover_;  // under each device last frame
   int pointer_device_ = 0;
   std::vector<EntityId> draw_order_;
+  std::vector<EntityId> draw_pass_;                    // the order one frame's drawing walks
+  std::vector<EntityId> scratch_ids_;                  // query results, reused so steady queries allocate nothing
   bool draw_order_stale_ = true;
-  int iterating_ = 0;
+  int passes_ = 0;  // passes running; lists are compacted only when none is
   bool counting_timers_ = false;  // inside run_timers
 
   std::int64_t frame_ = 0;
@@ -256,13 +248,13 @@ class Scene {
 
 template <class F>
 void Scene::visit(std::vector<EntityId>& list, F&& f) {
-  ++iterating_;
+  ++passes_;
   const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
     Entity* e = slot(list[i]);
     if (e && e->exists()) f(*e);
   }
-  --iterating_;
+  --passes_;
 }
 
 template <class F>

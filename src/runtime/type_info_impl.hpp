@@ -8,6 +8,17 @@
 
 namespace vexo {
 
+namespace hook_detail {
+// The class that declares a member function and the function's type.
+template <class M>
+struct member;
+template <class C, class F>
+struct member<F C::*> {
+  using owner = C;
+  using type = F;
+};
+}  // namespace hook_detail
+
 template <class T>
 TypeInfo make_type_info(int number, const char* name, const char* sprite) {
   static_assert(std::is_base_of_v<Entity, T>, "entity types derive from Entity");
@@ -23,9 +34,20 @@ TypeInfo make_type_info(int number, const char* name, const char* sprite) {
     t.clone = [](const Entity& e) -> std::unique_ptr<Entity> {
       return std::make_unique<T>(static_cast<const T&>(e));
     };
-  if constexpr (std::is_same_v<decltype(&T::on_create), void (T::*)()>)
+
+  // A level's own creation and destroy hooks and field list count where T declares them; one
+  // declared with other parameters would never run, so it does not compile.
+  using Create = hook_detail::member<decltype(&T::on_create)>;
+  using Destroy = hook_detail::member<decltype(&T::on_destroy)>;
+  static_assert(!std::is_same_v<typename Create::owner, T> || std::is_same_v<typename Create::type, void()>,
+                "on_create must be void on_create()");
+  static_assert(!std::is_same_v<typename Destroy::owner, T> || std::is_same_v<typename Destroy::type, void()>,
+                "on_destroy must be void on_destroy()");
+  if constexpr (!std::is_same_v<decltype(&T::fields), void (*)(FieldList<T>&)>)
+    static_assert(&T::fields == &T::Base::fields, "fields must be static void fields(FieldList<Self>&)");
+  if constexpr (std::is_same_v<typename Create::owner, T> && std::is_same_v<typename Create::type, void()>)
     t.own_create = [](Entity& e) { static_cast<T&>(e).T::on_create(); };
-  if constexpr (std::is_same_v<decltype(&T::on_destroy), void (T::*)()>)
+  if constexpr (std::is_same_v<typename Destroy::owner, T> && std::is_same_v<typename Destroy::type, void()>)
     t.own_destroy = [](Entity& e) { static_cast<T&>(e).T::on_destroy(); };
   if constexpr (std::is_same_v<decltype(&T::fields), void (*)(FieldList<T>&)>)
     t.own_fields = [](std::vector<FieldDef>& out) {
@@ -33,41 +55,22 @@ TypeInfo make_type_info(int number, const char* name, const char* sprite) {
       T::fields(list);
     };
 
-  // A hook counts as answered when some type between Entity and T overrides it.
-  using V = void();
-  using I = void(int);
-  using C = void(Entity&);
-  using H = void(const HttpReply&);
-  std::uint32_t m = 0;
-  auto bit = [&m](bool overridden, std::uint32_t b) {
-    if (overridden) m |= b;
-  };
-  bit(!std::is_same_v<decltype(&T::on_begin_step), V Entity::*>, kHookBeginStep);
-  bit(!std::is_same_v<decltype(&T::on_timer), I Entity::*>, kHookTimer);
-  bit(!std::is_same_v<decltype(&T::on_key_press), I Entity::*>, kHookKeyPress);
-  bit(!std::is_same_v<decltype(&T::on_key_release), I Entity::*>, kHookKeyRelease);
-  bit(!std::is_same_v<decltype(&T::on_left_press), V Entity::*>, kHookLeftPress);
-  bit(!std::is_same_v<decltype(&T::on_left_held), V Entity::*>, kHookLeftHeld);
-  bit(!std::is_same_v<decltype(&T::on_left_release), V Entity::*>, kHookLeftRelease);
-  bit(!std::is_same_v<decltype(&T::on_right_release), V Entity::*>, kHookRightRelease);
-  bit(!std::is_same_v<decltype(&T::on_middle_release), V Entity::*>, kHookMiddleRelease);
-  bit(!std::is_same_v<decltype(&T::on_mouse_enter), V Entity::*>, kHookMouseEnter);
-  bit(!std::is_same_v<decltype(&T::on_mouse_leave), V Entity::*>, kHookMouseLeave);
-  bit(!std::is_same_v<decltype(&T::on_global_left_release), V Entity::*>, kHookGlobalLeftRelease);
-  bit(!std::is_same_v<decltype(&T::on_step), V Entity::*>, kHookStep);
-  bit(!std::is_same_v<decltype(&T::on_end_step), V Entity::*>, kHookEndStep);
-  bit(!std::is_same_v<decltype(&T::on_outside_room), V Entity::*>, kHookOutsideRoom);
-  bit(!std::is_same_v<decltype(&T::on_begin_draw), V Entity::*>, kHookBeginDraw);
-  bit(true, kHookDraw);  // the default draw hook draws the image
-  bit(!std::is_same_v<decltype(&T::on_end_draw), V Entity::*>, kHookEndDraw);
-  bit(!std::is_same_v<decltype(&T::on_room_start), V Entity::*>, kHookRoomStart);
-  bit(!std::is_same_v<decltype(&T::on_room_end), V Entity::*>, kHookRoomEnd);
-  bit(!std::is_same_v<decltype(&T::on_collision), C Entity::*>, kHookCollision);
-  bit(!std::is_same_v<decltype(&T::on_http_reply), H Entity::*>, kHookHttpReply);
+  // A hook counts as answered when some type between Entity and T overrides it; the default draw
+  // hook draws the image, so every type answers that one. An override must take the hook's exact
+  // parameters: one that does not would hide the hook instead of answering it.
+  std::uint32_t m = hook_bit(HookKind::draw);
+#define VEXO_HOOK_ANSWERED(kind, params, body)                                                  \
+  {                                                                                            \
+    using H = hook_detail::member<decltype(&T::on_##kind)>;                                    \
+    static_assert(std::is_same_v<typename H::type, void params>,                              \
+                  "on_" #kind " must be declared void on_" #kind #params);                    \
+    if (!std::is_same_v<typename H::owner, Entity>) m |= hook_bit(HookKind::kind);              \
+  }
+  VEXO_HOOKS(VEXO_HOOK_ANSWERED)
+#undef VEXO_HOOK_ANSWERED
   t.hooks = m;
   return t;
 }
-
 
 namespace field_detail {
 template <class Self, class M>

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/type_numbers.hpp"
+#include "runtime/direction.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -11,7 +12,7 @@ VEXO_DEFINE_TYPE(morvik_fx, type_number::morvik_fx, "morvik_fx", "spr_morvik_fx"
 
 void morvik_fx::on_step() {
   --my_tick;
-  const double rad = my_direction * (M_PI / 180.0);
+  const double rad = degrees_to_radians(my_direction);
   x += my_v * std::sin(rad);
   y += my_v * std::cos(rad);
   if (my_tick < 1) {

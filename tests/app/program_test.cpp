@@ -190,6 +190,30 @@ TEST(Program, RoomOptionStartsInThatRoomAfterTheStartUpRoom) {
   EXPECT_EQ(r.out.rfind("room L__REM_Vexo_Titel", 0), 0u) << r.out;
 }
 
+TEST(Program, ARoomFileIsPlayedWithoutInstallingIt) {
+  // A new level: played right after the title, its log lines on stderr with --verbose.
+  const std::string fresh = temp_file("L_Tried_Here.room",
+                                      "room L_Tried_Here\nentity Vexo_Solved_Test 40 40\n"
+                                      "entity o_mover_o 100 100 my_path=nowhere\n");
+  ProgramRun r = run("--headless --room-file " + fresh + " --frames 3 --dump --verbose");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("o_mover_o: no path nowhere"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("room L_Tried_Here 800 600\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("level_name=\"Tried Here\""), std::string::npos) << r.out;
+
+  // A file of a room the game has stands in for it.
+  const std::string edited = temp_file("edited.room", "room L_First_Click\nsize 640 480\nentity Vexo_Solved_Test 40 40\n");
+  r = run("--headless --room-file " + edited + " --frames 3 --dump");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("room L_First_Click 640 480\n", 0), 0u) << r.out;
+
+  r = run("--headless --room-file " + test::scratch_path("no_such.room") + " --frames 3");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("cannot read room file"), std::string::npos) << r.out;
+  r = run("--headless --room L_First_Click --room-file " + edited + " --frames 3");
+  EXPECT_EQ(r.status, 2);
+}
+
 // A picture of the title room: the right size and not one colour all over.
 void expect_title_shot(const std::string& path) {
   SDL_Surface* png = IMG_Load(path.c_str());

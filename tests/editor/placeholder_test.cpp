@@ -10,7 +10,7 @@
 #include "editor/WRAP_UseGrid.hpp"
 #include "editor/WRAP_Vexo_Hint.hpp"
 #include "editor/WRAP_link.hpp"
-#include "editor/WRAP_platzhalter_tool.hpp"
+#include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "editor/WRAP_user_is_allowed_2_edit.hpp"
 #include "editor/catalogue.hpp"
 #include "editor/editor_game.hpp"
@@ -190,7 +190,7 @@ TEST(PlaceholderTools, RightReleasesCycleAngleAndSizeToolsOnlyWhenEditable) {
     EXPECT_EQ(std::string(angles.empty() ? "size" : "angle"), tool);
     EXPECT_EQ(t->my_owner, game.brick->id());
     EXPECT_EQ(t->depth, game.brick->depth - 10);
-    EXPECT_EQ(t->x, 200);
+    EXPECT_EQ(t->x, angles.empty() ? 200 : 264);  // a new angle tool stands on its circle, right of it
   }
   // Another placeholder takes the tool away: while the first has an angle tool, it gets a size tool.
   auto& other = game.make<WRAP_Vexo_Brick>(500, 400);

@@ -20,7 +20,7 @@
 #include "editor/play_start.hpp"
 #include "platform/box2d_physics.hpp"
 #include "play/Vexo_Solved_Test.hpp"
-#include "play/bricks.hpp"
+#include "play/Vexo_Brick.hpp"
 
 namespace vexo {
 namespace {
@@ -313,12 +313,13 @@ TEST(EditPermission, MarksEveryPlaceholderEditableAndOneIsLeft) {
   auto& first = game.make<WRAP_user_is_allowed_2_edit>(100, 100);
   auto& second = game.make<WRAP_user_is_allowed_2_edit>(200, 100);
   first.image_xscale = 3;
+  const EntityId first_id = first.id(), second_id = second.id();
   EXPECT_FALSE(brick.my_flag_editable);
   EXPECT_EQ(first.list_edit_variables, (std::vector<std::string>{"x", "y"}));
   game.step();
   EXPECT_TRUE(brick.my_flag_editable);
   EXPECT_EQ(game.all<WRAP_user_is_allowed_2_edit>().size(), 1u);
-  EXPECT_TRUE(first.dead() != second.dead());
+  EXPECT_TRUE(game.scene().exists(first_id) != game.scene().exists(second_id));  // the surplus is gone
   EXPECT_EQ(game.first<WRAP_user_is_allowed_2_edit>().image_xscale, 1);
 }
 

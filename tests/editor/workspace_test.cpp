@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/level_text.hpp"
-#include "editor/WRAP_platzhalter_tool.hpp"
+#include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "platform/files.hpp"
 #include "platform/host.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
@@ -14,14 +14,14 @@
 #include "editor/WRAP_link.hpp"
 #include "editor/catalogue.hpp"
 #include "editor/editor_game.hpp"
-#include "editor/editor_modes.hpp"
+#include "editor/WRAP_Test_StartStop.hpp"
 #include "editor/o_rgb_choose.hpp"
 #include "platform/physics.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
-#include "play/bricks.hpp"
-#include "play/buttons.hpp"
-#include "play/solids.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/button_parent.hpp"
+#include "play/Vexo_Solid_square.hpp"
 
 namespace vexo {
 namespace {
@@ -432,7 +432,7 @@ TEST(EditorScenario, TheTitleScreenLeadsIntoTheEditor) {
   std::vector<std::string> errors;
   host.load_assets(assets_dir(), errors);
   std::string error;
-  ASSERT_TRUE(host.script.parse("90 move 0 400 530\n100 press 0 left 400 530\n103 release 0 left 400 530\n", error));
+  ASSERT_TRUE(host.script.parse("90 move 0 640 530\n100 press 0 left 640 530\n103 release 0 left 640 530\n", error));
   Scene& scene = host.start();
   host.frames(110);
   EXPECT_EQ(scene.room_name(), "L_EDIT_load_save");

@@ -208,6 +208,22 @@ TEST_F(PhysicsTest, TheGamesForcesFeelRight) {
   EXPECT_NEAR(ball.y - target.y, 10 * M_PI * 16 * 16 / (5 * 100), 1);
 }
 
+TEST_F(PhysicsTest, AStaticBodyMovedOntoASleepingOneTouchesIt) {
+  floor();
+  ph_body& resting = brick(400, kFloorTop - 16);
+  game.step(120);  // settled and asleep
+  const auto* engine = static_cast<Box2dPhysics&>(physics()).body_of(resting.id());
+  ASSERT_FALSE(engine->IsAwake());
+  // A static block put down onto it, the way the march places its aliens.
+  ph_body& block = body(100, 100, BodyShape::make_box(32, 24), material(0));
+  game.step();
+  resting.my_hits.clear();
+  physics().set_position(block, 400, kFloorTop - 40);
+  game.step();
+  ASSERT_FALSE(resting.my_hits.empty());
+  EXPECT_EQ(resting.my_hits.back(), block.id());
+}
+
 TEST_F(PhysicsTest, TouchingPairsReachBothEntitiesEveryFrame) {
   ph_body& ground = floor();
   ph_body& box = brick(400, kFloorTop - 16);

@@ -295,13 +295,13 @@ TEST_F(SdlRendererTest, ImagesAreTintedMirroredScaledAndTurnedAboutTheirOrigin) 
   };
   const Rgb half_red{128, 0, 0};
   const std::vector<Case> cases = {
-      {"plain", 1, 1, 0, 16777215, 1, {{{45, 50}, kRed}, {{55, 50}, kBlue}, {{50, 44}, kBlack}}},
+      {"plain", 1, 1, 0, vexo::kWhite, 1, {{{45, 50}, kRed}, {{55, 50}, kBlue}, {{50, 44}, kBlack}}},
       {"tint red (low byte)", 1, 1, 0, 255, 1, {{{45, 50}, kRed}, {{55, 50}, kBlack}}},
-      {"mirrored", -1, 1, 0, 16777215, 1, {{{45, 50}, kBlue}, {{55, 50}, kRed}}},
-      {"scaled", 2, 3, 0, 16777215, 1, {{{32, 50}, kRed}, {{68, 50}, kBlue}, {{45, 36}, kRed}, {{45, 33}, kBlack}}},
-      {"turned 90 counter-clockwise", 1, 1, 90, 16777215, 1,
+      {"mirrored", -1, 1, 0, vexo::kWhite, 1, {{{45, 50}, kBlue}, {{55, 50}, kRed}}},
+      {"scaled", 2, 3, 0, vexo::kWhite, 1, {{{32, 50}, kRed}, {{68, 50}, kBlue}, {{45, 36}, kRed}, {{45, 33}, kBlack}}},
+      {"turned 90 counter-clockwise", 1, 1, 90, vexo::kWhite, 1,
        {{{50, 43}, kBlue}, {{50, 57}, kRed}, {{43, 50}, kBlack}}},
-      {"half alpha", 1, 1, 0, 16777215, 0.5, {{{45, 50}, half_red}}},
+      {"half alpha", 1, 1, 0, vexo::kWhite, 0.5, {{{45, 50}, half_red}}},
   };
   for (const Case& c : cases) {
     frame([&](Renderer& d) { d.draw_sprite({.sprite = 1, .x = 50, .y = 50, .xscale = c.xscale, .yscale = c.yscale,
@@ -458,7 +458,7 @@ TEST_F(SdlRendererTest, TextLandsWhereItsAlignmentAndTurnSay) {
 }
 
 TEST_F(SdlRendererTest, TextTexturesAreCachedAndTheLeastRecentlyDrawnGoFirst) {
-  const auto draw = [&](const char* text, int colour = 16777215) {
+  const auto draw = [&](const char* text, int colour = vexo::kWhite) {
     frame([&](Renderer& d) { d.draw_text({.text = text, .font = "font0", .x = 0, .y = 0, .colour = colour}); });
   };
   draw("A");
@@ -484,7 +484,7 @@ TEST_F(SdlRendererTest, TextTexturesAreCachedAndTheLeastRecentlyDrawnGoFirst) {
 TEST_F(SdlRendererTest, TextImagesRemoveTheirBackgroundAndSmoothTheEdges) {
   TextImageDesc desc;
   desc.text = "Vexo";
-  desc.colour = 16777215;
+  desc.colour = vexo::kWhite;
   desc.background = 32768;
   desc.background_alpha = 1;
   desc.remove_background = true;

@@ -2,12 +2,17 @@
 // rules per kind, and the tool-away rule.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/physics.hpp"
-#include "play/bricks.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_Solid_square.hpp"
+#include "play/button_parent.hpp"
 #include "play/play_game.hpp"
-#include "play/solids.hpp"
-#include "play/tiles.hpp"
 #include "play/tool_home.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
+#include "support/recording_renderer.hpp"
 
 namespace vexo {
 namespace {
@@ -105,6 +110,36 @@ TEST_F(ZoneTest, FallingOutReturnsToTheFirstHeartOrIsRemovedOrFails) {
   EXPECT_FALSE(back.my_failed);
   EXPECT_LT(highest_after_fall, 110);
   EXPECT_NEAR(back.x, 400, 1);
+}
+
+TEST_F(ZoneTest, ABrickTintedWhiteRightAfterItsCreationNeverLosesItsOkCounter) {
+  game.add_level("", 0);
+  game.step();
+  auto& brick = game.scene().create<Vexo_Brick>(400, 300, [](Vexo_Brick& b) { b.image_blend = kRed; });
+  brick.image_blend = 16777215;
+  game.step(10 * kSecond);
+  EXPECT_TRUE(brick.white());
+  EXPECT_EQ(brick.my_ok, 5);
+}
+
+TEST(LostLevel, AColouredBrickGoneForGoodGrowsTheRestartButtonUnderALabel) {
+  for (bool heart : {false, true}) {
+    auto r = std::make_unique<RecordingRenderer>();
+    RecordingRenderer* drawn = r.get();
+    test::PlayGame game;
+    game.host.renderer = std::move(r);
+    game.add_level(std::string("entity button_Level_Restart 690 36\nentity Vexo_Brick 300 590 image_blend=255\n") +
+                       (heart ? "entity o_herz 400 100\n" : ""),
+                   10);
+    game.step(2);
+    auto& restart = game.first<button_Level_Restart>();
+    EXPECT_FALSE(level_lost(game.scene()));
+    EXPECT_EQ(restart.image_xscale, 1);
+    game.step(2 * kSecond);
+    EXPECT_EQ(level_lost(game.scene()), !heart);
+    EXPECT_EQ(restart.image_xscale > 1.2, !heart);
+    EXPECT_EQ(drawn->first_text(button_Level_Restart::kLostText) != nullptr, !heart);
+  }
 }
 
 TEST(BrickKinds, OnlyPlainCircularBricksAndBubblesAreClickedAway) {

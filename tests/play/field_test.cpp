@@ -4,21 +4,24 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/colour.hpp"
 #include "platform/physics.hpp"
-#include "support/recording_renderer.hpp"
+#include "play/M3_ice_container.hpp"
 #include "play/Vexo_Blackhole.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_Emitter_Air.hpp"
+#include "play/Vexo_GrabAction.hpp"
 #include "play/Vexo_Gravity.hpp"
 #include "play/Vexo_spikes.hpp"
-#include "play/air.hpp"
-#include "play/bricks.hpp"
-#include "play/ice_container.hpp"
-#include "play/locks.hpp"
 #include "play/o_TP.hpp"
+#include "play/o_lock.hpp"
 #include "play/play_game.hpp"
-#include "play/Vexo_GrabAction.hpp"
+#include "support/recording_physics.hpp"
+#include "support/recording_renderer.hpp"
 
 namespace vexo {
 namespace {
@@ -60,21 +63,10 @@ TEST(FieldTools, FieldObjectsAndMechanismsAreTilesWithTheirPlaceholderTypes) {
   }
 }
 
-// Remembers every force of the current frame.
-class ForceLog : public NullPhysics {
- public:
-  struct Force {
-    EntityId id;
-    double fx, fy;
-  };
-  void apply_force(EntityId id, double fx, double fy, double, double) override { forces.push_back({id, fx, fy}); }
-  std::vector<Force> forces;
-};
-
 // A game whose physics only remembers the forces of the current frame.
 struct ForceGame {
   explicit ForceGame(std::string_view entities) {
-    auto p = std::make_unique<ForceLog>();
+    auto p = std::make_unique<RecordingPhysics>();
     log = p.get();
     game.host.physics = std::move(p);
     game.add_level(entities, 0);
@@ -85,7 +77,7 @@ struct ForceGame {
     game.step();
   }
   test::PlayGame game;
-  ForceLog* log;
+  RecordingPhysics* log;
 };
 
 TEST(Air, AParticleFliesAndPushesAlongItsRotationEverWeakerForTwentyFrames) {
@@ -300,19 +292,28 @@ TEST(Teleporter, OneSendsNothingAndAnOccupiedTargetWaits) {
   EXPECT_NEAR(busy.first<Vexo_Brick>().x, 600, 1e-6);
 }
 
-TEST(Teleporter, OfThreeItSendsToAnOther) {
-  bool reached[3] = {};
-  for (int seed = 1; seed <= 20; ++seed) {
-    test::PlayGame game;
-    game.host.random.reseed(seed);
-    game.add_level("entity o_TP 200 300\nentity o_TP 400 300\nentity o_TP 600 300\nentity Vexo_Brick 400 300\n", 0);
-    game.step();
-    const double bx = game.first<Vexo_Brick>().x;
-    ASSERT_TRUE(std::abs(bx - 200) < 1e-6 || std::abs(bx - 600) < 1e-6) << bx;
-    reached[bx < 400 ? 0 : 2] = true;
+TEST(Teleporter, OfThreeEachSendsToBothOthers) {
+  // From the first, the middle and the last: the first and the last are reached from every other.
+  for (double start : {200.0, 400.0, 600.0}) {
+    bool reached[3] = {};
+    for (int seed = 1; seed <= 40; ++seed) {
+      test::PlayGame game;
+      game.host.random.reseed(seed);
+      game.add_level("entity o_TP 200 300\nentity o_TP 400 300\nentity o_TP 600 300\nentity Vexo_Brick " +
+                         std::to_string(start) + " 300\n",
+                     0);
+      game.step();
+      const double bx = game.first<Vexo_Brick>().x;
+      const int at = static_cast<int>(std::lround(bx / 200)) - 1;
+      ASSERT_TRUE(at >= 0 && at < 3 && std::abs(bx - 200 * (at + 1)) < 1e-6) << bx;
+      ASSERT_NE(200 * (at + 1), start);
+      reached[at] = true;
+    }
+    for (int t = 0; t < 3; ++t) {
+      if (200 * (t + 1) == start) continue;
+      EXPECT_TRUE(reached[t]) << "from " << start << " never to " << 200 * (t + 1);
+    }
   }
-  EXPECT_TRUE(reached[0]);
-  EXPECT_TRUE(reached[2]);
 }
 
 TEST(Teleporter, TakesItsTintAndSparksInIt) {
@@ -332,7 +333,7 @@ TEST(Teleporter, TakesItsTintAndSparksInIt) {
   EXPECT_EQ(sparks[0]->size, effect_size::medium);
   EXPECT_EQ(sparks[0]->colour, 255);
   EXPECT_EQ(sparks[1]->size, effect_size::small);
-  EXPECT_EQ(sparks[1]->colour, 16777215);
+  EXPECT_EQ(sparks[1]->colour, kWhite);
   EXPECT_FALSE(sparks[0]->above);
 }
 

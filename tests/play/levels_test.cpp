@@ -9,7 +9,7 @@
 #include "platform/files.hpp"
 #include "platform/host.hpp"
 #include "play/Vexo_Solved_Test.hpp"
-#include "play/buttons.hpp"
+#include "play/button_parent.hpp"
 
 namespace vexo {
 namespace {
@@ -59,11 +59,31 @@ std::vector<std::string> level_rooms() {
   return levels;
 }
 
-TEST(Levels, ThereAreAtLeastTenAndEachHasASolution) {
+TEST(Levels, ThereAreAtLeastFortyAndEachHasASolution) {
   const auto levels = level_rooms();
-  EXPECT_GE(levels.size(), 10u);
+  EXPECT_GE(levels.size(), 40u);
   for (const auto& room : levels)
     EXPECT_TRUE(std::filesystem::exists(assets_dir() + "/rooms/solutions/" + room + ".input")) << room;
+}
+
+TEST(Levels, EveryMechanismAndFieldObjectIsInTwoLevelsAtLeast) {
+  Host host;
+  std::vector<std::string> errors;
+  host.load_assets(assets_dir(), errors);
+  const char* kinds[] = {"Vexo_Needle", "Vexo_screw_tool", "Vexo_screw_fix", "Vexo_gears", "Vexo_MetalRing",
+                         "Vexo_GrabAction", "Vexo_link_joint", "Vexo_create_brick", "o_mover_o", "Vexo_Bubble",
+                         "Vexo_Gravity", "Vexo_Emitter_Air", "Vexo_spikes", "o_spikes", "o_lock", "o_lock_key",
+                         "o_herz", "o_TP", "Vexo_Blackhole", "M3_ice_container", "Vexo_Area_noclick_possable"};
+  for (const char* kind : kinds) {
+    int levels = 0;
+    for (const RoomDef& r : host.rooms) {
+      if (level_name_of_room(r.name).empty()) continue;
+      bool has = false;
+      for (const Placement& p : r.entities) has = has || p.type == kind;
+      levels += has;
+    }
+    EXPECT_GE(levels, 2) << kind;
+  }
 }
 
 class LevelReplay : public ::testing::TestWithParam<std::string> {};

@@ -9,18 +9,23 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/colour.hpp"
 #include "platform/physics.hpp"
-#include "support/recording_renderer.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "play/Vexo_GrabAction.hpp"
+#include "play/Vexo_MetalRing.hpp"
+#include "play/Vexo_Needle.hpp"
 #include "play/Vexo_create_brick.hpp"
-#include "play/bricks.hpp"
-#include "play/link_stick.hpp"
-#include "play/mechanisms.hpp"
-#include "play/path_mover.hpp"
+#include "play/Vexo_gears.hpp"
+#include "play/Vexo_link_joint.hpp"
+#include "play/Vexo_screw_fix.hpp"
+#include "play/Vexo_screw_tool.hpp"
+#include "play/o_mover_o.hpp"
 #include "play/pause.hpp"
 #include "play/play_game.hpp"
-#include "play/tools.hpp"
+#include "support/recording_physics.hpp"
+#include "support/recording_renderer.hpp"
 
 namespace vexo {
 namespace {
@@ -29,48 +34,9 @@ bool linked(const Vexo_parent_blocking& a, const Vexo_parent_blocking& b) {
   return std::find(a.link2_list.begin(), a.link2_list.end(), b.id()) != a.link2_list.end();
 }
 
-// Physics that keeps the forces of the current frame and every rope made.
-class JointLog : public NullPhysics {
- public:
-  struct Force {
-    EntityId id;
-    double fx, fy;
-  };
-  struct Rope {
-    EntityId a, b;
-    double length;
-  };
-  struct Revolute {
-    EntityId a, b;
-    double x, y;
-    bool limit;
-    double lower, upper;
-    bool motor;
-  };
-  JointId add_revolute(EntityId a, EntityId b, double x, double y, const RevoluteJoint& j) override {
-    revolutes.push_back({a, b, x, y, j.limit, j.lower, j.upper, j.motor});
-    return static_cast<JointId>(revolutes.size());
-  }
-  void apply_force(EntityId id, double fx, double fy, double, double) override { forces.push_back({id, fx, fy}); }
-  JointId add_rope(EntityId a, EntityId b, double, double, double, double, double length) override {
-    ropes.push_back({a, b, length});
-    return static_cast<JointId>(ropes.size());
-  }
-  JointId add_friction(EntityId a, EntityId b, double, double, double max_force, double max_torque) override {
-    frictions.push_back({a, b, max_force, max_torque});
-    return static_cast<JointId>(frictions.size());
-  }
-  bool has_fixture(EntityId) const override { return fixtures; }
-  std::vector<Force> forces;
-  std::vector<Rope> ropes;
-  std::vector<Revolute> revolutes;
-  std::vector<std::tuple<EntityId, EntityId, double, double>> frictions;
-  bool fixtures = false;
-};
-
 struct LoggedGame {
   explicit LoggedGame(std::string_view entities) {
-    auto p = std::make_unique<JointLog>();
+    auto p = std::make_unique<RecordingPhysics>();
     log = p.get();
     game.host.physics = std::move(p);
     game.add_level(entities, 0);
@@ -83,7 +49,7 @@ struct LoggedGame {
     }
   }
   test::PlayGame game;
-  JointLog* log;
+  RecordingPhysics* log;
 };
 
 // ---- grab ball
@@ -132,8 +98,8 @@ TEST(GrabBall, APointerHeldAwayFromTheBallDoesNotStartAPull) {
 TEST(GrabBall, StaysBlockedUntilEveryBrickOfItsTintIsInOrderThenIsFreeForGood) {
   auto r = std::make_unique<RecordingRenderer>();
   RecordingRenderer* drawn = r.get();
-  auto p = std::make_unique<JointLog>();
-  JointLog* physics = p.get();
+  auto p = std::make_unique<RecordingPhysics>();
+  RecordingPhysics* physics = p.get();
   test::PlayGame game;
   game.host.renderer = std::move(r);
   game.host.physics = std::move(p);
@@ -159,7 +125,7 @@ TEST(GrabBall, StaysBlockedUntilEveryBrickOfItsTintIsInOrderThenIsFreeForGood) {
   game.scene().destroy(*red[1]);
   game.step(2);
   EXPECT_EQ(ball.my_colorcondition_bricks, 0);
-  EXPECT_EQ(ball.image_blend, 16777215);
+  EXPECT_EQ(ball.image_blend, kWhite);
   EXPECT_TRUE(ball.my_active);
   EXPECT_FALSE(physics->forces.empty());
   EXPECT_EQ(drawn->first_text("! 0"), nullptr);
@@ -167,7 +133,7 @@ TEST(GrabBall, StaysBlockedUntilEveryBrickOfItsTintIsInOrderThenIsFreeForGood) {
   // A red brick out of order later does not block it again: it now looks for white bricks.
   game.scene().create<Vexo_Brick>(100, 500, [](Vexo_Brick& b) { b.image_blend = 255; });
   game.step(2);
-  EXPECT_EQ(ball.image_blend, 16777215);
+  EXPECT_EQ(ball.image_blend, kWhite);
   EXPECT_EQ(ball.my_colorcondition_bricks, 0);
   EXPECT_TRUE(ball.my_active);
 }
@@ -247,6 +213,26 @@ void drag(test::PlayGame& game, double x0, double y0, double x1, double y1, int 
   }
 }
 
+TEST(GrabBall, HeldStillAboveTheFloorItSettlesUnderThePointer) {
+  test::PlayGame game;
+  game.add_level("entity Vexo_Solid_square 400 584 image_xscale=12.5 image_yscale=0.5\n"
+                 "entity Vexo_GrabAction 400 552\n");
+  game.start();
+  game.step(30);
+  pick_up(game, 400, 552);
+  drag(game, 400, 552, 400, 452, 20);  // the pointer 100 pixels above the floor, then held still
+  auto& ball = game.first<Vexo_GrabAction>();
+  game.step(60);
+  double low = 1e9, high = -1e9;
+  for (int f = 0; f < 120; ++f) {
+    game.step();
+    low = std::min<double>(low, ball.y);
+    high = std::max<double>(high, ball.y);
+  }
+  EXPECT_LT(high - low, 4);
+  EXPECT_NEAR(ball.y, 452 + 16, 10);
+}
+
 TEST(Needle, OneDragAcrossFourBricksJoinsTheFirstTwoAndTheLastTwo) {
   test::PlayGame game;
   game.add_level(
@@ -276,6 +262,25 @@ TEST(Needle, OneDragAcrossFourBricksJoinsTheFirstTwoAndTheLastTwo) {
   game.step(120);
   EXPECT_NEAR(needle.x, 100, 1);
   EXPECT_NEAR(needle.y, 420, 1);
+}
+
+TEST(Needle, AStraightDragJoinsBothPairsAtAnyOrdinarySpeed) {
+  // Pixels a frame: 30 is a quick flick of the mouse.
+  for (int speed : {4, 6, 10, 20, 30}) {
+    test::PlayGame game;
+    game.add_level(
+        "entity Vexo_Brick 100 300\nentity Vexo_Brick 164 300\nentity Vexo_Brick 228 300\n"
+        "entity Vexo_Brick 292 300\nentity Vexo_Needle 20 300\n",
+        0);
+    game.start();
+    pick_up(game, 20, 300);
+    drag(game, 20, 300, 20 + 330 / speed * speed, 300, 330 / speed);
+    std::vector<Vexo_Brick*> b = game.all<Vexo_Brick>();
+    EXPECT_TRUE(game.first<Vexo_Needle>().my_active) << speed;
+    EXPECT_TRUE(linked(*b[0], *b[1])) << speed;
+    EXPECT_TRUE(linked(*b[2], *b[3])) << speed;
+    EXPECT_FALSE(linked(*b[1], *b[2])) << speed;
+  }
 }
 
 TEST(Needle, JoinedBricksTurnAndMoveAsOne) {
@@ -389,14 +394,13 @@ TEST(ScrewTool, UnlimitedPlacesAPinPerDragAndNothingOverEmptySpace) {
   }
   auto& tool = game.first<Vexo_screw_tool>();
   EXPECT_EQ(tool.my_charges, -1);
-  EXPECT_EQ(tool.image_blend, 16777215);
+  EXPECT_EQ(tool.image_blend, kWhite);
   EXPECT_EQ(game.scene().count<Vexo_screw_fix>(), 2);
   EXPECT_NE(drawn->first_text("-1"), nullptr);
 }
 
 TEST(ScrewPin, HoldsTheBricksItOverlapsAndAGrabBallUnderItsCentreOnce) {
   LoggedGame g("entity Vexo_Brick 300 200\nentity Vexo_Brick 500 200\nentity Vexo_GrabAction 700 200\n");
-  g.log->fixtures = true;
   Scene& s = g.game.scene();
   const EntityId on_brick = s.create<Vexo_screw_fix>(320, 200).id();
   const EntityId on_ball = s.create<Vexo_screw_fix>(705, 200).id();
@@ -412,12 +416,15 @@ TEST(ScrewPin, HoldsTheBricksItOverlapsAndAGrabBallUnderItsCentreOnce) {
   EXPECT_EQ(g.log->ropes[1].a, on_ball);
   EXPECT_EQ(g.log->ropes[1].b, ball);
   EXPECT_EQ(g.log->ropes[0].length, 1);
-  using F = std::tuple<EntityId, EntityId, double, double>;
+  using F = RecordingPhysics::Friction;
   EXPECT_EQ(g.log->frictions, (std::vector<F>{{on_brick, b[0]->id(), 10000000, 0}, {on_ball, ball, 10000000, 0}}));
 }
 
 TEST(ScrewPin, HoldsNothingWithoutAFixture) {
   LoggedGame g("entity Vexo_Brick 300 200\n");
+  auto& brick = g.game.first<Vexo_Brick>();
+  brick.my_fixture_type = "no such shape";
+  brick.rebuild_fixture();
   g.game.scene().create<Vexo_screw_fix>(300, 200);
   g.step();
   EXPECT_TRUE(g.log->ropes.empty());
@@ -454,7 +461,7 @@ TEST(BrickProducer, EachClickMakesOneWhiteBrickOfItsScaleAtItsPosition) {
     EXPECT_EQ(b.back()->image_yscale, 0.5);
     EXPECT_NEAR(b.back()->x, 400, 1e-6);
     EXPECT_NEAR(b.back()->y, 100, 2);
-    EXPECT_EQ(b.back()->image_blend, 16777215);
+    EXPECT_EQ(b.back()->image_blend, kWhite);
     game.step(60);  // falls clear onto the floor before the next click
   }
   EXPECT_EQ(game.first<Vexo_create_brick>().my_flag_2produce, 0);
@@ -640,18 +647,31 @@ TEST(PathMover, DropsTheSlotOfARemovedBodyKeepingTheOthersInStep) {
   EXPECT_NEAR(mover.my_list_i[1], 0.301, 1e-9);
 }
 
-TEST(PathMover, CarriesAnAttachedBrickRoundThePath) {
-  // Real physics without gravity: started at its target, the brick keeps within a few pixels of it.
+// Real physics without gravity: a mover on a rounded square loop and one brick attached to it.
+struct LoopMover {
+  explicit LoopMover(const std::string& brick_line) {
+    game.add_level("path ring closed=1 smooth=1 -20 -20 20 -20 20 20 -20 20\nentity o_mover_o 400 300\n" + brick_line,
+                   0);
+    game.start();
+    mover = &game.first<o_mover_o>();
+    brick = &game.first<Vexo_Brick>();
+    path = mover->followed_path();
+    mover->attach(brick->id(), 0);
+  }
   test::PlayGame game;
-  game.add_level(std::string("path ring closed=1 smooth=1 -20 -20 20 -20 20 20 -20 20\n") +
-                     "entity o_mover_o 400 300\nentity Vexo_Brick 340 300 image_xscale=0.5 image_yscale=0.5\n",
-                 0);
-  game.start();
-  auto& mover = game.first<o_mover_o>();
-  auto& brick = game.first<Vexo_Brick>();
-  const Path* path = mover.followed_path();
-  ASSERT_NE(path, nullptr);
-  mover.attach(brick.id(), 0);
+  o_mover_o* mover = nullptr;
+  Vexo_Brick* brick = nullptr;
+  const Path* path = nullptr;
+};
+
+TEST(PathMover, CarriesAnAttachedBrickRoundThePath) {
+  // Started at its target, the brick keeps within a few pixels of it.
+  LoopMover m("entity Vexo_Brick 340 300 image_xscale=0.5 image_yscale=0.5\n");
+  ASSERT_NE(m.path, nullptr);
+  auto& game = m.game;
+  auto& mover = *m.mover;
+  auto& brick = *m.brick;
+  const Path* path = m.path;
   double x_min = brick.x, x_max = brick.x, y_min = brick.y, y_max = brick.y;
   for (int k = 0; k < 1000; ++k) {
     game.step();
@@ -667,6 +687,19 @@ TEST(PathMover, CarriesAnAttachedBrickRoundThePath) {
   // One lap sweeps the brick across most of the 120 px loop both ways.
   EXPECT_GT(x_max - x_min, 80);
   EXPECT_GT(y_max - y_min, 80);
+}
+
+TEST(PathMover, ABrickStartedFarFromItsTargetSettlesOntoThePath) {
+  LoopMover m("entity Vexo_Brick 140 300\n");
+  ASSERT_NE(m.path, nullptr);
+  m.game.step(4 * 60);
+  double farthest = 0;
+  for (int k = 0; k < 120; ++k) {
+    m.game.step();
+    const Point t = m.mover->target(*m.path, m.mover->my_list_i[0]);
+    farthest = std::max(farthest, std::hypot(m.brick->x - t.x, m.brick->y - t.y));
+  }
+  EXPECT_LT(farthest, 20);
 }
 
 TEST(PathMover, FollowsThePathItNamesElseTheRoomsFirst) {
@@ -707,7 +740,7 @@ TEST(PathMover, DrawsItsPathAndAMarkAtEachTarget) {
   game.step();
   int path_lines = 0;
   for (const DrawCall* line : drawn->find(DrawKind::line))
-    if (line->colour == 16777215 && line->x >= 400 && line->x <= 430 && line->y >= 300 && line->y <= 330) ++path_lines;
+    if (line->colour == kWhite && line->x >= 400 && line->x <= 430 && line->y >= 300 && line->y <= 330) ++path_lines;
   EXPECT_EQ(path_lines, 50);
   const auto marks = drawn->find(DrawKind::circle);
   ASSERT_EQ(marks.size(), 1u);

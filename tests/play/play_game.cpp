@@ -28,7 +28,7 @@ PlayGame::PlayGame() {
                             {"spr_Vexo_spikes", 64, 16}, {"spr_Vexo_Emitter_Air", 64, 64},
                             {"spr_Vexo_AirParticle", 16, 16}, {"spr_o_TP", 64, 64}, {"spr_Vexo_Blackhole", 96, 96},
                             {"spr_M3_ice_container", 48, 48}, {"spr_M3_contained_token", 32, 32},
-                            {"spr_Vexo_Needle", 16, 64}, {"spr_Vexo_screw_tool", 32, 32}, {"spr_Vexo_screw_fix", 16, 16},
+                            {"spr_Vexo_Needle", 64, 16}, {"spr_Vexo_screw_tool", 32, 32}, {"spr_Vexo_screw_fix", 16, 16},
                             {"spr_Vexo_gears", 64, 64}, {"spr_Vexo_create_brick", 64, 64},
                             {"spr_Vexo_link_joint", 64, 12}, {"spr_o_mover_o", 48, 48},
                             {"spr_o_mover_connector", 64, 12}, {"spr_o_touch_controller", 128, 128},

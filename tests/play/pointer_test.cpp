@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/globals.hpp"
-#include "play/Vexo_parent_blocking.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
-#include "play/bricks.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_parent_blocking.hpp"
 #include "play/play_game.hpp"
-#include "play/tiles.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
 
 namespace vexo {
 namespace {
@@ -111,6 +111,12 @@ TEST_F(PointerTest, NoClickAreaBlocksDeliveryAndRefusesAWhiteBrick) {
   game.step();
   EXPECT_EQ(game.scene().count<Vexo_Brick>(), 2);
   EXPECT_EQ(game.first<Vexo_Brick>().my_data4user_event_0, "");
+  // The refusal is heard and seen: the area's outline flashes for a moment.
+  EXPECT_EQ(game.audio().count("snd_e_no"), 1u);
+  auto& area = game.first<Vexo_Area_noclick_possable>();
+  EXPECT_GT(area.flash_frames(), 0);
+  game.step(Vexo_Area_noclick_possable::kFlashFrames);
+  EXPECT_EQ(area.flash_frames(), 0);
 
   // The pointer entity was over the second brick, but the mouse has moved into an area by the
   // frame of the release: refused.
@@ -121,7 +127,7 @@ TEST_F(PointerTest, NoClickAreaBlocksDeliveryAndRefusesAWhiteBrick) {
   game.release(560, 300);
   game.step();
   EXPECT_EQ(game.scene().count<Vexo_Brick>(), 2);
-  EXPECT_EQ(game.audio().count("snd_e_no"), 1u);
+  EXPECT_EQ(game.audio().count("snd_e_no"), 2u);
 }
 
 TEST_F(PointerTest, WhilePausedMessagesArriveButNoBodyActs) {

@@ -1,13 +1,16 @@
 // Room flow: the menu, the room keys, the room-stepping and pulsing buttons, the level chooser.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/globals.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
-#include "play/buttons.hpp"
-#include "play/menu.hpp"
+#include "play/B_next_room.hpp"
+#include "play/MENU_mainbutton.hpp"
+#include "play/button_parent.hpp"
 #include "play/play_game.hpp"
-#include "play/room_buttons.hpp"
+#include "support/recording_renderer.hpp"
 
 namespace vexo {
 namespace {
@@ -27,6 +30,13 @@ class RoomsTest : public ::testing::Test {
     game.add_room("room gG\ncode gG\n", "e.room");
   }
   Scene& s() { return game.scene(); }
+  // Records what is drawn from the first frame on.
+  RecordingRenderer& record_drawing() {
+    auto r = std::make_unique<RecordingRenderer>();
+    RecordingRenderer& drawn = *r;
+    game.host.renderer = std::move(r);
+    return drawn;
+  }
   void key(int k) {
     game.key_press(k);
     game.step();
@@ -59,14 +69,61 @@ TEST_F(RoomsTest, EscapeTwicePausesAndResumes) {
   EXPECT_FALSE(game.host.physics->paused());
 }
 
-TEST_F(RoomsTest, EscapeInTheHomeRoomMovesOnAndStaysPaused) {
+TEST_F(RoomsTest, EscapeInTheHomeRoomMovesOnPausedWithTheMenuInView) {
   game.step(2);
   ASSERT_EQ(s().room(), 1);
   key(key::escape);
   EXPECT_EQ(s().room(), 2);
-  EXPECT_EQ(s().count<MENU_mainbutton>(), 0);
+  EXPECT_EQ(s().count<MENU_mainbutton>(), 3);
   EXPECT_TRUE(game.host.physics->paused());
   EXPECT_TRUE(globals(s()).global_physics_pause_enable);
+  key(key::escape);
+  EXPECT_EQ(s().count<MENU_mainbutton>(), 0);
+  EXPECT_FALSE(game.host.physics->paused());
+}
+
+TEST_F(RoomsTest, LeavingALevelWithTheMenuOpenOpensItInTheNextLevel) {
+  game.step(2);
+  s().goto_room(2);
+  game.step();
+  key(key::escape);
+  key(key::page_up);
+  EXPECT_EQ(s().room(), 3);
+  EXPECT_EQ(s().count<MENU_mainbutton>(), 3);
+  EXPECT_TRUE(game.host.physics->paused());
+}
+
+TEST_F(RoomsTest, TheMenuDimsTheRoomUnderItsTitle) {
+  RecordingRenderer* drawn = &record_drawing();
+  game.step(2);
+  s().goto_room(2);
+  game.step();
+  key(key::escape);
+  EXPECT_NE(drawn->first_text(MENU_mainbutton::kTitle), nullptr);
+  bool dimmed = false;
+  for (const DrawCall* c : drawn->find(DrawKind::rectangle))
+    dimmed = dimmed || (c->x == 0 && c->y == 0 && c->x2 == 800 && c->y2 == 600 && c->colour == 0 && c->alpha > 0.3);
+  EXPECT_TRUE(dimmed);
+}
+
+TEST_F(RoomsTest, TheNextLevelButtonTakesOnlyAClickThatBeganOnIt) {
+  RecordingRenderer* drawn = &record_drawing();
+  game.step(2);
+  s().goto_room(3);
+  game.step(2);
+  // The ring spells the whole text, its first letter too.
+  for (const char* letter : {"N", "x", "L", "l"}) EXPECT_NE(drawn->first_text(letter), nullptr) << letter;
+  // A drag that began elsewhere (a grab ball, a tool) and ends over the button does nothing.
+  game.press(500, 500);
+  game.step();
+  game.move(300, 300);
+  game.step();
+  game.release(300, 300);
+  game.step();
+  EXPECT_EQ(s().room(), 3);
+  game.click(300, 300);
+  game.step();
+  EXPECT_EQ(s().room(), 4);
 }
 
 TEST_F(RoomsTest, ALevelEnteredFromTheStartUpRoomTakesClicks) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/colour.hpp"
 #include "ui/TitleFadeIn__click4nextlevel.hpp"
 #include "ui/o_Title_bubble.hpp"
 #include "ui/o_Title_text.hpp"
@@ -142,7 +143,7 @@ TEST(TitleTextTest, CentredWhiteAndItsVerticalOffsetStaysWithinATenthOfItsHalfWi
     game.step();
     const DrawCall* t = game.drawn().first_text("Quorrel");
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->colour, 16777215);
+    EXPECT_EQ(t->colour, kWhite);
     EXPECT_EQ(t->font, "font0");
     EXPECT_DOUBLE_EQ(t->xscale, 1.5);
     EXPECT_DOUBLE_EQ(t->yscale, 1.5);

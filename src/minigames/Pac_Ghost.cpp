@@ -1,0 +1,59 @@
+#include "minigames/Pac_Ghost.hpp"
+
+#include <cmath>
+
+#include "core/type_numbers.hpp"
+#include "minigames/Pac_PacMan_GrabAction.hpp"
+#include "platform/clock.hpp"
+#include "platform/services.hpp"
+#include "play/pause.hpp"
+#include "runtime/direction.hpp"
+#include "runtime/scene.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(Pac_Ghost, type_number::Pac_Ghost, "Pac_Ghost", "spr_Pac_Ghost")
+
+namespace {
+// 90 + 85 degrees past the line to the ball: a step of direction theta + 85, nearly across it.
+constexpr double kSideways = 175;
+
+double sin_deg(double d) { return std::sin(degrees_to_radians(d)); }
+double cos_deg(double d) { return std::cos(degrees_to_radians(d)); }
+}  // namespace
+
+double Pac_Ghost::fade(double t_ms) { return std::abs(std::sin(t_ms / 5000)); }
+
+void Pac_Ghost::on_step() {
+  // A paused game holds the ghosts where they are.
+  if (physics_pause_flag(scene())) return;
+  const Entity* ball = scene().first<Pac_PacMan_GrabAction>();
+  if (ball) circle_in(*ball);
+  image_alpha = fade(services().clock().now_ms());
+  if (!ball) return;
+  if (image_alpha < kRelocateBelow)
+    relocate(*ball);
+  else if (image_alpha >= kCatchFrom)
+    catch_ball(*ball);
+}
+
+void Pac_Ghost::circle_in(const Entity& ball) {
+  const double d = point_direction(x, y, ball.x, ball.y) + kSideways;
+  x += my_v * sin_deg(d);
+  y += my_v * cos_deg(d);
+}
+
+void Pac_Ghost::relocate(const Entity& ball) {
+  const double d = point_direction(x, y, ball.x, ball.y) + kSideways;
+  const Scene& s = scene();
+  x = s.room_width() / 2.0 * sin_deg(d);
+  y = s.room_height() / 2.0 * cos_deg(d);
+}
+
+void Pac_Ghost::catch_ball(const Entity& ball) {
+  if (Scene::areas_overlap(*this, ball)) scene().restart_room();
+}
+
+void Pac_Ghost::fields(FieldList<Pac_Ghost>& f) { f.add("my_v", &Pac_Ghost::my_v); }
+
+}  // namespace vexo

@@ -1,0 +1,135 @@
+#include "runtime/area_index.hpp"
+
+#include <box2d/b2_collision.h>
+#include <box2d/b2_dynamic_tree.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "runtime/scene.hpp"
+
+namespace vexo {
+
+namespace {
+
+// Pixel coordinates are scaled down in the index so that Box2D's fat-box margin (0.1 units) is a
+// couple of pixels.
+constexpr double kTreeScale = 1.0 / 16.0;
+
+b2AABB box_of(const ImageArea& area) {
+  const AreaBounds b = bounds_of(area);
+  b2AABB box;
+  box.lowerBound.Set(static_cast<float>(b.x0 * kTreeScale), static_cast<float>(b.y0 * kTreeScale));
+  box.upperBound.Set(static_cast<float>(b.x1 * kTreeScale), static_cast<float>(b.y1 * kTreeScale));
+  // float rounding must never shrink the box
+  box.lowerBound -= b2Vec2(1e-4f, 1e-4f);
+  box.upperBound += b2Vec2(1e-4f, 1e-4f);
+  return box;
+}
+
+bool box_of(const Entity& e, b2AABB& box) {
+  ImageArea area;
+  if (!image_area(e, area)) return false;
+  box = box_of(area);
+  return true;
+}
+
+void* user_data(EntityId id) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(id)); }
+
+struct Collect {
+  const b2DynamicTree* tree;
+  std::vector<EntityId>* ids;
+  bool QueryCallback(int proxy) {
+    ids->push_back(static_cast<EntityId>(reinterpret_cast<std::intptr_t>(tree->GetUserData(proxy))));
+    return true;
+  }
+};
+
+}  // namespace
+
+struct AreaIndex::Tree {
+  b2DynamicTree tree;
+};
+
+AreaIndex::AreaIndex(Scene& scene, std::size_t type_count) : scene_(scene), trees_(type_count) {}
+AreaIndex::~AreaIndex() = default;
+
+void AreaIndex::changed(Entity& e) {
+  if (e.geom_dirty_ || e.dead_) return;
+  e.geom_dirty_ = true;
+  dirty_.push_back(e.id_);
+}
+
+void AreaIndex::remove(Entity& e) {
+  if (e.proxy_ >= 0 && trees_[e.type_->index]) trees_[e.type_->index]->tree.DestroyProxy(e.proxy_);
+  e.proxy_ = -1;
+}
+
+void AreaIndex::drop_gone() {
+  dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), [this](EntityId id) { return !scene_.slot(id); }),
+               dirty_.end());
+}
+
+AreaIndex::Tree& AreaIndex::tree(const TypeInfo& exact) {
+  auto& t = trees_[exact.index];
+  if (!t) {
+    t = std::make_unique<Tree>();
+    for (EntityId id : scene_.type_lists_[exact.index]) {
+      Entity* e = scene_.slot(id);
+      if (!e || e->dead_ || e->type_ != &exact) continue;
+      b2AABB box;
+      if (box_of(*e, box)) e->proxy_ = t->tree.CreateProxy(box, user_data(id));
+    }
+  }
+  return *t;
+}
+
+void AreaIndex::flush() {
+  for (EntityId id : dirty_) {
+    Entity* e = scene_.slot(id);
+    if (!e) continue;
+    e->geom_dirty_ = false;
+    if (e->dead_) continue;
+    auto& t = trees_[e->type_->index];
+    if (!t) continue;
+    b2AABB box;
+    const bool has_area = box_of(*e, box);
+    if (e->proxy_ >= 0) {
+      if (has_area) {
+        t->tree.MoveProxy(e->proxy_, box, b2Vec2(0, 0));
+      } else {
+        t->tree.DestroyProxy(e->proxy_);
+        e->proxy_ = -1;
+      }
+    } else if (has_area) {
+      e->proxy_ = t->tree.CreateProxy(box, user_data(id));
+    }
+  }
+  dirty_.clear();
+}
+
+template <class Box>
+void AreaIndex::collect(const std::vector<const TypeInfo*>& exact_types, const Box& box, std::vector<EntityId>& out) {
+  for (const TypeInfo* t : exact_types) {
+    if (!t->make || scene_.type_lists_[t->index].empty()) continue;
+    Tree& tr = tree(*t);
+    flush();
+    Collect c{&tr.tree, &out};
+    tr.tree.Query(&c, box);
+  }
+}
+
+void AreaIndex::ids_at(const std::vector<const TypeInfo*>& exact_types, double x, double y,
+                       std::vector<EntityId>& out) {
+  b2AABB box;
+  box.lowerBound.Set(static_cast<float>(x * kTreeScale), static_cast<float>(y * kTreeScale));
+  box.upperBound = box.lowerBound;
+  collect(exact_types, box, out);
+}
+
+void AreaIndex::ids_meeting(const std::vector<const TypeInfo*>& exact_types, const ImageArea& area,
+                            std::vector<EntityId>& out) {
+  collect(exact_types, box_of(area), out);
+}
+
+}  // namespace vexo
