@@ -168,4 +168,14 @@ inline constexpr int o_button_LevelChoose_Editor = 1820;
 inline constexpr int o_level_grid = 1821;
 inline constexpr int o_level_solved_mark = 1822;
 
+// Level storage: the local-file buttons and the store buttons.
+inline constexpr int WRAP_LoadSave_local_parent = 2100;
+inline constexpr int WRAP_Save_local = 2101;
+inline constexpr int WRAP_Load_local = 2102;
+inline constexpr int WRAP_Vexo_2_Text = 2103;
+inline constexpr int WRAP_Vexo_2_LocalFile = 2104;
+inline constexpr int WRAP_button_LevelNo = 2110;
+inline constexpr int WRAP_Save_online = 2111;
+inline constexpr int WRAP_Load_online = 2112;
+
 }  // namespace vexo::type_number

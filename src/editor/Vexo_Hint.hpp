@@ -3,6 +3,7 @@
 // pointer is over it, or toggled by clicks, never drawn with an image of its own.
 #include <string>
 
+#include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
@@ -12,7 +13,7 @@ class Vexo_Hint : public Entity {
  public:
   std::string my_text = "Hint";
   double my_font_size = 20;
-  int my_color = 16777215;
+  int my_color = kWhite;
   bool my_showif_never = false;
   bool my_showif_mouseover = false;
   bool my_showif_permanent = true;

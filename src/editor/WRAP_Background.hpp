@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "platform/colour.hpp"
 
 namespace vexo {
 
@@ -21,7 +22,7 @@ class WRAP_Background : public WRAP_platzhalter_obj_parent {
   int my_background_image_id = kDefaultImage;
   double my_bg_offset_x = 0, my_bg_offset_y = 0;
   double my_bg_scale_x = 1, my_bg_scale_y = 1;
-  int my_image_blend = 16777215;
+  int my_image_blend = kWhite;
 
   void on_create();
   static constexpr int kResetTint = 12632256;  // silver

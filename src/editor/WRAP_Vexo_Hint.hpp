@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "platform/colour.hpp"
 
 namespace vexo {
 
@@ -16,7 +17,7 @@ class WRAP_Vexo_Hint : public WRAP_platzhalter_obj_parent {
   WRAP_Vexo_Hint();
 
   int my_type = 123;  // 123 hint, 124 text
-  int my_text_color = 16777215;
+  int my_text_color = kWhite;
   bool my_showif_permanent = true;
   bool my_showif_clicked = true;
   bool my_showif_never = false;

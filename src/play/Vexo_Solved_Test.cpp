@@ -18,6 +18,7 @@
 #include "play/pause.hpp"
 #include "storage/solved_levels.hpp"
 #include "runtime/scene.hpp"
+#include "storage/store_client.hpp"
 
 #include "play/readable_text.hpp"
 
@@ -152,6 +153,8 @@ void Vexo_Solved_Test::on_end_draw() {
                            .valign = VAlign::middle});
   }
 }
+
+void Vexo_Solved_Test::on_http_reply(const HttpReply& reply) { script_store_reply(*this, reply); }
 
 void Vexo_Solved_Test::fields(FieldList<Vexo_Solved_Test>& f) {
   f.add("my_time_needed", &Vexo_Solved_Test::my_time_needed);
