@@ -139,7 +139,6 @@ inline constexpr int WRAP_Trashcan = 77;
 inline constexpr int WRAP_button_Copy = 79;
 inline constexpr int o_editor_first_hint = 1910;
 inline constexpr int o_editor_panel = 1911;
-inline constexpr int o_editor_allow_edit = 1912;
 
 // Text workbench.
 inline constexpr int S2TXT_MultipleSelect = 1600;

@@ -30,7 +30,6 @@ VEXO_DEFINE_RECORD_TYPE(WRAP_ShowHideTools, 74, "WRAP_ShowHideTools", "spr_WRAP_
 VEXO_DEFINE_TYPE(WRAP_Trashcan, type_number::WRAP_Trashcan, "WRAP_Trashcan", "spr_WRAP_Trashcan")
 VEXO_DEFINE_TYPE(WRAP_button_Copy, type_number::WRAP_button_Copy, "WRAP_button_Copy", "spr_WRAP_button_Copy")
 VEXO_DEFINE_TYPE(o_editor_first_hint, type_number::o_editor_first_hint, "o_editor_first_hint", "")
-VEXO_DEFINE_TYPE(o_editor_allow_edit, type_number::o_editor_allow_edit, "o_editor_allow_edit", "")
 VEXO_DEFINE_TYPE(o_editor_panel, type_number::o_editor_panel, "o_editor_panel", "")
 
 namespace {
@@ -41,13 +40,13 @@ constexpr const char* kFont = "Impact12";
 // not be built into every program; a type nobody registered is skipped.
 constexpr int kHiddenTypes[] = {
     type_number::WRAP_button_Copy,
-    78,  // WRAP_button_LevelNo, the store's slot button
+    type_number::WRAP_button_LevelNo,
     type_number::WRAP_EditorButton_choose_tile,
-    80,  // WRAP_Save_online
+    type_number::WRAP_Save_online,
     type_number::WRAP_Trashcan,
     type_number::o_rgb_choose,
     type_number::o_rgb_singlebutton,
-    82,  // WRAP_LoadSave_local_parent and its local-file buttons
+    type_number::WRAP_LoadSave_local_parent,
 };
 
 void draw_label(const Entity& e, const std::string& text, int colour) {
@@ -293,10 +292,6 @@ void o_editor_first_hint::on_draw() {
 }
 
 void o_editor_first_hint::fields(FieldList<o_editor_first_hint>& f) { f.add("my_text", &o_editor_first_hint::my_text); }
-
-void o_editor_allow_edit::on_step() {
-  scene().for_each<WRAP_platzhalter_obj_parent>([](WRAP_platzhalter_obj_parent& p) { p.my_flag_editable = true; });
-}
 
 void o_editor_panel::on_draw() {
   Renderer& r = services().renderer();

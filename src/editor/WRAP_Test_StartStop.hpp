@@ -93,15 +93,6 @@ class o_editor_first_hint : public Entity {
   static void fields(FieldList<o_editor_first_hint>& f);
 };
 
-// Makes every placeholder editable each frame, as the store's slot button does; it keeps the
-// editor usable in a program built without the store's buttons.
-class o_editor_allow_edit : public Entity {
-  VEXO_ENTITY(o_editor_allow_edit, Entity)
- public:
-  void on_step() override;
-  void on_draw() override {}
-};
-
 // A plain panel behind a group of instruments: a dark rectangle from its position, my_w by my_h.
 class o_editor_panel : public Entity {
   VEXO_ENTITY(o_editor_panel, Entity)
