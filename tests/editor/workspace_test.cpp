@@ -373,7 +373,8 @@ namespace vexo {
 namespace {
 
 // The editor room's own solution, through the input layer alone: three pieces from the palette,
-// red from the chooser, a tool, Play, the click that solves it, Edit, and Play again.
+// red from the chooser, the solid turned and stretched by its tools, Play, the click that solves
+// it, Edit, and Play again.
 TEST(EditorScenario, BuildPlaySolveEditAndPlayAgain) {
   Host host;
   std::vector<std::string> errors;
@@ -388,7 +389,7 @@ TEST(EditorScenario, BuildPlaySolveEditAndPlayAgain) {
   auto at = [&](std::int64_t frame) {
     while (scene.frame() < frame) host.frame();
   };
-  at(250);
+  at(310);
   std::vector<WRAP_platzhalter_obj_parent*> level;
   scene.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
     if (!is_palette_preview(scene, p.id())) level.push_back(&p);
@@ -398,24 +399,27 @@ TEST(EditorScenario, BuildPlaySolveEditAndPlayAgain) {
   EXPECT_EQ(level[1]->image_blend, 255);  // recoloured by the chooser's drop
   EXPECT_EQ(level[2]->S2TXT_object_type, 112);
   EXPECT_EQ(level[2]->image_blend, 255);
-  EXPECT_TRUE(scene.exists<WRAP_platzhalter_tool_angle>());
+  // Turned a quarter round by its angle tool, then stretched by its size tool.
+  EXPECT_EQ(level[2]->image_angle, -90);
+  EXPECT_EQ(level[2]->image_yscale, 2 * level[2]->image_xscale);
+  EXPECT_TRUE(scene.exists<WRAP_platzhalter_tool_size>());
   const std::string before = script_placeholders_2_text(scene);
 
-  at(300);
+  at(360);
   EXPECT_EQ(scene.first<Vexo_Solved_Test>()->my_running_in_modus, "Play");
   EXPECT_EQ(scene.count<Vexo_Brick>(), 2);
-  at(899);
+  at(959);
   EXPECT_EQ(scene.count<Vexo_Brick>(), 1);  // the white one clicked away
   EXPECT_EQ(scene.first<Vexo_Solved_Test>()->my_time, 0);
   EXPECT_EQ(scene.first<Vexo_Solved_Test>()->display_text(), "solved    ");
   EXPECT_FALSE(scene.exists<button_nextlevel>());
 
-  at(950);
+  at(1010);
   EXPECT_EQ(scene.first<Vexo_Solved_Test>()->display_text(), "ED");
   EXPECT_EQ(scene.count<Vexo_Brick>(), 0);
   EXPECT_EQ(script_placeholders_2_text(scene), before);
 
-  at(1010);
+  at(1070);
   EXPECT_EQ(scene.count<Vexo_Brick>(), 2);
   EXPECT_EQ(scene.count<Vexo_Solid_square>(), 1);
   EXPECT_EQ(scene.first<Vexo_Solved_Test>()->my_time, 5);
