@@ -12,7 +12,7 @@ namespace vexo {
 
 enum class RecordKind {
   number,   // double: decimal text, whole numbers without a point
-  whole,    // int (colours, ids, type numbers): decimal; read rounded down, held within int
+  whole,    // int (colours, type numbers) or EntityId: decimal; read rounded down, held in range
   flag,     // bool: "1" / "0"; read as true above 0.5
   text,     // std::string, unchanged
   caption,  // std::string, every CR LF written as "/n" and every "/n" read back as CR LF
