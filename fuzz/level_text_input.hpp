@@ -21,6 +21,8 @@
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
 #include "core/value_text.hpp"
+#include "editor/WRAP_link.hpp"
+#include "editor/play_start.hpp"
 #include "platform/host.hpp"
 #include "platform/physics.hpp"
 #include "runtime/scene.hpp"

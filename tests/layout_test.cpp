@@ -64,7 +64,14 @@ TEST(Layout, FilesWithCapitalsAreNamedAfterATypeTheyDeclare) {
     bool capitals = false;
     for (char c : stem) capitals = capitals || std::isupper(static_cast<unsigned char>(c));
     const fs::path rel = fs::relative(entry.path(), kSource);
-    const bool has_types = rel.begin()->string() != "runtime" && text.find("  VEXO_ENTITY(") != std::string::npos;
+    // A family declared row by row through a macro of its own (a catalogue) is named by its role.
+    bool has_types = false;
+    for (std::size_t at = text.find("  VEXO_ENTITY("); at != std::string::npos; at = text.find("  VEXO_ENTITY(", at + 1)) {
+      const std::size_t end = text.find('\n', at);
+      const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      has_types = has_types || line.empty() || line.back() != '\\';
+    }
+    has_types = has_types && rel.begin()->string() != "runtime";
     EXPECT_TRUE(declares || !capitals) << rel.string() << " is not named after a type it declares";
     EXPECT_TRUE(declares || !has_types) << rel.string() << " declares entity types but is not named after one";
   }

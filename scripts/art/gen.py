@@ -1045,6 +1045,103 @@ def contained_token():
     return svg(32, 32, body, defs)
 
 
+# ---------------------------------------------------------------- widgets
+
+def pill(w, h, gid, face=(WHITE, N2), rim=(WHITE, N2, N5)):
+    """A bevelled pill: shaded rim, soft face, a glint along the top."""
+    r = h / 2
+    defs = (lin(gid + "o", [(0, rim[0]), (0.45, rim[1]), (1, rim[2])], 0, 0, 0.3, 1)
+            + lin(gid + "f", [(0, face[0]), (1, face[1])])
+            + lin(gid + "g", [(0, WHITE, 0.9), (1, WHITE, 0)]))
+    body = (f'<rect x="2" y="3.5" width="{w-3}" height="{h-4}" rx="{r-2}" fill="#000000" opacity="0.18"/>'
+            f'<rect x="1" y="1" width="{w-3}" height="{h-4}" rx="{r-2}" fill="url(#{gid}o)" stroke="{EDGE}"/>'
+            f'<rect x="5" y="5" width="{w-11}" height="{h-12}" rx="{r-6}" fill="url(#{gid}f)"/>'
+            f'<rect x="{f(r)}" y="6" width="{f(w-2*r-2)}" height="{f((h-12)*0.42)}" rx="{f((h-12)*0.21)}" fill="url(#{gid}g)"/>')
+    return defs, body
+
+
+def o_button():
+    defs, body = pill(128, 48, "ob")
+    return svg(128, 48, body, defs)
+
+
+def text_sprite_frame():
+    # Stands in for the text until its image is made (and is hidden meanwhile).
+    body = (f'<rect x="1" y="1" width="126" height="30" rx="6" fill="#ffffff" opacity="0.35" stroke="{N5}" stroke-dasharray="4 3"/>'
+            f'<path d="M22 22L28 9H31L37 22M25 17H34M44 13Q52 10 52 16V22M52 18Q44 16 44 20Q44 23 49 22" fill="none" stroke="{SLATE}" stroke-width="2" stroke-linecap="round"/>')
+    return svg(128, 32, body)
+
+
+def slider_track():
+    defs = (lin("stg", [(0, N5), (0.5, N3), (1, WHITE)])
+            + lin("stf", [(0, "#ffffff", 0.0), (1, "#ffffff", 0.9)], 0, 0, 1, 0))
+    body = (f'<rect x="1" y="4" width="254" height="16" rx="8" fill="url(#stg)" stroke="{EDGE}"/>'
+            f'<rect x="5" y="8" width="246" height="8" rx="4" fill="{INK}" opacity="0.55"/>'
+            '<rect x="5" y="8" width="246" height="8" rx="4" fill="url(#stf)" opacity="0.5"/>')
+    for i in range(9):
+        x = 12 + i * 29
+        body += f'<rect x="{x}" y="17.5" width="1.2" height="{4 if i % 4 == 0 else 2.5}" fill="{N5}"/>'
+    return svg(256, 24, body, defs)
+
+
+def slider_ring():
+    defs = (lin("srg", [(0, N5), (0.5, N3), (1, WHITE)], 0, 0, 1, 1)
+            + lin("sri", [(0, WHITE), (1, N5)], 0, 0, 1, 1))
+    ring = "M64 3a61 61 0 1 0 0.01 0ZM64 15a49 49 0 1 1-0.01 0Z"
+    body = (f'<path d="{ring}" fill="url(#srg)" fill-rule="evenodd" stroke="{EDGE}"/>'
+            f'<circle cx="64" cy="64" r="55" fill="none" stroke="{INK}" stroke-width="6" opacity="0.5"/>'
+            '<circle cx="64" cy="64" r="48.5" fill="none" stroke="url(#sri)" stroke-width="1" opacity="0.8"/>')
+    for ang in range(0, 360, 30):
+        a = math.radians(ang)
+        x1, y1 = 64 + 44 * math.cos(a), 64 - 44 * math.sin(a)
+        x2, y2 = 64 + (38 if ang % 90 == 0 else 41) * math.cos(a), 64 - (38 if ang % 90 == 0 else 41) * math.sin(a)
+        body += f'<path d="M{f(x1)} {f(y1)}L{f(x2)} {f(y2)}" stroke="{N5}" stroke-width="1.4" stroke-linecap="round"/>'
+    return svg(128, 128, body, defs)
+
+
+def slider_knob():
+    defs, body = ball(32, "sk", 3)
+    body += (f'<circle cx="16" cy="16" r="6" fill="none" stroke="{N4}" stroke-width="1.2"/>'
+             '<ellipse cx="12" cy="9.5" rx="5" ry="2.8" fill="#ffffff" opacity="0.9" transform="rotate(-25 12 9.5)"/>')
+    return svg(32, 32, body, defs)
+
+
+def level_choose_editor():
+    # a cloud: the levels of the online store
+    cloud = "M15 31.5Q10 31.5 10 27Q10 22.6 14.6 22.4Q15.4 16.5 21.5 16.5Q26.2 16.5 28 20.6Q29.4 19.6 31.2 19.8Q35.5 20.2 35.6 24.6Q38.5 25.4 38.5 28.2Q38.5 31.5 34.5 31.5Z"
+    defs, body = round_button(48, "le", icon_style(cloud, 'stroke-linejoin="round"'))
+    body += stroke_icon("M24 24V30M21 27.5L24 30.5L27 27.5", 1.6).replace(SLATE, WHITE, 1)
+    return svg(48, 48, body, defs)
+
+
+def level_tile():
+    defs = (lin("lto", [(0, WHITE), (0.4, "#dfe7f1"), (1, "#7f8fa3")], 0, 0.1, 0.3, 1)
+            + lin("ltf", [(0, "#6f86a6"), (1, "#3f5573")])
+            + lin("ltg", [(0, WHITE, 0.55), (1, WHITE, 0)]))
+    body = ('<rect x="2.5" y="4" width="156" height="91" rx="14" fill="#000000" opacity="0.22"/>'
+            f'<rect x="1" y="1" width="156" height="91" rx="14" fill="url(#lto)" stroke="{INK}" stroke-width="1.2"/>'
+            '<rect x="6" y="6" width="146" height="81" rx="10" fill="url(#ltf)"/>'
+            '<rect x="6" y="6" width="146" height="81" rx="10" fill="none" stroke="#9fb2cc" stroke-width="1" opacity="0.8"/>'
+            '<rect x="10" y="8" width="138" height="26" rx="9" fill="url(#ltg)"/>')
+    return svg(160, 96, body, defs)
+
+
+def solved_mark():
+    defs = (rad("smf", [(0, "#b9f2b4"), (0.6, "#3fb54a"), (1, "#1f7a2c")], 0.4, 0.35, 0.7)
+            + lin("smg", [(0, WHITE, 0.85), (1, WHITE, 0)]))
+    body = ('<circle cx="16.6" cy="17.2" r="14.5" fill="#000000" opacity="0.25"/>'
+            f'<circle cx="16" cy="16" r="14.5" fill="url(#smf)" stroke="{INK}" stroke-width="1.2"/>'
+            '<ellipse cx="16" cy="9" rx="9" ry="4.5" fill="url(#smg)"/>'
+            '<path d="M9 16.5L14 21.5L23.5 10.5" fill="none" stroke="#0d3d16" stroke-width="5" stroke-linecap="round" stroke-linejoin="round" opacity="0.35" transform="translate(0 1)"/>'
+            '<path d="M9 16.5L14 21.5L23.5 10.5" fill="none" stroke="#ffffff" stroke-width="3.6" stroke-linecap="round" stroke-linejoin="round"/>')
+    return svg(32, 32, body, defs)
+
+
+def levels_button():
+    defs, body = pill(200, 56, "lb", face=("#7d93b3", "#455b7a"), rim=(WHITE, "#c9d3e0", "#5d6b80"))
+    return svg(200, 56, body, defs)
+
+
 # ---------------------------------------------------------------- touch controls
 
 def touch_base(size, gid):
@@ -1107,6 +1204,104 @@ def touch_ab():
                  f'<path d="{letters[key]}" fill="#ffffff" transform="translate({cx} 40) scale(1.3)" fill-rule="evenodd"/>')
     return svg(160, 80, body, defs)
 
+
+# ---------------------------------------------------------------- editor placeholders
+
+def svg_parts(text):
+    """The (width, height, content) of an SVG text made by svg()."""
+    head_end = text.index(">") + 1
+    head = text[:head_end]
+    w = int(head.split('width="')[1].split('"')[0])
+    h = int(head.split('height="')[1].split('"')[0])
+    return w, h, text[head_end:text.rindex("</svg>")]
+
+
+def dashed(shape, w, h, inset=1.25):
+    """The editor's outline: a light band under dark dashes, so it shows on any background and
+    keeps its dashes under the placeholder's tint."""
+    if shape == "circle":
+        c, r = w / 2, min(w, h) / 2 - inset
+        outline = f'cx="{f(c)}" cy="{f(h/2)}" r="{f(r)}"'
+        tag = "circle"
+    else:
+        outline = f'x="{inset}" y="{inset}" width="{f(w-2*inset)}" height="{f(h-2*inset)}" rx="{f(min(3, w/6, h/6))}"'
+        tag = "rect"
+    dash = "3 2" if min(w, h) <= 16 else "4 3"
+    return (f'<{tag} {outline} fill="none" stroke="{WHITE}" stroke-width="2.2" opacity="0.85"/>'
+            f'<{tag} {outline} fill="none" stroke="{INK}" stroke-width="1.2" stroke-dasharray="{dash}"/>')
+
+
+def placeholder_of(body_svg, shape="rect"):
+    """A body's look as the editor shows it: the body a little faded, inside a dashed outline."""
+    w, h, content = svg_parts(body_svg)
+    return svg(w, h, f'<g opacity="0.72">{content}</g>' + dashed(shape, w, h))
+
+
+def hint_placeholder(text):
+    w, h = 48, 24
+    defs = lin("hp", [(0, WHITE), (1, N2)])
+    body = (f'<rect x="1.5" y="1.5" width="45" height="18" rx="5" fill="url(#hp)" stroke="{EDGE}"/>'
+            f'<path d="M10 19.5L8 23L15 19.5" fill="url(#hp)" stroke="{EDGE}" stroke-linejoin="round"/>'
+            f'<path d="M10 19L15 19" stroke="url(#hp)" stroke-width="1.5"/>')
+    if text:  # a text: lines of writing
+        body += "".join(f'<rect x="8" y="{y}" width="{wd}" height="1.6" rx="0.8" fill="{N5}"/>' for y, wd in ((6, 32), (10, 26), (14, 30)))
+    else:  # a hint: an "i" in a circle
+        body += (f'<circle cx="24" cy="10.5" r="6" fill="none" stroke="{N5}" stroke-width="1.4"/>'
+                 f'<circle cx="24" cy="7.6" r="1" fill="{N5}"/><rect x="23.2" y="9.6" width="1.6" height="4.6" rx="0.8" fill="{N5}"/>')
+    return svg(w, h, body + dashed("rect", w, h, 0.75), defs)
+
+
+def label_area():
+    # The live label draws only its caption; its image gives it an area to point at.
+    return svg(64, 32, '<rect width="64" height="32" fill="#ffffff" opacity="0"/>')
+
+
+def background_placeholder():
+    defs = (lin("bgs", [(0, "#dfeefc"), (1, N0)]) + lin("bgm", [(0, N3), (1, N5)]))
+    body = (f'<rect x="3" y="5" width="42" height="38" rx="3" fill="url(#bgs)" stroke="{EDGE}"/>'
+            f'<circle cx="34" cy="15" r="4.5" fill="{WHITE}" stroke="{N4}"/>'
+            f'<path d="M3.5 37L15 22L24 32L30 26L44.5 40V40.5A2.5 2.5 0 0 1 42 43H6A2.5 2.5 0 0 1 3.5 40.5Z" fill="url(#bgm)" stroke="{EDGE}" stroke-width="0.8"/>'
+            f'<path d="M15 22L18.5 26.5L15 25.5L12 27Z" fill="{WHITE}" opacity="0.85"/>')
+    return svg(48, 48, body + dashed("rect", 48, 48), defs)
+
+
+def link_frames():
+    """Frame 0: a closed chain link (both ends set); frame 1: an open one."""
+    out = []
+    for broken in (False, True):
+        body = (f'<rect x="1.5" y="4.5" width="8" height="7" rx="3.5" fill="none" stroke="{EDGE}" stroke-width="2.2"/>'
+                f'<rect x="6.5" y="4.5" width="8" height="7" rx="3.5" fill="none" stroke="{EDGE}" stroke-width="2.2"'
+                + (' transform="translate(2.5 0) rotate(30 10.5 8)"' if broken else '') + '/>'
+                f'<rect x="1.5" y="4.5" width="8" height="7" rx="3.5" fill="none" stroke="{WHITE}" stroke-width="0.8"/>')
+        out.append(svg(16, 16, body))
+    return out
+
+
+def edit_permission():
+    defs = lin("pe", [(0, WHITE), (1, N3)], 0, 0, 1, 1)
+    body = (f'<path d="M8 24L10 18L21 7L25 11L14 22Z" fill="url(#pe)" stroke="{EDGE}" stroke-linejoin="round"/>'
+            f'<path d="M8 24L10 18L14 22Z" fill="{N5}"/><path d="M19 9L23 13" stroke="{EDGE}"/>')
+    return svg(32, 32, body + dashed("circle", 32, 32), defs)
+
+
+def hand_made_lines(path, generated):
+    """The manifest's lines for images drawn by hand rather than here, each run of them with the
+    comments before it, so that writing the manifest again keeps them."""
+    if not os.path.exists(path):
+        return []
+    keep, comments = [], []
+    for line in open(path):
+        text = line.strip()
+        if not text:
+            continue
+        if text.startswith("#"):
+            comments.append(line)
+        elif text.split()[0] in generated:
+            comments = []
+        else:
+            keep += comments + [line]
+            comments = []
+    return keep
 
 # ---------------------------------------------------------------- mini-games
 
@@ -1282,13 +1477,64 @@ def main():
     write("spr_Pac_Ghost", 324, 32, 32, 16, 16, ghost())
     write("spr_o_button_LevelChoose_Pacman", 325, 48, 48, 24, 24, level_choose_chase())
 
-    with open(os.path.join(OUT, "manifest.txt"), "w") as m:
+    # widgets
+    write("spr_o_button", 340, 128, 48, 64, 24, o_button())
+    write("spr_TEXT_sprite_from_text", 341, 128, 32, 64, 16, text_sprite_frame())
+    write("spr_TM_slider", 342, 256, 24, 128, 12, slider_track())
+    write("spr_TM_slider_circular", 343, 128, 128, 64, 64, slider_ring())
+    write("spr_TM_slider_grab", 344, 32, 32, 16, 16, slider_knob())
+    write("spr_o_button_LevelChoose_Editor", 345, 48, 48, 24, 24, level_choose_editor())
+    write("spr_o_level_tile", 346, 160, 96, 80, 48, level_tile())
+    write("spr_o_level_solved_mark", 347, 32, 32, 16, 16, solved_mark())
+    write("spr_o_button_levels", 348, 200, 56, 100, 28, levels_button())
+
+    # editor placeholders: each body's look, faded, in a dashed outline; their tools
+    n = iter(range(400, 500))
+    for name, fn, shape in (("WRAP_Vexo_Brick", brick, "rect"),
+                            ("WRAP_Vexo_Solid_square", solid_square, "rect"),
+                            ("WRAP_Vexo_Solid_round", solid_round, "circle"),
+                            ("WRAP_Vexo_MetalBrick", metal_brick, "rect"),
+                            ("WRAP_Vexo_IceBrick", ice_brick, "rect"),
+                            ("WRAP_Vexo_create_brick", create_brick, "rect"),
+                            ("WRAP_Vexo_Needle", needle, "rect"),
+                            ("WRAP_Vexo_screw_tool", screw_tool, "circle"),
+                            ("WRAP_Vexo_MetalRing", metal_ring, "circle"),
+                            ("WRAP_Vexo_screw_fix", screw_fix, "circle"),
+                            ("WRAP_Vexo_gears", gears, "circle"),
+                            ("WRAP_Vexo_GrabAction", grab_action, "circle"),
+                            ("WRAP_Vexo_rollingBrick", rolling_brick, "circle"),
+                            ("WRAP_Vexo_Bubble", bubble, "circle"),
+                            ("WRAP_Vexo_Gravity", gravity, "circle"),
+                            ("WRAP_o_lock", o_lock, "rect"),
+                            ("WRAP_o_spikes", o_spikes, "rect"),
+                            ("WRAP_Vexo_Area_noclick_possable", noclick, "rect"),
+                            ("WRAP_Vexo_spikes", vexo_spikes, "rect"),
+                            ("WRAP_o_lock_key", o_lock_key, "rect"),
+                            ("WRAP_o_herz", herz, "circle")):
+        art = placeholder_of(fn(), shape)
+        w, h, _ = svg_parts(art)  # the body's own size, so a scale means the same on both
+        write("spr_" + name, next(n), w, h, w // 2, h // 2, art)
+    write("spr_WRAP_Vexo_Hint", next(n), 48, 24, 24, 12, hint_placeholder(False))
+    write("spr_WRAP_Vexo_Text", next(n), 48, 24, 24, 12, hint_placeholder(True))
+    write("spr_Vexo_Hint", next(n), 64, 32, 32, 16, label_area())
+    write("spr_WRAP_Background", next(n), 48, 48, 24, 24, background_placeholder())
+    write("spr_WRAP_link", next(n), 16, 16, 8, 8, link_frames())
+    write("spr_WRAP_user_is_allowed_2_edit", next(n), 32, 32, 16, 16, edit_permission())
+    # The tools' icons are drawn by hand (spr_WRAP_platzhalter_tool_*.svg), at four times their
+    # manifest size, as raster_scale.txt has them rasterised.
+
+    manifest = os.path.join(OUT, "manifest.txt")
+    by_hand = hand_made_lines(manifest, {row[0] for row in MANIFEST})
+    with open(manifest, "w") as m:
         m.write("# name number width height xorigin yorigin frames\n")
         m.write("# Room backgrounds (numbers fixed by the level format's background names)\n")
         for i, row in enumerate(MANIFEST):
             if i == 25:
                 m.write("# Bodies, markers, play UI, title and effects\n")
+            if row[0] == "spr_WRAP_Vexo_Brick":
+                m.write("# Editor placeholders and their tools\n")
             m.write(" ".join(str(v) for v in row) + "\n")
+        m.writelines(by_hand)
 
 
 main()

@@ -18,6 +18,10 @@ inline constexpr int TE_Text_input_field = 95;
 inline constexpr int WRAP_platzhalter_obj_parent = 103;
 inline constexpr int WRAP_platzhalter_tool_angle = 105;
 inline constexpr int WRAP_platzhalter_tool_size = 108;
+inline constexpr int WRAP_platzhalter_tool_link = 107;
+inline constexpr int WRAP_platzhalter_tool_BGxy = 110;
+inline constexpr int WRAP_platzhalter_tool_size_bg = 109;
+inline constexpr int WRAP_platzhalter_tool_BG_number = 106;
 inline constexpr int WRAP_Vexo_Brick = 111;
 inline constexpr int WRAP_Vexo_Solid_square = 112;
 inline constexpr int WRAP_Vexo_Solid_round = 113;
@@ -122,6 +126,20 @@ inline constexpr int o_touch_controller = 1500;
 inline constexpr int o_touch_controller_pad = 1501;
 inline constexpr int o_touch_buttons_AB = 1502;
 
+// Editor (1900s): the tools' common parent, the play room's level file, the palette items for labels.
+inline constexpr int WRAP_platzhalter_tool_parent = 1900;
+inline constexpr int o_level_file = 1901;
+inline constexpr int hack_WRAP_Vexo_Hint = 1902;
+// The editor workspace; its record types keep their record numbers (the Play/Edit button 73, the
+// show/hide button 74, the grid button 75).
+inline constexpr int o_rgb_choose = 14;
+inline constexpr int o_rgb_singlebutton = 15;
+inline constexpr int WRAP_EditorButton_choose_tile = 76;
+inline constexpr int WRAP_Trashcan = 77;
+inline constexpr int WRAP_button_Copy = 79;
+inline constexpr int o_editor_first_hint = 1910;
+inline constexpr int o_editor_panel = 1911;
+
 // Text workbench.
 inline constexpr int S2TXT_MultipleSelect = 1600;
 
@@ -134,5 +152,29 @@ inline constexpr int Pac_PacMan_GrabAction = 1710;
 inline constexpr int pac_yam = 1711;
 inline constexpr int Pac_Ghost = 1712;
 inline constexpr int o_button_LevelChoose_Pacman = 1713;
+
+// Widgets: proportional buttons, text images, sliders, level choosers and the level select.
+inline constexpr int o_button = 1800;
+inline constexpr int o_text_image_parent = 1801;
+inline constexpr int o_text2spr = 1802;
+inline constexpr int TEXT_sprite_from_text = 1803;
+inline constexpr int TM_slider_parent = 1810;
+inline constexpr int TM_slider = 1811;
+inline constexpr int TM_slider_circular = 1812;
+inline constexpr int EDIT_slider = 1813;
+inline constexpr int TM_slider_grab = 1814;
+inline constexpr int o_button_LevelChoose_Editor = 1820;
+inline constexpr int o_level_grid = 1821;
+inline constexpr int o_level_solved_mark = 1822;
+
+// Level storage: the local-file buttons and the store buttons.
+inline constexpr int WRAP_LoadSave_local_parent = 2100;
+inline constexpr int WRAP_Save_local = 2101;
+inline constexpr int WRAP_Load_local = 2102;
+inline constexpr int WRAP_Vexo_2_Text = 2103;
+inline constexpr int WRAP_Vexo_2_LocalFile = 2104;
+inline constexpr int WRAP_button_LevelNo = 2110;
+inline constexpr int WRAP_Save_online = 2111;
+inline constexpr int WRAP_Load_online = 2112;
 
 }  // namespace vexo::type_number

@@ -30,7 +30,7 @@ class Vexo_Brick : public Vexo_parent_blocking_lockable, public FixtureFields {
   void on_end_draw() override;
   void handle_pointer_message() override;
 
-  void rebuild_fixture();
+  void rebuild_fixture() override;
   bool white() const;
   // In order: counts for the solved check.
   bool in_order() const { return my_ok >= 1; }

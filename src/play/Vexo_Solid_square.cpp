@@ -80,6 +80,7 @@ void Vexo_Solid_square::on_destroy() {
 }
 
 void Vexo_Solid_square::fields(FieldList<Vexo_Solid_square>& f) {
+  f.add("my_WRAP_type", &Vexo_Solid_square::my_WRAP_type);
   f.add("my_increase_hx", &Vexo_Solid_square::my_increase_hx);
   f.add("my_increase_hy", &Vexo_Solid_square::my_increase_hy);
   add_fixture_fields(f);

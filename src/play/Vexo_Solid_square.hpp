@@ -25,7 +25,7 @@ class Vexo_Solid_square : public Entity, public FixtureFields {
   void on_step() override;
   void on_end_draw() override;
 
-  void rebuild_fixture();
+  void rebuild_fixture() override;
   // Replaces the zone by one of the solid's current tint (none for white).
   void make_zone();
 

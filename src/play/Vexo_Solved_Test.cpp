@@ -13,9 +13,12 @@
 #include "platform/services.hpp"
 #include "play/MENU_mainbutton.hpp"
 #include "play/Vexo_Brick.hpp"
+#include "play/Vexo_MetalRing.hpp"
 #include "play/button_parent.hpp"
 #include "play/pause.hpp"
+#include "storage/solved_levels.hpp"
 #include "runtime/scene.hpp"
+#include "storage/store_client.hpp"
 
 #include "play/readable_text.hpp"
 
@@ -33,7 +36,7 @@ std::string level_name_of_room(std::string_view room_name) {
 
 void Vexo_Solved_Test::on_create() {
   image_alpha = 0.3;
-  set_timer(0, scene().room_speed());
+  set_timer(kCheckTimer, scene().room_speed());
   // At most one: an older one moves here and this one goes.
   bool others = false;
   scene().for_each<Vexo_Solved_Test>([&](Vexo_Solved_Test& other) {
@@ -49,7 +52,7 @@ void Vexo_Solved_Test::on_room_start() {
   Scene& s = scene();
   if (s.room() == 0) s.goto_next_room();
   my_time = my_time_needed;
-  set_timer(0, s.room_speed());
+  set_timer(kCheckTimer, s.room_speed());
   level_name = level_name_of_room(s.room_name());
   // The start-up room raises the pause flag without pausing the world; a level must not start
   // with its clicks refused. A world really paused (a menu opened in the previous room) stays so.
@@ -86,7 +89,7 @@ void Vexo_Solved_Test::on_key_release(int key) {
 
 void Vexo_Solved_Test::solved_check() {
   Scene& s = scene();
-  set_timer(0, s.room_speed());
+  set_timer(kCheckTimer, s.room_speed());
   if (!playing()) return;
   if (auto* chooser = s.first<o_button_LevelChoose>(); chooser && chooser->my_hide_nextlevel_button) return;
   bool pass = !level_name.empty();
@@ -94,19 +97,33 @@ void Vexo_Solved_Test::solved_check() {
     s.for_each<Vexo_Brick>([&](Vexo_Brick& b) {
       if (!b.in_order()) pass = false;
     });
+  const bool counting = my_time > 0;
   if (my_time > 0) my_time = pass ? my_time - 1 : 5;
   if (my_time < 0) my_time = 0;
-  if (my_time != 0 || s.exists<button_nextlevel>()) return;
+  if (my_time != 0) return;
   const TypeInfo* editor_button = TypeRegistry::find("WRAP_Test_StartStop");
   if (editor_button && s.first(*editor_button)) return;
+  // A built-in level is remembered for the level-select screen the moment its countdown ends.
+  if (counting) record_level_solved(s.services().files(), s.room_name());
+  if (s.exists<button_nextlevel>()) return;
   const double d = depth;
   s.create<button_nextlevel>(s.room_width() / 2.0, s.room_height() / 2.0,
                              [&](button_nextlevel& b) { b.depth = d; });
 }
 
 void Vexo_Solved_Test::on_timer(int timer) {
-  if (timer == 0) solved_check();
+  if (timer == kCheckTimer)
+    solved_check();
+  else if (timer == kResumeTimer)
+    resume_play();
 }
+
+void script_resume_play(Scene& scene) {
+  scene.for_each<Vexo_MetalRing>([](Vexo_MetalRing& ring) { ring.link_rings(); });
+  script_physics_pause_enable(scene, false);
+}
+
+void Vexo_Solved_Test::resume_play() { script_resume_play(scene()); }
 
 std::string Vexo_Solved_Test::display_text() const {
   if (my_running_in_modus == my_running_in_modus_ED) return "ED";
@@ -131,6 +148,8 @@ void Vexo_Solved_Test::on_end_draw() {
                            .valign = VAlign::middle});
   }
 }
+
+void Vexo_Solved_Test::on_http_reply(const HttpReply& reply) { script_store_reply(*this, reply); }
 
 void Vexo_Solved_Test::fields(FieldList<Vexo_Solved_Test>& f) {
   f.add("my_time_needed", &Vexo_Solved_Test::my_time_needed);
