@@ -41,7 +41,7 @@ void BM_LevelFrame(benchmark::State& state) {
   auto redrawn = redrawn_world(level->host.scene());
   const float dt = static_cast<float>(1 / PhysicsUnits::frames_per_second);
   auto bare_step = [dt](b2World& w) { w.Step(dt, PhysicsUnits::velocity_iterations, PhysicsUnits::position_iterations); };
-  settle(*exact, 0, [&] { bare_step(*exact); });
+  settle(*exact, 1, [&] { bare_step(*exact); });
   using clock = std::chrono::steady_clock;
   auto run = [](auto&& frame) {
     const auto t0 = clock::now();

@@ -1,7 +1,7 @@
 #pragma once
 // The bare baselines' worlds: an exact copy of a Box2D world (bodies in creation order with their
 // poses, velocities, damping, flags and fixtures with shapes, materials, filters; the joints the
-// adapter makes), and the counts that show whether two worlds do the same work.
+// adapter makes; every body awake, to be settled again), and the counts that show whether two worlds do the same work.
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -31,7 +31,7 @@ inline std::unique_ptr<b2World> clone_world(const b2World& from) {
     def.linearDamping = b->GetLinearDamping();
     def.angularDamping = b->GetAngularDamping();
     def.allowSleep = b->IsSleepingAllowed();
-    def.awake = b->IsAwake();
+    def.awake = true;  // a contact's state cannot be copied: the copy finds its contacts awake
     def.fixedRotation = b->IsFixedRotation();
     def.bullet = b->IsBullet();
     def.enabled = b->IsEnabled();
@@ -56,7 +56,6 @@ inline std::unique_ptr<b2World> clone_world(const b2World& from) {
     b2MassData mass;
     b->GetMassData(&mass);
     if (def.type == b2_dynamicBody) copy->SetMassData(&mass);
-    copy->SetAwake(b->IsAwake());
   }
   std::vector<const b2Joint*> joints;
   for (const b2Joint* j = from.GetJointList(); j; j = j->GetNext()) joints.push_back(j);
