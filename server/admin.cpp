@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/codec.hpp"
+#include "request.hpp"
 
 namespace vexo::store {
 
@@ -19,6 +20,13 @@ std::string utc_time(std::int64_t ms) {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
   return text;
+}
+
+// Only printable ASCII of a name that may be anything.
+std::string loggable(std::string_view text) {
+  std::string out;
+  for (const char c : text.substr(0, 80)) out += c >= 0x20 && c < 0x7f ? c : '?';
+  return out;
 }
 
 bool write_whole(const std::filesystem::path& path, const std::string& text) {
@@ -73,12 +81,19 @@ int export_levels(LevelStorage& storage, const std::string& dir, std::FILE* out,
   std::string text;
   const std::string e = storage.for_each_latest([&](const LevelKey& key, std::int64_t, std::string_view payload) {
     fs::path path = dir;
+    // Checked on the way in already; checked again so that no database can name a file elsewhere.
+    int slot = 0;
+    if (key.shelf == Shelf::slot ? !parse_slot(key.id, slot) : !valid_level_name(key.id)) {
+      std::fprintf(err, "vexo-store: a stored level has the invalid name \"%s\"; not exported\n",
+                   loggable(key.id).c_str());
+      ++failed;
+      return true;
+    }
     if (key.shelf == Shelf::slot) {
       char name[16];
-      std::snprintf(name, sizeof name, "slot-%03d.txt", std::stoi(key.id));
+      std::snprintf(name, sizeof name, "slot-%03d.txt", slot);
       path /= name;
     } else {
-      // Level names are checked on the way in to be plain file names.
       path /= "named";
       fs::create_directories(path, ec);
       path /= key.id;

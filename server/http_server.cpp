@@ -1,5 +1,6 @@
 #include "http_server.hpp"
 
+#include <charconv>
 #include <chrono>
 #include <optional>
 
@@ -15,6 +16,7 @@ struct Trace {
   std::optional<Clock::time_point> start;
   std::string level;
   std::string error;
+  std::size_t body_size = 0;
 };
 thread_local Trace trace;
 
@@ -41,44 +43,92 @@ std::string loggable_path(std::string_view target) {
 
 }  // namespace
 
-void configure_http(httplib::Server& server, std::size_t max_body) {
+void configure_http(httplib::Server& server, std::size_t max_body, int& listen_socket) {
+  // httplib's default adds SO_REUSEPORT, which would let a second store share a port in use.
+  server.set_socket_options([&listen_socket](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listen_socket = sock;
+  });
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  // Headers and body leave in separate writes; without this a client's delayed ACK holds up
+  // every reply by tens of milliseconds.
+  server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(100);
   server.set_payload_max_length(max_body);
 }
 
 StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log)
     : storage_(storage), rules_(std::move(rules)), log_(log) {
-  configure_http(http_, max_body_for(rules_.max_payload));
+  configure_http(http_, max_body_for(rules_.max_payload), listen_socket_);
   http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     trace.start = Clock::now();
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  const auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+  const auto respond = [this](const httplib::Request& req, std::string_view body, httplib::Response& res) {
     const std::string content_type = req.get_header_value("Content-Type");
-    const RequestView view{req.method, req.target, content_type, req.body};
+    const RequestView view{req.method, req.target, content_type, body};
     Reply reply = serve(view, rules_, storage_);
     res.status = reply.status;
     if (reply.revision > 0) res.set_header("X-Vexo-Revision", std::to_string(reply.revision));
     res.set_content(std::move(reply.body), "text/plain");
     trace.level = std::move(reply.level);
     trace.error = std::move(reply.error);
+    trace.body_size = body.size();
   };
-  // Every method and path reaches the handler, which answers 404 and 405 itself.
+  // Bodies are read here rather than by httplib, which would refuse form bodies over 8 KiB.
+  const auto with_body = [this, respond](const httplib::Request& req, httplib::Response& res,
+                                         const httplib::ContentReader& read) {
+    const std::size_t max_body = max_body_for(rules_.max_payload);
+    std::string body;
+    const bool complete = read([&](const char* data, std::size_t size) {
+      if (size > max_body - body.size()) {
+        body.resize(max_body + 1);  // stands for "too large" without keeping the rest
+        return false;
+      }
+      body.append(data, size);
+      return true;
+    });
+    if (complete) {
+      respond(req, body, res);
+      return;
+    }
+    // httplib itself stops at a declared length over the cap, before passing on any byte.
+    std::uint64_t declared = 0;
+    const std::string length = req.get_header_value("Content-Length");
+    std::from_chars(length.data(), length.data() + length.size(), declared);
+    res.status = body.size() > max_body || declared > max_body ? 413 : 400;
+    res.set_content("", "text/plain");
+    trace.body_size = body.size();
+  };
+  const auto without_body = [respond](const httplib::Request& req, httplib::Response& res) {
+    respond(req, req.body, res);
+  };
+  // Every method and path reaches the handling, which answers 404 and 405 itself.
   constexpr const char* kAny = ".*";
-  http_.Get(kAny, handle);
-  http_.Post(kAny, handle);
-  http_.Put(kAny, handle);
-  http_.Patch(kAny, handle);
-  http_.Delete(kAny, handle);
-  http_.Options(kAny, handle);
+  // Requests with a body go to the first kind of handler, those without to the second.
+  http_.Post(kAny, with_body);
+  http_.Put(kAny, with_body);
+  http_.Patch(kAny, with_body);
+  http_.Delete(kAny, with_body);
+  http_.Post(kAny, without_body);
+  http_.Put(kAny, without_body);
+  http_.Patch(kAny, without_body);
+  http_.Delete(kAny, without_body);
+  http_.Get(kAny, without_body);
+  http_.Options(kAny, without_body);
   http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_line(req, res); });
 }
 
-int StoreServer::bind(const std::string& address, int port) {
-  if (port == 0) return http_.bind_to_any_port(address);
-  return http_.bind_to_port(address, port) ? port : -1;
+int bind_http(httplib::Server& server, const std::string& address, int port, const int& listen_socket) {
+  const int bound = port == 0 ? server.bind_to_any_port(address) : server.bind_to_port(address, port) ? port : -1;
+  // httplib listens with a backlog of 5: a crowd of clients connecting at once would see
+  // dropped handshakes and reset connections. Listening again only enlarges the queue.
+  if (bound > 0 && listen_socket >= 0) ::listen(listen_socket, 1024);
+  return bound;
 }
+
+int StoreServer::bind(const std::string& address, int port) { return bind_http(http_, address, port, listen_socket_); }
 
 bool StoreServer::run() { return http_.listen_after_bind(); }
 
@@ -91,7 +141,7 @@ void StoreServer::log_line(const httplib::Request& req, const httplib::Response&
   const bool named = req.target.rfind(kNamedPath, 0) == 0;
   std::string line = (req.method.empty() ? std::string("-") : loggable_path(req.method)) + " " +
                      loggable_path(req.target) + (named ? " name=" : " slot=") + (t.level.empty() ? "-" : t.level) +
-                     " status=" + std::to_string(res.status) + " bytes=" + std::to_string(req.body.size()) + "/" +
+                     " status=" + std::to_string(res.status) + " bytes=" + std::to_string(t.body_size) + "/" +
                      std::to_string(res.body.size());
   char timing[32];
   std::snprintf(timing, sizeof timing, " ms=%.2f", ms);

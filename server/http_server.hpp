@@ -15,9 +15,12 @@ namespace vexo::store {
 // enough for a room full of clients at once.
 inline constexpr std::size_t kServerThreads = 64;
 
-// The thread pool, timeouts and size limits the store runs with; the load benchmark gives its
-// bare baseline server the same.
-void configure_http(httplib::Server& server, std::size_t max_body);
+// The thread pool, socket options and size limits the store runs with; the load benchmark
+// gives its bare baseline server the same. The listening socket is kept in `listen_socket`.
+void configure_http(httplib::Server& server, std::size_t max_body, int& listen_socket);
+// Binds (port 0 picks a free port) with room for many connections arriving at once; the bound
+// port, or -1.
+int bind_http(httplib::Server& server, const std::string& address, int port, const int& listen_socket);
 
 class StoreServer {
  public:
@@ -38,6 +41,7 @@ class StoreServer {
   RequestRules rules_;
   std::FILE* log_;
   std::mutex log_mutex_;
+  int listen_socket_ = -1;
   httplib::Server http_;
 };
 

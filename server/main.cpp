@@ -1,7 +1,10 @@
 // vexo-store: the level store server and its administration commands.
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,16 +49,21 @@ int serve(LevelStorage& storage, const Options& o) {
   std::printf("listening on %s%s%s:%d\n", v6 ? "[" : "", o.listen.c_str(), v6 ? "]" : "", port);
   std::fflush(stdout);
 
-  bool failed = false;
+  std::atomic<bool> failed{false}, done{false};
   std::thread http([&] {
     if (!server.run()) {
       failed = true;
       kill(getpid(), SIGTERM);  // wakes the sigwait below
     }
+    done = true;
   });
   int sig = 0;
   sigwait(&stop_signals, &sig);
-  server.stop();
+  // A signal right after start may come before the server loop runs, when stopping does nothing.
+  while (!done) {
+    server.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   http.join();
   if (failed) {
     std::fprintf(stderr, "vexo-store: the server stopped unexpectedly\n");
@@ -85,7 +93,7 @@ int main(int argc, char** argv) {
     if (std::filesystem::create_directories(folder, ec))
       std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
   }
-  auto storage = SqliteStorage::open(o.db, error);
+  auto storage = SqliteStorage::open(o.db, error, o.sync);
   if (!storage) {
     std::fprintf(stderr, "vexo-store: %s: %s\n", o.db.c_str(), error.c_str());
     return 1;

@@ -31,6 +31,9 @@ std::string usage_text() {
          "  --max-payload BYTES  largest level payload accepted (default " + std::to_string(kDefaultMaxPayload) + ")\n"
          "  --db PATH            database file (default $XDG_DATA_HOME/vexo/store.sqlite,\n"
          "                       or ~/.local/share/vexo/store.sqlite)\n"
+         "  --sync full|normal   acknowledge a save once it is on disk (full, the default) or once\n"
+         "                       the system has it (normal: survives a crash of the server, not a\n"
+         "                       power loss; much faster on slow disks)\n"
          "\n"
          "Administration (on the same database, also while a server runs):\n"
          "  --history LEVEL      list the revisions of a level with time and size\n"
@@ -112,6 +115,13 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       }
       o.db = v;
       o.db_given = true;
+    } else if (arg == "--sync") {
+      if (!value(v)) return false;
+      if (v != "full" && v != "normal") {
+        error = "--sync needs full or normal";
+        return false;
+      }
+      o.sync = v == "full" ? Sync::full : Sync::normal;
     } else if (arg == "--secret") {
       if (!value(v)) return false;
       o.rules.secret = v;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "request.hpp"
+#include "sqlite_storage.hpp"
 #include "storage.hpp"
 
 namespace vexo::store {
@@ -16,6 +17,7 @@ struct Options {
   int port = VEXO_STORE_PORT_DEFAULT;
   std::string db;  // the default path when not given
   bool db_given = false;
+  Sync sync = Sync::full;
   RequestRules rules{VEXO_STORE_SECRET_DEFAULT, kDefaultMaxPayload};
   bool default_secret = true;
   LevelKey level;        // of --history and --restore

@@ -97,7 +97,7 @@ struct SqliteStorage::Connection {
   std::string error(const char* what) const { return std::string(what) + ": " + sqlite3_errmsg(db); }
 
   // Opens the file and prepares every statement; "" on success.
-  std::string open(const std::string& path) {
+  std::string open(const std::string& path, Sync sync) {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
       return db ? error("cannot open the database") : "cannot open the database: out of memory";
@@ -105,7 +105,8 @@ struct SqliteStorage::Connection {
     sqlite3_extended_result_codes(db, 1);
     // Another process (an admin command beside the running server) may hold the write lock briefly.
     sqlite3_busy_timeout(db, 10000);
-    if (sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    const char* pragma = sync == Sync::full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
+    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
       return error("cannot set up the database");
     return "";
   }
@@ -121,10 +122,10 @@ struct SqliteStorage::Connection {
   }
 };
 
-std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std::string& error) {
-  std::unique_ptr<SqliteStorage> storage(new SqliteStorage(path));
+std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std::string& error, Sync sync) {
+  std::unique_ptr<SqliteStorage> storage(new SqliteStorage(path, sync));
   auto c = std::make_unique<Connection>();
-  error = c->open(path);
+  error = c->open(path, sync);
   if (!error.empty()) return nullptr;
 
   // The journal mode is a property of the file; asking for it reports what the file has.
@@ -167,7 +168,7 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
   return storage;
 }
 
-SqliteStorage::SqliteStorage(std::string path) : path_(std::move(path)) {}
+SqliteStorage::SqliteStorage(std::string path, Sync sync) : path_(std::move(path)), sync_(sync) {}
 SqliteStorage::~SqliteStorage() = default;
 
 std::unique_ptr<SqliteStorage::Connection> SqliteStorage::take_reader(std::string& error) {
@@ -180,7 +181,7 @@ std::unique_ptr<SqliteStorage::Connection> SqliteStorage::take_reader(std::strin
     }
   }
   auto c = std::make_unique<Connection>();
-  error = c->open(path_);
+  error = c->open(path_, sync_);
   if (error.empty()) error = c->prepare();
   return error.empty() ? std::move(c) : nullptr;
 }

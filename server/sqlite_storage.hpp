@@ -1,6 +1,5 @@
 #pragma once
-// The level store in one SQLite file: WAL journal, every commit synced before a save is
-// acknowledged, prepared statements only.
+// The level store in one SQLite file: WAL journal, prepared statements only.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,10 +9,15 @@
 
 namespace vexo::store {
 
+// When a save is acknowledged: `full` after its commit reached the disk (survives a power
+// loss), `normal` after it reached the operating system (survives the server's crash, not the
+// machine's; many times faster where syncs are slow).
+enum class Sync { full, normal };
+
 class SqliteStorage final : public LevelStorage {
  public:
   // Opens (creating when missing) the database at `path`; nullptr with `error` set when it cannot.
-  static std::unique_ptr<SqliteStorage> open(const std::string& path, std::string& error);
+  static std::unique_ptr<SqliteStorage> open(const std::string& path, std::string& error, Sync sync = Sync::full);
   ~SqliteStorage() override;
 
   std::string latest(const LevelKey& key, std::optional<std::string>& payload) override;
@@ -29,7 +33,7 @@ class SqliteStorage final : public LevelStorage {
  private:
   struct Connection;
 
-  explicit SqliteStorage(std::string path);
+  SqliteStorage(std::string path, Sync sync);
 
   // Readers share a pool of connections, one per thread in use; writes go through one
   // connection in turn, so saves queue here instead of spinning on SQLite's busy lock.
@@ -37,6 +41,7 @@ class SqliteStorage final : public LevelStorage {
   void give_back(std::unique_ptr<Connection> c);
 
   std::string path_;
+  Sync sync_;
   std::mutex writer_mutex_;
   std::unique_ptr<Connection> writer_;
   std::mutex pool_mutex_;

@@ -1045,6 +1045,103 @@ def contained_token():
     return svg(32, 32, body, defs)
 
 
+# ---------------------------------------------------------------- widgets
+
+def pill(w, h, gid, face=(WHITE, N2), rim=(WHITE, N2, N5)):
+    """A bevelled pill: shaded rim, soft face, a glint along the top."""
+    r = h / 2
+    defs = (lin(gid + "o", [(0, rim[0]), (0.45, rim[1]), (1, rim[2])], 0, 0, 0.3, 1)
+            + lin(gid + "f", [(0, face[0]), (1, face[1])])
+            + lin(gid + "g", [(0, WHITE, 0.9), (1, WHITE, 0)]))
+    body = (f'<rect x="2" y="3.5" width="{w-3}" height="{h-4}" rx="{r-2}" fill="#000000" opacity="0.18"/>'
+            f'<rect x="1" y="1" width="{w-3}" height="{h-4}" rx="{r-2}" fill="url(#{gid}o)" stroke="{EDGE}"/>'
+            f'<rect x="5" y="5" width="{w-11}" height="{h-12}" rx="{r-6}" fill="url(#{gid}f)"/>'
+            f'<rect x="{f(r)}" y="6" width="{f(w-2*r-2)}" height="{f((h-12)*0.42)}" rx="{f((h-12)*0.21)}" fill="url(#{gid}g)"/>')
+    return defs, body
+
+
+def o_button():
+    defs, body = pill(128, 48, "ob")
+    return svg(128, 48, body, defs)
+
+
+def text_sprite_frame():
+    # Stands in for the text until its image is made (and is hidden meanwhile).
+    body = (f'<rect x="1" y="1" width="126" height="30" rx="6" fill="#ffffff" opacity="0.35" stroke="{N5}" stroke-dasharray="4 3"/>'
+            f'<path d="M22 22L28 9H31L37 22M25 17H34M44 13Q52 10 52 16V22M52 18Q44 16 44 20Q44 23 49 22" fill="none" stroke="{SLATE}" stroke-width="2" stroke-linecap="round"/>')
+    return svg(128, 32, body)
+
+
+def slider_track():
+    defs = (lin("stg", [(0, N5), (0.5, N3), (1, WHITE)])
+            + lin("stf", [(0, "#ffffff", 0.0), (1, "#ffffff", 0.9)], 0, 0, 1, 0))
+    body = (f'<rect x="1" y="4" width="254" height="16" rx="8" fill="url(#stg)" stroke="{EDGE}"/>'
+            f'<rect x="5" y="8" width="246" height="8" rx="4" fill="{INK}" opacity="0.55"/>'
+            '<rect x="5" y="8" width="246" height="8" rx="4" fill="url(#stf)" opacity="0.5"/>')
+    for i in range(9):
+        x = 12 + i * 29
+        body += f'<rect x="{x}" y="17.5" width="1.2" height="{4 if i % 4 == 0 else 2.5}" fill="{N5}"/>'
+    return svg(256, 24, body, defs)
+
+
+def slider_ring():
+    defs = (lin("srg", [(0, N5), (0.5, N3), (1, WHITE)], 0, 0, 1, 1)
+            + lin("sri", [(0, WHITE), (1, N5)], 0, 0, 1, 1))
+    ring = "M64 3a61 61 0 1 0 0.01 0ZM64 15a49 49 0 1 1-0.01 0Z"
+    body = (f'<path d="{ring}" fill="url(#srg)" fill-rule="evenodd" stroke="{EDGE}"/>'
+            f'<circle cx="64" cy="64" r="55" fill="none" stroke="{INK}" stroke-width="6" opacity="0.5"/>'
+            '<circle cx="64" cy="64" r="48.5" fill="none" stroke="url(#sri)" stroke-width="1" opacity="0.8"/>')
+    for ang in range(0, 360, 30):
+        a = math.radians(ang)
+        x1, y1 = 64 + 44 * math.cos(a), 64 - 44 * math.sin(a)
+        x2, y2 = 64 + (38 if ang % 90 == 0 else 41) * math.cos(a), 64 - (38 if ang % 90 == 0 else 41) * math.sin(a)
+        body += f'<path d="M{f(x1)} {f(y1)}L{f(x2)} {f(y2)}" stroke="{N5}" stroke-width="1.4" stroke-linecap="round"/>'
+    return svg(128, 128, body, defs)
+
+
+def slider_knob():
+    defs, body = ball(32, "sk", 3)
+    body += (f'<circle cx="16" cy="16" r="6" fill="none" stroke="{N4}" stroke-width="1.2"/>'
+             '<ellipse cx="12" cy="9.5" rx="5" ry="2.8" fill="#ffffff" opacity="0.9" transform="rotate(-25 12 9.5)"/>')
+    return svg(32, 32, body, defs)
+
+
+def level_choose_editor():
+    # a cloud: the levels of the online store
+    cloud = "M15 31.5Q10 31.5 10 27Q10 22.6 14.6 22.4Q15.4 16.5 21.5 16.5Q26.2 16.5 28 20.6Q29.4 19.6 31.2 19.8Q35.5 20.2 35.6 24.6Q38.5 25.4 38.5 28.2Q38.5 31.5 34.5 31.5Z"
+    defs, body = round_button(48, "le", icon_style(cloud, 'stroke-linejoin="round"'))
+    body += stroke_icon("M24 24V30M21 27.5L24 30.5L27 27.5", 1.6).replace(SLATE, WHITE, 1)
+    return svg(48, 48, body, defs)
+
+
+def level_tile():
+    defs = (lin("lto", [(0, WHITE), (0.4, "#dfe7f1"), (1, "#7f8fa3")], 0, 0.1, 0.3, 1)
+            + lin("ltf", [(0, "#6f86a6"), (1, "#3f5573")])
+            + lin("ltg", [(0, WHITE, 0.55), (1, WHITE, 0)]))
+    body = ('<rect x="2.5" y="4" width="156" height="91" rx="14" fill="#000000" opacity="0.22"/>'
+            f'<rect x="1" y="1" width="156" height="91" rx="14" fill="url(#lto)" stroke="{INK}" stroke-width="1.2"/>'
+            '<rect x="6" y="6" width="146" height="81" rx="10" fill="url(#ltf)"/>'
+            '<rect x="6" y="6" width="146" height="81" rx="10" fill="none" stroke="#9fb2cc" stroke-width="1" opacity="0.8"/>'
+            '<rect x="10" y="8" width="138" height="26" rx="9" fill="url(#ltg)"/>')
+    return svg(160, 96, body, defs)
+
+
+def solved_mark():
+    defs = (rad("smf", [(0, "#b9f2b4"), (0.6, "#3fb54a"), (1, "#1f7a2c")], 0.4, 0.35, 0.7)
+            + lin("smg", [(0, WHITE, 0.85), (1, WHITE, 0)]))
+    body = ('<circle cx="16.6" cy="17.2" r="14.5" fill="#000000" opacity="0.25"/>'
+            f'<circle cx="16" cy="16" r="14.5" fill="url(#smf)" stroke="{INK}" stroke-width="1.2"/>'
+            '<ellipse cx="16" cy="9" rx="9" ry="4.5" fill="url(#smg)"/>'
+            '<path d="M9 16.5L14 21.5L23.5 10.5" fill="none" stroke="#0d3d16" stroke-width="5" stroke-linecap="round" stroke-linejoin="round" opacity="0.35" transform="translate(0 1)"/>'
+            '<path d="M9 16.5L14 21.5L23.5 10.5" fill="none" stroke="#ffffff" stroke-width="3.6" stroke-linecap="round" stroke-linejoin="round"/>')
+    return svg(32, 32, body, defs)
+
+
+def levels_button():
+    defs, body = pill(200, 56, "lb", face=("#7d93b3", "#455b7a"), rim=(WHITE, "#c9d3e0", "#5d6b80"))
+    return svg(200, 56, body, defs)
+
+
 # ---------------------------------------------------------------- touch controls
 
 def touch_base(size, gid):
@@ -1281,6 +1378,17 @@ def main():
     write("spr_pac_yam", 323, 24, 24, 12, 12, yam())
     write("spr_Pac_Ghost", 324, 32, 32, 16, 16, ghost())
     write("spr_o_button_LevelChoose_Pacman", 325, 48, 48, 24, 24, level_choose_chase())
+
+    # widgets
+    write("spr_o_button", 340, 128, 48, 64, 24, o_button())
+    write("spr_TEXT_sprite_from_text", 341, 128, 32, 64, 16, text_sprite_frame())
+    write("spr_TM_slider", 342, 256, 24, 128, 12, slider_track())
+    write("spr_TM_slider_circular", 343, 128, 128, 64, 64, slider_ring())
+    write("spr_TM_slider_grab", 344, 32, 32, 16, 16, slider_knob())
+    write("spr_o_button_LevelChoose_Editor", 345, 48, 48, 24, 24, level_choose_editor())
+    write("spr_o_level_tile", 346, 160, 96, 80, 48, level_tile())
+    write("spr_o_level_solved_mark", 347, 32, 32, 16, 16, solved_mark())
+    write("spr_o_button_levels", 348, 200, 56, 100, 28, levels_button())
 
     with open(os.path.join(OUT, "manifest.txt"), "w") as m:
         m.write("# name number width height xorigin yorigin frames\n")

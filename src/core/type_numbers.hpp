@@ -130,4 +130,18 @@ inline constexpr int pac_yam = 1711;
 inline constexpr int Pac_Ghost = 1712;
 inline constexpr int o_button_LevelChoose_Pacman = 1713;
 
+// Widgets: proportional buttons, text images, sliders, level choosers and the level select.
+inline constexpr int o_button = 1800;
+inline constexpr int o_text_image_parent = 1801;
+inline constexpr int o_text2spr = 1802;
+inline constexpr int TEXT_sprite_from_text = 1803;
+inline constexpr int TM_slider_parent = 1810;
+inline constexpr int TM_slider = 1811;
+inline constexpr int TM_slider_circular = 1812;
+inline constexpr int EDIT_slider = 1813;
+inline constexpr int TM_slider_grab = 1814;
+inline constexpr int o_button_LevelChoose_Editor = 1820;
+inline constexpr int o_level_grid = 1821;
+inline constexpr int o_level_solved_mark = 1822;
+
 }  // namespace vexo::type_number

@@ -153,6 +153,13 @@ void SdlRenderer::init_resources() {
 
 void SdlRenderer::set_catalog(SpriteCatalog* catalog) { Renderer::set_catalog(catalog); }
 
+std::size_t SdlRenderer::texture_count() const {
+  std::size_t n = text_lru_.size() + (dot_ ? 1 : 0);
+  for (const auto& [number, img] : images_)
+    for (const SDL_Texture* t : img.frames) n += t != nullptr;
+  return n;
+}
+
 void SdlRenderer::set_text_cache_limits(std::size_t entries, std::size_t bytes) {
   text_max_entries_ = std::max<std::size_t>(entries, 1);
   text_max_bytes_ = bytes;

@@ -55,6 +55,8 @@ class SdlRenderer final : public Renderer {
   // Texts rendered into textures so far (cache misses).
   std::size_t text_renders() const { return text_renders_; }
   std::size_t loaded_images() const { return images_.size(); }
+  // Every texture the renderer holds now: image frames, made images, cached texts, its own.
+  std::size_t texture_count() const;
   const ParticleSystem& particles() const { return particles_; }
   // Caps of the text cache: entries and texture bytes; the least recently drawn go first.
   void set_text_cache_limits(std::size_t entries, std::size_t bytes);

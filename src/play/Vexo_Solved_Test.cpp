@@ -16,6 +16,7 @@
 #include "play/menu.hpp"
 #include "platform/input.hpp"
 #include "play/pause.hpp"
+#include "storage/solved_levels.hpp"
 
 #include "ui/readable_text.hpp"
 
@@ -94,11 +95,15 @@ void Vexo_Solved_Test::solved_check() {
     s.for_each<Vexo_Brick>([&](Vexo_Brick& b) {
       if (!b.in_order()) pass = false;
     });
+  const bool counting = my_time > 0;
   if (my_time > 0) my_time = pass ? my_time - 1 : 5;
   if (my_time < 0) my_time = 0;
-  if (my_time != 0 || s.exists<button_nextlevel>()) return;
+  if (my_time != 0) return;
   const TypeInfo* editor_button = TypeRegistry::find("WRAP_Test_StartStop");
   if (editor_button && s.first(*editor_button)) return;
+  // A built-in level is remembered for the level-select screen the moment its countdown ends.
+  if (counting) record_level_solved(s.services().files(), s.room_name());
+  if (s.exists<button_nextlevel>()) return;
   const double d = depth;
   s.create<button_nextlevel>(s.room_width() / 2.0, s.room_height() / 2.0,
                              [&](button_nextlevel& b) { b.depth = d; });

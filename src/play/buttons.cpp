@@ -111,7 +111,7 @@ void o_button_Home::on_create() { depth -= kInFront; }
 void o_button_Home::button_action() { scene().goto_room(1); }
 
 void o_button_LevelChoose::on_create() {
-  my_text = "+";
+  my_text.assign(1, '+');  // (assigning the literal trips a false -Wrestrict in GCC 12)
   my_hide_nextlevel_button = false;
 }
 

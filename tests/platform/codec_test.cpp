@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vexo {
 namespace {
@@ -117,6 +119,67 @@ TEST(Zlib, BombStopsAtTheCap) {
   std::string out;
   EXPECT_FALSE(zlib_inflate(bomb, out, std::size_t{1} << 20));
   EXPECT_TRUE(out.empty());
+}
+
+TEST(ConstantTimeEqual, ComparesWholeTexts) {
+  EXPECT_TRUE(constant_time_equal("", ""));
+  EXPECT_TRUE(constant_time_equal("d41d8cd98f00b204e9800998ecf8427e", "d41d8cd98f00b204e9800998ecf8427e"));
+  EXPECT_FALSE(constant_time_equal("d41d8cd98f00b204e9800998ecf8427e", "d41d8cd98f00b204e9800998ecf8427f"));
+  EXPECT_FALSE(constant_time_equal("abc", "abcd"));
+  EXPECT_FALSE(constant_time_equal("", "a"));
+  EXPECT_FALSE(constant_time_equal(std::string("a\0b", 3), std::string("a\0c", 3)));
+}
+
+TEST(FormDecode, FieldsInOrderWithEscapes) {
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+  const std::pair<const char*, Fields> cases[] = {
+      {"", {}},
+      {"&dat=load", {{"dat", "load"}}},
+      {"fileno=12&check=load", {{"fileno", "12"}, {"check", "load"}}},
+      {"&&a=1&&", {{"a", "1"}}},
+      {"a=&b", {{"a", ""}, {"b", ""}}},
+      {"a=x=y", {{"a", "x=y"}}},
+      {"a+b=c+d%2B%2b%41%00", {{"a b", std::string("c d++A\0", 7)}}},
+      {"%66ileno=%32", {{"fileno", "2"}}},
+      {"dat=-_AZaz09", {{"dat", "-_AZaz09"}}},
+      {"a=1&a=2", {{"a", "1"}, {"a", "2"}}},
+  };
+  for (const auto& [text, want] : cases) {
+    Fields got{{"stale", "x"}};
+    EXPECT_TRUE(form_decode(text, got)) << text;
+    EXPECT_EQ(got, want) << text;
+  }
+  for (const char* bad : {"a=%", "a=%4", "a=%4g", "%zz=1", "a=1&b=%", "a=%%41"}) {
+    Fields got{{"stale", "x"}};
+    EXPECT_FALSE(form_decode(bad, got)) << bad;
+    EXPECT_TRUE(got.empty()) << bad;
+  }
+}
+
+TEST(StorePayload, EncodingSignatureAndDecodingBack) {
+  const std::string level = "S2TXT_object_type=12\r\nx=5\r\ntxt=\xc3\xa4?>\r\n";
+  const std::string payload = store_payload(level);
+  EXPECT_EQ(payload.find_first_of("+/="), std::string::npos);
+  EXPECT_EQ(store_signature("", "secret"), md5_hex("secret"));  // the empty editor's save
+  EXPECT_EQ(store_signature(payload, "k"), md5_hex(payload + "k"));
+
+  std::string text;
+  EXPECT_EQ(store_payload_text(payload, text, 1 << 20), StorePayloadText::level_text);
+  EXPECT_EQ(text, level);
+  EXPECT_EQ(store_payload_text(base64_encode(level, false, true), text, 1 << 20), StorePayloadText::level_text);
+  EXPECT_EQ(text, level);
+
+  const std::string packed = store_payload(zlib_deflate(level));
+  EXPECT_EQ(store_payload_text(packed, text, 1 << 20), StorePayloadText::inflated);
+  EXPECT_EQ(text, level);
+  EXPECT_EQ(store_payload_text(packed, text, level.size() - 1), StorePayloadText::not_inflated);
+  EXPECT_EQ(text, zlib_deflate(level));  // kept as decoded
+
+  EXPECT_EQ(store_payload_text("", text, 100), StorePayloadText::not_inflated);
+  EXPECT_EQ(text, "");
+  text = "stale";
+  EXPECT_EQ(store_payload_text("not base64!", text, 100), StorePayloadText::not_base64);
+  EXPECT_EQ(text, "");
 }
 
 }  // namespace

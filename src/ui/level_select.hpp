@@ -1,0 +1,35 @@
+#pragma once
+// The level-select screen. The grid entity lays out one level chooser per level of the room
+// order (a room with a level name), each showing the level's number and name as text images
+// and a mark when the level was solved before. A chooser's text is the level's room name, so
+// a click leads to that room.
+#include <string>
+
+#include "runtime/entity.hpp"
+
+namespace vexo {
+
+class o_level_grid : public Entity {
+  VEXO_ENTITY(o_level_grid, Entity)
+ public:
+  // The area the grid fills, centred on the grid's position, and the columns (0: as square
+  // a grid as the count allows).
+  double my_width = 720, my_height = 440;
+  int my_columns = 0;
+  int my_level_count = 0;  // choosers made
+
+  void on_create();
+  void on_draw() override {}
+
+  static void fields(FieldList<o_level_grid>& f);
+
+ private:
+  void add_label(const std::string& text, double cx, double cy, double max_width, double line_height, double depth);
+};
+
+// The mark on a solved level's chooser.
+class o_level_solved_mark : public Entity {
+  VEXO_ENTITY(o_level_solved_mark, Entity)
+};
+
+}  // namespace vexo

@@ -1,0 +1,43 @@
+#include "ui/o_button.hpp"
+
+#include "core/type_numbers.hpp"
+#include "runtime/scene.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(o_button, type_number::o_button, "o_button", "spr_o_button")
+
+void o_button::on_create() {
+  const Scene& s = scene();
+  init_rw = s.room_width();
+  init_rh = s.room_height();
+  // A room without size has no proportions to keep; the fractions stay 0 then.
+  init_pcx = init_rw > 0 ? x / init_rw : 0;
+  init_pcy = init_rh > 0 ? y / init_rh : 0;
+  init_xscale = image_xscale;
+  init_yscale = image_yscale;
+}
+
+void o_button::on_room_start() {
+  const double w = scene().room_width(), h = scene().room_height();
+  x = init_pcx * w;
+  y = init_pcy * h;
+  if (init_rw > 0) image_xscale = w / init_rw * init_xscale;
+  if (init_rh > 0) image_yscale = h / init_rh * init_yscale;
+}
+
+void o_button::on_timer(int timer) {
+  if (timer == 1) scene().deactivate(*this);
+  if (timer == 0) scene().activate(id());
+}
+
+void o_button::fields(FieldList<o_button>& f) {
+  f.add("init_pcx", &o_button::init_pcx);
+  f.add("init_pcy", &o_button::init_pcy);
+  f.add("init_rw", &o_button::init_rw);
+  f.add("init_rh", &o_button::init_rh);
+  f.add("init_xscale", &o_button::init_xscale);
+  f.add("init_yscale", &o_button::init_yscale);
+}
+
+}  // namespace vexo

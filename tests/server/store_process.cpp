@@ -1,0 +1,123 @@
+#include "store_process.hpp"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+
+#include "support/harness.hpp"
+
+extern char** environ;
+
+namespace vexo::test {
+
+namespace {
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string next_scratch(const char* what) {
+  static std::atomic<int> n{0};
+  return scratch_path(std::string("store_") + what + std::to_string(n++));
+}
+
+// Starts the program with stdout to `out_fd` (or a file when -1) and stderr to `err_path`.
+int spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int out_fd,
+          const std::string& out_path, const std::string& err_path) {
+  std::vector<std::string> argv_s{VEXO_STORE_BINARY};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_s;
+  for (char** e = environ; *e; ++e) env_s.emplace_back(*e);
+  env_s.insert(env_s.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (auto& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
+  else posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+int wait_status(int pid) {
+  int st = 0;
+  if (waitpid(pid, &st, 0) != pid) return -1;
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+}  // namespace
+
+CommandRun run_store_command(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  const std::string out = next_scratch("out"), err = next_scratch("err");
+  CommandRun r;
+  const int pid = spawn(args, env, -1, out, err);
+  if (pid < 0) return r;
+  r.status = wait_status(pid);
+  r.out = read_whole(out);
+  r.err = read_whole(err);
+  return r;
+}
+
+StoreProcess::~StoreProcess() {
+  if (pid_ > 0) stop(SIGKILL);
+}
+
+bool StoreProcess::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  err_path_ = next_scratch("log");
+  std::vector<std::string> all = args;
+  if (std::find(all.begin(), all.end(), "--port") == all.end()) all.insert(all.end(), {"--port", "0"});
+  pid_ = spawn(all, env, fds[1], "", err_path_);
+  close(fds[1]);
+  if (pid_ < 0) {
+    close(fds[0]);
+    return false;
+  }
+  // The first line, within a generous time.
+  first_line_.clear();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  char c;
+  while (std::chrono::steady_clock::now() < give_up) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+    first_line_ += c;
+  }
+  close(fds[0]);  // later output would block the server only if it wrote a lot; it writes nothing more
+  const std::size_t colon = first_line_.rfind(':');
+  if (first_line_.rfind("listening on ", 0) != 0 || colon == std::string::npos) return false;
+  port_ = std::stoi(first_line_.substr(colon + 1));
+  return port_ > 0;
+}
+
+int StoreProcess::stop(int signal_number) {
+  if (pid_ <= 0) return -1;
+  kill(pid_, signal_number);
+  const int status = wait_status(pid_);
+  pid_ = -1;
+  return status;
+}
+
+std::string StoreProcess::log() const { return read_whole(err_path_); }
+
+}  // namespace vexo::test

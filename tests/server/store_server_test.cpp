@@ -1,0 +1,288 @@
+// A real vexo-store on a loopback port, spoken to over HTTP as the game speaks to it.
+#include <httplib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/codec.hpp"
+#include "request.hpp"
+#include "store_process.hpp"
+#include "support/harness.hpp"
+
+namespace vexo::test {
+namespace {
+
+using store::kNamedPath;
+using store::kSlotPath;
+
+constexpr const char* kForm = "application/x-www-form-urlencoded";
+const std::string kSecret = "test-secret-4711";
+
+const std::string kLevel = "S2TXT_object_type=12\r\nx=100\r\ny=200\r\n";
+const std::string kOtherLevel = "S2TXT_object_type=13\r\nx=1\r\ny=2\r\n";
+
+class StoreServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = scratch_path(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".sqlite");
+    start();
+  }
+  void start(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"--db", db_, "--secret", kSecret};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(server_.start(args)) << server_.first_line() << server_.log();
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_.port());
+  }
+
+  struct Answer {
+    int status = -1;
+    std::string body;
+  };
+  Answer post(const std::string& target, const std::string& body, const char* type = kForm) {
+    auto r = client_->Post(target.c_str(), body, type);
+    return r ? Answer{r->status, r->body} : Answer{};
+  }
+  Answer load(int slot) { return post(std::string(kSlotPath) + "?fileno=" + std::to_string(slot) + "&check=load", "&dat=load"); }
+  // Saves level text the way the game's save button does.
+  Answer save(int slot, const std::string& level_text, const std::string& secret = kSecret) {
+    return save_payload(slot, store_payload(level_text), secret);
+  }
+  Answer save_payload(int slot, const std::string& payload, const std::string& secret = kSecret) {
+    return post(std::string(kSlotPath) + "?fileno=" + std::to_string(slot) + "&check=" + store_signature(payload, secret),
+                "&dat=" + payload);
+  }
+  std::string loaded_text(int slot) {
+    std::string text;
+    store_payload_text(load(slot).body, text, 1 << 20);
+    return text;
+  }
+  CommandRun admin(std::vector<std::string> args) {
+    args.insert(args.end(), {"--db", db_});
+    return run_store_command(args);
+  }
+
+  std::string db_;
+  StoreProcess server_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(StoreServer, RefusalsAnswerTheirStatusAndChangeNothing) {
+  ASSERT_EQ(save(12, kLevel).status, 200);
+  const std::string slot = std::string(kSlotPath);
+  const std::string good = store_payload(kOtherLevel);
+  struct Refusal {
+    const char* what;
+    std::string target, body;
+    const char* type;
+    int status;
+  };
+  const Refusal cases[] = {
+      {"bad signature", slot + "?fileno=12&check=" + std::string(32, '0'), "&dat=" + good, kForm, 403},
+      {"signed with another secret", slot + "?fileno=12&check=" + store_signature(good, "guess"), "&dat=" + good, kForm,
+       403},
+      {"slot 256", slot + "?fileno=256&check=" + store_signature(good, kSecret), "&dat=" + good, kForm, 400},
+      {"slot -1", slot + "?fileno=-1&check=load", "&dat=load", kForm, 400},
+      {"malformed name", std::string(kNamedPath) + "?fileno=..&check=load", "&dat=load", kForm, 400},
+      {"not form-encoded", slot + "?fileno=12&check=" + store_signature(good, kSecret), "{\"dat\":1}",
+       "application/json", 400},
+      {"broken escape", slot + "?fileno=12&check=load", "&dat=%q", kForm, 400},
+      {"payload over 1 MiB", slot + "?fileno=12&check=" + store_signature(std::string((1 << 20) + 1, 'A'), kSecret),
+       "&dat=" + std::string((1 << 20) + 1, 'A'), kForm, 413},
+      {"body far over the cap", slot + "?fileno=12&check=load", std::string(4 << 20, 'A'), kForm, 413},
+      {"unknown path", "/change/dorvan/list.php?fileno=12&check=load", "&dat=load", kForm, 404},
+      {"save without a body", slot + "?fileno=12&check=" + store_signature("", kSecret), "", kForm, 400},
+  };
+  for (const Refusal& c : cases) {
+    const Answer a = post(c.target, c.body, c.type);
+    EXPECT_EQ(a.status, c.status) << c.what;
+    EXPECT_EQ(a.body, "") << c.what;  // parses to no level in the game
+    if (!client_->is_socket_open()) client_ = std::make_unique<httplib::Client>("127.0.0.1", server_.port());
+  }
+  const auto get = client_->Get("/change/dorvan/dat.php?fileno=12&check=load");
+  ASSERT_TRUE(get);
+  EXPECT_EQ(get->status, 405);
+
+  EXPECT_EQ(loaded_text(12), kLevel);
+  const CommandRun h = admin({"--history", "12"});
+  EXPECT_EQ(h.status, 0) << h.err;
+  EXPECT_NE(h.out.find("slot 12: 1 revision\n"), std::string::npos) << h.out;
+
+  // One log line a request, and the secret in none of them.
+  const std::string log = server_.log();
+  EXPECT_NE(log.find("POST /change/dorvan/dat.php slot=12 status=403 bytes="), std::string::npos) << log;
+  EXPECT_NE(log.find("POST /change/dorvan/dat.php slot=12 status=413 bytes="), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /change/dorvan/dat.php slot=- status=405 bytes=0/0 ms="), std::string::npos) << log;
+  EXPECT_EQ(log.find(kSecret), std::string::npos);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(std::size(cases)) + 3) << log;
+}
+
+TEST_F(StoreServer, SaveLoadRevisionsAndRestore) {
+  EXPECT_EQ(load(7).status, 200);
+  EXPECT_EQ(load(7).body, "");  // empty slot
+  EXPECT_EQ(post(std::string(kSlotPath) + "?fileno=7&check=load", "").status, 200);  // a load needs no body
+  Answer first = save(7, kLevel);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, "");  // a save's reply loads nothing into the editor
+  EXPECT_EQ(save(7, kOtherLevel).status, 200);
+  EXPECT_EQ(load(7).body, store_payload(kOtherLevel));
+  EXPECT_EQ(loaded_text(8), "");  // slots are apart
+
+  // A large level, far over the 8 KiB that HTTP libraries like to allow form bodies.
+  std::string large;
+  for (int i = 0; i < 4000; ++i) large += "S2TXT_object_type=12\r\nx=" + std::to_string(i) + "\r\ny=5\r\n";
+  ASSERT_GT(store_payload(large).size(), 100000u);
+  EXPECT_EQ(save(10, large).status, 200);
+  EXPECT_EQ(loaded_text(10), large);
+
+  // The empty editor's save: "&dat=" signed by the secret alone.
+  EXPECT_EQ(post(std::string(kSlotPath) + "?fileno=9&check=" + md5_hex(kSecret), "&dat=").status, 200);
+  EXPECT_EQ(load(9).body, "");
+
+  // Named levels, as the after-solved button asks for them.
+  const std::string named = std::string(kNamedPath) + "?fileno=00.txt&check=";
+  EXPECT_EQ(post(named + "load", "&dat=load").body, "");
+  EXPECT_EQ(post(named + store_signature(store_payload(kLevel), kSecret), "&dat=" + store_payload(kLevel)).status, 200);
+  EXPECT_EQ(post(named + "load", "&dat=load").body, store_payload(kLevel));
+
+  // Restored beside the running server, as a new revision.
+  const CommandRun r = admin({"--restore", "7", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "slot 7: rev 1 restored as rev 3\n");
+  EXPECT_EQ(loaded_text(7), kLevel);
+  const CommandRun h = admin({"--history", "7"});
+  EXPECT_EQ(h.status, 0);
+  EXPECT_NE(h.out.find("slot 7: 3 revisions\n  rev 1  "), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find(std::to_string(store_payload(kLevel).size()) + " bytes  restored from rev 1\n"),
+            std::string::npos)
+      << h.out;
+  const CommandRun named_history = admin({"--history", "00.txt"});
+  EXPECT_NE(named_history.out.find("level 00.txt: 1 revision"), std::string::npos) << named_history.out;
+
+  const CommandRun missing = admin({"--restore", "7", "99"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no revision 99"), std::string::npos);
+  EXPECT_EQ(loaded_text(7), kLevel);
+}
+
+TEST_F(StoreServer, ExportWritesDecodedLevelText) {
+  ASSERT_EQ(save(0, kLevel).status, 200);
+  ASSERT_EQ(save(42, "S2TXT_object_type=1\r\nold=1\r\n").status, 200);
+  ASSERT_EQ(save_payload(42, store_payload(zlib_deflate(kOtherLevel))).status, 200);  // compressed, and latest
+  ASSERT_EQ(save_payload(255, "").status, 200);
+  const std::string named_payload = store_payload(kLevel);
+  ASSERT_EQ(post(std::string(kNamedPath) + "?fileno=00.txt&check=" + store_signature(named_payload, kSecret),
+                 "&dat=" + named_payload)
+                .status,
+            200);
+
+  const std::filesystem::path dir = scratch_path("export/levels");
+  const CommandRun e = admin({"--export", dir.string()});
+  EXPECT_EQ(e.status, 0) << e.err;
+  EXPECT_EQ(e.out, "exported 4 levels to " + dir.string() + "\n");
+  const auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(read(dir / "slot-000.txt"), kLevel);
+  EXPECT_EQ(read(dir / "slot-042.txt"), kOtherLevel);
+  EXPECT_TRUE(std::filesystem::exists(dir / "slot-255.txt"));
+  EXPECT_EQ(read(dir / "slot-255.txt"), "");
+  EXPECT_EQ(read(dir / "named" / "00.txt"), kLevel);
+  EXPECT_FALSE(std::filesystem::exists(dir / "slot-001.txt"));
+
+  // A database changed behind the store's back cannot make the export write elsewhere.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO revisions (shelf, level, rev, saved_ms, payload) "
+                         "VALUES ('name', '../escaped', 1, 0, 'QUJD')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const CommandRun tampered = admin({"--export", dir.string()});
+  EXPECT_EQ(tampered.status, 1);
+  EXPECT_NE(tampered.err.find("invalid name \"../escaped\""), std::string::npos) << tampered.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "escaped"));
+  EXPECT_EQ(read(dir / "slot-042.txt"), kOtherLevel);  // the rest is still written
+}
+
+TEST_F(StoreServer, DataSurvivesARestartAndSignalsStopCleanly) {
+  ASSERT_EQ(save(3, kLevel).status, 200);
+  client_.reset();
+  EXPECT_EQ(server_.stop(SIGTERM), 0);
+  EXPECT_NE(server_.log().find("vexo-store: stopped"), std::string::npos);
+
+  start();
+  EXPECT_EQ(loaded_text(3), kLevel);
+  ASSERT_EQ(save(3, kOtherLevel).status, 200);
+  client_.reset();
+  EXPECT_EQ(server_.stop(SIGINT), 0);
+
+  start();
+  EXPECT_EQ(loaded_text(3), kOtherLevel);
+  EXPECT_NE(admin({"--history", "3"}).out.find("2 revisions"), std::string::npos);
+}
+
+TEST_F(StoreServer, PayloadCapAndSecretFromTheSettings) {
+  client_.reset();
+  server_.stop(SIGTERM);
+  const std::string payload = store_payload(kLevel);  // more than 20 bytes
+  StoreProcess env_secret;
+  ASSERT_TRUE(env_secret.start({"--db", db_, "--max-payload", "20"}, {"VEXO_STORE_SECRET=from-env"}));
+  httplib::Client c("127.0.0.1", env_secret.port());
+  const auto post_to = [&](const std::string& p, const std::string& secret) {
+    auto r = c.Post((std::string(kSlotPath) + "?fileno=1&check=" + store_signature(p, secret)).c_str(), "&dat=" + p, kForm);
+    return r ? r->status : -1;
+  };
+  EXPECT_EQ(post_to(payload, "from-env"), 413);
+  EXPECT_EQ(post_to("QUJD", "from-env"), 200);
+  EXPECT_EQ(post_to("QUJD", VEXO_STORE_SECRET_DEFAULT), 403);
+  EXPECT_EQ(env_secret.stop(SIGTERM), 0);
+
+  // The flag wins over the environment.
+  StoreProcess flag_secret;
+  ASSERT_TRUE(flag_secret.start({"--db", db_, "--secret", "from-flag"}, {"VEXO_STORE_SECRET=from-env"}));
+  httplib::Client c2("127.0.0.1", flag_secret.port());
+  auto r = c2.Post((std::string(kSlotPath) + "?fileno=1&check=" + store_signature("QUJD", "from-flag")).c_str(),
+                   "&dat=QUJD", kForm);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+}
+
+TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
+  const CommandRun help = run_store_command({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* flag : {"--listen", "--port", "--db", "--secret", "VEXO_STORE_SECRET", "--max-payload", "--history",
+                           "--restore", "--export"})
+    EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"},         {"--port"},          {"--port", "70000"},       {"--port", "x"},
+      {"--history", "256"}, {"--history", "../x"}, {"--restore", "3"},       {"--restore", "3", "0"},
+      {"--max-payload", "0"}, {"--secret", ""},  {"--history", "1", "--export", "d"}};
+  for (const auto& args : bad) {
+    const CommandRun r = run_store_command(args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_NE(r.err.find("vexo-store: "), std::string::npos) << args[0];
+  }
+
+  // Without --db the database lives in the user's data folder.
+  const std::string data = scratch_path("xdg-data");
+  const CommandRun h = run_store_command({"--history", "5"}, {"XDG_DATA_HOME=" + data});
+  EXPECT_EQ(h.status, 0) << h.err;
+  EXPECT_TRUE(std::filesystem::exists(data + "/vexo/store.sqlite"));
+
+  // A port in use is a failure, not a second server on it.
+  StoreProcess first, second;
+  ASSERT_TRUE(first.start({"--db", scratch_path("busy.sqlite")}));
+  EXPECT_FALSE(second.start({"--db", scratch_path("busy.sqlite"), "--port", std::to_string(first.port())}));
+  EXPECT_EQ(second.stop(SIGKILL), 1);
+  EXPECT_NE(second.log().find("cannot listen"), std::string::npos) << second.log();
+}
+
+}  // namespace
+}  // namespace vexo::test
