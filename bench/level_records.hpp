@@ -64,9 +64,7 @@ inline std::vector<EntityId> make_records(Scene& scene, int n) {
 }
 
 inline std::string write_records(Scene& scene, const std::vector<EntityId>& ids) {
-  std::string out;
-  for (EntityId id : ids) append_obj_2_text(out, *scene.find<root_parent>(id));
-  return out;
+  return level_text_of(scene, ids);
 }
 
 }  // namespace vexo::bench

@@ -3,6 +3,7 @@
 // a type line "S2TXT_object_type=NAME". The writer turns one record entity into its record; the
 // parser turns a text back into entities through the type registry and the record protocol.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/root_parent.hpp"
@@ -16,6 +17,8 @@ class Scene;
 // type name) can never be a registered one.
 std::string script_obj_2_text(root_parent& e);
 void append_obj_2_text(std::string& out, root_parent& e);
+// The records of the entities of ids that are live record entities, in that order.
+std::string level_text_of(Scene& scene, const std::vector<EntityId>& ids);
 
 // What the parser appends to the text before reading it. The stop rule (a CR completes a line
 // only while more than two characters remain from it on) makes the standard terminator drop an
@@ -34,10 +37,10 @@ struct LevelTextHost {
 // record through set_edit_variable. Key lines of a record whose type is unknown go to the
 // entity created last in this run. Returns the ids of the created entities in creation order.
 // Runs in time linear in the text's length.
-std::vector<EntityId> parse_level_text(Scene& scene, std::string text, LevelTextPath path, const LevelTextHost& host);
-std::vector<EntityId> parse_level_text(const Entity& host, std::string text, LevelTextPath path);
+std::vector<EntityId> parse_level_text(Scene& scene, std::string_view text, LevelTextPath path, const LevelTextHost& host);
+std::vector<EntityId> parse_level_text(const Entity& host, std::string_view text, LevelTextPath path);
 
 // The lines the parser reads from the text on the path, in order, without their line ends.
-std::vector<std::string> level_text_lines(std::string text, LevelTextPath path);
+std::vector<std::string> level_text_lines(std::string_view text, LevelTextPath path);
 
 }  // namespace vexo

@@ -97,6 +97,9 @@ void root_parent::on_create() {
   S2TXT_object_type_name = "root_parent";
   list_edit_variables.clear();
   list_edit_variables_type.clear();
+  // Record types list a handful of keys: one allocation each instead of a doubling series.
+  list_edit_variables.reserve(kUsualKeys);
+  list_edit_variables_type.reserve(kUsualKeys);
   data_input.clear();
   data_input2.clear();
   data_output.clear();
@@ -131,21 +134,36 @@ bool root_parent::lists_edit_variable(std::string_view key) const {
   return false;
 }
 
+bool root_parent::append_edit_variable(std::string_view key, std::string& out) const {
+  return lists_edit_variable(key) && append_listed_variable(key, out);
+}
+
+bool root_parent::append_listed_variable(std::string_view key, std::string& out) const {
+  const RecordRow* r = row_for(type(), key);
+  if (!r) return false;
+  r->get(r->row, *this, out);
+  return true;
+}
+
+bool root_parent::set_edit_variable(std::string_view key, std::string_view value) {
+  if (!lists_edit_variable(key)) return false;
+  // A key that is written only ("id") is not the level text's to change: nobody handles it.
+  const RecordRow* r = row_for(type(), key);
+  if (!r || !r->read_back) return false;
+  r->set(r->row, *this, value);
+  return true;
+}
+
 void root_parent::get_edit_variable() {
-  if (!lists_edit_variable(data_input)) return;
-  if (const RecordRow* r = row_for(type(), data_input)) {
-    r->get(r->row, *this, data_output);
+  std::string out;
+  if (append_edit_variable(data_input, out)) {
+    data_output = std::move(out);
     data_input.clear();
   }
 }
 
 void root_parent::set_edit_variable() {
-  if (!lists_edit_variable(data_input)) return;
-  // A key that is written only ("id") is not the level text's to change: nobody handles it.
-  if (const RecordRow* r = row_for(type(), data_input); r && r->read_back) {
-    r->set(r->row, *this, data_input2);
-    data_input.clear();
-  }
+  if (set_edit_variable(data_input, data_input2)) data_input.clear();
 }
 
 void root_parent::fields(FieldList<root_parent>& f) {

@@ -58,6 +58,7 @@ class root_parent : public Entity {
   VEXO_ENTITY(root_parent, Entity)
  public:
   static constexpr int kRegisterTimer = 11;
+  static constexpr std::size_t kUsualKeys = 12;
 
   int S2TXT_object_type = type_number::root_parent;
   std::string S2TXT_object_type_name = "root_parent";
@@ -74,6 +75,12 @@ class root_parent : public Entity {
 
   void get_edit_variable();
   void set_edit_variable();
+  // The same without the data fields: append_edit_variable appends the key's value text to out,
+  // and both tell whether a row handled the key.
+  bool append_edit_variable(std::string_view key, std::string& out) const;
+  bool set_edit_variable(std::string_view key, std::string_view value);
+  // append_edit_variable for a key known to be listed (the writer walks the list itself).
+  bool append_listed_variable(std::string_view key, std::string& out) const;
   // Adds the entity's type to the type registry unless its number is there already.
   void register_type();
 
@@ -87,7 +94,7 @@ class root_parent : public Entity {
 struct RecordRow {
   std::string_view key, long_form;
   const void* row;  // the RecordKey<T> of the level's table
-  void (*get)(const void* row, const root_parent& e, std::string& out);
+  void (*get)(const void* row, const root_parent& e, std::string& out);  // appends
   void (*set)(const void* row, root_parent& e, std::string_view value);
   bool read_back;
 };

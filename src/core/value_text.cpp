@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "runtime/number_text.hpp"
 
@@ -13,6 +14,13 @@ void append_number_value(std::string& out, double v) {
   if (std::isnan(v)) v = 0;
   if (std::isinf(v)) v = v > 0 ? DBL_MAX : -DBL_MAX;  // the largest text that reads back finite
   if (v == 0) v = 0;                                 // no "-0"
+  // Whole numbers below 2^53 print as their integer digits, which is what fixed notation gives.
+  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(v));
+    out.append(buf, r.ptr);
+    return;
+  }
   // Plain decimals only, never an exponent: fixed notation with the fewest digits that read
   // back to the same double, which for a whole number is the digits alone.
   char buf[DBL_MAX_10_EXP + 32];
@@ -26,7 +34,18 @@ std::string number_value(double v) {
   return out;
 }
 
-double read_number_value(std::string_view text) { return number_or_zero(text); }
+double read_number_value(std::string_view text) {
+  // Most values are short whole numbers: read those directly (exact below 2^53, and "-0" stays
+  // negative zero as the full reading gives it); everything else takes the full reading.
+  const std::size_t sign = !text.empty() && text[0] == '-';
+  if (text.size() > sign && text.size() - sign <= 15) {
+    std::int64_t n = 0;
+    std::size_t i = sign;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + (text[i] - '0');
+    if (i == text.size()) return sign ? -static_cast<double>(n) : static_cast<double>(n);
+  }
+  return number_or_zero(text);
+}
 
 bool read_flag_value(std::string_view text) { return read_number_value(text) > 0.5; }
 
