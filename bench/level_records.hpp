@@ -9,7 +9,7 @@
 #include "core/globals.hpp"
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
-#include "core/wrap_parent.hpp"
+#include "core/WRAP_parent.hpp"
 #include "platform/host.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"

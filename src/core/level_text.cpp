@@ -24,9 +24,9 @@ std::string_view terminator(LevelTextPath path) {
 // dropped. So the lines are the runs between such CRs, found here without copying the text: every
 // CR of the text itself has the terminator's two or more characters after it, and only the rest
 // after the last one is copied out with the terminator. on_line also learns whether the line
-// holds the type marker, found by one forward search through the text rather than one per line.
+// holds the type marker (and its offset in the text), found by one forward search through the text rather than one per line.
 template <class F>
-std::size_t split_lines(std::string_view data, std::size_t stop, F& on_line) {
+std::size_t split_lines(std::string_view data, std::size_t stop, std::size_t base, F& on_line) {
   std::size_t start = 0;
   std::size_t marker = data.find(kTypeKey);
   while (start < stop) {
@@ -34,7 +34,8 @@ std::size_t split_lines(std::string_view data, std::size_t stop, F& on_line) {
     if (!cr) break;
     const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(cr) - data.data());
     if (marker != std::string_view::npos && marker < start) marker = data.find(kTypeKey, start);
-    on_line(data.substr(start, p - start), marker != std::string_view::npos && marker + kTypeKey.size() <= p);
+    on_line(data.substr(start, p - start), base + start,
+            marker != std::string_view::npos && marker + kTypeKey.size() <= p);
     start = p + 2;
   }
   return start;
@@ -42,11 +43,11 @@ std::size_t split_lines(std::string_view data, std::size_t stop, F& on_line) {
 
 template <class F>
 void for_each_line(std::string_view text, LevelTextPath path, F&& on_line) {
-  const std::size_t start = split_lines(text, text.size(), on_line);
+  const std::size_t start = split_lines(text, text.size(), 0, on_line);
   const std::string_view end = terminator(path);
   std::string rest(start < text.size() ? text.substr(start) : std::string_view());
   rest += end.substr(std::min(end.size(), start > text.size() ? start - text.size() : 0));
-  split_lines(rest, rest.size() >= 2 ? rest.size() - 2 : 0, on_line);
+  split_lines(rest, rest.size() >= 2 ? rest.size() - 2 : 0, start, on_line);
 }
 
 class Reader {
@@ -160,14 +161,19 @@ std::string script_obj_2_text(root_parent& e) {
 
 std::vector<EntityId> parse_level_text(Scene& scene, std::string_view text, LevelTextPath path, const LevelTextHost& host) {
   Reader reader(scene, host);
-  for_each_line(text, path, [&reader](std::string_view line, bool typed) { reader.line(line, typed); });
+  for_each_line(text, path, [&reader](std::string_view line, std::size_t, bool typed) { reader.line(line, typed); });
   return std::move(reader.created);
 }
 
 std::vector<std::string> level_text_lines(std::string_view text, LevelTextPath path) {
   std::vector<std::string> lines;
-  for_each_line(text, path, [&lines](std::string_view line, bool) { lines.emplace_back(line); });
+  for_each_line(text, path, [&lines](std::string_view line, std::size_t, bool) { lines.emplace_back(line); });
   return lines;
+}
+
+void for_each_level_text_line(std::string_view text, LevelTextPath path,
+                              const std::function<void(std::string_view line, std::size_t offset)>& f) {
+  for_each_line(text, path, [&f](std::string_view line, std::size_t offset, bool) { f(line, offset); });
 }
 
 std::vector<EntityId> parse_level_text(const Entity& host, std::string_view text, LevelTextPath path) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "play/bricks.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "play/play_game.hpp"
-#include "play/solids.hpp"
+#include "play/Vexo_Solid_square.hpp"
 
 namespace vexo {
 namespace {
