@@ -63,7 +63,14 @@ class Reader {
     }
     // Entities are swept only at the end of a frame, so the pointer stays valid while parsing.
     if (!current_ || !current_->exists()) return;
-    current_->set_edit_variable(eq == std::string_view::npos ? std::string_view() : line.substr(0, eq), value);
+    const std::string_view key = eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
+    // Keys mostly come in the entity's own order: the one after the last is tried first.
+    const KeyList& keys = current_->list_edit_variables;
+    if (!rows_ || rows_->list != keys.identity()) rows_ = &current_->listed_rows();
+    std::size_t at = next_ < keys.size() && keys[next_] == key ? next_ : find_key(keys, key);
+    if (at == keys.size()) return;
+    next_ = at + 1;
+    if (const RecordRow* r = rows_->set[at]) r->set(r->row, *current_, value);
   }
 
   std::vector<EntityId> created;
@@ -77,6 +84,8 @@ class Reader {
     const double depth = host_.depth;
     Entity& e = scene_.create(*type, host_.x, host_.y, [depth](Entity& fresh) { fresh.depth = depth; });
     current_ = static_cast<root_parent*>(&e);
+    rows_ = nullptr;
+    next_ = 0;
     created.push_back(e.id());
   }
 
@@ -98,7 +107,15 @@ class Reader {
   Scene& scene_;
   Globals& globals_;
   LevelTextHost host_;
+  static std::size_t find_key(const KeyList& keys, std::string_view key) {
+    std::size_t i = 0;
+    while (i < keys.size() && keys[i] != key) ++i;
+    return i;
+  }
+
   root_parent* current_ = nullptr;
+  const root_parent::ListedRows* rows_ = nullptr;
+  std::size_t next_ = 0;
   const TypeInfo* last_type_ = nullptr;
   std::string last_name_;
   std::size_t last_registered_ = 0;
@@ -126,11 +143,13 @@ void append_obj_2_text(std::string& out, root_parent& e) {
   // record protocol's data fields would (data_output keeps the last value got).
   std::size_t last = 0, last_size = 0;
   bool have_last = false;
-  for (const std::string& key : e.list_edit_variables) {
-    out += key;
+  const root_parent::ListedRows& rows = e.listed_rows();
+  for (std::size_t i = 0; i < e.list_edit_variables.size(); ++i) {
+    out += e.list_edit_variables[i];
     out += '=';
     const std::size_t at = out.size();
-    if (e.append_listed_variable(key, out)) {
+    if (const RecordRow* r = rows.get[i]) {
+      r->get(r->row, e, out);
       last = at, last_size = out.size() - at, have_last = true;
     } else if (have_last) {
       out.append(out, last, last_size);
@@ -141,6 +160,7 @@ void append_obj_2_text(std::string& out, root_parent& e) {
   }
   if (have_last) e.data_output.assign(out, last, last_size);
 }
+
 std::string level_text_of(Scene& scene, const std::vector<EntityId>& ids) {
   std::string out;
   for (std::size_t i = 0; i < ids.size(); ++i) {

@@ -48,22 +48,24 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/key_list.hpp"
 #include "core/record_keys.hpp"
 #include "core/type_numbers.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
 
+struct RecordRow;
+
 class root_parent : public Entity {
   VEXO_ENTITY(root_parent, Entity)
  public:
   static constexpr int kRegisterTimer = 11;
-  static constexpr std::size_t kUsualKeys = 12;
 
   int S2TXT_object_type = type_number::root_parent;
   std::string S2TXT_object_type_name = "root_parent";
-  std::vector<std::string> list_edit_variables;       // keys, in writing order; may repeat
-  std::vector<std::string> list_edit_variables_type;  // "real", "string", "bool" or "protected"
+  KeyList list_edit_variables;       // keys, in writing order; may repeat
+  KeyList list_edit_variables_type;  // "real", "string", "bool" or "protected"
   std::string data_input;
   std::string data_input2;
   std::string data_output;
@@ -79,13 +81,20 @@ class root_parent : public Entity {
   // and both tell whether a row handled the key.
   bool append_edit_variable(std::string_view key, std::string& out) const;
   bool set_edit_variable(std::string_view key, std::string_view value);
-  // append_edit_variable for a key known to be listed (the writer walks the list itself).
-  bool append_listed_variable(std::string_view key, std::string& out) const;
   // Adds the entity's type to the type registry unless its number is there already.
   void register_type();
 
-  void add_edit_variable(std::string key, std::string tag);
+  void add_edit_variable(std::string_view key, std::string_view tag);
   bool lists_edit_variable(std::string_view key) const;
+
+  // The row handling each listed key, in list order (null where none does), and the same for
+  // setting (null also for keys that are written only). Kept per type and key list, so it stays
+  // valid for the program's run; it describes the list the entity has now.
+  struct ListedRows {
+    const void* list;
+    std::vector<const RecordRow*> get, set;
+  };
+  const ListedRows& listed_rows() const;
 
   static void fields(FieldList<root_parent>& f);
 };
