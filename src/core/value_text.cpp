@@ -23,6 +23,31 @@ void append_number_value(std::string& out, double v) {
   }
   // Plain decimals only, never an exponent: fixed notation with the fewest digits that read
   // back to the same double, which for a whole number is the digits alone.
+  // Below 2^31 a value with at most four decimals has one such text that reads back to it, and
+  // the fewest decimals that do are what the shortest fixed notation gives.
+  if (std::fabs(v) < 2147483648.0) {
+    double p = 1;
+    for (int d = 1; d <= 4; ++d) {
+      p *= 10;
+      const double m = std::nearbyint(v * p);
+      if (m / p != v) continue;
+      std::int64_t digits = static_cast<std::int64_t>(std::fabs(m));
+      const std::int64_t scale = static_cast<std::int64_t>(p);
+      char buf[24];
+      char* end = buf + sizeof buf;
+      char* at = end;
+      for (int k = 0; k < d; ++k, digits /= 10) *--at = static_cast<char>('0' + digits % 10);
+      *--at = '.';
+      std::int64_t whole = static_cast<std::int64_t>(std::fabs(m)) / scale;
+      do {
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+      } while (whole > 0);
+      if (v < 0) *--at = '-';
+      out.append(at, end);
+      return;
+    }
+  }
   char buf[DBL_MAX_10_EXP + 32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   out.append(buf, r.ptr);
