@@ -6,6 +6,7 @@
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
 #include "platform/clipboard.hpp"
+#include "platform/colour.hpp"
 #include "platform/files.hpp"
 #include "platform/log.hpp"
 #include "platform/services.hpp"
@@ -52,7 +53,7 @@ void WRAP_LoadSave_local_parent::on_create() {
   my_button_text = "Save\r\nLevel\r\nLocal";
   my_text.clear();
   my_obj_text.clear();
-  my_color = 16777215;
+  my_color = kWhite;
 }
 
 void WRAP_Load_local::on_create() { my_button_text = "Load\r\nLevel\r\nLocal"; }
