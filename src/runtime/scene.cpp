@@ -148,6 +148,7 @@ void Scene::activate(EntityId id) {
   if (!e || e->dead_ || e->active_) return;
   e->active_ = true;
   services_.physics().entity_activated(id, true);
+  outside_moved(*e);
 }
 
 void Scene::deactivate_type(const TypeInfo& type) {
@@ -427,19 +428,55 @@ void Scene::run_physics() {
   }
 }
 
+void Scene::outside_moved(Entity& e) {
+  if (e.outside_pending_ || !(e.type_->hooks & hook_bit(HookKind::outside_room))) return;
+  e.outside_pending_ = true;
+  outside_check_.push_back(e.id_);
+}
+
 void Scene::run_outside() {
   const double w = width_, h = height_;
-  visit_hook(HookKind::outside_room, [w, h](Entity& e) {
+  const unsigned sprites = services_.sprites().generation();
+  // The entities to test, in creation order as the hook list has them: all of them when the
+  // room's size or the catalogue changed, else the moved ones and those out at the last test.
+  outside_pass_.clear();
+  if (w != outside_width_ || h != outside_height_ || sprites != outside_sprites_) {
+    outside_width_ = width_, outside_height_ = height_, outside_sprites_ = sprites;
+    for (EntityId id : hook_lists_[static_cast<int>(HookKind::outside_room)])
+      if (Entity* e = slot(id)) outside_pass_.push_back(e);
+    for (EntityId id : outside_check_)
+      if (Entity* e = slot(id)) e->outside_pending_ = false;
+  } else {
+    for (const auto* list : {&outside_check_, &outside_now_})
+      for (EntityId id : *list)
+        if (Entity* e = slot(id)) outside_pass_.push_back(e);
+    std::sort(outside_pass_.begin(), outside_pass_.end(), created_before);
+    outside_pass_.erase(std::unique(outside_pass_.begin(), outside_pass_.end()), outside_pass_.end());
+  }
+  outside_check_.clear();
+  outside_next_.clear();
+  ++passes_;
+  for (Entity* e : outside_pass_) {
+    if (e->dead_) continue;
+    e->outside_pending_ = false;
+    // An inactive entity is tested again once it is active (activate marks it).
+    if (!e->active_) continue;
     ImageArea area;
     bool outside;
-    if (image_area(e, area)) {
+    if (image_area(*e, area)) {
       const AreaBounds b = bounds_of(area);
       outside = b.x1 < 0 || b.x0 > w || b.y1 < 0 || b.y0 > h;
     } else {
-      outside = e.x < 0 || e.x > w || e.y < 0 || e.y > h;
+      outside = e->x < 0 || e->x > w || e->y < 0 || e->y > h;
     }
-    if (outside) e.on_outside_room();
-  });
+    e->outside_ = outside;
+    if (outside) {
+      outside_next_.push_back(e->id_);
+      e->on_outside_room();
+    }
+  }
+  --passes_;
+  outside_now_.swap(outside_next_);
 }
 
 void Scene::run_draw() {
