@@ -492,17 +492,26 @@ void Scene::run_draw() {
     if (ea->depth != eb->depth) return ea->depth > eb->depth;
     return ea->seq_ < eb->seq_;
   };
-  if (!std::is_sorted(draw_order_.begin(), draw_order_.end(), before))
-    std::sort(draw_order_.begin(), draw_order_.end(), before);
-
-  // Animation advances before drawing.
+  // One walk checks the order, advances animation (before any drawing) and lists the entities
+  // for the passes; only a changed order is sorted and listed again.
+  draw_pass_.clear();
+  bool sorted = true;
+  const Entity* last = nullptr;
   for (EntityId id : draw_order_) {
-    Entity* e = find(id);
-    if (!e || e->image_speed == 0 || e->sprite_index < 0) continue;
+    Entity* e = slot(id);
+    if (last && sorted && (e->depth != last->depth ? e->depth > last->depth : e->seq_ < last->seq_)) sorted = false;
+    last = e;
+    draw_pass_.push_back(e);
+    if (!e->exists() || e->image_speed == 0 || e->sprite_index < 0) continue;
     const SpriteInfo* s = services_.sprites().get(e->sprite_index);
     const int frames = s ? s->frames : 1;
     e->image_index += e->image_speed;
     if (e->image_index >= frames || e->image_index < 0) e->image_index = std::fmod(std::fmod(e->image_index, frames) + frames, frames);
+  }
+  if (!sorted) {
+    std::sort(draw_order_.begin(), draw_order_.end(), before);
+    draw_pass_.clear();
+    for (EntityId id : draw_order_) draw_pass_.push_back(slot(id));
   }
 
   FrameInfo info;
@@ -511,12 +520,12 @@ void Scene::run_draw() {
   info.background = &background_;
   Renderer& renderer = services_.renderer();
   renderer.begin_frame(info);
-  // Entities created while drawing wait for the next frame's order.
-  draw_pass_.assign(draw_order_.begin(), draw_order_.end());  // keeps its capacity: no allocation
+  // Entities created while drawing wait for the next frame's order; none is freed before the
+  // sweep, so the list's pointers hold through the passes.
   auto pass = [&](std::uint32_t bit, auto&& f) {
     ++passes_;
-    for (EntityId id : draw_pass_)
-      if (Entity* e = find(id); e && e->visible && (e->type_->hooks & bit)) f(*e);
+    for (Entity* e : draw_pass_)
+      if (e->exists() && e->visible && (e->type_->hooks & bit)) f(*e);
     --passes_;
   };
   pass(hook_bit(HookKind::begin_draw), [](Entity& e) { e.on_begin_draw(); });

@@ -234,7 +234,7 @@ class Scene {
   std::vector<const TypeInfo*> pointer_types_;         // exact types with pointer hooks
   std::vector<EntityId> hover_;                        // under the mouse last frame
   std::vector<EntityId> draw_order_;
-  std::vector<EntityId> draw_pass_;                    // the order one frame's drawing walks
+  std::vector<Entity*> draw_pass_;                     // the order one frame's drawing walks
   std::vector<EntityId> scratch_ids_;                  // query results, reused so steady queries allocate nothing
   bool draw_order_stale_ = true;
   std::vector<EntityId> outside_check_, outside_now_, outside_next_;
