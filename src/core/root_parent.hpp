@@ -27,8 +27,8 @@
 //   }
 //
 // A row names a member of the type or of any ancestor (&Entity::image_angle works too) with the
-// kind its C++ type takes: number for double, whole for int, flag for bool, text or caption for
-// std::string (record_keys.hpp). A type without keys of its own leaves the table out:
+// kind its C++ type takes: number for double, whole for int and EntityId, flag for bool, text or
+// caption for std::string (record_keys.hpp). A type without keys of its own leaves the table out:
 //   VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Brick, type_number::WRAP_Vexo_Brick, "WRAP_Vexo_Brick", "")
 // A kind that does not fit its member, a key given twice in one table and a table of another
 // type's rows do not compile; nor does a type that still declares the old
