@@ -14,6 +14,7 @@
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/Vexo_Solid_square.hpp"
+#include "play/readable_text.hpp"
 #include "play/vexo_tiles_emptyparent.hpp"
 #include "runtime/scene.hpp"
 
@@ -196,14 +197,7 @@ void WRAP_Trashcan::on_timer(int timer) {
 
 void WRAP_Trashcan::on_right_release() { clear(); }
 
-void WRAP_Trashcan::clear() {
-  Scene& s = scene();
-  s.for_each<WRAP_platzhalter_obj_parent>([&s](WRAP_platzhalter_obj_parent& p) { s.destroy(p); });
-  if (auto* p = palette(s)) {
-    p->my_new_o_created = kNoone;
-    p->make_preview();
-  }
-}
+void WRAP_Trashcan::clear() { clear_editor_level(scene()); }
 
 void WRAP_Trashcan::on_end_draw() { draw_caption_below(*this, "drop to delete\r\nright click:\r\nclear all"); }
 
@@ -284,14 +278,10 @@ void o_editor_first_hint::on_draw() {
     if (empty && !is_palette_preview(s, p.id())) empty = false;
   });
   if (!empty) return;
-  Renderer& r = services().renderer();
-  TextDraw t{.text = my_text, .font = "Impact20", .x = x + 1, .y = y + 1, .colour = kBlack, .halign = HAlign::center,
-             .valign = VAlign::middle};
-  r.draw_text(t);
-  t.x = x;
-  t.y = y;
-  t.colour = kWhite;
-  r.draw_text(t);
+  draw_shadowed_text(services().renderer(),
+                     {.text = my_text, .font = "Impact20", .x = x, .y = y, .colour = kWhite, .halign = HAlign::center,
+                      .valign = VAlign::middle},
+                     1, 1);
 }
 
 void o_editor_first_hint::fields(FieldList<o_editor_first_hint>& f) { f.add("my_text", &o_editor_first_hint::my_text); }

@@ -13,6 +13,7 @@
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "play/readable_text.hpp"
 #include "runtime/direction.hpp"
 
 namespace vexo {
@@ -126,9 +127,8 @@ void WRAP_platzhalter_tool_parent::draw_squares(const Entity& owner) {
 }
 
 void WRAP_platzhalter_tool_parent::draw_caption(const char* caption) {
-  Renderer& r = services().renderer();
-  r.draw_text({.text = caption, .font = "font0", .x = x, .y = y + kCaptionDrop, .colour = kBlack});
-  r.draw_text({.text = caption, .font = "font0", .x = x + 1, .y = y + kCaptionDrop + 1, .colour = kWhite});
+  draw_shadowed_text(services().renderer(),
+                     {.text = caption, .font = "font0", .x = x + 1, .y = y + kCaptionDrop + 1, .colour = kWhite}, -1, -1);
 }
 
 void WRAP_platzhalter_tool_parent::fields(FieldList<WRAP_platzhalter_tool_parent>& f) {

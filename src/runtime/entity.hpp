@@ -199,6 +199,10 @@ Tracked<T>& Tracked<T>::operator=(T v) {
   return *this;
 }
 
+// A whole-number field of an entity's type, read through its field table (for entities whose C++
+// type the caller does not know). False when the type has no such field or it holds no number.
+bool whole_field(const Entity& e, std::string_view name, std::int64_t& value);
+
 // Declares an entity type inside its class body: VEXO_ENTITY(Vexo_Brick, Vexo_parent_blocking)
 #define VEXO_ENTITY(Self, Parent)                         \
  public:                                                  \
