@@ -51,6 +51,7 @@ constexpr int kHiddenTypes[] = {
     type_number::o_rgb_choose,
     type_number::o_rgb_singlebutton,
     type_number::WRAP_LoadSave_local_parent,
+    type_number::o_editor_undo_button,
 };
 
 void draw_label(const Entity& e, const std::string& text, int colour) {

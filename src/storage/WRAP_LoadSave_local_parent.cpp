@@ -6,6 +6,7 @@
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "editor/o_editor_history.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/colour.hpp"
 #include "platform/files.hpp"
@@ -69,14 +70,18 @@ void WRAP_LoadSave_local_parent::on_end_draw() {
 
 void WRAP_LoadSave_local_parent::save_level_file() {
   my_obj_text = script_placeholders_2_text(scene());
-  write_obj_text_to_chosen_file();
+  const std::string level = my_obj_text;
+  if (write_obj_text_to_chosen_file())
+    if (auto* keeper = scene().first<o_editor_history>()) keeper->saved(level);
 }
 
-void WRAP_LoadSave_local_parent::write_obj_text_to_chosen_file() {
+bool WRAP_LoadSave_local_parent::write_obj_text_to_chosen_file() {
+  bool written = false;
   Files& files = services().files();
   if (const auto path = files.save_dialog(kFilter, "*.txt"); path && !path->empty()) {
     // The file is replaced whole or not at all: a failed write leaves the old level in it.
     if (files.write_text(*path, my_obj_text)) {
+      written = true;
       my_note.show(*this, kNoteTimer, "saved to " + file_name_of(*path));
     } else {
       my_note.show(*this, kNoteTimer, "could not write " + file_name_of(*path) + ", level not saved");
@@ -84,6 +89,7 @@ void WRAP_LoadSave_local_parent::write_obj_text_to_chosen_file() {
     }
   }
   my_obj_text.clear();
+  return written;
 }
 
 void WRAP_LoadSave_local_parent::load_level_file() {

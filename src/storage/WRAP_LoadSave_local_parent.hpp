@@ -39,8 +39,8 @@ class WRAP_LoadSave_local_parent : public Entity {
   static void fields(FieldList<WRAP_LoadSave_local_parent>& f);
 
  protected:
-  // The save dialog, my_obj_text into the chosen file, my_obj_text emptied.
-  void write_obj_text_to_chosen_file();
+  // The save dialog, my_obj_text into the chosen file, my_obj_text emptied. True when written.
+  bool write_obj_text_to_chosen_file();
 };
 
 class WRAP_Save_local : public WRAP_LoadSave_local_parent {

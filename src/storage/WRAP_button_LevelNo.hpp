@@ -39,6 +39,7 @@ class WRAP_Save_online : public Entity {
   // The save waiting for its reply, which tells the note what became of it.
   int my_request = -4;
   int my_request_slot = 0;
+  std::string my_request_text;  // the level on its way, for the autosave to know it saved
   ButtonNote my_note;
 
   void on_left_release() override;
