@@ -139,6 +139,11 @@ inline constexpr int WRAP_Trashcan = 77;
 inline constexpr int WRAP_button_Copy = 79;
 inline constexpr int o_editor_first_hint = 1910;
 inline constexpr int o_editor_panel = 1911;
+// Undo and redo: the history keeper and its two buttons.
+inline constexpr int o_editor_history = 1912;
+inline constexpr int o_editor_undo_button = 1913;
+inline constexpr int o_editor_redo_button = 1914;
+inline constexpr int o_editor_restore_button = 1915;
 
 // Text workbench.
 inline constexpr int S2TXT_MultipleSelect = 1600;

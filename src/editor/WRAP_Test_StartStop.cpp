@@ -7,6 +7,7 @@
 #include "editor/grid_snap.hpp"
 #include "editor/o_rgb_choose.hpp"
 #include "editor/play_start.hpp"
+#include "platform/colour.hpp"
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
@@ -26,8 +27,10 @@ constexpr RecordKey<WRAP_ShowHideTools> kShowHideKeys[] = {
     {"my_text", "", &WRAP_ShowHideTools::my_text, RecordKind::text},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_Test_StartStop, 73, "WRAP_Test_StartStop", "spr_WRAP_Test_StartStop", kStartStopKeys)
-VEXO_DEFINE_RECORD_TYPE(WRAP_ShowHideTools, 74, "WRAP_ShowHideTools", "spr_WRAP_ShowHideTools", kShowHideKeys)
+VEXO_DEFINE_RECORD_TYPE(WRAP_Test_StartStop, type_number::WRAP_Test_StartStop, "WRAP_Test_StartStop",
+                        "spr_WRAP_Test_StartStop", kStartStopKeys)
+VEXO_DEFINE_RECORD_TYPE(WRAP_ShowHideTools, type_number::WRAP_ShowHideTools, "WRAP_ShowHideTools",
+                        "spr_WRAP_ShowHideTools", kShowHideKeys)
 VEXO_DEFINE_TYPE(WRAP_Trashcan, type_number::WRAP_Trashcan, "WRAP_Trashcan", "spr_WRAP_Trashcan")
 VEXO_DEFINE_TYPE(WRAP_button_Copy, type_number::WRAP_button_Copy, "WRAP_button_Copy", "spr_WRAP_button_Copy")
 VEXO_DEFINE_TYPE(o_editor_first_hint, type_number::o_editor_first_hint, "o_editor_first_hint", "")
@@ -48,6 +51,7 @@ constexpr int kHiddenTypes[] = {
     type_number::o_rgb_choose,
     type_number::o_rgb_singlebutton,
     type_number::WRAP_LoadSave_local_parent,
+    type_number::o_editor_undo_button,
 };
 
 void draw_label(const Entity& e, const std::string& text, int colour) {
@@ -75,8 +79,8 @@ void WRAP_Test_StartStop::on_create() {
   my_text_on = "PLAY\r\nLevel";
   my_text_off = "Edit\r\nLevel";
   my_text = my_text_on;
-  my_color = 16777215;
-  S2TXT_object_type = 73;
+  my_color = kWhite;
+  S2TXT_object_type = type_number::WRAP_Test_StartStop;
   S2TXT_object_type_name = "WRAP_Test_StartStop";
   add_edit_variable("id", "protected");
   add_edit_variable("x", "real");
@@ -142,9 +146,9 @@ void WRAP_ShowHideTools::on_create() {
   my_hide_off = "Hide\r\ntools";
   my_hide_on = "Show\r\ntools";
   my_text = my_hide_off;
-  my_color = 16777215;
+  my_color = kWhite;
   my_list_of_hideing_obj.assign(std::begin(kHiddenTypes), std::end(kHiddenTypes));
-  S2TXT_object_type = 74;
+  S2TXT_object_type = type_number::WRAP_ShowHideTools;
   S2TXT_object_type_name = "WRAP_ShowHideTools";
   add_edit_variable("id", "protected");
   add_edit_variable("x", "real");

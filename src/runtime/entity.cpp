@@ -61,7 +61,10 @@ Services& Entity::services() const { return scene_->services(); }
 
 void Entity::geometry_changed() {
   area_.generation = 0;
-  if (scene_) scene_->index_->changed(*this);
+  if (scene_) {
+    scene_->index_->changed(*this);
+    scene_->outside_moved(*this);
+  }
 }
 
 void Entity::set_timer(int i, int frames) {

@@ -173,6 +173,8 @@ class Entity {
   bool dead_ = false;
   bool active_ = true;
   bool geom_dirty_ = false;
+  bool outside_pending_ = false;  // to be tested against the room again
+  bool outside_ = false;          // outside the room at the last test
   bool in_timer_list_ = false;
   // Timers set while the scene counts timers down; that pass leaves them alone, so a timer set
   // to N frames by another timer's hook fires N frames later like any other.

@@ -6,7 +6,9 @@
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "editor/o_editor_history.hpp"
 #include "platform/clipboard.hpp"
+#include "platform/colour.hpp"
 #include "platform/files.hpp"
 #include "platform/log.hpp"
 #include "platform/services.hpp"
@@ -52,7 +54,7 @@ void WRAP_LoadSave_local_parent::on_create() {
   my_button_text = "Save\r\nLevel\r\nLocal";
   my_text.clear();
   my_obj_text.clear();
-  my_color = 16777215;
+  my_color = kWhite;
 }
 
 void WRAP_Load_local::on_create() { my_button_text = "Load\r\nLevel\r\nLocal"; }
@@ -71,14 +73,18 @@ void WRAP_LoadSave_local_parent::on_end_draw() {
 
 void WRAP_LoadSave_local_parent::save_level_file() {
   my_obj_text = script_placeholders_2_text(scene());
-  write_obj_text_to_chosen_file();
+  const std::string level = my_obj_text;
+  if (write_obj_text_to_chosen_file())
+    if (auto* keeper = scene().first<o_editor_history>()) keeper->saved(level);
 }
 
-void WRAP_LoadSave_local_parent::write_obj_text_to_chosen_file() {
+bool WRAP_LoadSave_local_parent::write_obj_text_to_chosen_file() {
+  bool written = false;
   Files& files = services().files();
   if (const auto path = files.save_dialog(kFilter, "*.txt"); path && !path->empty()) {
     // The file is replaced whole or not at all: a failed write leaves the old level in it.
     if (files.write_text(*path, my_obj_text)) {
+      written = true;
       my_note.show(*this, kNoteTimer, "saved to " + file_name_of(*path));
     } else {
       my_note.show(*this, kNoteTimer, "could not write " + file_name_of(*path) + ", level not saved");
@@ -86,6 +92,7 @@ void WRAP_LoadSave_local_parent::write_obj_text_to_chosen_file() {
     }
   }
   my_obj_text.clear();
+  return written;
 }
 
 void WRAP_LoadSave_local_parent::load_level_file() {

@@ -3,6 +3,7 @@
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "editor/o_editor_history.hpp"
 #include "platform/colour.hpp"
 #include "platform/http.hpp"
 #include "platform/input.hpp"
@@ -61,6 +62,7 @@ void WRAP_Save_online::on_left_release() {
   my_obj_text = script_placeholders_2_text(s);
   my_request = send_store_request(s, save_slot_request(store_settings(), slot, my_obj_text));
   my_request_slot = slot;
+  my_request_text = std::move(my_obj_text);
   my_obj_text.clear();
   my_note.show(*this, kNoteTimer, "saving to slot " + std::to_string(slot) + "...");
 }
@@ -69,9 +71,12 @@ void WRAP_Save_online::on_http_reply(const HttpReply& reply) {
   if (reply.request != my_request) return;
   my_request = kNoone;
   const std::string slot = std::to_string(my_request_slot);
-  if (reply.ok)
+  std::string level = std::move(my_request_text);
+  my_request_text.clear();
+  if (reply.ok) {
     my_note.show(*this, kNoteTimer, "saved to slot " + slot);
-  else if (reply.status == 0)
+    if (auto* keeper = scene().first<o_editor_history>()) keeper->saved(level);
+  } else if (reply.status == 0)
     my_note.show(*this, kNoteTimer, "store not reachable, level not saved");
   else
     my_note.show(*this, kNoteTimer,
