@@ -16,6 +16,7 @@
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
+#include "play/readable_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -379,9 +380,10 @@ void o_editor_history::on_draw() {
   if (my_note_frames > 0)
     r.draw_text({.text = my_note, .font = "Impact12", .x = x, .y = y, .colour = kWhite, .halign = HAlign::center,
                  .valign = VAlign::middle});
+  // The prompt stands over the level's light grid: a dark rim keeps its white letters readable.
   if (my_offer_open)
-    r.draw_text({.text = kPromptText, .font = "Impact12", .x = kPromptX, .y = kPromptY, .colour = kWhite,
-                 .halign = HAlign::center, .valign = VAlign::middle});
+    draw_readable_text(r, {.text = kPromptText, .font = "Impact12", .x = kPromptX, .y = kPromptY, .colour = kWhite,
+                           .halign = HAlign::center, .valign = VAlign::middle});
 }
 
 void o_editor_history::fields(FieldList<o_editor_history>& f) {
