@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libbox2d-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
-  libcpp-httplib-dev libsqlite3-dev
+  libcpp-httplib-dev libsqlite3-dev libpq-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin zenity xvfb xauth locales
 )
@@ -21,6 +21,14 @@ if [ ${#missing[@]} -ne 0 ]; then
   $sudo apt-get update -q
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+# The PostgreSQL store tests and the gallery's browser test need a server and a browser; where
+# these do not install, their tests are skipped and say so.
+optional=(postgresql chromium)
+for p in "${optional[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    $sudo apt-get install -y -q --no-install-recommends "$p" || echo "deps.sh: $p is not installable here; its tests will be skipped"
+  fi
+done
 # The level text tests also run under a locale that writes numbers with a decimal comma.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen

@@ -2,7 +2,6 @@
 #include <httplib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "platform/codec.hpp"
 #include "request.hpp"
+#include "server/backends.hpp"
 #include "store_process.hpp"
 #include "support/harness.hpp"
 
@@ -25,10 +25,10 @@ const std::string kSecret = "test-secret-4711";
 const std::string kLevel = "S2TXT_object_type=12\r\nx=100\r\ny=200\r\n";
 const std::string kOtherLevel = "S2TXT_object_type=13\r\nx=1\r\ny=2\r\n";
 
-class StoreServer : public ::testing::Test {
+class StoreServer : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    db_ = scratch_path(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".sqlite");
+    VEXO_FRESH_DATABASE_OR_SKIP(db_);
     start();
   }
   void start(std::vector<std::string> extra = {}) {
@@ -70,7 +70,9 @@ class StoreServer : public ::testing::Test {
   std::unique_ptr<httplib::Client> client_;
 };
 
-TEST_F(StoreServer, RefusalsAnswerTheirStatusAndChangeNothing) {
+INSTANTIATE_TEST_SUITE_P(Backends, StoreServer, ::testing::ValuesIn(kBackends), backend_name);
+
+TEST_P(StoreServer, RefusalsAnswerTheirStatusAndChangeNothing) {
   ASSERT_EQ(save(12, kLevel).status, 200);
   const std::string slot = std::string(kSlotPath);
   const std::string good = store_payload(kOtherLevel);
@@ -120,7 +122,7 @@ TEST_F(StoreServer, RefusalsAnswerTheirStatusAndChangeNothing) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(std::size(cases)) + 3) << log;
 }
 
-TEST_F(StoreServer, SaveLoadRevisionsAndRestore) {
+TEST_P(StoreServer, SaveLoadRevisionsAndRestore) {
   EXPECT_EQ(load(7).status, 200);
   EXPECT_EQ(load(7).body, "");  // empty slot
   EXPECT_EQ(post(std::string(kSlotPath) + "?fileno=7&check=load", "").status, 200);  // a load needs no body
@@ -168,7 +170,7 @@ TEST_F(StoreServer, SaveLoadRevisionsAndRestore) {
   EXPECT_EQ(loaded_text(7), kLevel);
 }
 
-TEST_F(StoreServer, ExportWritesDecodedLevelText) {
+TEST_P(StoreServer, ExportWritesDecodedLevelText) {
   ASSERT_EQ(save(0, kLevel).status, 200);
   ASSERT_EQ(save(42, "S2TXT_object_type=1\r\nold=1\r\n").status, 200);
   ASSERT_EQ(save_payload(42, store_payload(zlib_deflate(kOtherLevel))).status, 200);  // compressed, and latest
@@ -195,14 +197,10 @@ TEST_F(StoreServer, ExportWritesDecodedLevelText) {
   EXPECT_FALSE(std::filesystem::exists(dir / "slot-001.txt"));
 
   // A database changed behind the store's back cannot make the export write elsewhere.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "INSERT INTO revisions (shelf, level, rev, saved_ms, payload) "
-                         "VALUES ('name', '../escaped', 1, 0, 'QUJD')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  std::string sql = "INSERT INTO revisions (shelf, level, rev, saved_ms, payload) VALUES ('name', '../escaped', 1, 0, 'QUJD')";
+  if (GetParam() == Backend::postgresql)
+    sql += "; INSERT INTO levels (shelf, level, last_rev, saved_ms) VALUES ('name', '../escaped', 1, 0)";
+  ASSERT_EQ(run_sql(db_, sql), "");
   const CommandRun tampered = admin({"--export", dir.string()});
   EXPECT_EQ(tampered.status, 1);
   EXPECT_NE(tampered.err.find("invalid name \"../escaped\""), std::string::npos) << tampered.err;
@@ -210,7 +208,7 @@ TEST_F(StoreServer, ExportWritesDecodedLevelText) {
   EXPECT_EQ(read(dir / "slot-042.txt"), kOtherLevel);  // the rest is still written
 }
 
-TEST_F(StoreServer, DataSurvivesARestartAndSignalsStopCleanly) {
+TEST_P(StoreServer, DataSurvivesARestartAndSignalsStopCleanly) {
   ASSERT_EQ(save(3, kLevel).status, 200);
   client_.reset();
   EXPECT_EQ(server_.stop(SIGTERM), 0);
@@ -227,7 +225,7 @@ TEST_F(StoreServer, DataSurvivesARestartAndSignalsStopCleanly) {
   EXPECT_NE(admin({"--history", "3"}).out.find("2 revisions"), std::string::npos);
 }
 
-TEST_F(StoreServer, PayloadCapAndSecretFromTheSettings) {
+TEST_P(StoreServer, PayloadCapAndSecretFromTheSettings) {
   client_.reset();
   server_.stop(SIGTERM);
   const std::string payload = store_payload(kLevel);  // more than 20 bytes
