@@ -40,7 +40,19 @@ int serve(LevelStorage& storage, const Options& o) {
                  "vexo-store: warning: serving on %s with the built-in default secret; anyone can sign saves. "
                  "Set --secret or VEXO_STORE_SECRET.\n",
                  o.listen.c_str());
-  StoreServer server(storage, o.rules, stderr);
+  // The game beside this program draws the gallery's pictures, unless told otherwise.
+  std::string renderer = o.render_with == "none" ? "" : o.render_with;
+  if (o.render_with.empty()) {
+    std::error_code ec;
+    const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "vexo";
+    if (!ec && ::access(beside.c_str(), X_OK) == 0) renderer = beside.string();
+    else std::fprintf(stderr, "vexo-store: no vexo program beside vexo-store; the gallery shows placeholders "
+                              "(--render-with PROG names one)\n");
+  }
+  Thumbnails thumbnails(o.thumbnails_dir, renderer, stderr);
+  if (!thumbnails.problem().empty())
+    std::fprintf(stderr, "vexo-store: %s; the gallery shows placeholders\n", thumbnails.problem().c_str());
+  StoreServer server(storage, o.rules, stderr, &thumbnails);
   const int port = server.bind(o.listen, o.port);
   if (port < 0) {
     std::fprintf(stderr, "vexo-store: cannot listen on %s:%d\n", o.listen.c_str(), o.port);
