@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/WRAP_parent.hpp"
 #include "core/globals.hpp"
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
 #include "core/value_text.hpp"
-#include "core/wrap_parent.hpp"
 #include "platform/host.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"

@@ -14,10 +14,10 @@
 #include "alloc_count.hpp"
 #include "platform/box2d_physics.hpp"
 #include "platform/colour.hpp"
-#include "play/TW_mouseinput_pixel.hpp"
-#include "play/bricks.hpp"
-#include "play/solids.hpp"
 #include "platform/host.hpp"
+#include "play/TW_mouseinput_pixel.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_Solid_square.hpp"
 #include "runtime/direction.hpp"
 #include "runtime/room_def.hpp"
 

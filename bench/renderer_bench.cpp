@@ -8,36 +8,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "alloc_count.hpp"
 #include "platform/sdl_renderer.hpp"
 #include "platform/sprites.hpp"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-// GCC 12 sees free() on memory from operator new once it inlines these, not that this operator
-// new is malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-long bench_allocations() { return g_allocations.load(std::memory_order_relaxed); }
 
 namespace vexo {
 namespace {
@@ -163,13 +141,13 @@ void BM_RendererSteadyFrame(benchmark::State& state) {
 
   double total = 0;
   long frames = 0;
-  const long allocs_before = g_allocations.load();
+  const long allocs_before = bench_allocations();
   for (auto _ : state) {
     total += renderer_frame_seconds(*r, items, texts, layer, 1);
     SDL_RenderFlush(r->sdl());
     ++frames;
   }
-  const long allocs = g_allocations.load() - allocs_before;
+  const long allocs = bench_allocations() - allocs_before;
   for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
   for (SDL_Texture* t : text_tex) SDL_DestroyTexture(t);
   SDL_DestroyRenderer(bare);

@@ -3,7 +3,9 @@
 #
 # One SVG per image, or per frame: NAME.svg, or NAME_0.svg, NAME_1.svg ... for a strip. Each is
 # rasterised at the size the manifest gives NAME, so the art is drawn 1:1; an SVG the manifest
-# does not name keeps its own size.
+# does not name keeps its own size. Images the game always draws enlarged (the editor's tools)
+# are rasterised that many times larger (raster_scale.txt: "name factor"), so they stay sharp;
+# the renderer fits every image to its manifest size.
 find_program(RSVG_CONVERT rsvg-convert)
 if(NOT RSVG_CONVERT)
   message(FATAL_ERROR "rsvg-convert not found: the art is rasterised at build time; install librsvg2-bin")
@@ -32,6 +34,28 @@ foreach(line IN LISTS vexo_manifest_lines)
     endif()
   endif()
 endforeach()
+
+set(VEXO_RASTER_SCALES ${VEXO_SPRITE_SOURCE_DIR}/raster_scale.txt)
+if(EXISTS ${VEXO_RASTER_SCALES})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VEXO_RASTER_SCALES})
+  file(STRINGS ${VEXO_RASTER_SCALES} vexo_scale_lines)
+  foreach(line IN LISTS vexo_scale_lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(REGEX MATCHALL "[^ \t\r]+" words "${line}")
+    list(LENGTH words n)
+    if(n EQUAL 2)
+      list(GET words 0 name)
+      list(GET words 1 factor)
+      if(factor MATCHES "^[1-9][0-9]*$" AND DEFINED vexo_size_${name})
+        list(GET vexo_size_${name} 0 w)
+        list(GET vexo_size_${name} 1 h)
+        math(EXPR w "${w} * ${factor}")
+        math(EXPR h "${h} * ${factor}")
+        set(vexo_size_${name} ${w} ${h})
+      endif()
+    endif()
+  endforeach()
+endif()
 
 file(GLOB VEXO_SVG_SOURCES CONFIGURE_DEPENDS ${VEXO_SPRITE_SOURCE_DIR}/*.svg)
 set(VEXO_PNGS "")

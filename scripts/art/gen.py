@@ -1205,6 +1205,104 @@ def touch_ab():
     return svg(160, 80, body, defs)
 
 
+# ---------------------------------------------------------------- editor placeholders
+
+def svg_parts(text):
+    """The (width, height, content) of an SVG text made by svg()."""
+    head_end = text.index(">") + 1
+    head = text[:head_end]
+    w = int(head.split('width="')[1].split('"')[0])
+    h = int(head.split('height="')[1].split('"')[0])
+    return w, h, text[head_end:text.rindex("</svg>")]
+
+
+def dashed(shape, w, h, inset=1.25):
+    """The editor's outline: a light band under dark dashes, so it shows on any background and
+    keeps its dashes under the placeholder's tint."""
+    if shape == "circle":
+        c, r = w / 2, min(w, h) / 2 - inset
+        outline = f'cx="{f(c)}" cy="{f(h/2)}" r="{f(r)}"'
+        tag = "circle"
+    else:
+        outline = f'x="{inset}" y="{inset}" width="{f(w-2*inset)}" height="{f(h-2*inset)}" rx="{f(min(3, w/6, h/6))}"'
+        tag = "rect"
+    dash = "3 2" if min(w, h) <= 16 else "4 3"
+    return (f'<{tag} {outline} fill="none" stroke="{WHITE}" stroke-width="2.2" opacity="0.85"/>'
+            f'<{tag} {outline} fill="none" stroke="{INK}" stroke-width="1.2" stroke-dasharray="{dash}"/>')
+
+
+def placeholder_of(body_svg, shape="rect"):
+    """A body's look as the editor shows it: the body a little faded, inside a dashed outline."""
+    w, h, content = svg_parts(body_svg)
+    return svg(w, h, f'<g opacity="0.72">{content}</g>' + dashed(shape, w, h))
+
+
+def hint_placeholder(text):
+    w, h = 48, 24
+    defs = lin("hp", [(0, WHITE), (1, N2)])
+    body = (f'<rect x="1.5" y="1.5" width="45" height="18" rx="5" fill="url(#hp)" stroke="{EDGE}"/>'
+            f'<path d="M10 19.5L8 23L15 19.5" fill="url(#hp)" stroke="{EDGE}" stroke-linejoin="round"/>'
+            f'<path d="M10 19L15 19" stroke="url(#hp)" stroke-width="1.5"/>')
+    if text:  # a text: lines of writing
+        body += "".join(f'<rect x="8" y="{y}" width="{wd}" height="1.6" rx="0.8" fill="{N5}"/>' for y, wd in ((6, 32), (10, 26), (14, 30)))
+    else:  # a hint: an "i" in a circle
+        body += (f'<circle cx="24" cy="10.5" r="6" fill="none" stroke="{N5}" stroke-width="1.4"/>'
+                 f'<circle cx="24" cy="7.6" r="1" fill="{N5}"/><rect x="23.2" y="9.6" width="1.6" height="4.6" rx="0.8" fill="{N5}"/>')
+    return svg(w, h, body + dashed("rect", w, h, 0.75), defs)
+
+
+def label_area():
+    # The live label draws only its caption; its image gives it an area to point at.
+    return svg(64, 32, '<rect width="64" height="32" fill="#ffffff" opacity="0"/>')
+
+
+def background_placeholder():
+    defs = (lin("bgs", [(0, "#dfeefc"), (1, N0)]) + lin("bgm", [(0, N3), (1, N5)]))
+    body = (f'<rect x="3" y="5" width="42" height="38" rx="3" fill="url(#bgs)" stroke="{EDGE}"/>'
+            f'<circle cx="34" cy="15" r="4.5" fill="{WHITE}" stroke="{N4}"/>'
+            f'<path d="M3.5 37L15 22L24 32L30 26L44.5 40V40.5A2.5 2.5 0 0 1 42 43H6A2.5 2.5 0 0 1 3.5 40.5Z" fill="url(#bgm)" stroke="{EDGE}" stroke-width="0.8"/>'
+            f'<path d="M15 22L18.5 26.5L15 25.5L12 27Z" fill="{WHITE}" opacity="0.85"/>')
+    return svg(48, 48, body + dashed("rect", 48, 48), defs)
+
+
+def link_frames():
+    """Frame 0: a closed chain link (both ends set); frame 1: an open one."""
+    out = []
+    for broken in (False, True):
+        body = (f'<rect x="1.5" y="4.5" width="8" height="7" rx="3.5" fill="none" stroke="{EDGE}" stroke-width="2.2"/>'
+                f'<rect x="6.5" y="4.5" width="8" height="7" rx="3.5" fill="none" stroke="{EDGE}" stroke-width="2.2"'
+                + (' transform="translate(2.5 0) rotate(30 10.5 8)"' if broken else '') + '/>'
+                f'<rect x="1.5" y="4.5" width="8" height="7" rx="3.5" fill="none" stroke="{WHITE}" stroke-width="0.8"/>')
+        out.append(svg(16, 16, body))
+    return out
+
+
+def edit_permission():
+    defs = lin("pe", [(0, WHITE), (1, N3)], 0, 0, 1, 1)
+    body = (f'<path d="M8 24L10 18L21 7L25 11L14 22Z" fill="url(#pe)" stroke="{EDGE}" stroke-linejoin="round"/>'
+            f'<path d="M8 24L10 18L14 22Z" fill="{N5}"/><path d="M19 9L23 13" stroke="{EDGE}"/>')
+    return svg(32, 32, body + dashed("circle", 32, 32), defs)
+
+
+def hand_made_lines(path, generated):
+    """The manifest's lines for images drawn by hand rather than here, each run of them with the
+    comments before it, so that writing the manifest again keeps them."""
+    if not os.path.exists(path):
+        return []
+    keep, comments = [], []
+    for line in open(path):
+        text = line.strip()
+        if not text:
+            continue
+        if text.startswith("#"):
+            comments.append(line)
+        elif text.split()[0] in generated:
+            comments = []
+        else:
+            keep += comments + [line]
+            comments = []
+    return keep
+
 # ---------------------------------------------------------------- mini-games
 
 def alien_shot():
@@ -1390,13 +1488,53 @@ def main():
     write("spr_o_level_solved_mark", 347, 32, 32, 16, 16, solved_mark())
     write("spr_o_button_levels", 348, 200, 56, 100, 28, levels_button())
 
-    with open(os.path.join(OUT, "manifest.txt"), "w") as m:
+    # editor placeholders: each body's look, faded, in a dashed outline; their tools
+    n = iter(range(400, 500))
+    for name, fn, shape in (("WRAP_Vexo_Brick", brick, "rect"),
+                            ("WRAP_Vexo_Solid_square", solid_square, "rect"),
+                            ("WRAP_Vexo_Solid_round", solid_round, "circle"),
+                            ("WRAP_Vexo_MetalBrick", metal_brick, "rect"),
+                            ("WRAP_Vexo_IceBrick", ice_brick, "rect"),
+                            ("WRAP_Vexo_create_brick", create_brick, "rect"),
+                            ("WRAP_Vexo_Needle", needle, "rect"),
+                            ("WRAP_Vexo_screw_tool", screw_tool, "circle"),
+                            ("WRAP_Vexo_MetalRing", metal_ring, "circle"),
+                            ("WRAP_Vexo_screw_fix", screw_fix, "circle"),
+                            ("WRAP_Vexo_gears", gears, "circle"),
+                            ("WRAP_Vexo_GrabAction", grab_action, "circle"),
+                            ("WRAP_Vexo_rollingBrick", rolling_brick, "circle"),
+                            ("WRAP_Vexo_Bubble", bubble, "circle"),
+                            ("WRAP_Vexo_Gravity", gravity, "circle"),
+                            ("WRAP_o_lock", o_lock, "rect"),
+                            ("WRAP_o_spikes", o_spikes, "rect"),
+                            ("WRAP_Vexo_Area_noclick_possable", noclick, "rect"),
+                            ("WRAP_Vexo_spikes", vexo_spikes, "rect"),
+                            ("WRAP_o_lock_key", o_lock_key, "rect"),
+                            ("WRAP_o_herz", herz, "circle")):
+        art = placeholder_of(fn(), shape)
+        w, h, _ = svg_parts(art)  # the body's own size, so a scale means the same on both
+        write("spr_" + name, next(n), w, h, w // 2, h // 2, art)
+    write("spr_WRAP_Vexo_Hint", next(n), 48, 24, 24, 12, hint_placeholder(False))
+    write("spr_WRAP_Vexo_Text", next(n), 48, 24, 24, 12, hint_placeholder(True))
+    write("spr_Vexo_Hint", next(n), 64, 32, 32, 16, label_area())
+    write("spr_WRAP_Background", next(n), 48, 48, 24, 24, background_placeholder())
+    write("spr_WRAP_link", next(n), 16, 16, 8, 8, link_frames())
+    write("spr_WRAP_user_is_allowed_2_edit", next(n), 32, 32, 16, 16, edit_permission())
+    # The tools' icons are drawn by hand (spr_WRAP_platzhalter_tool_*.svg), at four times their
+    # manifest size, as raster_scale.txt has them rasterised.
+
+    manifest = os.path.join(OUT, "manifest.txt")
+    by_hand = hand_made_lines(manifest, {row[0] for row in MANIFEST})
+    with open(manifest, "w") as m:
         m.write("# name number width height xorigin yorigin frames\n")
         m.write("# Room backgrounds (numbers fixed by the level format's background names)\n")
         for i, row in enumerate(MANIFEST):
             if i == 25:
                 m.write("# Bodies, markers, play UI, title and effects\n")
+            if row[0] == "spr_WRAP_Vexo_Brick":
+                m.write("# Editor placeholders and their tools\n")
             m.write(" ".join(str(v) for v in row) + "\n")
+        m.writelines(by_hand)
 
 
 main()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/level_command.hpp"
 #include "app/options.hpp"
 #include "app/windowed.hpp"
 #include "platform/clipboard.hpp"
@@ -46,6 +47,7 @@ int add_room_file(Host& host, const std::string& path, std::string& error) {
 
 
 int run_program(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "level") return run_level_command({args.begin() + 1, args.end()});
   Options opt;
   std::string error;
   if (!parse_options(args, opt, error)) {
@@ -56,6 +58,11 @@ int run_program(const std::vector<std::string>& args) {
     std::fputs(usage_text(), stdout);
     return 0;
   }
+  return run_game(opt, {});
+}
+
+int run_game(Options opt, const GameSetup& setup) {
+  std::string error;
   if (opt.headless && !opt.screenshot.empty()) {
     std::fprintf(stderr, "vexo: --screenshot draws the frames, so it cannot go with --headless\n");
     return 2;
@@ -92,6 +99,7 @@ int run_program(const std::vector<std::string>& args) {
     std::fprintf(stderr, "vexo: no game data in %s (VEXO_ASSETS names the assets folder)\n", assets_dir().c_str());
     return 2;
   }
+
   int target = -1;
   if (!opt.room.empty() && !opt.room_file.empty()) {
     std::fprintf(stderr, "vexo: --room and --room-file each choose the room to start in; give one\n");
@@ -115,6 +123,10 @@ int run_program(const std::vector<std::string>& args) {
   if (opt.seed) host.random.reseed(*opt.seed);
 
   host.start_room = target;
+  if (setup.prepare && !setup.prepare(host, error)) {
+    std::fprintf(stderr, "vexo: %s\n", error.c_str());
+    return 2;
+  }
 
   int status = -1;
   if (!opt.headless) {

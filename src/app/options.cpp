@@ -30,7 +30,7 @@ const char* usage_text() {
          "exit status: 0 success, 1 the screenshot could not be written, 2 usage or input error\n";
 }
 
-bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
+bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error, bool operands) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& v) {
@@ -65,6 +65,8 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
     } else if (a == "--seed") {
       if (!whole(0, 9007199254740992.0, "0 to 9007199254740992", d)) return false;
       out.seed = static_cast<std::uint64_t>(d);
+    } else if (operands && !a.empty() && a[0] != '-') {
+      out.operands.push_back(a);
     } else {
       error = "unknown option \"" + a + "\"";
       return false;

@@ -18,10 +18,12 @@ struct Options {
   std::optional<std::uint64_t> seed;
   std::string input_file;
   std::string screenshot;
+  std::vector<std::string> operands;  // arguments that are not options, where a command takes them
 };
 
-// False with a message for a usage error.
-bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
+// False with a message for a usage error. Arguments that are not options are usage errors too,
+// unless `operands` allows them (they are then kept in order).
+bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error, bool operands = false);
 const char* usage_text();
 
 }  // namespace vexo

@@ -21,6 +21,11 @@ struct Globals : GameGlobals {
   int button_a = 0;
   int button_b = 0;
 
+  // The level file the play room plays (`vexo level play`): its name and its text, kept for the
+  // whole run so that a restart of the room plays it again. Not dumped.
+  std::string level_file_name;
+  std::string level_file_text;
+
   // One pair per global in declaration order; lists are written comma-joined in list order,
   // flags as 1 or 0.
   void dump(std::vector<std::pair<std::string, std::string>>& out) const override;

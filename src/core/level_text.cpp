@@ -31,7 +31,7 @@ void for_each_line(std::string& text, LevelTextPath path, F&& on_line) {
     const void* cr = std::memchr(data + start, '\r', n - 2 - start);
     if (!cr) break;
     const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
-    on_line(std::string_view(data + start, p - start));
+    on_line(std::string_view(data + start, p - start), start);
     start = p + 2;
   }
 }
@@ -108,14 +108,19 @@ std::string script_obj_2_text(root_parent& e) {
 
 std::vector<EntityId> parse_level_text(Scene& scene, std::string text, LevelTextPath path, const LevelTextHost& host) {
   Reader reader(scene, host);
-  for_each_line(text, path, [&reader](std::string_view line) { reader.line(line); });
+  for_each_line(text, path, [&reader](std::string_view line, std::size_t) { reader.line(line); });
   return std::move(reader.created);
 }
 
 std::vector<std::string> level_text_lines(std::string text, LevelTextPath path) {
   std::vector<std::string> lines;
-  for_each_line(text, path, [&lines](std::string_view line) { lines.emplace_back(line); });
+  for_each_line(text, path, [&lines](std::string_view line, std::size_t) { lines.emplace_back(line); });
   return lines;
+}
+
+void for_each_level_text_line(std::string text, LevelTextPath path,
+                              const std::function<void(std::string_view line, std::size_t offset)>& f) {
+  for_each_line(text, path, f);
 }
 
 std::vector<EntityId> parse_level_text(const Entity& host, std::string text, LevelTextPath path) {

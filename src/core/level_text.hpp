@@ -2,7 +2,10 @@
 // Level text: one record per entity, each a run of CR LF terminated key=value lines opened by
 // a type line "S2TXT_object_type=NAME". The writer turns one record entity into its record; the
 // parser turns a text back into entities through the type registry and the record protocol.
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/root_parent.hpp"
@@ -39,5 +42,8 @@ std::vector<EntityId> parse_level_text(const Entity& host, std::string text, Lev
 
 // The lines the parser reads from the text on the path, in order, without their line ends.
 std::vector<std::string> level_text_lines(std::string text, LevelTextPath path);
+// The same lines, each with the offset of its first character in the text.
+void for_each_level_text_line(std::string text, LevelTextPath path,
+                              const std::function<void(std::string_view line, std::size_t offset)>& f);
 
 }  // namespace vexo

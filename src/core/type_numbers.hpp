@@ -8,11 +8,20 @@ namespace vexo::type_number {
 inline constexpr int WRAP_Test_StartStop = 73;
 inline constexpr int WRAP_ShowHideTools = 74;
 inline constexpr int WRAP_UseGrid = 75;
+inline constexpr int S2TXT_Text2obj = 87;
+inline constexpr int S2TXT_obj2Text = 88;
+inline constexpr int S2TXT_MultipleSelect_Delete = 89;
+inline constexpr int S2TXT_Clipboard_paste = 90;
+inline constexpr int S2TXT_Clipboard_copy = 91;
 inline constexpr int root_parent = 93;
 inline constexpr int TE_Text_input_field = 95;
 inline constexpr int WRAP_platzhalter_obj_parent = 103;
 inline constexpr int WRAP_platzhalter_tool_angle = 105;
 inline constexpr int WRAP_platzhalter_tool_size = 108;
+inline constexpr int WRAP_platzhalter_tool_link = 107;
+inline constexpr int WRAP_platzhalter_tool_BGxy = 110;
+inline constexpr int WRAP_platzhalter_tool_size_bg = 109;
+inline constexpr int WRAP_platzhalter_tool_BG_number = 106;
 inline constexpr int WRAP_Vexo_Brick = 111;
 inline constexpr int WRAP_Vexo_Solid_square = 112;
 inline constexpr int WRAP_Vexo_Solid_round = 113;
@@ -116,6 +125,11 @@ inline constexpr int o_mover_connector = 1457;
 inline constexpr int o_touch_controller = 1500;
 inline constexpr int o_touch_controller_pad = 1501;
 inline constexpr int o_touch_buttons_AB = 1502;
+
+// Editor (1900s): the tools' common parent, the play room's level file, the palette items for labels.
+inline constexpr int WRAP_platzhalter_tool_parent = 1900;
+inline constexpr int o_level_file = 1901;
+inline constexpr int hack_WRAP_Vexo_Hint = 1902;
 
 // Text workbench.
 inline constexpr int S2TXT_MultipleSelect = 1600;

@@ -2,6 +2,7 @@
 // An alien of the invaders room: a static body that the march moves. It fires shots at random
 // times, dies on touching a body (taking a white one with it, throwing any other out and
 // pushing the march ten rows down), and while it lives keeps the room from being solved.
+#include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
@@ -15,7 +16,7 @@ class SI_alien : public Entity {
 
   double my_shot_time = 100;    // seconds: upper bound of the delay before each shot
   bool my_newshot_ready = true;  // may draw an aiming line
-  int col = 16777215;            // hue colour of its height; also its tint
+  int col = kWhite;              // hue colour of its height; also its tint
 
   void on_create();
   void on_timer(int timer) override;

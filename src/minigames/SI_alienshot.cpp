@@ -6,9 +6,9 @@
 #include "minigames/edge_marks.hpp"
 #include "platform/colour.hpp"
 #include "play/Vexo_GrabAction.hpp"
-#include "play/bricks.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "play/pause.hpp"
-#include "play/solids.hpp"
+#include "play/Vexo_Solid_square.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

@@ -3,6 +3,7 @@
 // meets (a grab ball also costs ten rows of the march) and stops at white solid squares.
 #include <vector>
 
+#include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
@@ -12,7 +13,7 @@ class SI_alienshot : public Entity {
  public:
   static constexpr double kFall = 12;  // pixels a frame
 
-  int col = 16777215;  // hue colour of its height; also its tint
+  int col = kWhite;  // hue colour of its height; also its tint
 
   void on_step() override;
   void on_outside_room() override;

@@ -63,6 +63,7 @@ Scene& Host::start() {
   wire();
   scene_ = std::make_unique<Scene>(*services_, rooms);
   scene_->start();
+  if (on_start) on_start(*scene_);
   if (start_room > 0) scene_->goto_room(start_room);
   return *scene_;
 }

@@ -2,6 +2,7 @@
 // Owns the services and the scene of one running game. The program fills it with the real
 // adapters; the test harness with doubles. Whatever is not set gets a null or in-memory one.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ class Host {
 
   // Room entered at the end of the first frame (-1: none), after the first room's own work.
   int start_room = -1;
+
+  // Run once the scene is built and has entered the first room, before the first frame.
+  std::function<void(Scene&)> on_start;
 
   // Builds the scene and enters the first room.
   Scene& start();

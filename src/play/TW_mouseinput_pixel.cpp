@@ -4,11 +4,11 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/input.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/pause.hpp"
-#include "play/tiles.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

@@ -8,12 +8,12 @@
 #include "platform/colour.hpp"
 #include "platform/log.hpp"
 #include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
-#include "play/bricks.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_MetalRing.hpp"
 #include "play/pause.hpp"
-#include "play/rings.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 
@@ -59,7 +59,7 @@ void Vexo_GrabAction::count_colour_condition() {
   int count = 0;
   const int tint = image_blend;
   scene().for_each<Vexo_Brick>([&](Vexo_Brick& b) {
-    if (b.image_blend == tint && b.my_ok < 1) ++count;
+    if (b.image_blend == tint && !b.in_order()) ++count;
   });
   my_colorcondition_bricks = count;
   if (count == 0) image_blend = kWhite;

@@ -25,7 +25,7 @@ class Vexo_GrabAction : public Vexo_parent_blocking_lockable, public FixtureFiel
   void on_room_start() override;
   void on_timer(int timer) override;
   void handle_pointer_message() override;
-  void rebuild_fixture();
+  void rebuild_fixture() override;
 
   static void fields(FieldList<Vexo_GrabAction>& f);
 

@@ -2,7 +2,7 @@
 // The gravity turner: points the world's gravity along its rotation (0 is straight down) and
 // turns toward the mouse while the left button is held over it. A tile, so no pointer message,
 // lock, teleporter or heart ever touches it.
-#include "play/tiles.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
 
 namespace vexo {
 

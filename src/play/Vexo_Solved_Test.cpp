@@ -7,18 +7,19 @@
 #include "core/globals.hpp"
 #include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
-#include "platform/physics.hpp"
-#include "platform/services.hpp"
-#include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
-#include "play/bricks.hpp"
-#include "play/buttons.hpp"
-#include "play/menu.hpp"
 #include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "platform/renderer.hpp"
+#include "platform/services.hpp"
+#include "play/MENU_mainbutton.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_MetalRing.hpp"
+#include "play/button_parent.hpp"
 #include "play/pause.hpp"
 #include "storage/solved_levels.hpp"
+#include "runtime/scene.hpp"
 
-#include "ui/readable_text.hpp"
+#include "play/readable_text.hpp"
 
 namespace vexo {
 
@@ -34,7 +35,7 @@ std::string level_name_of_room(std::string_view room_name) {
 
 void Vexo_Solved_Test::on_create() {
   image_alpha = 0.3;
-  set_timer(0, scene().room_speed());
+  set_timer(kCheckTimer, scene().room_speed());
   // At most one: an older one moves here and this one goes.
   bool others = false;
   scene().for_each<Vexo_Solved_Test>([&](Vexo_Solved_Test& other) {
@@ -50,7 +51,7 @@ void Vexo_Solved_Test::on_room_start() {
   Scene& s = scene();
   if (s.room() == 0) s.goto_next_room();
   my_time = my_time_needed;
-  set_timer(0, s.room_speed());
+  set_timer(kCheckTimer, s.room_speed());
   level_name = level_name_of_room(s.room_name());
   // The start-up room raises the pause flag without pausing the world; a level must not start
   // with its clicks refused. A world really paused (a menu opened in the previous room) stays so.
@@ -87,7 +88,7 @@ void Vexo_Solved_Test::on_key_release(int key) {
 
 void Vexo_Solved_Test::solved_check() {
   Scene& s = scene();
-  set_timer(0, s.room_speed());
+  set_timer(kCheckTimer, s.room_speed());
   if (!playing()) return;
   if (auto* chooser = s.first<o_button_LevelChoose>(); chooser && chooser->my_hide_nextlevel_button) return;
   bool pass = !level_name.empty();
@@ -110,8 +111,18 @@ void Vexo_Solved_Test::solved_check() {
 }
 
 void Vexo_Solved_Test::on_timer(int timer) {
-  if (timer == 0) solved_check();
+  if (timer == kCheckTimer)
+    solved_check();
+  else if (timer == kResumeTimer)
+    resume_play();
 }
+
+void script_resume_play(Scene& scene) {
+  scene.for_each<Vexo_MetalRing>([](Vexo_MetalRing& ring) { ring.link_rings(); });
+  script_physics_pause_enable(scene, false);
+}
+
+void Vexo_Solved_Test::resume_play() { script_resume_play(scene()); }
 
 std::string Vexo_Solved_Test::display_text() const {
   if (my_running_in_modus == my_running_in_modus_ED) return "ED";

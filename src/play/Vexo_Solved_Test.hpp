@@ -12,6 +12,9 @@ namespace vexo {
 class Vexo_Solved_Test : public Entity {
   VEXO_ENTITY(Vexo_Solved_Test, Entity)
  public:
+  static constexpr int kCheckTimer = 0;
+  static constexpr int kResumeTimer = 1;  // armed by the play start
+
   int my_time_needed = 5;
   int my_time = 5;
   std::string level_name = "Level";
@@ -27,6 +30,8 @@ class Vexo_Solved_Test : public Entity {
 
   // One look at the bricks.
   void solved_check();
+  // A second after the play start: the rings rope up and physics runs again.
+  void resume_play();
   bool playing() const { return my_running_in_modus == my_running_in_modus_PL; }
   // What the display shows: "ED", the countdown, or "solved    ".
   std::string display_text() const;
@@ -38,6 +43,10 @@ class Vexo_Solved_Test : public Entity {
  private:
   std::int64_t room_start_frame_ = 0;
 };
+
+// The end of a play start, whoever armed it: every ring ropes itself to the rings it overlaps,
+// then the physics pause ends.
+void script_resume_play(Scene& scene);
 
 // The level name of a room: "" for rooms that are not levels.
 std::string level_name_of_room(std::string_view room_name);

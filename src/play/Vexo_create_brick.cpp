@@ -5,9 +5,10 @@
 #include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
 #include "platform/physics.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "runtime/scene.hpp"
 #include "play/Vexo_parent_blocking.hpp"
-#include "play/bricks.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

@@ -3,7 +3,7 @@
 // every frame when endless). It fades while a body covers it and cycles through the hues.
 #include <vector>
 
-#include "play/tiles.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
 
 namespace vexo {
 

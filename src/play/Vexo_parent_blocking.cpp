@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "core/type_numbers.hpp"
-#include "play/pause.hpp"
-#include "play/tiles.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
-#include "ui/o_transition_vanish.hpp"
+#include "play/o_transition_vanish.hpp"
+#include "play/pause.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

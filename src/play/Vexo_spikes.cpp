@@ -3,10 +3,10 @@
 #include "core/type_numbers.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
-#include "runtime/scene.hpp"
 #include "platform/services.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "play/area_point.hpp"
-#include "play/bricks.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 

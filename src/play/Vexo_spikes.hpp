@@ -1,7 +1,7 @@
 #pragma once
 // The spike strip: sparks now and then and destroys one brick touching it per frame. A tile, so
 // it is neither teleported nor copied at a heart.
-#include "play/tiles.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
 
 namespace vexo {
 

@@ -11,6 +11,11 @@ namespace vexo {
 inline constexpr int kNoFixture = -4;
 
 struct FixtureFields {
+  virtual ~FixtureFields() = default;
+  // Binds a fresh fixture to the drawn size; whoever changes a body's scale from outside (the
+  // placeholders at play start) calls it.
+  virtual void rebuild_fixture() = 0;
+
   EntityId my_fixture = kNoFixture;  // handle of the bound fixture
   std::string my_fixture_type = "box";
   double my_density = 0;

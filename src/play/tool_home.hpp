@@ -5,7 +5,7 @@ namespace vexo {
 
 class Scene;
 class Entity;
-struct TypeInfo;
+class TypeInfo;
 
 inline constexpr double kToolHomeReach = 50;
 

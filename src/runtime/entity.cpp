@@ -65,6 +65,7 @@ void Entity::geometry_changed() {
 void Entity::set_timer(int i, int frames) {
   if (i < 0 || i >= kTimers) return;
   timers_[i] = frames > 0 ? frames : 0;
+  if (frames > 0 && scene_ && scene_->counting_timers_) timers_set_in_pass_ |= static_cast<std::uint16_t>(1u << i);
   if (frames > 0 && scene_ && !in_timer_list_) {
     in_timer_list_ = true;
     scene_->timed_.push_back(id_);

@@ -127,7 +127,9 @@ class Entity {
   bool visible = true;                   // invisible entities run no draw hooks
   bool persistent = false;               // carried from room to room
 
-  // Timers 0..11: set to N frames, fire once when they count down to zero. 0 or less is off.
+  // Timers 0..11: set to N frames, fire once when they count down to zero, in the N-th frame's
+  // timer phase after the one they were set in (set in a begin-step hook, which runs before the
+  // timers, the N-th counts from that frame). 0 or less is off.
   void set_timer(int i, int frames);
   int timer(int i) const { return (i >= 0 && i < kTimers) ? timers_[i] : -1; }
 
@@ -172,6 +174,9 @@ class Entity {
   bool active_ = true;
   bool geom_dirty_ = false;
   bool in_timer_list_ = false;
+  // Timers set while the scene counts timers down; that pass leaves them alone, so a timer set
+  // to N frames by another timer's hook fires N frames later like any other.
+  std::uint16_t timers_set_in_pass_ = 0;
   int proxy_ = -1;  // its box in the area index
   std::array<int, kTimers> timers_{};
   // The image area's corners as last worked out, until the geometry or the catalogue changes.

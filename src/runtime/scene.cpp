@@ -317,24 +317,27 @@ void Scene::run_frame() {
 
 void Scene::run_timers() {
   ++passes_;
+  counting_timers_ = true;
   const std::size_t n = timed_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Entity* e = slot(timed_[i]);
     if (!e || !e->exists()) continue;
     for (int t = 0; t < kTimers; ++t) {
-      if (e->timers_[t] <= 0) continue;
+      if (e->timers_[t] <= 0 || (e->timers_set_in_pass_ & (1u << t))) continue;
       if (--e->timers_[t] == 0) {
         e->on_timer(t);
         if (!e->exists()) break;
       }
     }
   }
+  counting_timers_ = false;
   --passes_;
   // Keep only entities with a running timer; frozen ones keep theirs.
   std::size_t w = 0;
   for (std::size_t i = 0; i < timed_.size(); ++i) {
     Entity* e = slot(timed_[i]);
     if (!e || e->dead_) continue;
+    e->timers_set_in_pass_ = 0;
     bool running = false;
     for (int t = 0; t < kTimers; ++t) running = running || e->timers_[t] > 0;
     if (running) {

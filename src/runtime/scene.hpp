@@ -225,6 +225,7 @@ class Scene {
   std::vector<EntityId> scratch_ids_;                  // query results, reused so steady queries allocate nothing
   bool draw_order_stale_ = true;
   int passes_ = 0;  // passes running; lists are compacted only when none is
+  bool counting_timers_ = false;  // inside run_timers
 
   std::int64_t frame_ = 0;
   int room_ = -1;

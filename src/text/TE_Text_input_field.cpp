@@ -12,7 +12,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(TE_Text_input_field, 95, "TE_Text_input_field", "spr_TE_Text_input_field")
+VEXO_DEFINE_RECORD_TYPE(TE_Text_input_field, type_number::TE_Text_input_field, "TE_Text_input_field", "spr_TE_Text_input_field")
 
 namespace {
 
@@ -39,7 +39,7 @@ void TE_Text_input_field::on_create() {
   add_edit_variable("y", "real");
   add_edit_variable("image_xscale", "real");
   add_edit_variable("image_yscale", "real");
-  S2TXT_object_type = 95;
+  S2TXT_object_type = type_number::TE_Text_input_field;
   S2TXT_object_type_name = "TE_Text_input_field";
 
   my_line_height = services().renderer().measure_text("ABC!", kFont).height;

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's level chooser: a level chooser labelled "  Online" whose image swings both ways
 // over the label while the pointer is over it. A click does what any level chooser does.
-#include "play/buttons.hpp"
+#include "play/button_parent.hpp"
 
 namespace vexo {
 

@@ -14,6 +14,7 @@
 #include "runtime/room_def.hpp"
 #include "runtime/scene.hpp"
 #include "support/harness.hpp"
+#include "support/program_run.hpp"
 
 namespace vexo {
 namespace {
@@ -28,30 +29,9 @@ class app_game_ender : public Entity {
 };
 VEXO_DEFINE_TYPE(app_game_ender, 995001, "app_game_ender", "")
 
-struct ProgramRun {
-  int status;
-  std::string out;
-};
-
-// Runs the program with the arguments, after an environment prefix for the shell ("A=1 B=2").
-ProgramRun run(const std::string& args, const std::string& env = "") {
-  const std::string cmd = env + (env.empty() ? "" : " ") + std::string(VEXO_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ProgramRun r{-1, ""};
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::string temp_file(const std::string& name, const std::string& text) {
-  const std::string path = test::scratch_path(name);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
+using test::ProgramRun;
+using test::run;
+using test::temp_file;
 
 TEST(Program, HeadlessRunDumpsTheRoomItEndsIn) {
   ProgramRun r = run("--headless --frames 60 --dump");

@@ -4,7 +4,7 @@
 // knows, and one that is not in the initial registry.
 #include <string>
 
-#include "core/wrap_parent.hpp"
+#include "core/WRAP_parent.hpp"
 
 namespace vexo::test {
 

@@ -9,14 +9,15 @@
 
 #include "minigames/Pac_Ghost.hpp"
 #include "minigames/Pac_PacMan_GrabAction.hpp"
-#include "minigames/level_choosers.hpp"
+#include "minigames/o_button_LevelChoose_Pacman.hpp"
+#include "minigames/o_button_LevelChoose_SpaceInvader.hpp"
 #include "minigames/mini_game.hpp"
 #include "minigames/pac_yam.hpp"
 #include "platform/physics.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/Vexo_create_brick.hpp"
-#include "play/buttons.hpp"
-#include "support/force_log.hpp"
+#include "play/button_parent.hpp"
+#include "support/recording_physics.hpp"
 #include "support/recording_renderer.hpp"
 
 namespace vexo {
@@ -28,7 +29,7 @@ constexpr double kHalfFade = 5000 * M_PI;         // ms: ghosts invisible
 
 // Holds the ball at (x, y) with the mouse, puts the pointer `dx` to its right and keeps the
 // forces of one frame after that.
-void hold_and_lead(test::TestGame& g, ForceLog& log, double x, double y, double dx) {
+void hold_and_lead(test::TestGame& g, RecordingPhysics& log, double x, double y, double dx) {
   g.move(x, y);
   g.step();
   g.press(x, y);
@@ -40,8 +41,8 @@ void hold_and_lead(test::TestGame& g, ForceLog& log, double x, double y, double 
 }
 
 TEST(Chase, TheChaseBallPullsWithAtMost500) {
-  auto p = std::make_unique<ForceLog>();
-  ForceLog* log = p.get();
+  auto p = std::make_unique<RecordingPhysics>();
+  RecordingPhysics* log = p.get();
   test::MiniGame g;
   g.host.physics = std::move(p);
   g.add_level("entity Pac_PacMan_GrabAction 400 300\n", 0);
@@ -66,8 +67,8 @@ TEST(Chase, TheMiniGameRoomsSetTheirBallsAndProducers) {
   for (const Case& c : {Case{"L_PseudoMaze", 60, 530, 1000, 1000}, Case{"L_AndroidIcon", 80, 540, 991000, 2000},
                         Case{"L_SpaceInvaders", -1, -1, 0, 0}}) {
     SCOPED_TRACE(c.room);
-    auto p = std::make_unique<ForceLog>();
-    ForceLog* log = p.get();
+    auto p = std::make_unique<RecordingPhysics>();
+    RecordingPhysics* log = p.get();
     test::TestGame g;
     g.host.physics = std::move(p);
     g.use_game_assets();

@@ -7,36 +7,18 @@
 #include <numbers>
 
 #include "platform/physics.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "play/Vexo_GrabAction.hpp"
-#include "play/bricks.hpp"
+#include "play/Vexo_MetalRing.hpp"
+#include "play/Vexo_Solid_square.hpp"
 #include "play/fixture.hpp"
+#include "play/o_transition_vanish.hpp"
 #include "play/play_game.hpp"
-#include "play/solids.hpp"
-#include "play/tiles.hpp"
-#include "ui/o_transition_vanish.hpp"
+#include "support/recording_physics.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
 
 namespace vexo {
 namespace {
-
-// Remembers the last fixture and the forces of every body.
-class RecordingPhysics : public NullPhysics {
- public:
-  struct Body {
-    BodyShape shape;
-    Material material;
-    double force_x = 0, force_y = 0;
-  };
-  bool set_fixture(Entity& e, const BodyShape& shape, const Material& m) override {
-    bodies[e.id()] = {shape, m};
-    return shape.kind != BodyShape::none;
-  }
-  bool has_body(EntityId id) const override { return bodies.count(id) > 0; }
-  void apply_force(EntityId id, double fx, double fy, double, double) override {
-    bodies[id].force_x += fx;
-    bodies[id].force_y += fy;
-  }
-  std::map<EntityId, Body> bodies;
-};
 
 class FixtureTest : public ::testing::Test {
  protected:
@@ -45,7 +27,7 @@ class FixtureTest : public ::testing::Test {
     physics = p.get();
     game.host.physics = std::move(p);
   }
-  const RecordingPhysics::Body& body(const Entity& e) { return physics->bodies.at(e.id()); }
+  const RecordingPhysics::Fixture& body(const Entity& e) { return physics->fixtures.at(e.id()); }
   test::PlayGame game;
   RecordingPhysics* physics;
 };
@@ -120,10 +102,10 @@ TEST_F(FixtureTest, BubbleLiftScalesWithItsSizeAndStopsWhilePaused) {
   game.step();
   std::vector<Vexo_Bubble*> bubbles;
   game.scene().for_each<Vexo_Bubble>([&](Vexo_Bubble& b) { bubbles.push_back(&b); });
-  EXPECT_NEAR(body(*bubbles[0]).force_y, -3000 * std::numbers::pi, 1e-6);
+  EXPECT_NEAR(physics->force_on(bubbles[0]->id()).y, -3000 * std::numbers::pi, 1e-6);
   // Equal scales after the circle: 2 by 2.
-  EXPECT_NEAR(body(*bubbles[1]).force_y, -4 * 3000 * std::numbers::pi, 1e-6);
-  EXPECT_EQ(body(*bubbles[0]).force_x, 0);
+  EXPECT_NEAR(physics->force_on(bubbles[1]->id()).y, -4 * 3000 * std::numbers::pi, 1e-6);
+  EXPECT_EQ(physics->force_on(bubbles[0]->id()).x, 0);
 }
 
 // ---- with the real world

@@ -2,17 +2,16 @@
 // rules per kind, and the tool-away rule.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
-#include <memory>
-
 #include "platform/physics.hpp"
-#include "play/bricks.hpp"
-#include "play/buttons.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_Solid_square.hpp"
+#include "play/button_parent.hpp"
 #include "play/play_game.hpp"
-#include "play/solids.hpp"
-#include "play/tiles.hpp"
 #include "play/tool_home.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
 #include "support/recording_renderer.hpp"
 
 namespace vexo {

@@ -10,18 +10,18 @@
 
 #include "platform/colour.hpp"
 #include "platform/physics.hpp"
-#include "support/force_log.hpp"
-#include "support/recording_renderer.hpp"
+#include "play/M3_ice_container.hpp"
 #include "play/Vexo_Blackhole.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_Emitter_Air.hpp"
+#include "play/Vexo_GrabAction.hpp"
 #include "play/Vexo_Gravity.hpp"
 #include "play/Vexo_spikes.hpp"
-#include "play/air.hpp"
-#include "play/bricks.hpp"
-#include "play/ice_container.hpp"
-#include "play/locks.hpp"
 #include "play/o_TP.hpp"
+#include "play/o_lock.hpp"
 #include "play/play_game.hpp"
-#include "play/Vexo_GrabAction.hpp"
+#include "support/recording_physics.hpp"
+#include "support/recording_renderer.hpp"
 
 namespace vexo {
 namespace {
@@ -66,7 +66,7 @@ TEST(FieldTools, FieldObjectsAndMechanismsAreTilesWithTheirPlaceholderTypes) {
 // A game whose physics only remembers the forces of the current frame.
 struct ForceGame {
   explicit ForceGame(std::string_view entities) {
-    auto p = std::make_unique<ForceLog>();
+    auto p = std::make_unique<RecordingPhysics>();
     log = p.get();
     game.host.physics = std::move(p);
     game.add_level(entities, 0);
@@ -77,7 +77,7 @@ struct ForceGame {
     game.step();
   }
   test::PlayGame game;
-  ForceLog* log;
+  RecordingPhysics* log;
 };
 
 TEST(Air, AParticleFliesAndPushesAlongItsRotationEverWeakerForTwentyFrames) {

@@ -9,7 +9,7 @@
 #include "platform/files.hpp"
 #include "platform/host.hpp"
 #include "play/Vexo_Solved_Test.hpp"
-#include "play/buttons.hpp"
+#include "play/button_parent.hpp"
 
 namespace vexo {
 namespace {

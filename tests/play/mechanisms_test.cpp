@@ -11,17 +11,21 @@
 
 #include "platform/colour.hpp"
 #include "platform/physics.hpp"
-#include "support/recording_renderer.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
+#include "play/Vexo_Brick.hpp"
 #include "play/Vexo_GrabAction.hpp"
+#include "play/Vexo_MetalRing.hpp"
+#include "play/Vexo_Needle.hpp"
 #include "play/Vexo_create_brick.hpp"
-#include "play/bricks.hpp"
-#include "play/link_stick.hpp"
-#include "play/mechanisms.hpp"
-#include "play/path_mover.hpp"
+#include "play/Vexo_gears.hpp"
+#include "play/Vexo_link_joint.hpp"
+#include "play/Vexo_screw_fix.hpp"
+#include "play/Vexo_screw_tool.hpp"
+#include "play/o_mover_o.hpp"
 #include "play/pause.hpp"
 #include "play/play_game.hpp"
-#include "play/tools.hpp"
+#include "support/recording_physics.hpp"
+#include "support/recording_renderer.hpp"
 
 namespace vexo {
 namespace {
@@ -30,48 +34,9 @@ bool linked(const Vexo_parent_blocking& a, const Vexo_parent_blocking& b) {
   return std::find(a.link2_list.begin(), a.link2_list.end(), b.id()) != a.link2_list.end();
 }
 
-// Physics that keeps the forces of the current frame and every rope made.
-class JointLog : public NullPhysics {
- public:
-  struct Force {
-    EntityId id;
-    double fx, fy;
-  };
-  struct Rope {
-    EntityId a, b;
-    double length;
-  };
-  struct Revolute {
-    EntityId a, b;
-    double x, y;
-    bool limit;
-    double lower, upper;
-    bool motor;
-  };
-  JointId add_revolute(EntityId a, EntityId b, double x, double y, const RevoluteJoint& j) override {
-    revolutes.push_back({a, b, x, y, j.limit, j.lower, j.upper, j.motor});
-    return static_cast<JointId>(revolutes.size());
-  }
-  void apply_force(EntityId id, double fx, double fy, double, double) override { forces.push_back({id, fx, fy}); }
-  JointId add_rope(EntityId a, EntityId b, double, double, double, double, double length) override {
-    ropes.push_back({a, b, length});
-    return static_cast<JointId>(ropes.size());
-  }
-  JointId add_friction(EntityId a, EntityId b, double, double, double max_force, double max_torque) override {
-    frictions.push_back({a, b, max_force, max_torque});
-    return static_cast<JointId>(frictions.size());
-  }
-  bool has_fixture(EntityId) const override { return fixtures; }
-  std::vector<Force> forces;
-  std::vector<Rope> ropes;
-  std::vector<Revolute> revolutes;
-  std::vector<std::tuple<EntityId, EntityId, double, double>> frictions;
-  bool fixtures = false;
-};
-
 struct LoggedGame {
   explicit LoggedGame(std::string_view entities) {
-    auto p = std::make_unique<JointLog>();
+    auto p = std::make_unique<RecordingPhysics>();
     log = p.get();
     game.host.physics = std::move(p);
     game.add_level(entities, 0);
@@ -84,7 +49,7 @@ struct LoggedGame {
     }
   }
   test::PlayGame game;
-  JointLog* log;
+  RecordingPhysics* log;
 };
 
 // ---- grab ball
@@ -133,8 +98,8 @@ TEST(GrabBall, APointerHeldAwayFromTheBallDoesNotStartAPull) {
 TEST(GrabBall, StaysBlockedUntilEveryBrickOfItsTintIsInOrderThenIsFreeForGood) {
   auto r = std::make_unique<RecordingRenderer>();
   RecordingRenderer* drawn = r.get();
-  auto p = std::make_unique<JointLog>();
-  JointLog* physics = p.get();
+  auto p = std::make_unique<RecordingPhysics>();
+  RecordingPhysics* physics = p.get();
   test::PlayGame game;
   game.host.renderer = std::move(r);
   game.host.physics = std::move(p);
@@ -436,7 +401,6 @@ TEST(ScrewTool, UnlimitedPlacesAPinPerDragAndNothingOverEmptySpace) {
 
 TEST(ScrewPin, HoldsTheBricksItOverlapsAndAGrabBallUnderItsCentreOnce) {
   LoggedGame g("entity Vexo_Brick 300 200\nentity Vexo_Brick 500 200\nentity Vexo_GrabAction 700 200\n");
-  g.log->fixtures = true;
   Scene& s = g.game.scene();
   const EntityId on_brick = s.create<Vexo_screw_fix>(320, 200).id();
   const EntityId on_ball = s.create<Vexo_screw_fix>(705, 200).id();
@@ -452,12 +416,15 @@ TEST(ScrewPin, HoldsTheBricksItOverlapsAndAGrabBallUnderItsCentreOnce) {
   EXPECT_EQ(g.log->ropes[1].a, on_ball);
   EXPECT_EQ(g.log->ropes[1].b, ball);
   EXPECT_EQ(g.log->ropes[0].length, 1);
-  using F = std::tuple<EntityId, EntityId, double, double>;
+  using F = RecordingPhysics::Friction;
   EXPECT_EQ(g.log->frictions, (std::vector<F>{{on_brick, b[0]->id(), 10000000, 0}, {on_ball, ball, 10000000, 0}}));
 }
 
 TEST(ScrewPin, HoldsNothingWithoutAFixture) {
   LoggedGame g("entity Vexo_Brick 300 200\n");
+  auto& brick = g.game.first<Vexo_Brick>();
+  brick.my_fixture_type = "no such shape";
+  brick.rebuild_fixture();
   g.game.scene().create<Vexo_screw_fix>(300, 200);
   g.step();
   EXPECT_TRUE(g.log->ropes.empty());

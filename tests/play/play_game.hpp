@@ -21,21 +21,6 @@ class PlayGame : public TestGame {
   // 3, a solved-test entity, then `entities` (room-file entity lines).
   void add_level(std::string_view entities, double gravity_y = 10);
 
-  template <class T>
-  T& first() {
-    T* e = scene().first<T>();
-    if (!e) throw std::runtime_error("no entity of the type");
-    return *e;
-  }
-
-  // Every existing entity of the type, in creation order.
-  template <class T>
-  std::vector<T*> all() {
-    std::vector<T*> out;
-    scene().for_each<T>([&](T& e) { out.push_back(&e); });
-    return out;
-  }
-
   RecordingAudio& audio() { return *audio_; }
 
  private:

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/globals.hpp"
-#include "play/Vexo_parent_blocking.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
-#include "play/bricks.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_parent_blocking.hpp"
 #include "play/play_game.hpp"
-#include "play/tiles.hpp"
+#include "play/vexo_tiles_emptyparent.hpp"
 
 namespace vexo {
 namespace {

@@ -6,10 +6,10 @@
 #include "core/globals.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
-#include "play/buttons.hpp"
-#include "play/menu.hpp"
+#include "play/B_next_room.hpp"
+#include "play/MENU_mainbutton.hpp"
+#include "play/button_parent.hpp"
 #include "play/play_game.hpp"
-#include "play/room_buttons.hpp"
 #include "support/recording_renderer.hpp"
 
 namespace vexo {

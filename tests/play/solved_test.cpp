@@ -3,9 +3,9 @@
 
 #include <memory>
 
+#include "play/Vexo_Brick.hpp"
 #include "play/Vexo_Solved_Test.hpp"
-#include "play/bricks.hpp"
-#include "play/buttons.hpp"
+#include "play/button_parent.hpp"
 #include "play/play_game.hpp"
 #include "support/recording_renderer.hpp"
 
@@ -63,6 +63,17 @@ TEST(SolvedTest, OneFailingCheckAtOneStartsAgainAtFive) {
   EXPECT_EQ(solved.display_text(), "ED");
   game.step(10 * kSecond);  // edit mode suspends the check
   EXPECT_EQ(solved.my_time, 5);
+}
+
+TEST(SolvedTest, ABrickDownToExactlyOneStillCountsAsInOrder) {
+  test::PlayGame game;
+  game.add_level("entity Vexo_Brick 400 300\n", 0);
+  game.step();
+  auto& brick = game.first<Vexo_Brick>();
+  brick.my_ok = 1;  // a white brick keeps what it is given: nothing refills or drains it
+  game.step(5 * kSecond);
+  EXPECT_EQ(game.first<Vexo_Solved_Test>().my_time, 0);
+  EXPECT_TRUE(game.scene().exists<button_nextlevel>());
 }
 
 TEST(SolvedTest, ARoomThatIsNoLevelNeverSolves) {

@@ -8,8 +8,8 @@
 #include "platform/input.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
 #include "play/Vexo_parent_blocking.hpp"
+#include "play/o_touch_controller.hpp"
 #include "play/play_game.hpp"
-#include "play/touch_controls.hpp"
 
 namespace vexo {
 namespace {

@@ -2,6 +2,7 @@
 // The headless harness: a game with the null renderer (or a recording one), the frame clock, a
 // seeded random generator, scripted input and in-memory doubles. Tests step whole frames and
 // look at entities, globals, log lines and drawn calls.
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,21 @@ class TestGame {
   Scene& start();
   void step(int frames = 1);
   Scene& scene() { return host.scene(); }
+
+  // The first existing entity of the type; throws when there is none.
+  template <class T>
+  T& first() {
+    T* e = scene().template first<T>();
+    if (!e) throw std::runtime_error("no entity of the type");
+    return *e;
+  }
+  // Every existing entity of the type, in creation order.
+  template <class T>
+  std::vector<T*> all() {
+    std::vector<T*> out;
+    scene().template for_each<T>([&](T& e) { out.push_back(&e); });
+    return out;
+  }
 
   // Pointer and key helpers acting on the next frame (device 0 is the mouse).
   void move(double x, double y, int dev = 0);

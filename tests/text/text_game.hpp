@@ -19,12 +19,6 @@ class TextGame : public TestGame {
   Scene& start_room(std::string_view entities = {});
   RecordingRenderer& drawn() { return *drawn_; }
 
-  template <class T>
-  T& first() {
-    T* e = scene().template first<T>();
-    if (!e) throw std::runtime_error("no entity of the type");
-    return *e;
-  }
   // A field at (x, y) showing `lines` display lines (image 400 wide).
   TE_Text_input_field& make_field(double x, double y, int lines);
 

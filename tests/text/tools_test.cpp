@@ -11,11 +11,14 @@
 #include "platform/clipboard.hpp"
 #include "platform/input.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
-#include "play/menu.hpp"
+#include "play/MENU_mainbutton.hpp"
 #include "text/S2TXT_MultipleSelect.hpp"
 #include "text/TE_Text_input_field.hpp"
 #include "text/text_game.hpp"
-#include "text/text_tools.hpp"
+#include "text/S2TXT_Clipboard_paste.hpp"
+#include "text/S2TXT_MultipleSelect_Delete.hpp"
+#include "text/S2TXT_Text2obj.hpp"
+#include "text/S2TXT_obj2Text.hpp"
 
 namespace vexo {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "ui/MUTATOR_parent.hpp"
 #include "ui/morvik_fx.hpp"
-#include "ui/mutators.hpp"
 #include "ui/o_transition_into_image.hpp"
 #include "ui/ui_game.hpp"
 

@@ -10,11 +10,11 @@
 
 #include "platform/sdl_renderer.hpp"
 #include "play/Vexo_Solved_Test.hpp"
-#include "play/buttons.hpp"
+#include "play/button_parent.hpp"
 #include "storage/solved_levels.hpp"
 #include "support/harness.hpp"
-#include "ui/level_select.hpp"
-#include "ui/text_images.hpp"
+#include "ui/o_level_grid.hpp"
+#include "ui/o_text_image_parent.hpp"
 
 namespace vexo {
 namespace {

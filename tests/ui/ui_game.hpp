@@ -25,13 +25,6 @@ class UiGame : public TestGame {
   void add_rooms(std::string_view entities);
   RecordingRenderer& drawn() { return *drawn_; }
 
-  template <class T>
-  T& first() {
-    T* e = scene().first<T>();
-    if (!e) throw std::runtime_error("no entity of the type");
-    return *e;
-  }
-
  private:
   RecordingRenderer* drawn_;
 };

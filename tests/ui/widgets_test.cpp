@@ -12,8 +12,8 @@
 #include "platform/text_image.hpp"
 #include "ui/o_button.hpp"
 #include "ui/o_button_LevelChoose_Editor.hpp"
-#include "ui/sliders.hpp"
-#include "ui/text_images.hpp"
+#include "ui/TM_slider_parent.hpp"
+#include "ui/o_text_image_parent.hpp"
 #include "ui/ui_game.hpp"
 
 namespace vexo {

@@ -1,0 +1,118 @@
+#include "app/level_command.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/app.hpp"
+#include "app/options.hpp"
+#include "editor/o_level_file.hpp"
+#include "editor/level_check.hpp"
+#include "editor/level_file.hpp"
+#include "platform/host.hpp"
+
+namespace vexo {
+namespace {
+
+const char* level_usage_text() {
+  return "usage: vexo level play FILE [--headless] [--frames N] [--input SCRIPT] [--dump] [--screenshot PNG] "
+         "[--seed N]\n"
+         "       vexo level check FILE...\n"
+         "\n"
+         "  play FILE   plays a level text file as the game plays a level from the store: one\n"
+         "              placeholder per record, which turns into its body a frame later;\n"
+         "              physics starts a second after that. The options are those of vexo\n"
+         "              itself (see vexo --help) but --room and --room-file. The dump\n"
+         "              shows whether the level was solved: Vexo_Solved_Test with\n"
+         "              my_time=0 and a button_nextlevel.\n"
+         "              Exit status 0 when it ran, 2 for a usage error or a file that is\n"
+         "              not level text (unreadable, over 16 MiB, binary, not UTF-8, without\n"
+         "              CR LF line ends, or cut short).\n"
+         "  check FILE...  reads each file as the game would, without a window or physics,\n"
+         "              and reports one finding a line as\n"
+         "                FILE:LINE: error|warning: message\n"
+         "              Errors: files that are not level text, lines the game skips or\n"
+         "              misreads, unknown types, keys a type does not take, values that are\n"
+         "              not numbers, link ends naming ids no placeholder holds. Warnings:\n"
+         "              placeholder ids the game moves, a coloured brick with no solid of\n"
+         "              its colour, a lock with no key, a level with no coloured brick.\n"
+         "              Exit status 0 without errors, 1 with errors, 2 for a usage error.\n"
+         "\n"
+         "example: vexo level check levels/*.txt && vexo level play levels/first.txt --frames 600\n";
+}
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "vexo level: %s\n%s", message.c_str(), level_usage_text());
+  return 2;
+}
+
+void print_finding(std::FILE* out, const std::string& file, const LevelFinding& f) {
+  std::fprintf(out, "%s:%d: %s: %s\n", file.c_str(), f.line, f.severity == LevelFinding::error ? "error" : "warning",
+               f.message.c_str());
+}
+
+int play(const std::vector<std::string>& args) {
+  Options opt;
+  std::string error;
+  if (!parse_options(args, opt, error, true)) return usage_error(error);
+  if (opt.help) {
+    std::fputs(level_usage_text(), stdout);
+    return 0;
+  }
+  if (!opt.room.empty() || !opt.room_file.empty())
+    return usage_error("--room and --room-file do not go with level play: the file is the room");
+  if (opt.operands.size() != 1)
+    return usage_error(opt.operands.empty() ? "level play needs a FILE" : "level play takes one FILE");
+  const std::string file = opt.operands[0];
+  opt.operands.clear();
+
+  std::string text;
+  std::vector<LevelFinding> findings;
+  if (!read_level_file(file, text, findings)) {
+    for (const LevelFinding& f : findings)
+      if (f.severity == LevelFinding::error) print_finding(stderr, file, f);
+    std::fprintf(stderr, "vexo level: %s is not a level file the game can play\n", file.c_str());
+    return 2;
+  }
+  GameSetup setup;
+  setup.prepare = [name = std::filesystem::path(file).filename().string(), &text](Host& host, std::string& error) {
+    return add_level_file_room(host, assets_dir(), name, std::move(text), error);
+  };
+  return run_game(std::move(opt), setup);
+}
+
+int check(const std::vector<std::string>& files) {
+  if (files.empty()) return usage_error("level check needs at least one FILE");
+  for (const std::string& f : files)
+    if (f == "--help" || f == "-h") {
+      std::fputs(level_usage_text(), stdout);
+      return 0;
+    }
+  bool errors = false;
+  for (const std::string& file : files) {
+    const std::vector<LevelFinding> findings = check_level_file(file);
+    for (const LevelFinding& f : findings) {
+      print_finding(stdout, file, f);
+      errors = errors || f.severity == LevelFinding::error;
+    }
+  }
+  std::fflush(stdout);
+  return errors ? 1 : 0;
+}
+
+}  // namespace
+
+int run_level_command(const std::vector<std::string>& args) {
+  if (args.empty()) return usage_error("which command: play or check?");
+  const std::string& command = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(level_usage_text(), stdout);
+    return 0;
+  }
+  if (command == "play") return play(rest);
+  if (command == "check") return check(rest);
+  return usage_error("unknown command \"" + command + "\"");
+}
+
+}  // namespace vexo

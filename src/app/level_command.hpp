@@ -1,0 +1,12 @@
+#pragma once
+// "vexo level play FILE ..." and "vexo level check FILE...": the level file commands for level
+// designers and CI.
+#include <string>
+#include <vector>
+
+namespace vexo {
+
+// The arguments after "level"; returns the exit status.
+int run_level_command(const std::vector<std::string>& args);
+
+}  // namespace vexo

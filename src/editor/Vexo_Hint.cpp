@@ -1,0 +1,64 @@
+#include "editor/Vexo_Hint.hpp"
+
+#include <utility>
+
+#include "core/type_numbers.hpp"
+#include "editor/WRAP_Vexo_Hint.hpp"
+#include "platform/colour.hpp"
+#include "platform/input.hpp"
+#include "platform/renderer.hpp"
+#include "platform/services.hpp"
+#include "runtime/scene.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(Vexo_Hint, type_number::Vexo_Hint, "Vexo_Hint", "spr_Vexo_Hint")
+VEXO_DEFINE_TYPE(Vexo_Text, type_number::Vexo_Text, "Vexo_Text", "spr_Vexo_Hint")
+
+void draw_outlined_caption(const Entity& e, std::string_view text, const char* font, int colour) {
+  Renderer& r = e.services().renderer();
+  TextDraw d{.text = text, .font = font, .halign = HAlign::center, .valign = VAlign::middle};
+  for (auto [dx, c] : {std::pair{-1, kWhite}, {1, kBlack}, {0, colour}}) {
+    d.x = e.x + dx;
+    d.y = e.y + dx;
+    d.colour = c;
+    r.draw_text(d);
+  }
+}
+
+void Vexo_Hint::on_create() {
+  my_color = kWhite;
+  my_showif_never = false;
+  my_showif_mouseover = false;
+  my_showif_permanent = true;
+  my_showif_clicked = false;
+  image_xscale = 0.5;
+  image_yscale = 0.3;
+}
+
+void Vexo_Hint::on_left_release() {
+  if (my_showif_clicked) my_showif_permanent = !my_showif_permanent;
+}
+
+bool Vexo_Hint::caption_shown() const {
+  if (my_showif_never) return false;
+  if (my_showif_permanent) return true;
+  const Input& in = services().input();
+  return my_showif_mouseover && Scene::point_in_area(*this, in.x(0), in.y(0));
+}
+
+void Vexo_Hint::on_end_draw() {
+  if (caption_shown()) draw_outlined_caption(*this, my_text, hint_font(my_font_size, true), my_color);
+}
+
+void Vexo_Hint::fields(FieldList<Vexo_Hint>& f) {
+  f.add("my_text", &Vexo_Hint::my_text);
+  f.add("my_font_size", &Vexo_Hint::my_font_size);
+  f.add("my_color", &Vexo_Hint::my_color);
+  f.add("my_showif_never", &Vexo_Hint::my_showif_never);
+  f.add("my_showif_mouseover", &Vexo_Hint::my_showif_mouseover);
+  f.add("my_showif_permanent", &Vexo_Hint::my_showif_permanent);
+  f.add("my_showif_clicked", &Vexo_Hint::my_showif_clicked);
+}
+
+}  // namespace vexo

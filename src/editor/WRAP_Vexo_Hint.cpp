@@ -1,0 +1,193 @@
+#include "editor/WRAP_Vexo_Hint.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/type_numbers.hpp"
+#include "editor/Vexo_Hint.hpp"
+#include "platform/clipboard.hpp"
+#include "platform/colour.hpp"
+#include "platform/files.hpp"
+#include "platform/input.hpp"
+#include "platform/random.hpp"
+#include "platform/renderer.hpp"
+#include "platform/services.hpp"
+#include "play/area_point.hpp"
+#include "runtime/image_area.hpp"
+#include "runtime/scene.hpp"
+
+namespace vexo {
+
+// "txt" is the placeholder base's key.
+constexpr RecordKey<WRAP_Vexo_Hint> kHintKeys[] = {
+    {"s_always", "", &WRAP_Vexo_Hint::my_showif_permanent, RecordKind::flag},
+    {"s_click", "", &WRAP_Vexo_Hint::my_showif_clicked, RecordKind::flag},
+    {"s_never", "", &WRAP_Vexo_Hint::my_showif_never, RecordKind::flag},
+    {"s_mouseover", "", &WRAP_Vexo_Hint::my_showif_mouseover, RecordKind::flag},
+    {"f_size", "", &WRAP_Vexo_Hint::my_font_size, RecordKind::number},
+};
+
+VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Hint, type_number::WRAP_Vexo_Hint, "WRAP_Vexo_Hint", "spr_WRAP_Vexo_Hint", kHintKeys)
+VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Text, type_number::WRAP_Vexo_Text, "WRAP_Vexo_Text", "spr_WRAP_Vexo_Text")
+
+namespace {
+
+// The axis-aligned box around the image area; the position alone when there is none.
+AreaBounds bounding_box(const Entity& e) {
+  ImageArea area;
+  if (!image_area(e, area)) return {e.x, e.y, e.x, e.y};
+  return bounds_of(area);
+}
+
+double gap(const AreaBounds& a, const AreaBounds& b) {
+  const double gx = std::max({0.0, a.x0 - b.x1, b.x0 - a.x1});
+  const double gy = std::max({0.0, a.y0 - b.y1, b.y0 - a.y1});
+  return std::hypot(gx, gy);
+}
+
+// The six keys a hint's record carries; a text's carries them twice. "f_size" is a number, though
+// the game's tag says flag.
+void append_hint_keys(root_parent& e) {
+  e.add_edit_variable("txt", "string");
+  for (const char* key : {"s_always", "s_click", "s_never", "s_mouseover", "f_size"}) e.add_edit_variable(key, "bool");
+}
+
+bool desktop_build(const Entity& e) {
+  return e.services().files().is_desktop_build();
+}
+
+}  // namespace
+
+const char* hint_font(double font_size, bool in_play) {
+  if (font_size == 0) return "font0";
+  if (font_size == 12) return "Impact12";
+  if (in_play && font_size == 20) return "Impact20";
+  if (in_play && font_size == 24) return "Impact24_ABC";
+  return "font0";
+}
+
+WRAP_Vexo_Hint::WRAP_Vexo_Hint() { my_text = "Hint"; }
+
+void WRAP_Vexo_Hint::on_create() {
+  take_catalogue_row(type_number::WRAP_Vexo_Hint);
+  append_hint_keys(*this);
+  my_showif_permanent = true;
+  my_showif_clicked = true;
+  my_showif_never = false;
+  my_showif_mouseover = true;
+  my_font_size = 16;
+}
+
+WRAP_Vexo_Text::WRAP_Vexo_Text() {
+  my_type = 124;
+  my_text = "Text";
+}
+
+void WRAP_Vexo_Text::on_create() {
+  take_catalogue_row(type_number::WRAP_Vexo_Text);
+  append_hint_keys(*this);
+  my_showif_permanent = true;
+  my_showif_clicked = false;
+  my_showif_never = false;
+  my_showif_mouseover = false;
+  my_font_size = 0;
+}
+
+bool WRAP_Vexo_Hint::pointer_over() const {
+  const Input& in = services().input();
+  return Scene::point_in_area(*this, in.x(0), in.y(0));
+}
+
+void WRAP_Vexo_Hint::on_left_press() {
+  if (is_text()) WRAP_platzhalter_obj_parent::on_left_press();
+}
+
+void WRAP_Vexo_Hint::on_middle_release() {
+  if (desktop_build(*this)) my_follow_mouse = 1;
+}
+
+void WRAP_Vexo_Hint::on_left_held() { my_text_color = kWhite; }
+
+void WRAP_Vexo_Hint::on_right_release() {
+  if (!my_flag_editable) return;
+  bool* mode = &my_showif_permanent;  // always
+  if (desktop_build(*this)) {
+    if (my_showif_clicked)
+      mode = &my_showif_permanent;
+    else if (my_showif_permanent)
+      mode = &my_showif_mouseover;
+    else if (my_showif_mouseover)
+      mode = &my_showif_clicked;
+    else
+      return;
+  }
+  my_showif_permanent = my_showif_clicked = my_showif_never = my_showif_mouseover = false;
+  *mode = true;
+}
+
+void WRAP_Vexo_Hint::on_key_press(int key) {
+  if (key != key::insert || !pointer_over()) return;
+  if (const Clipboard& c = services().clipboard(); c.has_text()) my_text = c.get_text();
+}
+
+void WRAP_Vexo_Hint::on_record_timer(int timer) {
+  if (timer == kSpawnTimer)
+    spawn_live_body();
+  else if (timer == kAllocateIdTimer)
+    image_alpha = 1;  // back after lying on a text; the id stays as it was given
+}
+
+void WRAP_Vexo_Hint::hide_on_nearby_text() {
+  if (is_text()) return;
+  auto* text = scene().nearest<WRAP_Vexo_Text>(x, y, this);
+  if (!text) return;
+  if (gap(bounding_box(*this), bounding_box(*text)) < std::abs(display_height()) / 3) {
+    image_alpha = 0;
+    text->my_text_color = kGreen;
+    set_timer(kAllocateIdTimer, scene().room_speed() / 4);
+  }
+}
+
+void WRAP_Vexo_Hint::on_end_draw() {
+  hide_on_nearby_text();
+  drag_step();
+  image_xscale = 1.0;
+  image_yscale = 1.0;
+  if (my_showif_never) return;
+  const bool shown = (my_showif_mouseover && pointer_over()) || my_showif_permanent;
+  if (image_alpha == 0) {
+    Random& random = services().random();
+    if (random.below(100) > 80) {
+      const Point p = random_point_in_area(*this, random);
+      services().renderer().effect({.kind = EffectKind::spark, .size = effect_size::medium, .x = p.x, .y = p.y,
+                 .colour = hue_colour(random.below(255), 255, 255), .above = false});
+    }
+  }
+  if (shown && image_alpha != 0) draw_outlined_caption(*this, my_text, hint_font(my_font_size, false), my_text_color);
+}
+
+void WRAP_Vexo_Hint::spawn_live_body() {
+  const TypeInfo& live_type = is_text() ? Vexo_Text::static_type() : Vexo_Hint::static_type();
+  auto& label = static_cast<Vexo_Hint&>(create_live_entity(live_type));
+  label.my_text = my_text;
+  label.my_showif_permanent = my_showif_permanent;
+  label.my_showif_clicked = my_showif_clicked;
+  label.my_showif_never = my_showif_never;
+  label.my_showif_mouseover = my_showif_mouseover;
+  label.my_font_size = my_font_size;
+  my_obj_while_running = label.id();
+  spark();
+  scene().deactivate(*this);
+}
+
+void WRAP_Vexo_Hint::fields(FieldList<WRAP_Vexo_Hint>& f) {
+  f.add("my_type", &WRAP_Vexo_Hint::my_type);
+  f.add("my_text_color", &WRAP_Vexo_Hint::my_text_color);
+  f.add("my_showif_permanent", &WRAP_Vexo_Hint::my_showif_permanent);
+  f.add("my_showif_clicked", &WRAP_Vexo_Hint::my_showif_clicked);
+  f.add("my_showif_never", &WRAP_Vexo_Hint::my_showif_never);
+  f.add("my_showif_mouseover", &WRAP_Vexo_Hint::my_showif_mouseover);
+  f.add("my_font_size", &WRAP_Vexo_Hint::my_font_size);
+}
+
+}  // namespace vexo

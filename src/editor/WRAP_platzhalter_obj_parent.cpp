@@ -1,0 +1,219 @@
+#include "editor/WRAP_platzhalter_obj_parent.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/type_numbers.hpp"
+#include "editor/WRAP_link.hpp"
+#include "editor/catalogue.hpp"
+#include "editor/WRAP_platzhalter_tool_parent.hpp"
+#include "editor/grid_snap.hpp"
+#include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "platform/renderer.hpp"
+#include "platform/services.hpp"
+#include "play/fixture.hpp"
+#include "runtime/scene.hpp"
+
+namespace vexo {
+
+// The image keys ("ia", "al", "ib", "xs", "ys" and their long forms) are answered nearer the root
+// for every placeholder, so only the caption and the id are this level's.
+constexpr RecordKey<WRAP_platzhalter_obj_parent> kPlaceholderKeys[] = {
+    {"txt", "my_text", &WRAP_platzhalter_obj_parent::my_text, RecordKind::caption},
+    {"mid", "my_id", &WRAP_platzhalter_obj_parent::my_id, RecordKind::whole},
+};
+
+VEXO_DEFINE_RECORD_TYPE(WRAP_platzhalter_obj_parent, type_number::WRAP_platzhalter_obj_parent,
+                        "WRAP_platzhalter_obj_parent", "", kPlaceholderKeys)
+
+namespace {
+
+constexpr const char* kCaptionFont = "Impact12";
+constexpr double kIdRise = 20;  // the id is drawn this far above the position
+
+// The trash can is an editor button; outside the editor room there is none.
+bool over_trash_can(Scene& scene, double x, double y) {
+  const TypeInfo* trash = TypeRegistry::find("WRAP_Trashcan");
+  return trash && scene.first_at(*trash, x, y);
+}
+
+}  // namespace
+
+void WRAP_platzhalter_obj_parent::on_create() {
+  my_id = 0;
+  my_follow_mouse = 0;
+  my_obj_while_running = kNoone;
+  WRAP_instead_of_Vexo_type = -4;
+  my_flag_linkable = true;
+  my_flag_editable = false;
+  S2TXT_object_type = type_number::WRAP_platzhalter_obj_parent;
+  S2TXT_object_type_name = "WRAP_platzhalter_obj_parent";
+  for (const char* key : {"x", "y", "ia", "al", "ib", "xs", "ys", "mid"}) add_edit_variable(key, "real");
+  size_rule_ = SizeRule::none;
+  spawn_form_ = SpawnForm::base;
+  set_timer(kAllocateIdTimer, 1);
+}
+
+void WRAP_platzhalter_obj_parent::take_catalogue_row(int number) {
+  const CatalogueRow* row = catalogue_row(number);
+  if (!row) {
+    std::fprintf(stderr, "placeholder type %d is not in the catalogue\n", number);
+    std::abort();
+  }
+  S2TXT_object_type = row->number;
+  S2TXT_object_type_name = row->name;
+  WRAP_instead_of_Vexo_type = row->live_type;
+  my_flag_linkable = row->link_end;
+  size_rule_ = row->size;
+  spawn_form_ = row->form;
+}
+
+void WRAP_platzhalter_obj_parent::on_destroy() {
+  const EntityId self = id();
+  scene().for_each<WRAP_link>([self](WRAP_link& link) {
+    if (link.my_link1 == self) link.my_link1 = kNoone;
+    if (link.my_link2 == self) link.my_link2 = kNoone;
+  });
+}
+
+void WRAP_platzhalter_obj_parent::on_record_timer(int timer) {
+  if (timer == kSpawnTimer)
+    spawn_live_body();
+  else if (timer == kAllocateIdTimer)
+    allocate_id();
+}
+
+void WRAP_platzhalter_obj_parent::allocate_id() {
+  // The result of going round the others, moving up on every clash, until a round meets none.
+  std::vector<int> taken;
+  scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& other) {
+    if (&other != this && other.my_id >= my_id) taken.push_back(other.my_id);
+  });
+  std::sort(taken.begin(), taken.end());
+  for (int held : taken) {
+    if (held > my_id) break;
+    if (held == my_id) ++my_id;
+  }
+}
+
+void WRAP_platzhalter_obj_parent::spark() {
+  services().renderer().effect({.kind = EffectKind::spark, .size = effect_size::large, .x = x, .y = y, .colour = image_blend});
+}
+
+Entity& WRAP_platzhalter_obj_parent::create_live_entity(const TypeInfo& type) {
+  const double d = depth;
+  Entity& live = scene().create(type, x, y, [d](Entity& e) { e.depth = d; });
+  live.image_xscale = static_cast<double>(image_xscale);
+  live.image_yscale = static_cast<double>(image_yscale);
+  live.image_angle = static_cast<double>(image_angle);
+  live.image_blend = image_blend;
+  live.image_alpha = image_alpha;
+  return live;
+}
+
+void WRAP_platzhalter_obj_parent::spawn_live_body() {
+  Scene& s = scene();
+  const TypeInfo* live_type = WRAP_instead_of_Vexo_type == -4 ? nullptr : TypeRegistry::find(WRAP_instead_of_Vexo_type);
+  if (live_type && live_type->make) {
+    Entity& live = create_live_entity(*live_type);
+    if (spawn_form_ != SpawnForm::bare) my_obj_while_running = live.id();
+    if (spawn_form_ == SpawnForm::base && live.exists()) {
+      if (auto* body = dynamic_cast<FixtureFields*>(&live)) body->rebuild_fixture();
+      services().physics().set_rotation(live, -image_angle);
+    }
+  }
+  if (spawn_form_ != SpawnForm::bare) spark();
+  s.deactivate(*this);
+}
+
+// ---- dragging
+
+void WRAP_platzhalter_obj_parent::on_left_press() {
+  if (my_flag_editable && my_follow_mouse == 0) my_follow_mouse = 1;
+}
+
+void WRAP_platzhalter_obj_parent::on_mouse_leave() {
+  if (my_follow_mouse != 1) return;
+  scene().for_each<WRAP_platzhalter_obj_parent>([](WRAP_platzhalter_obj_parent& p) { p.my_follow_mouse = 0; });
+  my_follow_mouse = 2;
+}
+
+void WRAP_platzhalter_obj_parent::drag_step() {
+  if (my_follow_mouse != 2) return;
+  const Point at = snapped_pointer(scene());
+  x = at.x;
+  y = at.y;
+  if (!services().input().any_held(0)) my_follow_mouse = 0;
+}
+
+void WRAP_platzhalter_obj_parent::on_left_release() {
+  my_follow_mouse = 0;
+  const Input& in = services().input();
+  if (over_trash_can(scene(), in.x(0), in.y(0))) scene().destroy(*this);
+}
+
+// ---- tools
+
+void WRAP_platzhalter_obj_parent::on_right_release() {
+  if (my_flag_editable) cycle_tools();
+}
+
+void WRAP_platzhalter_obj_parent::cycle_tools() {
+  Scene& s = scene();
+  if (destroy_tools<WRAP_platzhalter_tool_angle>(s)) {
+    make_tool<WRAP_platzhalter_tool_size>(*this, x, y);
+  } else {
+    destroy_tools<WRAP_platzhalter_tool_size>(s);
+    make_tool<WRAP_platzhalter_tool_angle>(*this, x, y);
+  }
+}
+
+// ---- size, drawing, room edges
+
+void WRAP_platzhalter_obj_parent::on_end_step() {
+  switch (size_rule_) {
+    case SizeRule::square: image_yscale = static_cast<double>(image_xscale); break;
+    case SizeRule::one:
+      image_xscale = 1.0;
+      image_yscale = 1.0;
+      break;
+    case SizeRule::none: break;
+  }
+}
+
+void WRAP_platzhalter_obj_parent::draw_caption_and_id() {
+  Renderer& r = services().renderer();
+  if (!my_text.empty())
+    r.draw_text({.text = my_text, .font = kCaptionFont, .x = x, .y = y, .colour = my_color,
+                  .halign = HAlign::center, .valign = VAlign::middle});
+  if (my_flag_linkable)
+    r.draw_text({.text = std::to_string(my_id), .font = kCaptionFont, .x = x, .y = y - kIdRise, .colour = my_color});
+}
+
+void WRAP_platzhalter_obj_parent::on_end_draw() {
+  draw_caption_and_id();
+  drag_step();
+}
+
+void WRAP_platzhalter_obj_parent::on_outside_room() {
+  const double w = scene().room_width(), h = scene().room_height();
+  if (w > 0) x = std::fmod(static_cast<double>(x), w);
+  if (h > 0) y = std::fmod(static_cast<double>(y), h);
+}
+
+void WRAP_platzhalter_obj_parent::fields(FieldList<WRAP_platzhalter_obj_parent>& f) {
+  f.add("my_text", &WRAP_platzhalter_obj_parent::my_text);
+  f.add("my_color", &WRAP_platzhalter_obj_parent::my_color);
+  f.add("my_id", &WRAP_platzhalter_obj_parent::my_id);
+  f.add("my_follow_mouse", &WRAP_platzhalter_obj_parent::my_follow_mouse);
+  f.add("my_obj_while_running", &WRAP_platzhalter_obj_parent::my_obj_while_running);
+  f.add("WRAP_instead_of_Vexo_type", &WRAP_platzhalter_obj_parent::WRAP_instead_of_Vexo_type);
+  f.add("my_flag_linkable", &WRAP_platzhalter_obj_parent::my_flag_linkable);
+  f.add("my_flag_editable", &WRAP_platzhalter_obj_parent::my_flag_editable);
+}
+
+}  // namespace vexo

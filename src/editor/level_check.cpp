@@ -1,0 +1,303 @@
+#include "editor/level_check.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "core/globals.hpp"
+#include "core/level_text.hpp"
+#include "core/registries.hpp"
+#include "editor/WRAP_Vexo_Hint.hpp"
+#include "editor/WRAP_link.hpp"
+#include "editor/catalogue.hpp"
+#include "platform/colour.hpp"
+#include "platform/host.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/Vexo_Solid_square.hpp"
+#include "runtime/number_text.hpp"
+
+namespace vexo {
+namespace {
+
+constexpr std::string_view kTypeKey = "S2TXT_object_type";
+// Steps the id check may take over runs of taken ids before it gives up.
+constexpr long kIdWalkBudget = 20'000'000;
+
+struct Record {
+  EntityId entity = kNoone;
+  int line = 0;                                     // its type line
+  std::vector<std::pair<std::string, int>> keys;  // key lines, in order
+  int line_of(std::string_view key) const {
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+      if (it->first == key) return it->second;
+    return line;
+  }
+};
+
+bool wants_number(const root_parent& e, std::string_view key) {
+  for (std::size_t i = 0; i < e.list_edit_variables.size(); ++i)
+    if (e.list_edit_variables[i] == key) return e.list_edit_variables_type[i] != "string";
+  return false;
+}
+
+// A text from the file, quoted for a one-line report: control characters escaped, long texts cut.
+std::string quoted(std::string_view s) {
+  constexpr std::size_t kMax = 60;
+  std::string out = "\"";
+  std::size_t i = 0;
+  for (; i < s.size() && i < kMax; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c < 0x20 || c == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (i < s.size()) {
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) {  // not inside a character
+      --i;
+      out.pop_back();
+    }
+    out += "...";
+  }
+  out += '"';
+  return out;
+}
+
+const TypeInfo* live_type_of(const WRAP_platzhalter_obj_parent& p) {
+  return p.WRAP_instead_of_Vexo_type == -4 ? nullptr : TypeRegistry::find(p.WRAP_instead_of_Vexo_type);
+}
+
+void in_line_order(std::vector<LevelFinding>& findings) {
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const LevelFinding& a, const LevelFinding& b) { return a.line < b.line; });
+}
+
+class Checker {
+ public:
+  explicit Checker(std::string_view text) : text_(text), lines_(text) {
+    host_.physics = std::make_unique<NullPhysics>();
+    std::vector<std::string> errors;
+    host_.rooms.push_back(parse_room("room L_Level_Check\n", "level_check.room", errors));
+    scene_ = &host_.start();
+    Globals& g = globals(*scene_);
+    // The registries as the start-up room leaves them: what a fresh play room knows.
+    script_S2TXT_init(g);
+    script_BackGround_List_init(g);
+  }
+
+  std::vector<LevelFinding> run() {
+    for_each_level_text_line(std::string(text_), LevelTextPath::standard,
+                             [this](std::string_view line, std::size_t offset) { read(line, lines_.line_of(offset)); });
+    check_links();
+    check_ids();
+    check_design();
+    in_line_order(findings_);
+    if (findings_.size() > kMaxLevelFindings) {
+      const std::size_t more = findings_.size() - kMaxLevelFindings;
+      findings_.resize(kMaxLevelFindings);
+      findings_.push_back({LevelFinding::error, findings_.back().line,
+                           std::to_string(more) + " more findings not shown"});
+    }
+    return std::move(findings_);
+  }
+
+ private:
+  void error(int line, std::string m) { findings_.push_back({LevelFinding::error, line, std::move(m)}); }
+  void warning(int line, std::string m) { findings_.push_back({LevelFinding::warning, line, std::move(m)}); }
+
+  root_parent* current() { return scene_->find<root_parent>(current_); }
+
+  void read(std::string_view line, int ln) {
+    const std::size_t eq = line.find('=');
+    const std::string_view key = eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
+    const std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
+    if (line.find(kTypeKey) != std::string_view::npos) {
+      if (key != kTypeKey)
+        error(ln, "the line holds " + quoted(kTypeKey) + ", so the game takes it for a type line");
+      start_record(value, ln);
+      return;
+    }
+    root_parent* e = current();
+    if (skipping_) {
+      set(e, key, value);  // the keys of a skipped record still reach the record before it
+      return;
+    }
+    if (line.empty()) {
+      warning(ln, "blank line: the game ignores it");
+    } else if (!e) {
+      error(ln, "before the first record: the game ignores this line");
+    } else if (eq == std::string_view::npos) {
+      error(ln, "no \"=\" in the line: the game ignores it");
+    } else if (!e->lists_edit_variable(key)) {
+      std::string m = e->S2TXT_object_type_name + " takes no key " + quoted(key) + ": the game ignores this line";
+      if (key.find_first_of(" \t") != std::string_view::npos) m += " (keys are compared exactly; spaces count)";
+      error(ln, std::move(m));
+    } else {
+      double number;
+      if (key == "id")
+        warning(ln, "\"id\" is written but never read back");
+      else if (wants_number(*e, key) && !parse_number(value, number))
+        error(ln, quoted(key) + " wants a number, not " + quoted(value) + ": the game reads 0");
+      records_.back().keys.emplace_back(std::string(key), ln);
+      set(e, key, value);
+    }
+  }
+
+  static void set(root_parent* e, std::string_view key, std::string_view value) {
+    if (!e || !e->lists_edit_variable(key)) return;
+    e->data_input.assign(key);
+    e->data_input2.assign(value);
+    e->set_edit_variable();
+  }
+
+  void start_record(std::string_view name, int ln) {
+    const Globals& g = globals(*scene_);
+    const int pos = type_position_of_name(g, name);
+    const TypeInfo* type = pos < 0 ? nullptr : TypeRegistry::find(g.global_S2TXT_list_of_types[pos]);
+    if (!type || !type->make || !type->is_a(root_parent::static_type())) {
+      skipping_ = true;
+      const std::string where = current_ == kNoone ? "its key lines are ignored"
+                                                   : "its key lines go to the record at line " +
+                                                         std::to_string(records_.back().line);
+      if (name == "WRAP_user_is_allowed_2_edit")
+        warning(ln, "a fresh room knows WRAP_user_is_allowed_2_edit only once one has existed for a frame, "
+                    "so the game skips this record; " + where);
+      else
+        error(ln, "unknown type " + quoted(name) + ": the game skips this record; " + where);
+      return;
+    }
+    skipping_ = false;
+    Entity& e = scene_->create(*type, 0, 0);
+    current_ = e.id();
+    records_.push_back({current_, ln, {}});
+  }
+
+  template <class T>
+  void for_each_record(auto&& f) {
+    for (const Record& r : records_)
+      if (auto* e = scene_->find<T>(r.entity)) f(*e, r);
+  }
+
+  // Link ends are looked up by the ids the records give, before any id moves.
+  void check_links() {
+    std::set<std::string> held;
+    for_each_record<WRAP_platzhalter_obj_parent>(
+        [&](WRAP_platzhalter_obj_parent& p, const Record&) { held.insert(std::to_string(p.my_id)); });
+    for_each_record<WRAP_link>([&](WRAP_link& link, const Record& r) {
+      const std::pair<const char*, const std::string*> ends[] = {{"l1", &link.my_link1_search4id},
+                                                                {"l2", &link.my_link2_search4id}};
+      for (const auto& [key, search] : ends) {
+        const int ln = r.line_of(key);
+        if (*search == "0")
+          warning(ln, std::string("link end ") + key + " is 0, which means no end: the link joins nothing");
+        else if (!held.count(*search))
+          error(ln, std::string("link end ") + key + " names id " + quoted(*search) +
+                        ", which no placeholder holds: the link never binds it");
+      }
+    });
+  }
+
+  // Each placeholder but hints and texts makes its id unique a frame after loading, in creation
+  // order, taking the smallest id not below its own that no other placeholder holds; the ones
+  // that move are reported. Done on counts, so a large level costs no quadratic scan.
+  void check_ids() {
+    std::map<int, std::set<int>> holders;  // id -> type lines of the records holding it
+    for_each_record<WRAP_platzhalter_obj_parent>(
+        [&](WRAP_platzhalter_obj_parent& p, const Record& r) { holders[p.my_id].insert(r.line); });
+    long budget = kIdWalkBudget;
+    for_each_record<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p, const Record& r) {
+      if (dynamic_cast<WRAP_Vexo_Hint*>(&p) || budget < 0) return;
+      const int before = p.my_id;
+      holders[before].erase(r.line);
+      int id = before;
+      for (auto it = holders.find(id); it != holders.end() && it->first == id && !it->second.empty(); ++it) {
+        if (id == std::numeric_limits<int>::max() || --budget < 0) break;
+        ++id;
+      }
+      if (budget < 0) {
+        warning(r.line, "too many clashing placeholder ids to follow how the game moves them");
+        return;
+      }
+      if (id != before)
+        warning(r.line_of("mid"), "placeholder id " + std::to_string(before) + " is taken by the record at line " +
+                                      std::to_string(*holders[before].begin()) + ": the game moves this one to id " +
+                                      std::to_string(id));
+      p.my_id = id;
+      holders[id].insert(r.line);
+    });
+  }
+
+  void check_design() {
+    std::set<int> solid_colours;
+    bool any_key = false;
+    for_each_record<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p, const Record&) {
+      const TypeInfo* live = live_type_of(p);
+      if (live && live->is_a(Vexo_Solid_square::static_type())) solid_colours.insert(p.image_blend);
+      any_key = any_key || p.is_a<WRAP_o_lock_key>();
+    });
+    bool any_coloured_brick = false;
+    for_each_record<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p, const Record& r) {
+      const TypeInfo* live = live_type_of(p);
+      if (live && live->is_a(Vexo_Brick::static_type()) && p.image_blend != kWhite) {
+        any_coloured_brick = true;
+        if (!solid_colours.count(p.image_blend))
+          warning(r.line, "a brick of colour " + std::to_string(p.image_blend) +
+                              " and no solid of that colour: it can never be in order, so the level is never solved");
+      }
+      if (p.is_a<WRAP_o_lock>() && !any_key) warning(r.line, "a lock and no key: what it locks stays locked");
+    });
+    if (!any_coloured_brick) warning(1, "no coloured brick: the level counts as solved five seconds after it starts");
+  }
+
+  std::string_view text_;
+  LineNumbers lines_;
+  Host host_;
+  Scene* scene_ = nullptr;
+  EntityId current_ = kNoone;
+  bool skipping_ = false;
+  std::vector<Record> records_;
+  std::vector<LevelFinding> findings_;
+};
+
+}  // namespace
+
+std::vector<LevelFinding> check_level_records(std::string_view text) { return Checker(text).run(); }
+
+namespace {
+// Text with faulty line ends is still read the way the game reads it.
+std::vector<LevelFinding> with_records(std::string_view text, std::vector<LevelFinding> findings, bool bytes_ok) {
+  if (bytes_ok || is_utf8_text(text)) {
+    std::vector<LevelFinding> more = check_level_records(text);
+    findings.insert(findings.end(), more.begin(), more.end());
+    in_line_order(findings);
+  }
+  return findings;
+}
+}  // namespace
+
+std::vector<LevelFinding> check_level_text(std::string_view text) {
+  std::vector<LevelFinding> findings;
+  const bool ok = check_level_bytes(text, findings);
+  return with_records(text, std::move(findings), ok);
+}
+
+std::vector<LevelFinding> check_level_file(const std::string& path) {
+  std::string text;
+  std::vector<LevelFinding> findings;
+  const bool ok = read_level_file(path, text, findings);
+  if (!ok && text.empty()) return findings;  // nothing read
+  return with_records(text, std::move(findings), ok);
+}
+
+}  // namespace vexo

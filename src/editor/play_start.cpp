@@ -1,0 +1,34 @@
+#include "editor/play_start.hpp"
+
+#include "core/level_text.hpp"
+#include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "play/Vexo_Solved_Test.hpp"
+#include "play/button_parent.hpp"
+#include "play/pause.hpp"
+#include "runtime/scene.hpp"
+
+namespace vexo {
+
+void script_play_start(Scene& scene, Entity& resume_host, int resume_timer) {
+  script_physics_pause_enable(scene, true);
+  resume_host.set_timer(resume_timer, scene.room_speed());
+  scene.for_each<WRAP_platzhalter_obj_parent>([](WRAP_platzhalter_obj_parent& p) {
+    p.set_timer(WRAP_platzhalter_obj_parent::kSpawnTimer, 1);
+  });
+  if (auto* solved = scene.first<Vexo_Solved_Test>()) solved->my_running_in_modus = solved->my_running_in_modus_PL;
+  // The palette preview and the tool buttons live only in the editor room, whose types take
+  // their part of the start there.
+}
+
+void start_play(Vexo_Solved_Test& solved) { script_play_start(solved.scene(), solved, Vexo_Solved_Test::kResumeTimer); }
+
+void solved_test_parse_level_text(Vexo_Solved_Test& solved, std::string text) {
+  Scene& s = solved.scene();
+  parse_level_text(solved, std::move(text), LevelTextPath::standard);
+  s.for_each<button_nextlevel>([&s](button_nextlevel& b) { s.destroy(b); });
+  solved.my_time = 5;
+  const TypeInfo* play_edit_button = TypeRegistry::find("WRAP_Test_StartStop");
+  if (!play_edit_button || !s.first(*play_edit_button)) start_play(solved);
+}
+
+}  // namespace vexo

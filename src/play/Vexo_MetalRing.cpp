@@ -1,0 +1,53 @@
+#include "play/Vexo_MetalRing.hpp"
+
+#include <vector>
+
+#include "core/type_numbers.hpp"
+#include "platform/physics.hpp"
+#include "platform/services.hpp"
+#include "runtime/direction.hpp"
+#include "runtime/scene.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(Vexo_MetalRing, type_number::Vexo_MetalRing, "Vexo_MetalRing", "spr_Vexo_MetalRing")
+
+RingPair overlapping_rings(Entity& self) {
+  RingPair pair;
+  self.scene().for_each<Vexo_MetalRing>([&](Vexo_MetalRing& ring) {
+    if (&ring == &self || !Scene::areas_overlap(self, ring)) return;
+    if (pair.o1 == kNoone) {
+      pair.o1 = ring.id();
+    } else {
+      pair.o2 = ring.id();
+    }
+  });
+  return pair;
+}
+
+void make_ring_rope(Entity& self, EntityId other) {
+  Entity* ring = self.scene().find(other);
+  if (!ring) return;
+  const double length = point_distance(self.x, self.y, ring->x, ring->y) + 2;
+  self.services().physics().add_rope(self.id(), other, self.x, self.y, ring->x, ring->y, length);
+}
+
+void Vexo_MetalRing::handle_pointer_message() { handle_right_release_only(); }
+
+void Vexo_MetalRing::on_room_start() { set_timer(kRingTimer, 1); }
+
+void Vexo_MetalRing::on_timer(int timer) {
+  if (timer == kRingTimer) {
+    link_rings();
+    return;
+  }
+  Vexo_Brick::on_timer(timer);
+}
+
+void Vexo_MetalRing::link_rings() {
+  const RingPair rings = overlapping_rings(*this);
+  if (rings.o1 != kNoone) make_ring_rope(*this, rings.o1);
+  if (rings.o2 != kNoone) make_ring_rope(*this, rings.o2);
+}
+
+}  // namespace vexo

@@ -1,0 +1,25 @@
+#include "play/o_drawtext.hpp"
+
+#include "core/type_numbers.hpp"
+#include "platform/renderer.hpp"
+#include "runtime/scene.hpp"
+#include "play/readable_text.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(o_drawtext, type_number::o_drawtext, "o_drawtext", "")
+
+void o_drawtext::on_create() { my_color = image_blend; }
+
+void o_drawtext::on_end_draw() {
+  // Labels stand over every kind of background, so they carry a dark rim.
+  draw_readable_text(services().renderer(),
+                     {.text = my_text, .font = "font0", .x = x, .y = y, .colour = my_color, .alpha = image_alpha});
+}
+
+void o_drawtext::fields(FieldList<o_drawtext>& f) {
+  f.add("my_text", &o_drawtext::my_text);
+  f.add("my_color", &o_drawtext::my_color);
+}
+
+}  // namespace vexo

@@ -1,0 +1,52 @@
+#include "text/S2TXT_obj2Text.hpp"
+
+#include <iterator>
+#include <vector>
+
+#include "core/level_text.hpp"
+#include "core/type_numbers.hpp"
+#include "platform/random.hpp"
+#include "runtime/scene.hpp"
+#include "text/S2TXT_MultipleSelect.hpp"
+#include "text/TE_Text_input_field.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_RECORD_TYPE(S2TXT_obj2Text, type_number::S2TXT_obj2Text, "S2TXT_obj2Text", "spr_S2TXT_tool",
+                        kLinkedToolKeys<S2TXT_obj2Text>)
+
+void S2TXT_obj2Text::on_create() {
+  my_text = "change\r\n2 Text";
+  my_color = kWhite;
+  my_link2TextEdit = first_field(scene());
+  my_uses_marker = scene().exists<S2TXT_MultipleSelect>();
+  add_tool_keys(*this, true);
+  S2TXT_object_type = type_number::S2TXT_obj2Text;
+  S2TXT_object_type_name = "S2TXT_obj2Text";
+}
+
+void S2TXT_obj2Text::on_left_press() {
+  Scene& s = scene();
+  std::string text;
+  if (const S2TXT_MultipleSelect* marker = marker_of(*this, my_uses_marker)) {
+    // Writing runs the entities' get handlers, which touch nothing else; the list is copied
+    // anyway, so the walk cannot be disturbed.
+    const std::vector<EntityId> filtered = marker->my_list__selection_of_objects_filtered;
+    for (EntityId id : filtered)
+      if (root_parent* e = s.find<root_parent>(id)) append_obj_2_text(text, *e);
+  }
+  TE_Text_input_field* field = field_of(*this, my_link2TextEdit);
+  if (!field) return;
+  field->set_text(std::move(text));
+  field->image_blend = kTints[services().random().below_int(std::size(kTints))];
+}
+
+void S2TXT_obj2Text::on_end_draw() { draw_tool(*this, my_text, my_color, marker_of(*this, my_uses_marker)); }
+
+void S2TXT_obj2Text::fields(FieldList<S2TXT_obj2Text>& f) {
+  add_tool_fields(f);
+  f.add("my_link2TextEdit", &S2TXT_obj2Text::my_link2TextEdit);
+  f.add("my_uses_marker", &S2TXT_obj2Text::my_uses_marker);
+}
+
+}  // namespace vexo

@@ -1,0 +1,90 @@
+// `vexo level play` and `vexo level check` run as a level designer or CI runs them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/level_file.hpp"
+#include "platform/host.hpp"
+#include "support/program_run.hpp"
+
+namespace vexo {
+namespace {
+
+using test::ProgramRun;
+using test::run;
+using test::temp_file;
+
+const std::string kLevels = assets_dir() + "/levels/";
+
+TEST(LevelCommand, PlaysAShippedLevelThatItsReplaySolves) {
+  const std::string level = kLevels + "First_Click.txt";
+  ProgramRun solved = run("level play " + level + " --headless --input " + kLevels + "First_Click.input --dump");
+  EXPECT_EQ(solved.status, 0) << solved.out;
+  EXPECT_EQ(solved.out.rfind("room L_Level_File 800 600\n", 0), 0u) << solved.out.substr(0, 200);
+  EXPECT_NE(solved.out.find(" my_time=0 "), std::string::npos);
+  EXPECT_NE(solved.out.find("\nbutton_nextlevel id="), std::string::npos);
+  EXPECT_NE(solved.out.find("\nVexo_Hint id="), std::string::npos);  // its hint, as a live label
+
+  // Idle for as long, it is not solved; the same run twice is the same.
+  ProgramRun idle = run("level play " + level + " --headless --frames 760 --dump");
+  EXPECT_EQ(idle.status, 0) << idle.out;
+  EXPECT_EQ(idle.out.find("\nbutton_nextlevel id="), std::string::npos);
+  EXPECT_EQ(run("level play " + level + " --headless --frames 760 --dump").out, idle.out);
+}
+
+TEST(LevelCommand, PlayRefusesWhatIsNotALevelFile) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"binary.txt", std::string("S2TXT_object_type=WRAP_Vexo_Brick\r\n\0\0\0\r\n", 40), "binary data"},
+      {"latin1.txt", "S2TXT_object_type=WRAP_Vexo_Hint\r\ntxt=caf\xE9\r\n", "not UTF-8"},
+      {"cut.txt", "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=10", "cut short"},
+      {"unix.txt", "S2TXT_object_type=WRAP_Vexo_Brick\nx=10\n", "LF line ends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = temp_file(c.name, c.bytes);
+    ProgramRun r = run("level play " + path + " --headless --frames 5 --dump");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(path + ":"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("room "), std::string::npos);  // no frame ran
+  }
+  ProgramRun big = run("level play " + temp_file("big.txt", std::string(kMaxLevelFileBytes + 1, '#')) + " --headless");
+  EXPECT_EQ(big.status, 2);
+  EXPECT_NE(big.out.find("at most 16 MiB"), std::string::npos) << big.out;
+
+  for (const char* args : {"level", "level dance", "level play", "level play a.txt b.txt", "level play x --room L_Sandbox",
+                           "level play x --frames -2", "level check"}) {
+    ProgramRun u = run(args);
+    EXPECT_EQ(u.status, 2) << args << ": " << u.out;
+    EXPECT_NE(u.out.find("usage: vexo level"), std::string::npos) << args;
+  }
+  ProgramRun help = run("level --help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"play FILE", "check FILE", "FILE:LINE: error|warning: message", "example:"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+TEST(LevelCommand, CheckPrintsFindingsTheWayCompilersDoAndExitsByErrors) {
+  const std::string warned = temp_file("warned.txt", "S2TXT_object_type=WRAP_Vexo_Brick\r\nib=16777215\r\n");
+  const std::string broken = temp_file("broken.txt", "S2TXT_object_type=WRAP_Vexo_Brik\r\nx=1\r\n");
+  ProgramRun clean = run("level check " + kLevels + "First_Click.txt " + kLevels + "Every_Placeholder.txt");
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  ProgramRun w = run("level check " + warned);
+  EXPECT_EQ(w.status, 0);
+  EXPECT_EQ(w.out, warned + ":1: warning: no coloured brick: the level counts as solved five seconds after it starts\n");
+  ProgramRun b = run("level check " + warned + " /no/such/file.txt " + broken);
+  EXPECT_EQ(b.status, 1);
+  EXPECT_EQ(b.out, warned + ":1: warning: no coloured brick: the level counts as solved five seconds after it starts\n"
+                   "/no/such/file.txt:1: error: cannot read the file: no such file\n" +
+                       broken + ":1: error: unknown type \"WRAP_Vexo_Brik\": the game skips this record; its key lines "
+                                "are ignored\n" +
+                       broken + ":1: warning: no coloured brick: the level counts as solved five seconds after it starts\n");
+}
+
+}  // namespace
+}  // namespace vexo

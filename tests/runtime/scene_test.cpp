@@ -1,0 +1,515 @@
+// The runtime's promises: frame order, timers, creation and destroy chains, deactivation,
+// descendants, rooms and persistence, pointer hooks on image areas.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.hpp"
+#include "platform/http.hpp"
+#include "runtime/scene.hpp"
+#include "support/harness.hpp"
+
+namespace vexo {
+namespace {
+
+std::vector<std::string> g_events;
+void note(const Entity& e, const std::string& what) { g_events.push_back(e.type().name + ":" + what); }
+
+// Answers every hook and notes it.
+class rt_probe : public Entity {
+  VEXO_ENTITY(rt_probe, Entity)
+ public:
+  int my_value = 7;
+  int my_seen_in_create = 0;
+  void on_create() {
+    my_seen_in_create = my_value;
+    note(*this, "create");
+  }
+  void on_destroy() { note(*this, "destroy"); }
+  void on_begin_step() override { note(*this, "begin_step"); }
+  void on_timer(int t) override { note(*this, "timer" + std::to_string(t)); }
+  void on_key_press(int k) override { note(*this, "key_press"); }
+  void on_key_release(int k) override { note(*this, "key_release"); }
+  void on_left_press() override { note(*this, "left_press"); }
+  void on_left_held() override { note(*this, "left_held"); }
+  void on_left_release() override { note(*this, "left_release"); }
+  void on_right_release() override { note(*this, "right_release"); }
+  void on_middle_release() override { note(*this, "middle_release"); }
+  void on_mouse_enter() override { note(*this, "enter"); }
+  void on_mouse_leave() override { note(*this, "leave"); }
+  void on_global_left_release() override { note(*this, "global_left_release"); }
+  void on_step() override { note(*this, "step"); }
+  void on_end_step() override { note(*this, "end_step"); }
+  void on_outside_room() override { note(*this, "outside"); }
+  void on_begin_draw() override { note(*this, "begin_draw"); }
+  void on_draw() override { note(*this, "draw"); }
+  void on_end_draw() override { note(*this, "end_draw"); }
+  void on_room_start() override { note(*this, "room_start"); }
+  void on_room_end() override { note(*this, "room_end"); }
+  void on_http_reply(const HttpReply& r) override { note(*this, "http:" + r.body); }
+  static void fields(FieldList<rt_probe>& f) { f.add("my_value", &rt_probe::my_value); }
+};
+VEXO_DEFINE_TYPE(rt_probe, 100001, "rt_probe", "rt_box")
+
+// A quiet parent and child for chains and descendants.
+class rt_parent : public Entity {
+  VEXO_ENTITY(rt_parent, Entity)
+ public:
+  std::string my_order;
+  void on_create() { my_order += "P"; }
+  void on_destroy() { g_events.push_back("parent_destroy"); }
+  void on_step() override { g_events.push_back("parent_step"); }
+};
+VEXO_DEFINE_TYPE(rt_parent, 100002, "rt_parent", "rt_box")
+
+class rt_child : public rt_parent {
+  VEXO_ENTITY(rt_child, rt_parent)
+ public:
+  std::string my_text = "set by default";
+  void on_create() { my_order += "C"; }
+  void on_destroy() { g_events.push_back("child_destroy"); }
+  void on_step() override { g_events.push_back("child_step"); }  // replaces the parent's
+  static void fields(FieldList<rt_child>& f) { f.add("my_text", &rt_child::my_text); }
+};
+VEXO_DEFINE_TYPE(rt_child, 100003, "rt_child", "rt_box")
+
+// Destroys or creates during a pass.
+class rt_killer : public Entity {
+  VEXO_ENTITY(rt_killer, Entity)
+ public:
+  void on_step() override {
+    g_events.push_back("killer_step");
+    scene().for_each<rt_parent>([this](rt_parent& p) {
+      g_events.push_back("visit:" + std::to_string(p.id()));
+      scene().destroy(p);
+      scene().create<rt_parent>(0, 0);  // never visited by this pass
+    });
+  }
+};
+VEXO_DEFINE_TYPE(rt_killer, 100004, "rt_killer", "")
+
+class rt_traveller : public Entity {
+  VEXO_ENTITY(rt_traveller, Entity)
+ public:
+  int my_rooms = 0;
+  void on_create() { persistent = true; }
+  void on_room_start() override { ++my_rooms; }
+  void on_key_press(int k) override {
+    if (k == 'n') {
+      scene().goto_next_room();
+      g_events.push_back("after request");  // code after a request still runs
+    }
+    if (k == 'r') scene().restart_game();
+  }
+};
+VEXO_DEFINE_TYPE(rt_traveller, 100005, "rt_traveller", "")
+
+class rt_drawer : public Entity {
+  VEXO_ENTITY(rt_drawer, Entity)
+ public:
+  void on_draw() override { g_events.push_back("draw:" + std::to_string(id())); }
+};
+VEXO_DEFINE_TYPE(rt_drawer, 100006, "rt_drawer", "")
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_events.clear();
+    game.add_sprite("rt_box", 1, 40, 20, 20, 10);
+  }
+  std::vector<std::string> events_without(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (auto& e : g_events)
+      if (e.rfind(prefix, 0) != 0) out.push_back(e);
+    return out;
+  }
+  test::TestGame game;
+};
+
+TEST_F(SceneTest, FrameRunsHooksInOrder) {
+  game.add_room("size 200 100\nentity rt_probe 50 50\n");
+  auto* http = new ScriptedHttp();
+  game.host.http.reset(http);
+  game.start();
+  rt_probe* p = game.scene().first<rt_probe>();
+  ASSERT_NE(p, nullptr);
+  p->set_timer(3, 1);
+  http->queue_reply(200, "hello");
+  http->post("http://store/x", "a=1");
+  g_events.clear();
+  game.key_press('a');
+  game.press(50, 50);
+  game.step();
+  const std::vector<std::string> want = {
+      "rt_probe:begin_step", "rt_probe:timer3", "rt_probe:key_press", "rt_probe:enter",
+      "rt_probe:left_press", "rt_probe:left_held", "rt_probe:step", "rt_probe:end_step",
+      "rt_probe:begin_draw", "rt_probe:draw", "rt_probe:end_draw", "rt_probe:http:hello"};
+  EXPECT_EQ(g_events, want);
+
+  g_events.clear();
+  game.release(60, 52);
+  game.key_release('a');
+  game.step();
+  EXPECT_EQ(events_without("rt_probe:b"),  // begin step / begin draw left out
+            (std::vector<std::string>{"rt_probe:key_release", "rt_probe:left_release",
+                                      "rt_probe:global_left_release", "rt_probe:step", "rt_probe:end_step",
+                                      "rt_probe:draw", "rt_probe:end_draw"}));
+
+  // Off the image: leave, then only the global release.
+  g_events.clear();
+  game.press(150, 50);
+  game.step();
+  game.release(150, 50, Button::left);
+  game.step();
+  auto ev = events_without("rt_probe:b");
+  EXPECT_NE(std::find(ev.begin(), ev.end(), "rt_probe:leave"), ev.end());
+  EXPECT_NE(std::find(ev.begin(), ev.end(), "rt_probe:global_left_release"), ev.end());
+  EXPECT_EQ(std::find(ev.begin(), ev.end(), "rt_probe:left_release"), ev.end());
+}
+
+TEST_F(SceneTest, TimersFireOnceWhenTheyReachZero) {
+  game.start();
+  auto& p = game.scene().create<rt_probe>(-100, -100);
+  p.set_timer(0, 1);
+  p.set_timer(1, 3);
+  p.set_timer(2, 0);  // off
+  std::vector<std::pair<int, std::string>> fired;
+  for (int f = 0; f < 5; ++f) {
+    g_events.clear();
+    game.step();
+    for (auto& e : g_events)
+      if (e.find("timer") != std::string::npos) fired.emplace_back(f, e);
+  }
+  const std::vector<std::pair<int, std::string>> want = {{0, "rt_probe:timer0"}, {2, "rt_probe:timer1"}};
+  EXPECT_EQ(fired, want);
+  EXPECT_EQ(p.timer(1), 0);
+}
+
+TEST_F(SceneTest, CreationRunsDefaultsThenBeforeValuesThenHooksRootFirst) {
+  game.start();
+  auto& c = game.scene().create<rt_child>(1, 2, [](rt_child& e) { e.my_order = "before:"; });
+  EXPECT_EQ(c.my_order, "before:PC");
+  EXPECT_EQ(c.my_text, "set by default");
+  auto& p = game.scene().create<rt_probe>(0, 0, [](rt_probe& e) { e.my_value = 42; });
+  EXPECT_EQ(p.my_seen_in_create, 42);
+  // Room placements: values before the hook, then values after it.
+  test::TestGame g2;
+  g2.add_room("entity rt_probe 5 6 my_value=3 after my_value=9\n");
+  g2.start();
+  auto* q = g2.scene().first<rt_probe>();
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->my_seen_in_create, 3);
+  EXPECT_EQ(q->my_value, 9);
+  EXPECT_EQ(q->x, 5);
+
+  g_events.clear();
+  game.scene().destroy(c);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"parent_destroy", "child_destroy"}));
+  game.scene().destroy(c);  // twice is nothing
+  EXPECT_EQ(g_events.size(), 2u);
+}
+
+// The built-in fields are the first rows of every type's field table: room files set them,
+// dumps print them, copies carry them, and the room file documentation names each one.
+TEST_F(SceneTest, BuiltInFieldsAreOneTableForRoomFilesDumpsCopiesAndTheDocs) {
+  game.add_sprite("rt_other", 2, 10, 10);
+  game.add_room(
+      "entity rt_probe 5 6 image_angle=30 image_xscale=2 image_yscale=-0.5 image_alpha=0.25 image_blend=255 "
+      "sprite=rt_other image_index=1 image_speed=0.5 depth=-3 visible=0 persistent=1 my_value=4\n"
+      "entity rt_probe 1 1 sprite=nosuch depth=deep\n");
+  game.start();
+  Scene& s = game.scene();
+  rt_probe& p = *s.first<rt_probe>();
+  EXPECT_EQ(p.image_angle, 30);
+  EXPECT_EQ(p.image_xscale, 2);
+  EXPECT_EQ(p.image_yscale, -0.5);
+  EXPECT_EQ(p.image_alpha, 0.25);
+  EXPECT_EQ(p.image_blend, 255);
+  EXPECT_EQ(p.sprite_index, 2);
+  EXPECT_EQ(p.image_index, 1);
+  EXPECT_EQ(p.image_speed, 0.5);
+  EXPECT_EQ(p.depth, -3);
+  EXPECT_FALSE(p.visible);
+  EXPECT_TRUE(p.persistent);
+  EXPECT_TRUE(game.host.log.contains("test.room:2: bad value for sprite: nosuch"));
+  EXPECT_TRUE(game.host.log.contains("test.room:2: bad value for depth: deep"));
+
+  const std::string line = "rt_probe id=" + std::to_string(p.id()) +
+                           " x=5 y=6 depth=-3 image_angle=30 image_xscale=2 image_yscale=-0.5 image_alpha=0.25"
+                           " image_blend=255 sprite=\"rt_other\" image_index=1 image_speed=0.5 visible=0"
+                           " persistent=1 my_value=4\n";
+  EXPECT_NE(s.dump().find(line), std::string::npos) << s.dump();
+
+  Entity* copy = s.copy(p, false);
+  ASSERT_NE(copy, nullptr);
+  for (const FieldDef& f : Entity::builtin_fields()) EXPECT_EQ(f.get(*copy), f.get(p)) << f.name;
+  EXPECT_EQ(static_cast<rt_probe*>(copy)->my_value, 4);
+
+  std::string doc;
+  ASSERT_TRUE(read_file(std::string(VEXO_SOURCE_ASSETS) + "/../docs/rooms.md", doc));
+  for (const FieldDef& f : Entity::builtin_fields())
+    EXPECT_NE(doc.find("`" + f.name + "`"), std::string::npos) << f.name << " is not in docs/rooms.md";
+}
+
+TEST_F(SceneTest, ChildHookReplacesParentsAndQueriesIncludeDescendants) {
+  game.start();
+  Scene& s = game.scene();
+  auto& p = s.create<rt_parent>(10, 10);
+  auto& c = s.create<rt_child>(20, 10);
+  g_events.clear();
+  game.step();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"parent_step", "child_step"}));
+  EXPECT_EQ(s.count<rt_parent>(), 2);
+  EXPECT_EQ(s.count<rt_child>(), 1);
+  EXPECT_EQ(s.first<rt_parent>(), &p);
+  EXPECT_EQ(s.nearest<rt_parent>(19, 10), &c);
+  EXPECT_EQ(s.find<rt_child>(p.id()), nullptr);  // a parent is not a child
+  EXPECT_EQ(s.find<rt_parent>(c.id()), &c);
+  std::vector<Entity*> at;
+  s.entities_at(rt_parent::static_type(), 15, 10, at);  // both 40x20 images cover x=15
+  EXPECT_EQ(at, (std::vector<Entity*>{&p, &c}));
+}
+
+TEST_F(SceneTest, RemovalDuringAPassIsSkippedAndNothingIsVisitedTwice) {
+  game.start();
+  Scene& s = game.scene();
+  s.create<rt_killer>(0, 0);
+  const EntityId a = s.create<rt_parent>(0, 0).id();
+  const EntityId b = s.create<rt_parent>(0, 0).id();
+  g_events.clear();
+  game.step();
+  // The killer destroys a, then b, in one pass; each visited once, new ones not at all, and
+  // neither a nor b runs its own step hook afterwards in this frame... except the new ones.
+  std::vector<std::string> visits;
+  for (auto& e : g_events)
+    if (e.rfind("visit:", 0) == 0) visits.push_back(e);
+  EXPECT_EQ(visits, (std::vector<std::string>{"visit:" + std::to_string(a), "visit:" + std::to_string(b)}));
+  EXPECT_FALSE(s.exists(a));
+  EXPECT_FALSE(s.exists(b));
+  EXPECT_EQ(s.count<rt_parent>(), 2);  // the two created during the pass
+}
+
+TEST_F(SceneTest, DestroyedAndDeactivatedEntitiesDoNotExist) {
+  game.start();
+  Scene& s = game.scene();
+  auto& p = s.create<rt_probe>(50, 50);
+  const EntityId id = p.id();
+  p.set_timer(0, 2);
+  s.deactivate(p);
+  EXPECT_EQ(s.find(id), nullptr);
+  EXPECT_FALSE(s.exists<rt_probe>());
+  EXPECT_EQ(s.first_at<rt_probe>(50, 50), nullptr);
+  g_events.clear();
+  game.step(5);
+  EXPECT_TRUE(g_events.empty());  // frozen: no hooks, no timers
+  EXPECT_EQ(p.timer(0), 2);
+  s.activate_all();
+  EXPECT_EQ(s.find(id), &p);
+  game.step(2);
+  EXPECT_NE(std::find(g_events.begin(), g_events.end(), "rt_probe:timer0"), g_events.end());
+  s.destroy(id);
+  EXPECT_EQ(s.find(id), nullptr);
+  s.activate(id);
+  EXPECT_EQ(s.find(id), nullptr);  // a destroyed entity never comes back
+  game.step();
+  EXPECT_EQ(s.find(kNoone), nullptr);
+  EXPECT_EQ(s.find(id), nullptr);
+}
+
+TEST_F(SceneTest, RoomRequestsTakeEffectAtFrameEndAndPersistentEntitiesTravel) {
+  game.add_room("room first\nentity rt_traveller 0 0\nentity rt_probe 10 10\n");
+  game.add_room("room second\nentity rt_probe 20 20\n");
+  game.start();
+  Scene& s = game.scene();
+  auto* t = s.first<rt_traveller>();
+  ASSERT_NE(t, nullptr);
+  const EntityId tid = t->id();
+  g_events.clear();
+  game.key_press('n');
+  game.step();
+  // The request ran its code on, the frame finished (draw hooks), then the room changed:
+  // room end for the old entities, no destroy hooks, room start for the new room.
+  auto pos = [&](const std::string& e) { return std::find(g_events.begin(), g_events.end(), e) - g_events.begin(); };
+  EXPECT_LT(pos("after request"), pos("rt_probe:end_draw"));
+  EXPECT_LT(pos("rt_probe:end_draw"), pos("rt_probe:room_end"));
+  EXPECT_EQ(pos("rt_probe:destroy"), static_cast<long>(g_events.size()));
+  EXPECT_EQ(s.room_name(), "second");
+  EXPECT_EQ(s.find(tid), t);
+  EXPECT_EQ(t->my_rooms, 2);
+  ASSERT_EQ(s.count<rt_probe>(), 1);
+  EXPECT_EQ(s.first<rt_probe>()->x, 20);
+
+  // Back to the first room: its persistent traveller is not placed a second time.
+  s.goto_previous_room();
+  game.step();
+  EXPECT_EQ(s.room_name(), "first");
+  EXPECT_EQ(s.count<rt_traveller>(), 1);
+  EXPECT_EQ(s.find(tid), t);
+
+  // Restarting the game drops persistent entities and starts again at room 0 with fresh ones.
+  game.key_press('r');
+  game.step();
+  EXPECT_EQ(s.room(), 0);
+  EXPECT_EQ(s.find(tid), nullptr);
+  EXPECT_EQ(s.count<rt_traveller>(), 1);
+
+  // Last request of a frame wins; a request for a missing room is ignored.
+  s.goto_room(1);
+  s.goto_room(0);
+  s.goto_room(7);
+  game.step();
+  EXPECT_EQ(s.room(), 0);
+  EXPECT_TRUE(game.host.log.contains("room 7 does not exist"));
+}
+
+TEST_F(SceneTest, PointerHooksUseTheRotatedScaledImageArea) {
+  // 40x20 image with its origin at the centre, turned 90 degrees counter-clockwise: it now
+  // stands 20 wide and 40 tall around (100, 100).
+  game.add_room("size 300 300\nentity rt_probe 100 100 image_angle=90\n");
+  game.start();
+  Scene& s = game.scene();
+  rt_probe* p = s.first<rt_probe>();
+  struct Case {
+    double x, y;
+    bool inside;
+  };
+  for (Case c : {Case{100, 100, true}, Case{105, 118, true}, Case{118, 105, false}, Case{100, 79, false}}) {
+    EXPECT_EQ(Scene::point_in_area(*p, c.x, c.y), c.inside) << c.x << "," << c.y;
+  }
+  p->image_xscale = 2;  // now 20 wide and 80 tall
+  EXPECT_TRUE(Scene::point_in_area(*p, 100, 62));
+  EXPECT_EQ(s.first_at<rt_probe>(100, 62), p);  // the index follows the change
+  p->image_xscale = -2;  // mirrored: same area
+  EXPECT_TRUE(Scene::point_in_area(*p, 100, 62));
+  g_events.clear();
+  game.press(100, 62);
+  game.step();
+  EXPECT_NE(std::find(g_events.begin(), g_events.end(), "rt_probe:left_press"), g_events.end());
+  g_events.clear();
+  game.press(130, 62, Button::right);
+  game.step();
+  game.release(130, 62, Button::right);
+  game.step();
+  EXPECT_EQ(std::find(g_events.begin(), g_events.end(), "rt_probe:right_release"), g_events.end());
+}
+
+TEST_F(SceneTest, AreasOverlapAsOrientedBoxes) {
+  game.start();
+  Scene& s = game.scene();
+  auto& a = s.create<rt_parent>(100, 100);
+  auto& b = s.create<rt_parent>(100, 125);  // 40x20 boxes 25 apart vertically: apart
+  EXPECT_FALSE(Scene::areas_overlap(a, b));
+  b.image_angle = 90;  // b now reaches 20 up from its centre: overlaps a
+  EXPECT_TRUE(Scene::areas_overlap(a, b));
+  // Two boxes turned 45 degrees whose bounding boxes overlap but whose areas do not.
+  auto& c = s.create<rt_parent>(300, 300);
+  auto& d = s.create<rt_parent>(325, 325);
+  c.image_angle = d.image_angle = 45;
+  EXPECT_FALSE(Scene::areas_overlap(c, d));
+  std::vector<Entity*> over;
+  s.overlapping(a, rt_parent::static_type(), over);
+  EXPECT_EQ(over, (std::vector<Entity*>{&b}));
+
+  // Asking about another position moves nothing: c would overlap d standing on it, and
+  // nothing at all far away.
+  EXPECT_EQ(s.first_overlapping_at(c, 325, 330, rt_parent::static_type()), &d);
+  EXPECT_TRUE(Scene::areas_overlap_at(c, 320, 320, d));
+  EXPECT_EQ(s.first_overlapping_at(c, 900, 900, rt_parent::static_type()), nullptr);
+  EXPECT_EQ(c.x, 300);
+  EXPECT_EQ(s.first_overlapping(c, rt_parent::static_type()), nullptr);
+}
+
+// An image area is its image's half-open pixel range: the left and top edges are inside, the
+// right and bottom ones are not, so two areas that only share an edge do not overlap.
+TEST_F(SceneTest, AreasAreHalfOpenSoEdgesThatTouchDoNotOverlap) {
+  game.start();
+  Scene& s = game.scene();
+  auto& a = s.create<rt_parent>(100, 100);  // 40x20 about its centre: [80, 120) x [90, 110)
+  struct Case {
+    double x, y;
+    bool inside;
+  };
+  for (Case c : {Case{80, 90, true}, Case{119.999, 109.999, true}, Case{120, 100, false}, Case{100, 110, false},
+                 Case{79.999, 100, false}}) {
+    EXPECT_EQ(Scene::point_in_area(a, c.x, c.y), c.inside) << c.x << "," << c.y;
+    EXPECT_EQ(s.first_at<rt_parent>(c.x, c.y) == &a, c.inside) << c.x << "," << c.y;
+  }
+  auto& right = s.create<rt_parent>(140, 100);  // [120, 160): shares the edge x = 120
+  auto& below = s.create<rt_parent>(100, 120);  // [110, 130) down: shares the edge y = 110
+  EXPECT_FALSE(Scene::areas_overlap(a, right));
+  EXPECT_FALSE(Scene::areas_overlap(a, below));
+  EXPECT_EQ(s.first_overlapping(a, rt_parent::static_type()), nullptr);
+  right.x = 139.999;
+  EXPECT_TRUE(Scene::areas_overlap(a, right));
+  EXPECT_EQ(s.first_overlapping(a, rt_parent::static_type()), &right);
+}
+
+TEST_F(SceneTest, SweptSlotsAreUsedAgainButOldIdsFindNothingAndOrderStaysCreationOrder) {
+  game.start();
+  Scene& s = game.scene();
+  auto& first = s.create<rt_drawer>(0, 0);
+  first.sprite_index = 1;
+  auto& second = s.create<rt_drawer>(0, 0);
+  second.sprite_index = 1;
+  const EntityId old = first.id();
+  s.destroy(first);
+  game.step();  // swept: its slot is free
+  auto& third = s.create<rt_drawer>(0, 0);
+  third.sprite_index = 1;
+  EXPECT_NE(third.id(), old);
+  EXPECT_EQ(third.id() & 0xffffffff, old & 0xffffffff);  // the same slot, a new generation
+  EXPECT_EQ(s.find(old), nullptr);
+  EXPECT_EQ(s.find_including_inactive(old), nullptr);
+  s.destroy(old);  // a stale id touches nothing
+  EXPECT_EQ(s.find(third.id()), &third);
+
+  // The later entity comes later in every order, whatever its id.
+  std::vector<EntityId> order;
+  s.for_each<rt_drawer>([&](rt_drawer& d) { order.push_back(d.id()); });
+  EXPECT_EQ(order, (std::vector<EntityId>{second.id(), third.id()}));
+  EXPECT_EQ(s.all_ids(), order);
+  EXPECT_EQ(s.first_at<rt_drawer>(5, 5), &second);
+  std::vector<Entity*> at;
+  s.entities_at(rt_drawer::static_type(), 5, 5, at);
+  EXPECT_EQ(at, (std::vector<Entity*>{&second, &third}));
+  g_events.clear();
+  game.step();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"draw:" + std::to_string(second.id()), "draw:" + std::to_string(third.id())}));
+
+  // Churn far past the live count: the slots stay as few as the entities ever alive at once.
+  for (int round = 0; round < 1000; ++round) {
+    for (int i = 0; i < 10; ++i) s.create<rt_drawer>(0, 0);
+    s.for_each<rt_drawer>([&](rt_drawer& d) {
+      if (&d != &second && &d != &third) s.destroy(d);
+    });
+    game.step();
+  }
+  EXPECT_EQ(s.count<rt_drawer>(), 2);
+  EXPECT_LT(s.create<rt_drawer>(0, 0).id() & 0xffffffff, 100001 + 12);
+  EXPECT_EQ(s.find(second.id()), &second);
+}
+
+TEST_F(SceneTest, DrawingGoesByDepthHigherFirstTiesInCreationOrder) {
+  game.start();
+  Scene& s = game.scene();
+  auto& a = s.create<rt_drawer>(0, 0);
+  auto& b = s.create<rt_drawer>(0, 0);
+  auto& c = s.create<rt_drawer>(0, 0);
+  b.depth = 10;
+  g_events.clear();
+  game.step();
+  auto tag = [](const Entity& e) { return "draw:" + std::to_string(e.id()); };
+  EXPECT_EQ(g_events, (std::vector<std::string>{tag(b), tag(a), tag(c)}));
+  c.depth = 20;  // a depth change re-sorts
+  a.visible = false;  // invisible entities do not draw
+  g_events.clear();
+  game.step();
+  EXPECT_EQ(g_events, (std::vector<std::string>{tag(c), tag(b)}));
+  std::vector<EntityId> order;
+  s.for_each<rt_drawer>([&](rt_drawer& d) { order.push_back(d.id()); });
+  EXPECT_EQ(order, (std::vector<EntityId>{a.id(), b.id(), c.id()}));  // searches keep creation order
+}
+
+}  // namespace
+}  // namespace vexo

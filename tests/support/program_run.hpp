@@ -1,0 +1,18 @@
+#pragma once
+// Runs the vexo program as a shell would, for the tests of its command line.
+#include <string>
+
+namespace vexo::test {
+
+struct ProgramRun {
+  int status;       // exit status; -1 when it did not exit normally
+  std::string out;  // standard output and standard error together
+};
+
+// Runs the program with the arguments, after an environment prefix for the shell ("A=1 B=2").
+ProgramRun run(const std::string& args, const std::string& env = "");
+
+// Writes a scratch file of this test process and returns its path.
+std::string temp_file(const std::string& name, const std::string& bytes);
+
+}  // namespace vexo::test
