@@ -23,7 +23,7 @@ header p{margin:4px 0 0;color:#aab6c5}
 main{padding:10px 28px 40px}
 h2{font-size:19px;margin:22px 0 10px;color:#f2b632}
 a{color:#8cc8ff}
-.slots{list-style:none;margin:0;padding:0;display:grid;grid-template-columns:repeat(auto-fill,minmax(172px,1fr));gap:10px}
+.slots{list-style:none;margin:0;padding:0;display:grid;align-items:start;grid-template-columns:repeat(auto-fill,minmax(172px,1fr));gap:10px}
 .slot{background:#283240;border-radius:6px;padding:6px;min-height:64px}
 .slot a{display:block;color:inherit;text-decoration:none}
 .slot a:hover{outline:2px solid #f2b632;border-radius:4px}

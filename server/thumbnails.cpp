@@ -14,6 +14,7 @@
 
 #include "admin.hpp"
 #include "platform/codec.hpp"
+#include "request.hpp"
 
 extern char** environ;
 
@@ -131,25 +132,29 @@ void Thumbnails::render(const Job& job) {
     std::lock_guard lock(mutex_);
     n = ++counter_;
   }
+  // The game shows the file's name above the level: the slot's number, or a plain word.
   const std::string work = dir_ + "/work-" + std::to_string(::getpid()) + "-" + std::to_string(n);
-  const std::string level_file = work + ".txt", png = work + ".png";
+  char file_name[32] = "level.txt";
+  if (int slot = 0; job.key.shelf == Shelf::slot && parse_slot(job.key.id, slot))
+    std::snprintf(file_name, sizeof file_name, "slot-%03d.txt", slot);
+  const std::string level_file = work + "/" + file_name, png = work + "/picture.png";
 
   std::string text, error;
   const StorePayloadText kind = store_payload_text(job.payload, text, kMaxRenderText);
   if (kind == StorePayloadText::not_base64 || kind == StorePayloadText::not_inflated) error = "not level text";
-  else if (!write_whole(level_file, text)) error = "cannot write " + level_file;
+  else if (std::error_code made; !fs::create_directory(work, made) || !write_whole(level_file, text))
+    error = "cannot write " + level_file;
   else error = run_renderer(level_file, png);
   if (error.empty() && !is_png(png)) error = "the renderer wrote no PNG";
 
   std::error_code ec;
-  fs::remove(level_file, ec);
   if (error.empty()) {
     // Renamed into place whole, so a reader (of this or another store) never sees half a file.
     fs::rename(png, dir_ + "/" + base + ".png", ec);
     if (ec) error = "cannot keep the picture: " + ec.message();
   }
+  fs::remove_all(work, ec);
   if (!error.empty()) {
-    fs::remove(png, ec);
     write_whole(dir_ + "/" + base + ".failed", error + "\n");
     log_line("vexo-store: thumbnail of " + describe(job.key) + " rev " + std::to_string(job.rev) +
              " failed: " + error + "; showing the placeholder");
@@ -169,7 +174,8 @@ void Thumbnails::render(const Job& job) {
 
 std::string Thumbnails::run_renderer(const std::string& level_file, const std::string& png) {
   // An argument vector, never a shell; the only names in it are the store's own work files.
-  std::vector<std::string> args{renderer_, "level", "play", level_file, "--frames", "1", "--screenshot", png};
+  std::vector<std::string> args{renderer_,  "level", "play", level_file, "--frames", std::to_string(kFrames),
+                                "--screenshot", png};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

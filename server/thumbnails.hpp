@@ -1,5 +1,5 @@
 #pragma once
-// The gallery's pictures of levels, drawn by the game itself (`vexo level play FILE --frames 1
+// The gallery's pictures of levels, drawn by the game itself (`vexo level play FILE --frames N
 // --screenshot PNG` on SDL's off-screen driver) in worker threads, so that a save never waits
 // for a drawing. The queue is bounded: what does not fit is dropped with a log line and asked
 // for again when the gallery shows the level.
@@ -22,6 +22,9 @@ class Thumbnails {
   static constexpr std::size_t kQueueCapacity = 32;
   static constexpr int kWorkers = 2;
   static constexpr int kRenderTimeoutMs = 30000;
+  // The picture is the level's frame 40: on frame 1 its placeholders are not yet drawn, on the
+  // next frames they turn into bodies with a burst of sparks; physics starts only at frame 60.
+  static constexpr int kFrames = 40;
 
   // Pictures are kept in `dir` (made when missing). `renderer` is the vexo program; empty for
   // none, when every level gets the placeholder. `log` gets a line per failure; may be nullptr.
