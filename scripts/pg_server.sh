@@ -3,7 +3,7 @@
 #   pg_server.sh start DIR   makes DIR, starts the server, prints its connection URI
 #   pg_server.sh stop DIR    stops it and removes DIR
 # The server refuses to run as root, so under root it runs as the unprivileged user postgres
-# (or nobody).
+# (or nobody). fsync is off unless PG_FSYNC=on: test data need not survive a power loss.
 set -euo pipefail
 cmd=${1:-}
 dir=${2:-}
@@ -35,7 +35,7 @@ case "$cmd" in
       >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
     # No TCP at all: the socket in DIR is the only way in.
     "${as_user[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-c listen_addresses='' -k $dir -c fsync=off -c max_connections=200" start >/dev/null \
+      -o "-c listen_addresses='' -k $dir -c fsync=${PG_FSYNC:-off} -c max_connections=200" start >/dev/null \
       || { cat "$dir/server.log" >&2; exit 1; }
     echo "postgresql:///postgres?host=$dir&user=$user"
     ;;
