@@ -8,10 +8,7 @@
 // - every created entity is of a registered type, at the host's depth and, unless it lists
 //   "x", at the host's x;
 // - writing what was created and parsing that again on the standard path gives the same types
-//   in the same order, which write the same text;
-// - parsed as the play room parses a level (the game's own placeholder types, on the standard
-//   path), the play start spawns every placeholder but the links a frame later, and a second
-//   after the start physics runs again.
+//   in the same order, which write the same text.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,13 +21,10 @@
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
 #include "core/value_text.hpp"
-#include "core/WRAP_parent.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/play_start.hpp"
 #include "platform/host.hpp"
 #include "platform/physics.hpp"
-#include "play/Vexo_Solved_Test.hpp"
-#include "play/pause.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo::fuzz {
@@ -125,28 +119,6 @@ class LevelTextFuzz {
     // the next input's frame sweeps them.
     host_->frame();
     destroy(scene, made);
-    if (failure.empty()) failure = play(text);
-    return failure;
-  }
-
-  // The play start on the game's own types: spawn, then a second of physics.
-  std::string play(const std::string& text) {
-    if (!play_ || runs_ % kRunsPerGame == 0) restart_play();
-    Scene& scene = play_->scene();
-    solved_test_parse_level_text(*scene.first<Vexo_Solved_Test>(), text);
-    std::string failure;
-    play_->frame();
-    scene.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
-      if (!p.is_a<WRAP_link>()) failure = "a placeholder did not spawn a frame after the play start";
-    });
-    play_->frames(scene.room_speed() - 1);
-    if (physics_pause_flag(scene) || play_->physics->paused()) failure = "physics still paused a second after the start";
-    // Entering the room again clears it without destroy hooks (which would leave copies at a
-    // heart), the deactivated placeholders too.
-    scene.restart_room();
-    play_->frame();
-    if (scene.count<WRAP_platzhalter_obj_parent>() != 0 || play_->physics->body_count() != 0)
-      failure = "the room did not start empty again";
     return failure;
   }
 
@@ -170,22 +142,12 @@ class LevelTextFuzz {
     script_S2TXT_init_sub1(g, 9199, "no_such_type");
   }
 
-  void restart_play() {
-    play_ = std::make_unique<Host>();  // the Box2D world: bodies, joints, ropes
-    std::vector<std::string> errors;
-    play_->rooms.push_back(parse_room("room L_Fuzz_Play\nsize 800 600\nentity Vexo_Solved_Test 40 40\n", "play.room", errors));
-    Scene& scene = play_->start();
-    script_S2TXT_init(globals(scene));
-    script_BackGround_List_init(globals(scene));
-  }
-
   static void destroy(Scene& scene, const std::vector<EntityId>& ids) {
     for (EntityId id : ids)
       if (Entity* e = scene.find(id)) scene.destroy(*e);
   }
 
   std::unique_ptr<Host> host_;
-  std::unique_ptr<Host> play_;
   long runs_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "input_script_input.hpp"
 #include "level_text_input.hpp"
 #include "room_def_input.hpp"
+#include "store_reply_input.hpp"
 #include "store_request_input.hpp"
 
 namespace vexo {
@@ -34,6 +35,7 @@ TEST(RoomDefCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::RoomDefF
 TEST(RoomPlayCorpus, EverySeedPassesTheFuzzChecks) {
   replay_corpus<fuzz::RoomDefFuzz>("room_def", fuzz::RoomDefFuzz::kPlayFrames);
 }
+TEST(StoreReplyCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::StoreReplyFuzz>("store_reply"); }
 TEST(InputScriptCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::InputScriptFuzz>("input_script"); }
 TEST(StoreRequestCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::StoreRequestFuzz>("store_request"); }
 

@@ -2,6 +2,7 @@
 // Rows of a record type's key table: the key, its long form ("" for none), the member it reads
 // and writes, and how its value text converts. One row drives both the get and the set of its
 // key; root_parent.hpp tells how a type declares its table.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,12 @@ class RecordKey {
       : key(key), long_form(long_form), kind(kind), member_(Member::flag), flag_(m) {}
   constexpr RecordKey(std::string_view key, std::string_view long_form, std::string T::*m, RecordKind kind)
       : key(key), long_form(long_form), kind(kind), member_(Member::text), text_(m) {}
-  // A key with conversions of its own. Without a set it is written but never read back.
+  // A key with conversions of its own. Without a set it is written but never read back; a row
+  // without a get does not compile. (That is not a test of get_ in fits(): the address of a
+  // function made from a template is no constant when the sanitizers keep null checks.)
   constexpr RecordKey(std::string_view key, std::string_view long_form, Get get, Set set)
       : key(key), long_form(long_form), kind(RecordKind::custom), member_(Member::custom), get_(get), set_(set) {}
+  RecordKey(std::string_view key, std::string_view long_form, std::nullptr_t, Set set) = delete;
 
   std::string_view key;
   std::string_view long_form;
@@ -54,7 +58,7 @@ class RecordKey {
       case Member::id: return kind == RecordKind::whole;
       case Member::flag: return kind == RecordKind::flag;
       case Member::text: return kind == RecordKind::text || kind == RecordKind::caption;
-      case Member::custom: return get_ != nullptr;
+      case Member::custom: return kind == RecordKind::custom;
     }
     return false;
   }

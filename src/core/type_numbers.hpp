@@ -130,6 +130,15 @@ inline constexpr int o_touch_buttons_AB = 1502;
 inline constexpr int WRAP_platzhalter_tool_parent = 1900;
 inline constexpr int o_level_file = 1901;
 inline constexpr int hack_WRAP_Vexo_Hint = 1902;
+// The editor workspace; its record types keep their record numbers (the Play/Edit button 73, the
+// show/hide button 74, the grid button 75).
+inline constexpr int o_rgb_choose = 14;
+inline constexpr int o_rgb_singlebutton = 15;
+inline constexpr int WRAP_EditorButton_choose_tile = 76;
+inline constexpr int WRAP_Trashcan = 77;
+inline constexpr int WRAP_button_Copy = 79;
+inline constexpr int o_editor_first_hint = 1910;
+inline constexpr int o_editor_panel = 1911;
 
 // Text workbench.
 inline constexpr int S2TXT_MultipleSelect = 1600;
@@ -157,5 +166,15 @@ inline constexpr int TM_slider_grab = 1814;
 inline constexpr int o_button_LevelChoose_Editor = 1820;
 inline constexpr int o_level_grid = 1821;
 inline constexpr int o_level_solved_mark = 1822;
+
+// Level storage: the local-file buttons and the store buttons.
+inline constexpr int WRAP_LoadSave_local_parent = 2100;
+inline constexpr int WRAP_Save_local = 2101;
+inline constexpr int WRAP_Load_local = 2102;
+inline constexpr int WRAP_Vexo_2_Text = 2103;
+inline constexpr int WRAP_Vexo_2_LocalFile = 2104;
+inline constexpr int WRAP_button_LevelNo = 2110;
+inline constexpr int WRAP_Save_online = 2111;
+inline constexpr int WRAP_Load_online = 2112;
 
 }  // namespace vexo::type_number

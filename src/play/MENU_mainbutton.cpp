@@ -63,13 +63,9 @@ void MENU_mainbutton::on_end_draw() {
                            .xscale = 1.5, .yscale = 1.5, .halign = HAlign::center, .valign = VAlign::middle});
   }
   draw_self();
-  TextDraw label{.text = my_function, .font = "Impact24_ABC", .x = x - 1, .y = y - 1, .colour = kBlack,
-                 .halign = HAlign::center, .valign = VAlign::middle};
-  r.draw_text(label);  // the shadow, then the label over it
-  label.x = x;
-  label.y = y;
-  label.colour = kWhite;
-  r.draw_text(label);
+  const TextDraw label{
+      .text = my_function, .font = "Impact24_ABC", .x = x, .y = y, .halign = HAlign::center, .valign = VAlign::middle};
+  draw_shadowed_text(r, label, -1, -1);
 }
 
 void MENU_mainbutton::fields(FieldList<MENU_mainbutton>& f) { f.add("my_function", &MENU_mainbutton::my_function); }

@@ -18,6 +18,7 @@
 #include "play/pause.hpp"
 #include "storage/solved_levels.hpp"
 #include "runtime/scene.hpp"
+#include "storage/store_client.hpp"
 
 #include "play/readable_text.hpp"
 
@@ -137,13 +138,8 @@ void Vexo_Solved_Test::on_end_draw() {
   std::string text = display_text();
   // Centred, so the trailing blanks of "solved" would push it off to the left.
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  TextDraw label{.text = text, .font = "font0", .x = x + 1, .y = y + 2, .colour = kBlack, .halign = HAlign::center,
-                 .valign = VAlign::middle};
-  r.draw_text(label);  // the shadow, then the text over it
-  label.x = x;
-  label.y = y;
-  label.colour = kWhite;
-  r.draw_text(label);
+  draw_shadowed_text(
+      r, {.text = text, .font = "font0", .x = x, .y = y, .halign = HAlign::center, .valign = VAlign::middle}, 1, 2);
   const std::int64_t shown = scene().frame() - room_start_frame_;
   if (shown < kNameFrames) {
     const double fade = std::min(1.0, static_cast<double>(kNameFrames - shown) / scene().room_speed());
@@ -152,6 +148,8 @@ void Vexo_Solved_Test::on_end_draw() {
                            .valign = VAlign::middle});
   }
 }
+
+void Vexo_Solved_Test::on_http_reply(const HttpReply& reply) { script_store_reply(*this, reply); }
 
 void Vexo_Solved_Test::fields(FieldList<Vexo_Solved_Test>& f) {
   f.add("my_time_needed", &Vexo_Solved_Test::my_time_needed);

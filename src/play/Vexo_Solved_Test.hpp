@@ -27,6 +27,8 @@ class Vexo_Solved_Test : public Entity {
   void on_room_start() override;
   void on_key_release(int key) override;
   void on_end_draw() override;
+  // Store replies: parsed into the scene (storage/store_client.hpp).
+  void on_http_reply(const HttpReply& reply) override;
 
   // One look at the bricks.
   void solved_check();

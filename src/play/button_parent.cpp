@@ -79,13 +79,9 @@ void button_nextlevel::on_end_draw() {
     if (letter == " ") continue;
     const double a = t + 2 * std::numbers::pi * i / n;
     const double cx = x + w / 2 * std::sin(a), cy = y + h / 2 * std::cos(a);
-    TextDraw d{.text = letter, .font = "font0", .x = cx + 1, .y = cy + 1, .colour = kBlack, .halign = HAlign::center,
-               .valign = VAlign::middle};
-    r.draw_text(d);  // the shadow, then the letter over it
-    d.x = cx;
-    d.y = cy;
-    d.colour = kWhite;
-    r.draw_text(d);
+    const TextDraw d{
+        .text = letter, .font = "font0", .x = cx, .y = cy, .halign = HAlign::center, .valign = VAlign::middle};
+    draw_shadowed_text(r, d, 1, 1);
   }
 }
 

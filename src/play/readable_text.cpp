@@ -22,6 +22,15 @@ void draw_readable_text(Renderer& r, const TextDraw& text) {
   r.draw_text(text);
 }
 
+void draw_shadowed_text(Renderer& r, const TextDraw& text, double dx, double dy) {
+  TextDraw shadow = text;
+  shadow.x += dx;
+  shadow.y += dy;
+  shadow.colour = kBlack;
+  r.draw_text(shadow);
+  r.draw_text(text);
+}
+
 void draw_dimmed_room(Renderer& r, double width, double height, double alpha) {
   r.draw_rectangle({.x1 = 0, .y1 = 0, .x2 = width, .y2 = height, .colour = kBlack, .alpha = alpha});
 }

@@ -6,6 +6,8 @@
 namespace vexo {
 
 void draw_readable_text(Renderer& r, const TextDraw& text);
+// A black copy of the text (dx, dy) off first, then the text itself.
+void draw_shadowed_text(Renderer& r, const TextDraw& text, double dx, double dy);
 
 // The whole room darkened, for what is drawn over a paused game.
 void draw_dimmed_room(Renderer& r, double width, double height, double alpha);

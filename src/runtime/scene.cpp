@@ -358,32 +358,43 @@ void Scene::run_keys() {
 void Scene::run_pointer() {
   const Input& in = services_.input();
   std::vector<Entity*> under;
-  query_point(pointer_types_, in.x(0), in.y(0), under);
-  std::sort(under.begin(), under.end(), created_before);
   std::vector<EntityId> now;
-  now.reserve(under.size());
-  for (Entity* e : under) now.push_back(e->id());
-
-  auto call = [&](std::uint32_t bit, auto&& f) {
+  for (int dev = 0; dev < kHookDevices; ++dev) {
+    // The mouse hovers without a button; a finger is over something only while it touches, and
+    // in the frame it lifts.
+    const bool touching = dev == 0 || in.any_held(dev) || in.released(dev, Button::left) ||
+                          in.released(dev, Button::right) || in.released(dev, Button::middle);
+    std::vector<EntityId>& hover = hover_[dev];
+    if (!touching && hover.empty()) continue;
+    pointer_device_ = dev;
+    under.clear();
+    now.clear();
+    if (touching) {
+      query_point(pointer_types_, in.x(dev), in.y(dev), under);
+      std::sort(under.begin(), under.end(), created_before);
+      for (Entity* e : under) now.push_back(e->id());
+    }
+    auto call = [&](std::uint32_t bit, auto&& f) {
+      for (EntityId id : now)
+        if (Entity* e = find(id); e && (e->type_->hooks & bit)) f(*e);
+    };
     for (EntityId id : now)
-      if (Entity* e = find(id); e && (e->type_->hooks & bit)) f(*e);
-  };
-  for (EntityId id : now)
-    if (std::find(hover_.begin(), hover_.end(), id) == hover_.end())
-      if (Entity* e = find(id); e && (e->type_->hooks & hook_bit(HookKind::mouse_enter))) e->on_mouse_enter();
-  for (EntityId id : hover_)
-    if (std::find(now.begin(), now.end(), id) == now.end())
-      if (Entity* e = find(id); e && (e->type_->hooks & hook_bit(HookKind::mouse_leave))) e->on_mouse_leave();
-  hover_ = now;
+      if (std::find(hover.begin(), hover.end(), id) == hover.end())
+        if (Entity* e = find(id); e && (e->type_->hooks & hook_bit(HookKind::mouse_enter))) e->on_mouse_enter();
+    for (EntityId id : hover)
+      if (std::find(now.begin(), now.end(), id) == now.end())
+        if (Entity* e = find(id); e && (e->type_->hooks & hook_bit(HookKind::mouse_leave))) e->on_mouse_leave();
+    hover = now;
 
-  using enum HookKind;
-  if (in.pressed(0, Button::left)) call(hook_bit(left_press), [](Entity& e) { e.on_left_press(); });
-  if (in.held(0, Button::left)) call(hook_bit(left_held), [](Entity& e) { e.on_left_held(); });
-  if (in.released(0, Button::left)) call(hook_bit(left_release), [](Entity& e) { e.on_left_release(); });
-  if (in.released(0, Button::right)) call(hook_bit(right_release), [](Entity& e) { e.on_right_release(); });
-  if (in.released(0, Button::middle)) call(hook_bit(middle_release), [](Entity& e) { e.on_middle_release(); });
-  if (in.released(0, Button::left))
-    visit_hook(HookKind::global_left_release, [](Entity& e) { e.on_global_left_release(); });
+    if (in.pressed(dev, Button::left)) call(hook_bit(HookKind::left_press), [](Entity& e) { e.on_left_press(); });
+    if (in.held(dev, Button::left)) call(hook_bit(HookKind::left_held), [](Entity& e) { e.on_left_held(); });
+    if (in.released(dev, Button::left)) call(hook_bit(HookKind::left_release), [](Entity& e) { e.on_left_release(); });
+    if (in.released(dev, Button::right)) call(hook_bit(HookKind::right_release), [](Entity& e) { e.on_right_release(); });
+    if (in.released(dev, Button::middle)) call(hook_bit(HookKind::middle_release), [](Entity& e) { e.on_middle_release(); });
+    if (in.released(dev, Button::left))
+      visit_hook(HookKind::global_left_release, [](Entity& e) { e.on_global_left_release(); });
+  }
+  pointer_device_ = 0;
 }
 
 // The world's step, then the collision hooks of every touching pair.

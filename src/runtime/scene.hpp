@@ -9,6 +9,7 @@
 // Its parts live in files of their own: the entity lifecycle and the frame loop (scene.cpp),
 // room entry with placements and persistence (scene_rooms.cpp), the image-area index
 // (area_index.hpp) and the registrars (registrars.hpp).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +48,11 @@ class Scene {
   std::int64_t frame() const { return frame_; }
   static constexpr int kRoomSpeed = 60;  // frames per second
   int room_speed() const { return kRoomSpeed; }
+  // Pointer devices whose presses and releases reach the pointer hooks over entities: the mouse
+  // (device 0) and the fingers the input maps to devices 1 to 7.
+  static constexpr int kHookDevices = 8;
+  // The device whose event the pointer hook being run answers; 0 outside pointer hooks.
+  int pointer_device() const { return pointer_device_; }
 
   // ---- creating and removing
   // Creates an entity at (x, y); `before` sets values ahead of the creation hook, which runs at
@@ -219,7 +225,8 @@ class Scene {
   std::vector<EntityId> removed_;                      // waiting for the sweep
   std::unique_ptr<AreaIndex> index_;
   std::vector<const TypeInfo*> pointer_types_;         // exact types with pointer hooks
-  std::vector<EntityId> hover_;                        // under the mouse last frame
+  std::array<std::vector<EntityId>, kHookDevices> hover_;  // under each device last frame
+  int pointer_device_ = 0;
   std::vector<EntityId> draw_order_;
   std::vector<EntityId> draw_pass_;                    // the order one frame's drawing walks
   std::vector<EntityId> scratch_ids_;                  // query results, reused so steady queries allocate nothing

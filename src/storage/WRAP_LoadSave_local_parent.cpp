@@ -1,0 +1,144 @@
+#include "storage/WRAP_LoadSave_local_parent.hpp"
+
+#include <climits>
+
+#include "core/level_text.hpp"
+#include "core/type_numbers.hpp"
+#include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "platform/clipboard.hpp"
+#include "platform/files.hpp"
+#include "platform/log.hpp"
+#include "platform/services.hpp"
+#include "runtime/scene.hpp"
+#include "storage/editor_level.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(WRAP_LoadSave_local_parent, type_number::WRAP_LoadSave_local_parent, "WRAP_LoadSave_local_parent",
+                 "spr_WRAP_LoadSave_local")
+VEXO_DEFINE_TYPE(WRAP_Save_local, type_number::WRAP_Save_local, "WRAP_Save_local", "spr_WRAP_LoadSave_local")
+VEXO_DEFINE_TYPE(WRAP_Load_local, type_number::WRAP_Load_local, "WRAP_Load_local", "spr_WRAP_LoadSave_local")
+VEXO_DEFINE_TYPE(WRAP_Vexo_2_Text, type_number::WRAP_Vexo_2_Text, "WRAP_Vexo_2_Text", "spr_WRAP_LoadSave_local")
+VEXO_DEFINE_TYPE(WRAP_Vexo_2_LocalFile, type_number::WRAP_Vexo_2_LocalFile, "WRAP_Vexo_2_LocalFile",
+                 "spr_WRAP_LoadSave_local")
+
+namespace {
+
+// The bodies an export turns into placeholders, family by family in this order.
+constexpr int kExportFamilies[] = {type_number::Vexo_parent_blocking, type_number::Vexo_Solid_square,
+                                   type_number::vexo_tiles_emptyparent};
+
+// The placeholder type a body names in my_WRAP_type; null when it names none.
+const TypeInfo* placeholder_type_of(const Entity& body) {
+  long long number = 0;
+  if (!whole_field(body, "my_WRAP_type", number) || number < INT_MIN || number > INT_MAX) return nullptr;
+  const TypeInfo* type = TypeRegistry::find(static_cast<int>(number));
+  return type && type->is_a(WRAP_platzhalter_obj_parent::static_type()) ? type : nullptr;
+}
+
+std::string file_name_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void WRAP_LoadSave_local_parent::on_create() {
+  // The buttons serve a desktop's pointer and file dialogs.
+  if (!services().files().is_desktop_build()) {
+    scene().destroy(*this);
+    return;
+  }
+  my_button_text = "Save\r\nLevel\r\nLocal";
+  my_text.clear();
+  my_obj_text.clear();
+  my_color = 16777215;
+}
+
+void WRAP_Load_local::on_create() { my_button_text = "Load\r\nLevel\r\nLocal"; }
+
+void WRAP_LoadSave_local_parent::on_timer(int timer) {
+  if (timer == kNoteTimer) my_note.text.clear();
+}
+
+void WRAP_LoadSave_local_parent::on_end_draw() {
+  draw_button_caption(*this, my_button_text, my_color);
+  my_note.draw(*this);
+}
+
+void WRAP_LoadSave_local_parent::save_level_file() {
+  my_obj_text = editor_level_text(scene());
+  write_obj_text_to_chosen_file();
+}
+
+void WRAP_LoadSave_local_parent::write_obj_text_to_chosen_file() {
+  Files& files = services().files();
+  if (const auto path = files.save_dialog(kFilter, "*.txt"); path && !path->empty()) {
+    // The file is replaced whole or not at all: a failed write leaves the old level in it.
+    if (files.write_text(*path, my_obj_text)) {
+      my_note.show(*this, kNoteTimer, "saved to " + file_name_of(*path));
+    } else {
+      my_note.show(*this, kNoteTimer, "could not write " + file_name_of(*path) + ", level not saved");
+      services().log().line("cannot write level file " + *path);
+    }
+  }
+  my_obj_text.clear();
+}
+
+void WRAP_LoadSave_local_parent::load_level_file() {
+  my_text.clear();
+  Files& files = services().files();
+  const auto path = files.open_dialog(kFilter);
+  if (!path || path->empty() || !files.exists(*path)) return;
+  if (!files.read_text(*path, my_text)) {
+    services().log().line("cannot read level file " + *path);
+    my_text.clear();
+    return;
+  }
+  parse_level_text();
+  my_text.clear();
+}
+
+void WRAP_LoadSave_local_parent::parse_level_text() {
+  vexo::parse_level_text(*this, my_text, LevelTextPath::standard);
+}
+
+void WRAP_LoadSave_local_parent::export_builtin_level() {
+  Scene& s = scene();
+  if (s.exists<WRAP_platzhalter_obj_parent>()) return;
+  for (int family : kExportFamilies) {
+    const TypeInfo* root = TypeRegistry::find(family);
+    if (!root) continue;
+    s.for_each(*root, [&s](Entity& body) {
+      const TypeInfo* type = placeholder_type_of(body);
+      if (!type) return;
+      const double depth = body.depth;
+      Entity& p = s.create(*type, body.x, body.y, [depth](Entity& e) { e.depth = depth; });
+      p.image_angle = body.image_angle.get();
+      p.image_xscale = body.image_xscale.get();
+      p.image_yscale = body.image_yscale.get();
+      p.image_blend = body.image_blend;
+      p.image_alpha = body.image_alpha;
+    });
+  }
+  my_obj_text = editor_level_text(s);
+  services().clipboard().set_text(my_obj_text);
+}
+
+void WRAP_Vexo_2_LocalFile::on_key_press(int key) {
+  if (key == kKey) export_to_file();
+}
+
+void WRAP_Vexo_2_LocalFile::export_to_file() {
+  export_builtin_level();
+  write_obj_text_to_chosen_file();
+}
+
+void WRAP_LoadSave_local_parent::fields(FieldList<WRAP_LoadSave_local_parent>& f) {
+  f.add("my_button_text", &WRAP_LoadSave_local_parent::my_button_text);
+  f.add("my_text", &WRAP_LoadSave_local_parent::my_text);
+  f.add("my_obj_text", &WRAP_LoadSave_local_parent::my_obj_text);
+  f.add("my_color", &WRAP_LoadSave_local_parent::my_color);
+}
+
+}  // namespace vexo

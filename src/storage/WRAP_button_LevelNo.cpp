@@ -1,0 +1,118 @@
+#include "storage/WRAP_button_LevelNo.hpp"
+
+#include "core/type_numbers.hpp"
+#include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "platform/colour.hpp"
+#include "platform/http.hpp"
+#include "platform/input.hpp"
+#include "platform/renderer.hpp"
+#include "platform/services.hpp"
+#include "runtime/scene.hpp"
+#include "storage/editor_level.hpp"
+#include "storage/store_client.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(WRAP_button_LevelNo, type_number::WRAP_button_LevelNo, "WRAP_button_LevelNo",
+                 "spr_WRAP_button_LevelNo")
+VEXO_DEFINE_TYPE(WRAP_Save_online, type_number::WRAP_Save_online, "WRAP_Save_online", "spr_WRAP_online_button")
+VEXO_DEFINE_TYPE(WRAP_Load_online, type_number::WRAP_Load_online, "WRAP_Load_online", "spr_WRAP_online_button")
+
+int current_store_slot(Scene& scene) {
+  const auto* slot = scene.first<WRAP_button_LevelNo>();
+  return slot ? slot->my_level_no : 0;
+}
+
+// ---- slot button
+
+void WRAP_button_LevelNo::load_slot() {
+  send_store_request(scene(), load_slot_request(store_settings(), my_level_no));
+}
+
+void WRAP_button_LevelNo::on_room_start() { load_slot(); }
+
+void WRAP_button_LevelNo::on_left_release() {
+  clear_editor_level(scene());
+  my_level_no += services().input().x(0) > x ? 1 : -1;
+  if (my_level_no < 0) my_level_no = kStoreSlots - 1;
+  if (my_level_no > kStoreSlots - 1) my_level_no = 0;
+  load_slot();
+}
+
+void WRAP_button_LevelNo::on_end_draw() {
+  // What makes the editor's placeholders editable.
+  scene().for_each<WRAP_platzhalter_obj_parent>([](WRAP_platzhalter_obj_parent& p) { p.my_flag_editable = true; });
+  Renderer& r = services().renderer();
+  const std::string text = std::to_string(my_level_no);
+  TextDraw d{.text = text, .font = "font0", .x = x, .y = y, .colour = kBlack, .halign = HAlign::center,
+             .valign = VAlign::middle};
+  r.draw_text(d);
+  d.x = x + 1;
+  d.y = y + 1;
+  d.colour = kWhite;
+  r.draw_text(d);
+}
+
+void WRAP_button_LevelNo::fields(FieldList<WRAP_button_LevelNo>& f) {
+  f.add("my_level_no", &WRAP_button_LevelNo::my_level_no);
+}
+
+// ---- save button
+
+void WRAP_Save_online::on_left_release() {
+  Scene& s = scene();
+  const int slot = current_store_slot(s);
+  my_obj_text = editor_level_text(s);
+  my_request = send_store_request(s, save_slot_request(store_settings(), slot, my_obj_text));
+  my_request_slot = slot;
+  my_obj_text.clear();
+  my_note.show(*this, kNoteTimer, "saving to slot " + std::to_string(slot) + "...");
+}
+
+void WRAP_Save_online::on_http_reply(const HttpReply& reply) {
+  if (reply.request != my_request) return;
+  my_request = kNoone;
+  const std::string slot = std::to_string(my_request_slot);
+  if (reply.ok)
+    my_note.show(*this, kNoteTimer, "saved to slot " + slot);
+  else if (reply.status == 0)
+    my_note.show(*this, kNoteTimer, "store not reachable, level not saved");
+  else
+    my_note.show(*this, kNoteTimer,
+                 "store refused the level (HTTP " + std::to_string(reply.status) + "), level not saved");
+}
+
+void WRAP_Save_online::on_timer(int timer) {
+  // A note about a save still on its way stays until its reply comes.
+  if (timer == kNoteTimer && my_request == kNoone) my_note.text.clear();
+}
+
+void WRAP_Save_online::on_end_draw() {
+  draw_button_caption(*this, my_button_text, my_color);
+  my_note.draw(*this);
+}
+
+void WRAP_Save_online::fields(FieldList<WRAP_Save_online>& f) {
+  f.add("my_button_text", &WRAP_Save_online::my_button_text);
+  f.add("my_color", &WRAP_Save_online::my_color);
+  f.add("my_obj_text", &WRAP_Save_online::my_obj_text);
+}
+
+// ---- load button
+
+void WRAP_Load_online::on_left_release() {
+  Scene& s = scene();
+  clear_editor_level(s);
+  send_store_request(s, load_slot_request(store_settings(), current_store_slot(s)));
+}
+
+void WRAP_Load_online::on_end_draw() {
+  draw_button_caption(*this, my_button_text, my_color);
+}
+
+void WRAP_Load_online::fields(FieldList<WRAP_Load_online>& f) {
+  f.add("my_button_text", &WRAP_Load_online::my_button_text);
+  f.add("my_color", &WRAP_Load_online::my_color);
+}
+
+}  // namespace vexo

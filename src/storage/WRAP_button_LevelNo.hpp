@@ -1,0 +1,63 @@
+#pragma once
+// The editor's store buttons: the slot button chooses a slot (0 to 255) and loads it, the save
+// button uploads the editor's level to that slot, the load button clears the editor and loads the
+// slot again.
+#include <string>
+
+#include "runtime/entity.hpp"
+#include "storage/button_text.hpp"
+
+namespace vexo {
+
+class WRAP_button_LevelNo : public Entity {
+  VEXO_ENTITY(WRAP_button_LevelNo, Entity)
+ public:
+  int my_level_no = 0;
+
+  void on_room_start() override;
+  void on_left_release() override;
+  void on_end_draw() override;
+
+  // Asks the store for slot my_level_no.
+  void load_slot();
+
+  static void fields(FieldList<WRAP_button_LevelNo>& f);
+};
+
+// The slot the store buttons use: the slot button's, or 0 without one.
+int current_store_slot(Scene& scene);
+
+class WRAP_Save_online : public Entity {
+  VEXO_ENTITY(WRAP_Save_online, Entity)
+ public:
+  static constexpr int kNoteTimer = 0;
+
+  std::string my_button_text = "Speichere\r\nden Plan\r\nOnline";
+  int my_color = 16777215;
+  std::string my_obj_text;
+  // The save waiting for its reply, which tells the note what became of it.
+  int my_request = -4;
+  int my_request_slot = 0;
+  ButtonNote my_note;
+
+  void on_left_release() override;
+  void on_http_reply(const HttpReply& reply) override;
+  void on_timer(int timer) override;
+  void on_end_draw() override;
+
+  static void fields(FieldList<WRAP_Save_online>& f);
+};
+
+class WRAP_Load_online : public Entity {
+  VEXO_ENTITY(WRAP_Load_online, Entity)
+ public:
+  std::string my_button_text = "Lade\r\nden Plan\r\nOnline";
+  int my_color = 16777215;
+
+  void on_left_release() override;
+  void on_end_draw() override;
+
+  static void fields(FieldList<WRAP_Load_online>& f);
+};
+
+}  // namespace vexo

@@ -1,0 +1,83 @@
+#include "storage/store_client.hpp"
+
+#include <cstdlib>
+#include <optional>
+
+#include "editor/play_start.hpp"
+#include "platform/codec.hpp"
+#include "platform/http.hpp"
+#include "platform/log.hpp"
+#include "platform/services.hpp"
+#include "play/Vexo_Solved_Test.hpp"
+#include "runtime/scene.hpp"
+
+namespace vexo {
+namespace {
+
+std::optional<StoreSettings>& current_settings() {
+  static std::optional<StoreSettings> settings;
+  return settings;
+}
+
+std::string without_trailing_slashes(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+}  // namespace
+
+StoreSettings store_settings_from_env(const std::function<const char*(const char*)>& getenv) {
+  StoreSettings s{VEXO_STORE_URL_DEFAULT, VEXO_STORE_SECRET_DEFAULT};
+  if (const char* url = getenv("VEXO_STORE_URL"); url && *url) s.base_url = url;
+  if (const char* secret = getenv("VEXO_STORE_SECRET"); secret && *secret) s.secret = secret;
+  s.base_url = without_trailing_slashes(std::move(s.base_url));
+  return s;
+}
+
+const StoreSettings& store_settings() {
+  auto& s = current_settings();
+  if (!s) s = store_settings_from_env([](const char* name) { return std::getenv(name); });
+  return *s;
+}
+
+void set_store_settings(StoreSettings settings) {
+  settings.base_url = without_trailing_slashes(std::move(settings.base_url));
+  current_settings() = std::move(settings);
+}
+
+StoreRequest load_slot_request(const StoreSettings& s, int slot) {
+  return {s.base_url + kEditorStorePath + "?fileno=" + std::to_string(slot) + "&check=load", "&dat=load"};
+}
+
+StoreRequest save_slot_request(const StoreSettings& s, int slot, std::string_view level_text) {
+  const std::string payload = store_payload(level_text);
+  return {s.base_url + kEditorStorePath + "?fileno=" + std::to_string(slot) + "&check=" +
+              store_signature(payload, s.secret),
+          "&dat=" + payload};
+}
+
+StoreRequest load_level_request(const StoreSettings& s, std::string_view level_name) {
+  // The name comes from a room or a level text: encoded, so it can only ever be the one value.
+  return {s.base_url + kAfterSolvedStorePath + "?fileno=" + url_encode(level_name) + "&check=load", "&dat=load"};
+}
+
+int send_store_request(Scene& scene, const StoreRequest& request) {
+  return scene.services().http().post(request.url, request.body);
+}
+
+std::string store_reply_text(Scene& scene, std::string_view body) {
+  std::string text;
+  const StorePayloadText kind = store_payload_text(body, text, kMaxStoreLevelBytes);
+  if (kind == StorePayloadText::not_inflated || kind == StorePayloadText::not_base64)
+    scene.services().log().line("Decompression failed (after online read)");
+  return text;
+}
+
+void script_store_reply(Vexo_Solved_Test& solved, const HttpReply& reply) {
+  Scene& s = solved.scene();
+  std::string text = store_reply_text(s, reply.body);
+  s.services().log().line(text);
+  solved_test_parse_level_text(solved, std::move(text));
+}
+
+}  // namespace vexo

@@ -1,0 +1,82 @@
+#include "storage/storage_game.hpp"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "core/level_text.hpp"
+#include "editor/catalogue.hpp"
+#include "storage/editor_level.hpp"
+#include "storage/store_client.hpp"
+
+namespace vexo::test {
+
+VEXO_DEFINE_TYPE(test_palette, 9711, "test_palette", "spr_WRAP_Vexo_Brick")
+
+void test_palette::make_preview() {
+  ++my_previews_made;
+  if (Entity* old = scene().find(my_new_o_created)) scene().destroy(*old);
+  my_new_o_created = scene().create<WRAP_Vexo_Brick>(x + 1, y).id();
+}
+
+void test_palette::fields(FieldList<test_palette>& f) {
+  f.add("my_new_o_created", &test_palette::my_new_o_created);
+  f.add("my_previews_made", &test_palette::my_previews_made);
+}
+
+VEXO_DEFINE_TYPE(test_edit_mode, 9712, "test_edit_mode", "")
+
+void test_edit_mode::on_begin_step() {
+  scene().for_each<WRAP_platzhalter_obj_parent>(
+      [](WRAP_platzhalter_obj_parent& p) { p.set_timer(WRAP_platzhalter_obj_parent::kSpawnTimer, 0); });
+}
+
+namespace {
+const MakePreviewRegistrar palette_registrar{"test_palette",
+                                             [](Entity& e) { static_cast<test_palette&>(e).make_preview(); }};
+
+}  // namespace
+
+StorageGame::StorageGame(bool real_http, bool desktop)
+    : files([&]() -> ScriptedFiles& {
+        auto f = std::make_unique<ScriptedFiles>(desktop);
+        ScriptedFiles& ref = *f;
+        host.files = std::move(f);
+        return ref;
+      }()),
+      clipboard([&]() -> MemoryClipboard& {
+        auto c = std::make_unique<MemoryClipboard>();
+        MemoryClipboard& ref = *c;
+        host.clipboard = std::move(c);
+        return ref;
+      }()) {
+  // Whatever the environment says: tests that use a store point the game at it themselves.
+  set_store_settings({"http://127.0.0.1:8787", "test secret"});
+  if (real_http) {
+    host.http = std::make_unique<CurlHttp>();
+  } else {
+    auto h = std::make_unique<ScriptedHttp>();
+    scripted_http = h.get();
+    host.http = std::move(h);
+  }
+}
+
+void StorageGame::click_on(const Entity& e, double dx) { click(e.x + dx, e.y); step(); }
+
+bool StorageGame::step_until(const std::function<bool()>& done, double seconds) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < limit) {
+    step();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+bool StorageGame::step_until_replied(double seconds) {
+  return step_until([this] { return host.http->pending() == 0; }, seconds);
+}
+
+std::string record_of(Entity& placeholder) { return script_obj_2_text(static_cast<root_parent&>(placeholder)); }
+
+}  // namespace vexo::test

@@ -1,0 +1,297 @@
+// The store buttons and the reply handling: the exact requests with scripted HTTP, then the
+// client against a real vexo-store on a loopback port.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/level_text.hpp"
+#include "editor/catalogue.hpp"
+#include "platform/codec.hpp"
+#include "play/Vexo_Solved_Test.hpp"
+#include "play/Vexo_Brick.hpp"
+#include "play/button_parent.hpp"
+#include "storage/WRAP_button_LevelNo.hpp"
+#include "storage/store_client.hpp"
+#include "storage/storage_game.hpp"
+#include "server/store_process.hpp"
+#include "support/harness.hpp"
+
+namespace vexo {
+namespace {
+
+using test::StorageGame;
+using test::test_palette;
+
+constexpr const char* kStoreButtons =
+    "entity WRAP_button_LevelNo 400 40\n"
+    "entity WRAP_Save_online 100 560\n"
+    "entity WRAP_Load_online 250 560\n"
+    "entity test_palette 700 60\n";
+
+const std::string kLevel =
+    "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=300\r\ny=200\r\nmid=0\r\n"
+    "S2TXT_object_type=WRAP_Vexo_Solid_square\r\nx=500\r\ny=300\r\nmid=0\r\n";
+
+int placeholders(StorageGame& game) { return game.scene().count<WRAP_platzhalter_obj_parent>(); }
+
+std::vector<std::string> placeholder_types(StorageGame& game) {
+  std::vector<std::string> out;
+  game.scene().for_each<WRAP_platzhalter_obj_parent>(
+      [&](WRAP_platzhalter_obj_parent& p) { out.push_back(std::string(p.type().name)); });
+  return out;
+}
+
+// ---- the requests, with scripted HTTP
+
+TEST(StoreRequests, SlotSaveAndLoadRequestsAreExactlyTheStoresProtocol) {
+  StorageGame game;
+  game.add_storage_room(kStoreButtons);
+  game.start();
+  game.step();
+  const auto& sent = game.scripted_http->requests();
+  const std::string base = "http://127.0.0.1:8787/change/dorvan/dat.php?fileno=";
+  // Entering the room loads slot 0.
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].url, base + "0&check=load");
+  EXPECT_EQ(sent[0].body, "&dat=load");
+
+  // An empty editor (the palette's preview is not part of the level) saves an empty payload
+  // signed with the secret alone.
+  game.first<test_palette>().make_preview();
+  auto& save = game.first<WRAP_Save_online>();
+  EXPECT_EQ(save.my_button_text, "Speichere\r\nden Plan\r\nOnline");
+  game.click_on(save);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].url, base + "0&check=" + md5_hex("test secret"));
+  EXPECT_EQ(sent[1].body, "&dat=");
+  EXPECT_EQ(save.my_obj_text, "");
+
+  // A level: URL-safe Base64 without padding of its text, signed with MD5 of payload + secret.
+  game.scene().destroy(game.first<test_palette>().my_new_o_created);
+  parse_level_text(game.scene(), kLevel + "S2TXT_object_type=WRAP_Vexo_Hint\r\ntxt=a?b>c~\r\n",
+                   LevelTextPath::standard, {});
+  game.first<WRAP_button_LevelNo>().my_level_no = 12;
+  game.step();
+  game.click_on(save);
+  ASSERT_EQ(sent.size(), 3u);
+  const std::string payload = sent[2].body.substr(5);
+  EXPECT_EQ(sent[2].body.substr(0, 5), "&dat=");
+  EXPECT_EQ(payload.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+            std::string::npos);
+  std::string decoded;
+  ASSERT_TRUE(base64_decode(payload, decoded));
+  EXPECT_EQ(decoded.find("S2TXT_object_type=WRAP_Vexo_Brick\r\n"), 0u);
+  EXPECT_EQ(sent[2].url, base + "12&check=" + md5_hex(payload + "test secret"));
+  EXPECT_EQ(save.my_note.text, "saving to slot 12...");
+
+  // The load button clears the editor and asks for the slot again.
+  auto& palette = game.first<test_palette>();
+  const int previews = palette.my_previews_made;
+  game.click_on(game.first<WRAP_Load_online>());
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[3].url, base + "12&check=load");
+  EXPECT_EQ(sent[3].body, "&dat=load");
+  EXPECT_EQ(palette.my_previews_made, previews + 1);
+  EXPECT_EQ(placeholder_types(game), std::vector<std::string>{"WRAP_Vexo_Brick"});  // the fresh preview
+}
+
+TEST(StoreRequests, TheSlotButtonWrapsAndClearsBeforeEachLoad) {
+  struct Case {
+    int from;
+    double dx;
+    int to;
+  };
+  for (const Case c : {Case{255, 10, 0}, Case{0, -10, 255}, Case{7, 10, 8}, Case{7, 0, 6}}) {
+    SCOPED_TRACE(c.from);
+    StorageGame game;
+    game.add_storage_room(kStoreButtons);
+    game.start();
+    game.step();
+    auto& slot = game.first<WRAP_button_LevelNo>();
+    slot.my_level_no = c.from;
+    game.make<WRAP_Vexo_Brick>(300, 300);
+    game.click_on(slot, c.dx);
+    EXPECT_EQ(slot.my_level_no, c.to);
+    EXPECT_EQ(placeholder_types(game), std::vector<std::string>{"WRAP_Vexo_Brick"});  // the preview only
+    EXPECT_EQ(game.scripted_http->requests().back().url,
+              "http://127.0.0.1:8787/change/dorvan/dat.php?fileno=" + std::to_string(c.to) + "&check=load");
+    // The slot button makes the placeholders editable and shows its number.
+    EXPECT_TRUE(game.first<WRAP_platzhalter_obj_parent>().my_flag_editable);
+    bool drawn = false;
+    for (const DrawCall& d : game.drawn().frames().back().calls)
+      drawn = drawn || (d.kind == DrawKind::text && d.text == std::to_string(c.to));
+    EXPECT_TRUE(drawn);
+  }
+}
+
+TEST(StoreReplies, EveryReplyIsDecodedInflatedIfNeededAndParsed) {
+  struct Case {
+    const char* name;
+    std::string body;
+    int made;
+    bool decompression_failed;
+  };
+  std::string padded = base64_encode(kLevel, true, true);
+  const Case cases[] = {
+      {"plain", store_payload(kLevel), 2, false},
+      {"padded", padded, 2, false},
+      {"zlib", store_payload(zlib_deflate(kLevel)), 2, false},
+      {"empty slot", "", 0, true},
+      {"not base64", "<html>oops</html>", 0, true},
+      {"base64 of junk", store_payload("no level here"), 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StorageGame game;
+    game.add_storage_room("entity Vexo_Solved_Test 40 40\n");
+    game.start();
+    game.step();
+    game.scene().create<button_nextlevel>(400, 300);
+    game.first<Vexo_Solved_Test>().my_time = 0;
+    game.scripted_http->queue_reply(200, c.body);
+    send_store_request(game.scene(), load_slot_request(store_settings(), 3));
+    game.step();
+    EXPECT_EQ(placeholders(game), c.made);
+    EXPECT_EQ(game.host.log.contains("Decompression failed (after online read)"), c.decompression_failed);
+    if (c.made) {
+      EXPECT_TRUE(game.host.log.contains(kLevel));
+    }
+    EXPECT_FALSE(game.scene().exists<button_nextlevel>());
+    EXPECT_EQ(game.first<Vexo_Solved_Test>().my_time, 5);
+    // No Play/Edit button: play starts, the placeholders become their bodies a frame later.
+    game.step();
+    EXPECT_EQ(game.scene().count<Vexo_Brick>(), c.made ? 1 : 0);
+  }
+}
+
+// ---- against a real store
+
+class RealStore : public ::testing::Test {
+ protected:
+  static constexpr const char* kSecret = "round trip secret";
+  void SetUp() override {
+    ASSERT_TRUE(store.start({"--listen", "127.0.0.1", "--db", test::scratch_path("store.sqlite"), "--secret", kSecret}))
+        << store.first_line();
+    url = "http://127.0.0.1:" + std::to_string(store.port());
+  }
+  // An editor room pointed at the store.
+  std::unique_ptr<StorageGame> editor(const std::string& url, const std::string& secret = kSecret) {
+    auto game = std::make_unique<StorageGame>(/*real_http=*/true);
+    set_store_settings({url, secret});
+    game->add_storage_room(std::string(kStoreButtons) + "entity test_edit_mode 0 0\n");
+    game->start();
+    EXPECT_TRUE(game->step_until_replied());  // the slot-0 load of the room start
+    return game;
+  }
+  test::StoreProcess store;
+  std::string url;
+};
+
+TEST_F(RealStore, ASavedLevelLoadsBackPlainOrCompressed) {
+  auto game = editor(url);
+  parse_level_text(game->scene(), kLevel, LevelTextPath::standard, {});
+  game->first<test_palette>().make_preview();
+  game->step();
+  std::string records;
+  const EntityId preview = game->first<test_palette>().my_new_o_created;
+  game->scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
+    if (p.id() != preview) records += test::record_of(p);
+  });
+  auto& slot = game->first<WRAP_button_LevelNo>();
+  slot.my_level_no = 12;
+  auto& save = game->first<WRAP_Save_online>();
+  game->click_on(save);
+  ASSERT_TRUE(game->step_until_replied());
+  EXPECT_EQ(save.my_note.text, "saved to slot 12");
+
+  // Slot 13 holds the same level compressed, as an older client may have stored it.
+  send_store_request(game->scene(), save_slot_request(store_settings(), 13, zlib_deflate(records)));
+  ASSERT_TRUE(game->step_until_replied());
+
+  for (int n : {12, 13}) {
+    SCOPED_TRACE(n);
+    auto fresh = editor(url);
+    fresh->first<WRAP_button_LevelNo>().my_level_no = n;
+    fresh->host.log.clear();  // the room start's load of the empty slot 0 failed to inflate
+    fresh->click_on(fresh->first<WRAP_Load_online>());
+    ASSERT_TRUE(fresh->step_until_replied());
+    // What came back is the level without the preview; the fresh preview stands beside it.
+    std::string loaded;
+    const EntityId fresh_preview = fresh->first<test_palette>().my_new_o_created;
+    fresh->scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
+      if (p.id() != fresh_preview) loaded += test::record_of(p);
+    });
+    EXPECT_EQ(loaded, records);
+    EXPECT_FALSE(fresh->host.log.contains("Decompression failed (after online read)"));
+  }
+}
+
+TEST_F(RealStore, TwoSlotClicksBeforeTheFirstReplyLoadBothSlots) {
+  auto writer = editor(url);
+  const std::string brick = "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=300\r\ny=200\r\nmid=0\r\n";
+  const std::string ring = "S2TXT_object_type=WRAP_Vexo_MetalRing\r\nx=350\r\ny=250\r\nmid=0\r\n";
+  send_store_request(writer->scene(), save_slot_request(store_settings(), 1, brick));
+  send_store_request(writer->scene(), save_slot_request(store_settings(), 2, ring));
+  ASSERT_TRUE(writer->step_until_replied());
+
+  auto game = editor(url);
+  auto& slot = game->first<WRAP_button_LevelNo>();
+  game->move(slot.x + 20, slot.y);
+  game->step();
+  // Two releases between the same two frames: no reply can come between them.
+  slot.on_left_release();
+  slot.on_left_release();
+  EXPECT_EQ(slot.my_level_no, 2);
+  ASSERT_TRUE(game->step_until_replied());
+  std::vector<std::string> types = placeholder_types(*game);
+  EXPECT_EQ(std::count(types.begin(), types.end(), "WRAP_Vexo_MetalRing"), 1);
+  EXPECT_EQ(std::count(types.begin(), types.end(), "WRAP_Vexo_Brick"), 2);  // slot 1's and the preview
+}
+
+TEST_F(RealStore, AnEmptyEditorSavesAnEmptyLevel) {
+  auto game = editor(url);
+  auto& save = game->first<WRAP_Save_online>();
+  game->first<test_palette>().make_preview();
+  game->click_on(save);
+  ASSERT_TRUE(game->step_until_replied());
+  EXPECT_EQ(save.my_note.text, "saved to slot 0");  // the store took the secret-only signature
+  game->click_on(game->first<WRAP_Load_online>());
+  ASSERT_TRUE(game->step_until_replied());
+  EXPECT_EQ(placeholder_types(*game), std::vector<std::string>{"WRAP_Vexo_Brick"});  // the preview alone
+}
+
+TEST_F(RealStore, AFailedSaveSaysSoAndChangesNothing) {
+  struct Case {
+    const char* name;
+    bool stopped;
+    std::string secret;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"wrong secret", false, "not the secret", "store refused the level (HTTP 403), level not saved"},
+      {"store down", true, kSecret, "store not reachable, level not saved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto game = editor(url, c.secret);
+    parse_level_text(game->scene(), kLevel, LevelTextPath::standard, {});
+    game->step();
+    if (c.stopped) store.stop(SIGTERM);
+    const std::vector<std::string> before = placeholder_types(*game);
+    auto& save = game->first<WRAP_Save_online>();
+    game->click_on(save);
+    ASSERT_TRUE(game->step_until_replied());
+    EXPECT_EQ(save.my_note.text, c.note);
+    EXPECT_EQ(placeholder_types(*game), before);
+    // The note stays a few seconds, then goes.
+    game->step(ButtonNote::kSeconds * 60 + 1);
+    EXPECT_EQ(save.my_note.text, "");
+  }
+}
+
+}  // namespace
+}  // namespace vexo
