@@ -21,21 +21,10 @@ namespace {
 
 const std::string kSecret = "browser-secret";
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string find_chromium() {
   for (const char* path : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
     if (::access(path, X_OK) == 0) return path;
   return "";
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
 }
 
 TEST(GalleryBrowser, ChromiumShowsTheSavedSlotsWithTheirPictures) {
@@ -101,7 +90,7 @@ TEST(GalleryBrowser, ChromiumShowsTheSavedSlotsWithTheirPictures) {
   ASSERT_EQ(dom.status, 0) << dom.err;
   EXPECT_NE(dom.out.find("<title>Vexo level store</title>"), std::string::npos) << dom.out.substr(0, 2000);
   EXPECT_NE(dom.out.find("3 of 256 slots saved · 1 named level"), std::string::npos) << dom.out.substr(0, 2000);
-  EXPECT_EQ(count(dom.out, "class=\"slot empty\""), 253u);
+  EXPECT_EQ(count_of(dom.out, "class=\"slot empty\""), 253u);
   EXPECT_NE(dom.out.find("<img src=\"/thumb/slot/5.png?rev=2\""), std::string::npos);
   EXPECT_NE(dom.out.find("2 revisions"), std::string::npos);
   EXPECT_NE(dom.out.find("<span class=\"number\">00.txt</span>"), std::string::npos);

@@ -13,23 +13,13 @@
 #include "platform/codec.hpp"
 #include "sqlite_storage.hpp"
 #include "support/harness.hpp"
+#include "server/store_process.hpp"
 #include "thumbnails.hpp"
 
 namespace vexo::store {
 namespace {
 
 const std::string kLevel = "S2TXT_object_type=12\r\nx=100\r\ny=200\r\n";
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
 
 class Gallery : public ::testing::Test {
  protected:
@@ -62,8 +52,8 @@ TEST_F(Gallery, ListsEverySlotAndTheNamedLevels) {
   EXPECT_EQ(index.status, 200);
   EXPECT_EQ(index.content_type, "text/html; charset=utf-8");
   EXPECT_NE(index.body.find("2 of 256 slots saved &middot; 1 named level"), std::string::npos);
-  EXPECT_EQ(count(index.body, "class=\"slot empty\""), 254u);
-  EXPECT_EQ(count(index.body, "class=\"slot saved\""), 3u);
+  EXPECT_EQ(test::count_of(index.body, "class=\"slot empty\""), 254u);
+  EXPECT_EQ(test::count_of(index.body, "class=\"slot saved\""), 3u);
   EXPECT_NE(index.body.find("<a href=\"/slot/3\"><img src=\"/thumb/slot/3.png?rev=2\""), std::string::npos);
   EXPECT_NE(index.body.find("<br>2 revisions</span>"), std::string::npos);
   EXPECT_NE(index.body.find("<br>1 revision</span>"), std::string::npos);
@@ -177,13 +167,13 @@ TEST_F(GalleryThumbnails, DrawsSavesInTheBackgroundAndShowsPlaceholdersForFailur
     EXPECT_NE(p.body.find("no picture"), std::string::npos);
   }
   std::fflush(log_);
-  const std::string log = read_whole(log_path_);
+  const std::string log = test::read_file(log_path_);
   EXPECT_NE(log.find("thumbnail of slot 13 rev 1 failed: the renderer exited with status 3"), std::string::npos) << log;
   EXPECT_NE(log.find("thumbnail of slot 14 rev 1 failed: not level text"), std::string::npos) << log;
 
   // The game got an argument vector naming the store's own work files, and no display.
-  const std::string calls = read_whole(dir_ + "/calls");
-  EXPECT_EQ(count(calls, "\n"), 2u) << calls;  // the payload that is no level text never reaches it
+  const std::string calls = test::read_file(dir_ + "/calls");
+  EXPECT_EQ(test::count_of(calls, "\n"), 2u) << calls;  // the payload that is no level text never reaches it
   EXPECT_NE(calls.find("level play " + dir_ + "/pics/work-"), std::string::npos) << calls;
   EXPECT_NE(calls.find("/slot-012.txt --frames 40 --screenshot "), std::string::npos) << calls;
   EXPECT_NE(calls.find("/picture.png video=offscreen"), std::string::npos) << calls;
@@ -208,7 +198,7 @@ TEST_F(GalleryThumbnails, SavesNeverWaitForDrawingAndDroppedOnesAreDrawnWhenShow
   std::int64_t rev = 0;
   for (int slot = 0; slot < kSaves; ++slot) ASSERT_EQ(saving.append(slot_key(slot), store_payload(kLevel), rev), "");
   std::fflush(log_);
-  EXPECT_GE(count(read_whole(log_path_), "thumbnail queue full"), 6u);
+  EXPECT_GE(test::count_of(test::read_file(log_path_), "thumbnail queue full"), 6u);
 
   EXPECT_NE(get("/thumb/slot/0.png", &thumbnails).body.find("drawing"), std::string::npos);
   std::filesystem::remove(dir_ + "/gate");
@@ -232,7 +222,7 @@ TEST_F(GalleryThumbnails, WithoutARendererEveryLevelGetsThePlaceholder) {
   missing_program.wait_idle();
   EXPECT_NE(get("/thumb/slot/1.png", &missing_program).body.find("no picture"), std::string::npos);
   std::fflush(log_);
-  EXPECT_NE(read_whole(log_path_).find("failed: cannot run "), std::string::npos);
+  EXPECT_NE(test::read_file(log_path_).find("failed: cannot run "), std::string::npos);
 
   std::ofstream(dir_ + "/a-file") << "";
   Thumbnails unusable(dir_ + "/a-file/pics", fake_renderer(dir_), log_);

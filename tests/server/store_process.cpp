@@ -21,11 +21,6 @@ namespace vexo::test {
 
 namespace {
 
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string next_scratch(const char* what) {
   static std::atomic<int> n{0};
   return scratch_path(std::string("store_") + what + std::to_string(n++));
@@ -82,6 +77,17 @@ int wait_status(int pid, int timeout_s = 0) {
 
 }  // namespace
 
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
 CommandRun run_store_command(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   return run_program(store_argv(args), env);
 }
@@ -92,8 +98,8 @@ CommandRun run_program(const std::vector<std::string>& argv, const std::vector<s
   const int pid = spawn(argv, env, -1, out, err);
   if (pid < 0) return r;
   r.status = wait_status(pid, timeout_s);
-  r.out = read_whole(out);
-  r.err = read_whole(err);
+  r.out = read_file(out);
+  r.err = read_file(err);
   return r;
 }
 
@@ -142,6 +148,6 @@ int StoreProcess::stop(int signal_number) {
   return status;
 }
 
-std::string StoreProcess::log() const { return read_whole(err_path_); }
+std::string StoreProcess::log() const { return read_file(err_path_); }
 
 }  // namespace vexo::test

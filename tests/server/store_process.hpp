@@ -6,6 +6,11 @@
 
 namespace vexo::test {
 
+// A whole file, "" when it cannot be read.
+std::string read_file(const std::string& path);
+// How often `what` occurs in `text`, not overlapping.
+std::size_t count_of(const std::string& text, const std::string& what);
+
 struct CommandRun {
   int status = -1;  // exit status, -1 when it did not exit normally
   std::string out, err;

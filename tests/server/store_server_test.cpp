@@ -252,11 +252,6 @@ TEST_P(StoreServer, PayloadCapAndSecretFromTheSettings) {
   EXPECT_EQ(r->status, 200);
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Width and height from a PNG's header, 0 0 for anything else.
 std::pair<int, int> png_size(const std::string& png) {
   if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
