@@ -4,6 +4,7 @@
 // the tests may create others from); without it they are skipped, saying why.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace vexo::test {
@@ -13,6 +14,7 @@ enum class Backend { sqlite, postgresql };
 inline const Backend kBackends[] = {Backend::sqlite, Backend::postgresql};
 
 std::string backend_name(const ::testing::TestParamInfo<Backend>& info);
+inline void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::sqlite ? "SQLite" : "PostgreSQL"); }
 
 // A new, empty database for this test: an SQLite path or a PostgreSQL URI. False with `why`
 // set when the backend cannot be had here.
