@@ -23,7 +23,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts a store on a free port with the database $1, named $2; prints its port.
+# Starts a store on a free port with the database $1, named $2; sets $port (not in a subshell,
+# so that $servers keeps it for the cleanup).
 start_store() {
   "$store" --port 0 --db "$1" --secret load-test --render-with none --thumbnails "$work/pictures-$2" \
     >"$work/out-$2" 2>"$work/log-$2" &
@@ -34,7 +35,6 @@ start_store() {
   done
   port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/out-$2")
   [ -n "$port" ] || { echo "store $2 did not start"; cat "$work/log-$2"; exit 1; }
-  echo "$port"
 }
 
 drive() {
@@ -44,7 +44,7 @@ drive() {
 
 echo "level store load: $clients clients a store, $requests requests each run, one save in $save_every"
 ok=0
-port=$(start_store "$work/store.sqlite" sqlite)
+start_store "$work/store.sqlite" sqlite
 echo "SQLite, one store:"
 echo "  $(drive "$port" "$work/acks-sqlite")"
 check() {
@@ -58,8 +58,10 @@ check "$work/store.sqlite" "$work/acks-sqlite"
 uri=$(PG_FSYNC=on ./scripts/pg_server.sh start "$pg")
 uri=${uri/\/postgres\?/\/vexo?}
 psql "${uri/\/vexo\?/\/postgres?}" -qc "CREATE DATABASE vexo" >/dev/null
-port_a=$(start_store "$uri" a)
-port_b=$(start_store "$uri" b)
+start_store "$uri" a
+port_a=$port
+start_store "$uri" b
+port_b=$port
 echo "PostgreSQL, two stores on one database, driven at once:"
 drive "$port_a" "$work/acks-pg" >"$work/drive-a" &
 a=$!

@@ -46,10 +46,11 @@ bool write_whole(const std::string& path, const std::string& text) {
 Thumbnails::Thumbnails(std::string dir, std::string renderer, std::FILE* log)
     : dir_(std::move(dir)), renderer_(std::move(renderer)), log_(log) {
   std::error_code ec;
+  if (renderer_.empty()) return;  // placeholders only: no folder needed
   if (dir_.empty()) problem_ = "no folder for the pictures";
   else if (fs::create_directories(dir_, ec); ec) problem_ = "cannot create " + dir_ + ": " + ec.message();
   else if (::access(dir_.c_str(), W_OK) != 0) problem_ = "cannot write to " + dir_;
-  if (problem_.empty() && !renderer_.empty())
+  if (problem_.empty())
     for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { work(); });
 }
 
