@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the release and the sanitizer builds with warnings as errors
 # (every preset sets VEXO_WERROR), runs every test in both, then the short soak (every room under
-# the sanitizers, memory over long play). The store's
-# PostgreSQL cases run against a throwaway server started here and stopped at the end.
+# the sanitizers, memory over long play). The store's PostgreSQL cases run against a throwaway
+# server started here and stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
