@@ -19,6 +19,8 @@ class Scene;
 // type name) can never be a registered one.
 std::string script_obj_2_text(root_parent& e);
 void append_obj_2_text(std::string& out, root_parent& e);
+// The records of the entities of ids that are live record entities, in that order.
+std::string level_text_of(Scene& scene, const std::vector<EntityId>& ids);
 
 // What the parser appends to the text before reading it. The stop rule (a CR completes a line
 // only while more than two characters remain from it on) makes the standard terminator drop an
@@ -37,13 +39,13 @@ struct LevelTextHost {
 // record through set_edit_variable. Key lines of a record whose type is unknown go to the
 // entity created last in this run. Returns the ids of the created entities in creation order.
 // Runs in time linear in the text's length.
-std::vector<EntityId> parse_level_text(Scene& scene, std::string text, LevelTextPath path, const LevelTextHost& host);
-std::vector<EntityId> parse_level_text(const Entity& host, std::string text, LevelTextPath path);
+std::vector<EntityId> parse_level_text(Scene& scene, std::string_view text, LevelTextPath path, const LevelTextHost& host);
+std::vector<EntityId> parse_level_text(const Entity& host, std::string_view text, LevelTextPath path);
 
 // The lines the parser reads from the text on the path, in order, without their line ends.
-std::vector<std::string> level_text_lines(std::string text, LevelTextPath path);
+std::vector<std::string> level_text_lines(std::string_view text, LevelTextPath path);
 // The same lines, each with the offset of its first character in the text.
-void for_each_level_text_line(std::string text, LevelTextPath path,
+void for_each_level_text_line(std::string_view text, LevelTextPath path,
                               const std::function<void(std::string_view line, std::size_t offset)>& f);
 
 }  // namespace vexo

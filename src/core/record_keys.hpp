@@ -13,7 +13,7 @@ namespace vexo {
 
 enum class RecordKind {
   number,   // double: decimal text, whole numbers without a point
-  whole,    // int (colours, ids, type numbers): decimal; read rounded down, held within int
+  whole,    // int (colours, type numbers) or EntityId: decimal; read rounded down, held in range
   flag,     // bool: "1" / "0"; read as true above 0.5
   text,     // std::string, unchanged
   caption,  // std::string, every CR LF written as "/n" and every "/n" read back as CR LF
@@ -64,15 +64,16 @@ class RecordKey {
   }
   bool read_back() const { return member_ != Member::custom || set_ != nullptr; }
 
+  // Appends the member's value text to out.
   void get(const T& e, std::string& out) const {
     switch (member_) {
-      case Member::number: return number_into(out, e.*number_);
-      case Member::tracked: return number_into(out, (e.*tracked_).get());
-      case Member::whole: return number_into(out, e.*whole_);
-      case Member::id: out = std::to_string(e.*id_); return;
-      case Member::flag: out = flag_value(e.*flag_); return;
-      case Member::text: out = kind == RecordKind::caption ? caption_value(e.*text_) : e.*text_; return;
-      case Member::custom: out = get_(e); return;
+      case Member::number: return append_number_value(out, e.*number_);
+      case Member::tracked: return append_number_value(out, (e.*tracked_).get());
+      case Member::whole: return append_number_value(out, e.*whole_);
+      case Member::id: out += std::to_string(e.*id_); return;
+      case Member::flag: out += flag_value(e.*flag_); return;
+      case Member::text: out += kind == RecordKind::caption ? caption_value(e.*text_) : e.*text_; return;
+      case Member::custom: out += get_(e); return;
     }
   }
   void set(T& e, std::string_view value) const {
@@ -93,10 +94,6 @@ class RecordKey {
   }
 
  private:
-  static void number_into(std::string& out, double v) {
-    out.clear();
-    append_number_value(out, v);
-  }
   enum class Member { number, tracked, whole, id, flag, text, custom };
   Member member_;
   union {

@@ -272,6 +272,30 @@ Entity* Scene::first_overlapping(const Entity& e, const TypeInfo& type) {
   return image_area(e, area) ? first_meeting(area, e, type) : nullptr;
 }
 
+Entity* Scene::first_overlapping(const Entity& e, const TypeInfo& type, NearCache& near) {
+  constexpr double kMargin = 24;  // pixels
+  ImageArea area;
+  if (!image_area(e, area)) return nullptr;
+  TypeRegistry::freeze();
+  const AreaBounds b = bounds_of(area);
+  const std::vector<const TypeInfo*>& types = type.self_and_descendants;
+  if (near.index != index_.get() || index_->changes(types) != near.changes || b.x0 < near.around.x0 || b.y0 < near.around.y0 ||
+      b.x1 > near.around.x1 || b.y1 > near.around.y1) {
+    near.around = {b.x0 - kMargin, b.y0 - kMargin, b.x1 + kMargin, b.y1 + kMargin};
+    near.ids.clear();
+    index_->ids_meeting(types, near.around, near.ids);
+    near.changes = index_->changes(types);
+    near.index = index_.get();
+  }
+  Entity* best = nullptr;
+  ImageArea other;
+  for (EntityId id : near.ids)
+    if (Entity* o = find(id); o && o != &e && (!best || created_before(o, best)) && image_area(*o, other) &&
+                              areas_meet(area, other))
+      best = o;
+  return best;
+}
+
 Entity* Scene::first_overlapping_at(const Entity& e, double x, double y, const TypeInfo& type) {
   ImageArea area;
   return image_area_at(e, x, y, area) ? first_meeting(area, e, type) : nullptr;

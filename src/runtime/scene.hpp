@@ -119,6 +119,16 @@ class Scene {
   // Existing entities of the type whose image area overlaps e's (e itself excluded).
   void overlapping(const Entity& e, const TypeInfo& type, std::vector<Entity*>& out);
   Entity* first_overlapping(const Entity& e, const TypeInfo& type);
+  // The same for an entity that asks every frame while it barely moves (a bobbing zone): the
+  // entities of the type near it are kept in `near` and looked up again only once one of them
+  // changed or the asking area left the margin around where they were found.
+  struct NearCache {
+    const void* index = nullptr;  // the index they were found in (none yet)
+    std::uint64_t changes = 0;
+    AreaBounds around{};
+    std::vector<EntityId> ids;
+  };
+  Entity* first_overlapping(const Entity& e, const TypeInfo& type, NearCache& near);
   // The first of them were e standing at (x, y): asks without moving e.
   Entity* first_overlapping_at(const Entity& e, double x, double y, const TypeInfo& type);
   // The entity of the type whose position is nearest the point (the first on ties), excluding

@@ -420,6 +420,45 @@ TEST_F(SceneTest, AreasOverlapAsOrientedBoxes) {
   EXPECT_EQ(s.first_overlapping(c, rt_parent::static_type()), nullptr);
 }
 
+// A query kept between frames answers as a fresh one does through every change that matters:
+// the asker bobbing within its margin and leaving it, an entity moving in, a new one, an earlier
+// one going, one of a descendant type, one deactivated.
+TEST_F(SceneTest, AKeptNearbyQueryAnswersAsAFreshOne) {
+  game.start();
+  Scene& s = game.scene();
+  const TypeInfo& type = rt_parent::static_type();
+  auto& zone = s.create<rt_probe>(100, 100);
+  Scene::NearCache near;
+  auto same = [&](const char* what) {
+    EXPECT_EQ(s.first_overlapping(zone, type, near), s.first_overlapping(zone, type)) << what;
+  };
+  auto& late = s.create<rt_parent>(400, 400);
+  same("nothing near");
+  auto& early = s.create<rt_parent>(110, 100);
+  same("created near");
+  EXPECT_EQ(s.first_overlapping(zone, type, near), &early);
+  for (double y : {95.0, 105.0, 100.0}) {
+    zone.y = y;
+    same("bobbing");
+  }
+  late.x = 90;
+  late.y = 100;
+  same("moved in");
+  EXPECT_EQ(s.first_overlapping(zone, type, near), &late);  // made first
+  s.destroy(late);
+  same("first destroyed");
+  EXPECT_EQ(s.first_overlapping(zone, type, near), &early);
+  zone.x = 600;
+  same("asker left its margin");
+  auto& child = s.create<rt_child>(600, 100);
+  same("descendant created");
+  EXPECT_EQ(s.first_overlapping(zone, type, near), &child);
+  s.deactivate(child);
+  same("deactivated");
+  game.step();
+  same("next frame");
+}
+
 // An image area is its image's half-open pixel range: the left and top edges are inside, the
 // right and bottom ones are not, so two areas that only share an edge do not overlap.
 TEST_F(SceneTest, AreasAreHalfOpenSoEdgesThatTouchDoNotOverlap) {
