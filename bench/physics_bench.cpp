@@ -13,6 +13,7 @@
 #include "platform/box2d_physics.hpp"
 #include "platform/host.hpp"
 #include "runtime/scene.hpp"
+#include "world_clone.hpp"
 
 namespace vexo {
 namespace {
@@ -54,41 +55,6 @@ void build_piles(Scene& scene, Physics& physics, int n) {
   }
 }
 
-// The same bodies, fixtures and poses in a world of its own, in the same creation order.
-std::unique_ptr<b2World> clone(const b2World& from) {
-  auto world = std::make_unique<b2World>(from.GetGravity());
-  std::vector<const b2Body*> bodies;
-  for (const b2Body* b = from.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
-  std::reverse(bodies.begin(), bodies.end());  // Box2D lists the newest first
-  for (const b2Body* b : bodies) {
-    b2BodyDef def;
-    def.type = b->GetType();
-    def.position = b->GetPosition();
-    def.angle = b->GetAngle();
-    def.linearVelocity = b->GetLinearVelocity();
-    def.angularVelocity = b->GetAngularVelocity();
-    def.linearDamping = b->GetLinearDamping();
-    def.angularDamping = b->GetAngularDamping();
-    b2Body* copy = world->CreateBody(&def);
-    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-      b2FixtureDef fd;
-      fd.shape = f->GetShape();
-      fd.density = f->GetDensity();
-      fd.friction = f->GetFriction();
-      fd.restitution = f->GetRestitution();
-      fd.filter = f->GetFilterData();
-      copy->CreateFixture(&fd);
-    }
-  }
-  return world;
-}
-
-int awake(const b2World& w) {
-  int n = 0;
-  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) n += b->IsAwake();
-  return n;
-}
-
 template <class F>
 double seconds(F&& f) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -118,7 +84,7 @@ void run(benchmark::State& state, bool whole_frame) {
   Scene& scene = host.start();
   host.frame();
   build_piles(scene, physics, n);
-  std::unique_ptr<b2World> bare = clone(physics.world());
+  std::unique_ptr<b2World> bare = bench::clone_world(physics.world());
 
   const float dt = static_cast<float>(1.0 / PhysicsUnits::frames_per_second);
   auto bare_step = [&] { bare->Step(dt, PhysicsUnits::velocity_iterations, PhysicsUnits::position_iterations); };
@@ -148,8 +114,10 @@ void run(benchmark::State& state, bool whole_frame) {
   state.counters["adapter_us"] = adapter / static_cast<double>(frames) * 1e6;
   state.counters["bare_us"] = base / static_cast<double>(frames) * 1e6;
   state.counters["ratio"] = adapter / base;
-  state.counters["awake"] = awake(physics.world());
-  state.counters["awake_bare"] = awake(*bare);
+  state.counters["awake"] = bench::awake_bodies(physics.world());
+  state.counters["awake_bare"] = bench::awake_bodies(*bare);
+  state.counters["contacts"] = bench::touching_contacts(physics.world());
+  state.counters["contacts_bare"] = bench::touching_contacts(*bare);
 }
 
 void BM_PhysicsSceneFrame(benchmark::State& state) { run(state, true); }

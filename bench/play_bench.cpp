@@ -1,148 +1,79 @@
 // A level's frame at scale: N bricks of several colours stacked on solids with colour zones,
 // eight pointer entities holding their left button over the piles. The game's whole frame is
-// measured against the bare Box2D step of an identical world (same bodies, shapes, materials,
-// poses, gravity and iterations), built directly and run in the same process. The "ratio"
-// counter is the game's time per frame over the bare step's.
+// measured against the bare Box2D step of an exact copy of the game's own world (same bodies,
+// fixtures, filters, joints and poses), both settled until asleep, in interleaved runs of frames
+// so that each world steps with its own data in the caches. Counters:
+//   ratio, ratio_median  game frame over the exact copy's step (all runs; median run)
+//   ratio_redrawn        game frame over a world rebuilt from what is drawn (full-size boxes at
+//                        the drawn poses, re-settled): not the same work, as its piles rest on
+//                        fewer contacts; shown beside the honest ratio
+//   us_per_body          game frame per brick, to see whether the cost per body stays flat
+//   awake_*, contacts_*  awake bodies and touching contacts of the game's, the copy's and the
+//                        rebuilt world during the measurement
+// Allocations per frame are counted apart, in vexo_bench_allocs.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
-#include <string>
+#include <vector>
 
-#include "alloc_count.hpp"
-#include "platform/box2d_physics.hpp"
-#include "platform/colour.hpp"
-#include "platform/host.hpp"
-#include "play/TW_mouseinput_pixel.hpp"
-#include "play/Vexo_Brick.hpp"
-#include "play/Vexo_Solid_square.hpp"
-#include "runtime/direction.hpp"
-#include "runtime/room_def.hpp"
+#include "play_level.hpp"
+#include "world_clone.hpp"
 
 namespace vexo {
 namespace {
 
-constexpr int kStackHeight = 10;
-constexpr int kColumnsPerSolid = 4;
-constexpr int kColumnsPerShelf = 160;
-constexpr double kShelfGap = 400;
-constexpr double kColumnGap = 80;
-constexpr int kColours[] = {255, 65280, 16711680, 16776960};
-constexpr int kSettleFrames = 240;
+// Frames per timed run of one world.
+constexpr int kRun = 10;
 
-struct Level {
-  Host host;
-  void step(int frames = 1) { host.frames(frames); }
-};
-
-std::unique_ptr<Level> make_level(int n) {
-  auto level = std::make_unique<Level>();
-  Host& g = level->host;
-  g.physics = std::make_unique<Box2dPhysics>(2 * n + 1000);  // past the game's body limit
-  g.sprites.add({"spr_Vexo_Brick", 300, 64, 32, 32, 16, 1});
-  g.sprites.add({"spr_Vexo_Solid_square", 301, 64, 64, 32, 32, 1});
-  g.sprites.add({"spr_TW_mouseinput_pixel", 302, 32, 32, 3, 3, 1});
-  // Shelves of piles, kColumnsPerShelf piles each, one above the other (rooms are at most 16384
-  // pixels on a side).
-  const int columns = (n + kStackHeight - 1) / kStackHeight;
-  const int shelves = (columns + kColumnsPerShelf - 1) / kColumnsPerShelf;
-  const int width = static_cast<int>(std::min(columns, kColumnsPerShelf) * kColumnGap + 200);
-  const int height = static_cast<int>(shelves * kShelfGap + 200);
-  std::string room = "room L_Bench\nsize " + std::to_string(width) + " " + std::to_string(height) +
-                     "\nentity Vexo_Solved_Test 10 10\n";
-  for (int dev = 0; dev < 8; ++dev)
-    room += "entity TW_mouseinput_pixel 0 0 dev=" + std::to_string(dev) + " persistent=1\n";
-  std::vector<std::string> errors;
-  g.rooms.push_back(parse_room(room, "bench.room", errors));
-  Scene& s = g.start();
-  auto pile_x = [](int c) { return 100 + (c % kColumnsPerShelf) * kColumnGap; };
-  auto floor_y = [](int c) { return kShelfGap * (1 + c / kColumnsPerShelf); };
-  for (int c0 = 0, k = 0; c0 < columns; c0 += kColumnsPerSolid, ++k) {
-    const double w = kColumnsPerSolid * kColumnGap;
-    s.create<Vexo_Solid_square>(pile_x(c0) + w / 2 - kColumnGap / 2, floor_y(c0), [&](Vexo_Solid_square& e) {
-      e.image_xscale = w / 64;
-      e.image_yscale = 0.5;
-      e.image_blend = kColours[k % 4];
-    });
-  }
-  int made = 0;
-  for (int c = 0; c < columns; ++c)
-    for (int r = 0; r < kStackHeight && made < n; ++r, ++made) {
-      const int colour = (r == 0) ? kColours[(c / kColumnsPerSolid) % 4] : kWhite;
-      s.create<Vexo_Brick>(pile_x(c), floor_y(c) - 32 - r * 32.0, [&](Vexo_Brick& b) { b.image_blend = colour; });
-    }
-  // Eight pointers holding over the piles.
-  for (int dev = 0; dev < 8; ++dev) {
-    const int c = (dev * columns) / 8;
-    g.input.move(dev, pile_x(c), floor_y(c) - 100);
-    g.input.button(dev, Button::left, true);
-  }
-  level->step(kSettleFrames);
-  return level;
-}
-
-// The same bodies straight into a Box2D world, at the poses the game's bodies have now.
-std::unique_ptr<b2World> bare_world(Scene& s) {
-  using U = PhysicsUnits;
-  auto world = std::make_unique<b2World>(b2Vec2(0, 10));
-  auto add = [&](Entity& e, double density, double friction) {
-    b2BodyDef def;
-    def.type = density > 0 ? b2_dynamicBody : b2_staticBody;
-    def.position.Set(static_cast<float>(e.x / U::pixels_per_metre), static_cast<float>(e.y / U::pixels_per_metre));
-    def.angle = static_cast<float>(degrees_to_radians(-e.image_angle));
-    def.linearDamping = 0.1f;
-    def.angularDamping = 0.1f;
-    b2Body* body = world->CreateBody(&def);
-    b2PolygonShape box;
-    box.SetAsBox(static_cast<float>(e.display_width() / 2 / U::pixels_per_metre),
-                 static_cast<float>(e.display_height() / 2 / U::pixels_per_metre));
-    b2FixtureDef fd;
-    fd.shape = &box;
-    fd.density = static_cast<float>(density);
-    fd.friction = static_cast<float>(friction);
-    fd.restitution = 0.1f;
-    body->CreateFixture(&fd);
-  };
-  s.for_each<Vexo_Solid_square>([&](Vexo_Solid_square& e) { add(e, 0, 0.2); });
-  s.for_each<Vexo_Brick>([&](Vexo_Brick& e) { add(e, 0.5, 0.2); });
-  const float dt = static_cast<float>(1 / U::frames_per_second);
-  for (int i = 0; i < kSettleFrames; ++i) world->Step(dt, U::velocity_iterations, U::position_iterations);
-  return world;
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void BM_LevelFrame(benchmark::State& state) {
+  using namespace bench;
   const int n = static_cast<int>(state.range(0));
   auto level = make_level(n);
-  auto world = bare_world(level->host.scene());
-  using clock = std::chrono::steady_clock;
+  const b2World& game_world = world_of(level->host);
+  auto exact = clone_world(game_world);
+  auto redrawn = redrawn_world(level->host.scene());
   const float dt = static_cast<float>(1 / PhysicsUnits::frames_per_second);
-  double game_s = 0, bare_s = 0;
-  long game_allocations = 0;
-  for (auto _ : state) {
-    const long a0 = bench_allocations();
+  auto bare_step = [dt](b2World& w) { w.Step(dt, PhysicsUnits::velocity_iterations, PhysicsUnits::position_iterations); };
+  settle(*exact, 1, [&] { bare_step(*exact); });
+  using clock = std::chrono::steady_clock;
+  auto run = [](auto&& frame) {
     const auto t0 = clock::now();
-    level->step();
-    const auto t1 = clock::now();
-    game_allocations += bench_allocations() - a0;
-    world->Step(dt, PhysicsUnits::velocity_iterations, PhysicsUnits::position_iterations);
-    const auto t2 = clock::now();
-    game_s += std::chrono::duration<double>(t1 - t0).count();
-    bare_s += std::chrono::duration<double>(t2 - t1).count();
+    for (int i = 0; i < kRun; ++i) frame();
+    return std::chrono::duration<double>(clock::now() - t0).count();
+  };
+  double game_s = 0, exact_s = 0, redrawn_s = 0;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const double g = run([&] { level->step(); });
+    const double e = run([&] { bare_step(*exact); });
+    const double r = run([&] { bare_step(*redrawn); });
+    game_s += g, exact_s += e, redrawn_s += r;
+    ratios.push_back(g / e);
   }
-  const double frames = static_cast<double>(state.iterations());
+  const double frames = static_cast<double>(state.iterations()) * kRun;
   state.counters["game_us"] = game_s / frames * 1e6;
-  state.counters["bare_step_us"] = bare_s / frames * 1e6;
-  state.counters["ratio"] = game_s / bare_s;
-  state.counters["allocs_per_frame"] = static_cast<double>(game_allocations) / frames;
-  int awake = 0;
-  for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) awake += b->IsAwake() && b->GetType() == b2_dynamicBody;
-  state.counters["bare_awake"] = awake;
+  state.counters["bare_us"] = exact_s / frames * 1e6;
+  state.counters["ratio"] = game_s / exact_s;
+  state.counters["ratio_median"] = median(ratios);
+  state.counters["ratio_redrawn"] = game_s / redrawn_s;
+  state.counters["us_per_body"] = game_s / frames * 1e6 / n;
+  state.counters["awake_game"] = awake_bodies(game_world);
+  state.counters["awake_bare"] = awake_bodies(*exact);
+  state.counters["awake_redrawn"] = awake_bodies(*redrawn);
+  state.counters["contacts_game"] = touching_contacts(game_world);
+  state.counters["contacts_bare"] = touching_contacts(*exact);
+  state.counters["contacts_redrawn"] = touching_contacts(*redrawn);
   state.counters["bricks"] = level->host.scene().count<Vexo_Brick>();
-
 }
-BENCHMARK(BM_LevelFrame)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_LevelFrame)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)
+    ->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 }  // namespace
 }  // namespace vexo

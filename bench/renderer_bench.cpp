@@ -1,8 +1,9 @@
 // A steady frame through SdlRenderer (software, off-screen): tinted, turned images, cached
-// texts, shapes and a tiled background, against the same SDL calls made bare with the same
-// textures. Counters: "overhead" is the renderer's time per frame over the bare calls', both
-// measured in this run; "allocs_per_frame" counts heap allocations during the measured frames
-// through operator new (a steady scene should make none; SDL's own mallocs are not counted).
+// texts, shapes and a tiled background, against bare SDL calls with the same image textures.
+// "overhead" is the renderer's time per frame over the bare calls', both measured in this run.
+// The two sides do not do equal work: the bare side copies blank text textures where the
+// renderer draws its real texts, and draws the circles as line strips; the benchmark's label says
+// so. Allocations per frame are counted apart, in vexo_bench_allocs.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -13,79 +14,27 @@
 #include <string>
 #include <vector>
 
-#include "alloc_count.hpp"
 #include "platform/sdl_renderer.hpp"
 #include "platform/sprites.hpp"
+#include "renderer_scene.hpp"
 
 namespace vexo {
 namespace {
 
-constexpr int kImages = 4, kSprites = 300, kTexts = 40, kSide = 32;
-
-std::string make_images() {
-  const std::string dir = (std::filesystem::temp_directory_path() / "vexo_bench_images").string();
-  std::filesystem::create_directories(dir);
-  for (int i = 0; i < kImages; ++i) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, 0xFF000000u | (0x405060u * (i + 1)));
-    IMG_SavePNG(s, (dir + "/bench_img" + std::to_string(i) + ".png").c_str());
-    SDL_FreeSurface(s);
-  }
-  return dir;
-}
-
-struct Item {
-  int sprite;
-  double x, y, angle, scale;
-  int colour;
-};
-
-std::vector<Item> make_items() {
-  std::vector<Item> items;
-  for (int i = 0; i < kSprites; ++i)
-    items.push_back({i % kImages, (i * 37) % 800 * 1.0, (i * 53) % 600 * 1.0, (i * 7) % 360 * 1.0,
-                     i % 3 ? 1.0 : 1.5, 0x10101 * (i % 255)});
-  return items;
-}
-
-std::string text_of(int i) { return "Level " + std::to_string(i) + " - solved"; }
-
-double renderer_frame_seconds(SdlRenderer& r, const std::vector<Item>& items, const std::vector<std::string>& texts,
-                              const BackgroundLayer& layer, int frames) {
-  const FrameInfo info{800, 600, &layer};
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int f = 0; f < frames; ++f) {
-    r.begin_frame(info);
-    for (const Item& it : items) r.draw_sprite({.sprite = it.sprite, .x = it.x, .y = it.y, .xscale = it.scale,
-                                                .yscale = it.scale, .angle = it.angle, .colour = it.colour});
-    for (int i = 0; i < kTexts; ++i) r.draw_text({.text = texts[i], .font = "font0", .x = 20, .y = 14.0 * i});
-    for (int i = 0; i < 10; ++i) r.draw_circle({.x = 400, .y = 300, .radius = 20.0 + 10 * i, .colour = 255,
-                                                .outline = true});
-    r.draw_rectangle({.x1 = 10, .y1 = 10, .x2 = 200, .y2 = 100, .colour = 65280, .alpha = 0.5});
-    r.end_frame();
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / frames;
-}
+using namespace bench;
 
 void BM_RendererSteadyFrame(benchmark::State& state) {
-  const std::string dir = make_images();
-  SpriteCatalog catalog;
-  for (int i = 0; i < kImages; ++i)
-    catalog.add({"bench_img" + std::to_string(i), i, kSide, kSide, kSide / 2.0, kSide / 2.0, 1});
   std::string error;
-  auto r = SdlRenderer::open_offscreen(800, 600, dir, error);
-  if (!r) {
+  auto scene = SteadyScene::open(error);
+  if (!scene) {
     state.SkipWithError(error.c_str());
     return;
   }
-  r->set_catalog(&catalog);
-  const std::vector<Item> items = make_items();
-  std::vector<std::string> texts;
-  for (int i = 0; i < kTexts; ++i) texts.push_back(text_of(i));
-  BackgroundLayer layer;
-  layer.sprite = 0;
-  layer.htiled = layer.vtiled = true;
-  renderer_frame_seconds(*r, items, texts, layer, 2);  // loads images, fills the text cache
+  SdlRenderer* r = scene->renderer.get();
+  const std::string& dir = scene->dir;
+  const std::vector<Item>& items = scene->items;
+  const std::vector<std::string>& texts = scene->texts;
+  const BackgroundLayer& layer = scene->layer;
 
   // The bare baseline: the same textures (taken from a second renderer on the same target
   // size), copied with the same SDL calls, no lookups, no caches.
@@ -141,13 +90,11 @@ void BM_RendererSteadyFrame(benchmark::State& state) {
 
   double total = 0;
   long frames = 0;
-  const long allocs_before = bench_allocations();
   for (auto _ : state) {
     total += renderer_frame_seconds(*r, items, texts, layer, 1);
     SDL_RenderFlush(r->sdl());
     ++frames;
   }
-  const long allocs = bench_allocations() - allocs_before;
   for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
   for (SDL_Texture* t : text_tex) SDL_DestroyTexture(t);
   SDL_DestroyRenderer(bare);
@@ -156,7 +103,7 @@ void BM_RendererSteadyFrame(benchmark::State& state) {
   state.counters["bare_us"] = bare_s * 1e6;
   state.counters["renderer_us"] = per_frame * 1e6;
   state.counters["overhead"] = per_frame / bare_s;
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+  state.SetLabel("unequal work: bare side copies blank text textures and draws circles as line strips");
 }
 BENCHMARK(BM_RendererSteadyFrame)->Unit(benchmark::kMicrosecond);
 

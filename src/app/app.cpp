@@ -8,6 +8,7 @@
 #include "app/level_command.hpp"
 #include "app/options.hpp"
 #include "app/windowed.hpp"
+#include "editor/o_editor_history.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/files.hpp"
 #include "platform/host.hpp"
@@ -150,6 +151,8 @@ int run_game(Options opt, const GameSetup& setup) {
     }
     status = 0;
   }
+  // Closing the program is leaving the editor: its waiting autosave is written.
+  if (host.started()) flush_editor_autosave(host.scene());
   if (opt.dump && host.started()) std::fputs(host.scene().dump().c_str(), stdout);
   return status;
 }

@@ -1,5 +1,6 @@
 #include "core/level_text.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -20,41 +21,58 @@ std::string_view terminator(LevelTextPath path) {
 }
 
 // Reading character by character, a CR completes the line gathered so far while more than two
-// characters remain from it on; the CR and the character after it are dropped. So the lines are
-// the runs between such CRs, found here without moving any text. Appends the terminator to text.
+// characters remain from it on (the terminator appended); the CR and the character after it are
+// dropped. So the lines are the runs between such CRs, found here without copying the text: every
+// CR of the text itself has the terminator's two or more characters after it, and only the rest
+// after the last one is copied out with the terminator. on_line also learns whether the line
+// holds the type marker (and its offset in the text), found by one forward search through the text rather than one per line.
 template <class F>
-void for_each_line(std::string& text, LevelTextPath path, F&& on_line) {
-  text += terminator(path);
-  const char* const data = text.data();
-  const std::size_t n = text.size();
+std::size_t split_lines(std::string_view data, std::size_t stop, std::size_t base, F& on_line) {
   std::size_t start = 0;
-  while (start + 2 < n) {
-    const void* cr = std::memchr(data + start, '\r', n - 2 - start);
+  std::size_t marker = data.find(kTypeKey);
+  while (start < stop) {
+    const void* cr = std::memchr(data.data() + start, '\r', stop - start);
     if (!cr) break;
-    const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
-    on_line(std::string_view(data + start, p - start), start);
+    const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(cr) - data.data());
+    if (marker != std::string_view::npos && marker < start) marker = data.find(kTypeKey, start);
+    on_line(data.substr(start, p - start), base + start,
+            marker != std::string_view::npos && marker + kTypeKey.size() <= p);
     start = p + 2;
   }
+  return start;
+}
+
+template <class F>
+void for_each_line(std::string_view text, LevelTextPath path, F&& on_line) {
+  const std::size_t start = split_lines(text, text.size(), 0, on_line);
+  const std::string_view end = terminator(path);
+  std::string rest(start < text.size() ? text.substr(start) : std::string_view());
+  rest += end.substr(std::min(end.size(), start > text.size() ? start - text.size() : 0));
+  split_lines(rest, rest.size() >= 2 ? rest.size() - 2 : 0, start, on_line);
 }
 
 class Reader {
  public:
   Reader(Scene& scene, const LevelTextHost& host) : scene_(scene), globals_(globals(scene)), host_(host) {}
 
-  void line(std::string_view line) {
+  void line(std::string_view line, bool typed) {
     if (cut) return;
     const std::size_t eq = line.find('=');
-    const std::string_view key = eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
     const std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
-    if (line.find(kTypeKey) != std::string_view::npos) {
+    if (typed) {
       start_record(value);
       return;
     }
-    root_parent* e = scene_.find<root_parent>(current_);
-    if (!e || !e->lists_edit_variable(key)) return;
-    e->data_input.assign(key);
-    e->data_input2.assign(value);
-    e->set_edit_variable();
+    // Entities are swept only at the end of a frame, so the pointer stays valid while parsing.
+    if (!current_ || !current_->exists()) return;
+    const std::string_view key = eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
+    // Keys mostly come in the entity's own order: the one after the last is tried first.
+    const KeyList& keys = current_->list_edit_variables;
+    if (!rows_ || rows_->list != keys.identity()) rows_ = &current_->listed_rows();
+    std::size_t at = next_ < keys.size() && keys[next_] == key ? next_ : find_key(keys, key);
+    if (at == keys.size()) return;
+    next_ = at + 1;
+    if (const RecordRow* r = rows_->set[at]) r->set(r->row, *current_, value);
   }
 
   std::vector<EntityId> created;
@@ -64,10 +82,8 @@ class Reader {
   // An unknown name, or a registered number with no record type behind it, creates nothing and
   // leaves the current entity as it was.
   void start_record(std::string_view name) {
-    const int pos = type_position_of_name(globals_, name);
-    if (pos < 0) return;
-    const TypeInfo* type = TypeRegistry::find(globals_.global_S2TXT_list_of_types[pos]);
-    if (!type || !type->make || !type->is_a(root_parent::static_type())) return;
+    const TypeInfo* type = record_type(name);
+    if (!type) return;
     if (created.size() >= kMaxLevelRecords) {
       cut = true;
       scene_.log(level_text_cut_message());
@@ -75,14 +91,42 @@ class Reader {
     }
     const double depth = host_.depth;
     Entity& e = scene_.create(*type, host_.x, host_.y, [depth](Entity& fresh) { fresh.depth = depth; });
-    current_ = e.id();
-    created.push_back(current_);
+    current_ = static_cast<root_parent*>(&e);
+    rows_ = nullptr;
+    next_ = 0;
+    created.push_back(e.id());
+  }
+
+  // Records of one type usually come in runs: the last name's type is kept while the registry
+  // has not grown.
+  const TypeInfo* record_type(std::string_view name) {
+    const std::size_t registered = globals_.global_S2TXT_list_of_types.size();
+    if (last_type_ && registered == last_registered_ && name == last_name_) return last_type_;
+    const int pos = type_position_of_name(globals_, name);
+    if (pos < 0) return nullptr;
+    const TypeInfo* type = TypeRegistry::find(globals_.global_S2TXT_list_of_types[pos]);
+    if (!type || !type->make || !type->is_a(root_parent::static_type())) return nullptr;
+    last_type_ = type;
+    last_name_.assign(name);
+    last_registered_ = registered;
+    return type;
   }
 
   Scene& scene_;
   Globals& globals_;
   LevelTextHost host_;
-  EntityId current_ = kNoone;
+  static std::size_t find_key(const KeyList& keys, std::string_view key) {
+    std::size_t i = 0;
+    while (i < keys.size() && keys[i] != key) ++i;
+    return i;
+  }
+
+  root_parent* current_ = nullptr;
+  const root_parent::ListedRows* rows_ = nullptr;
+  std::size_t next_ = 0;
+  const TypeInfo* last_type_ = nullptr;
+  std::string last_name_;
+  std::size_t last_registered_ = 0;
 };
 
 }  // namespace
@@ -95,7 +139,12 @@ std::string level_text_cut_message() {
 void append_obj_2_text(std::string& out, root_parent& e) {
   const Globals& g = globals(e.scene());
   out += kTypeLinePrefix;
-  const int pos = type_position_of_number(g, e.S2TXT_object_type);
+  // Records of one type usually come in runs: the last position is checked before a search.
+  static thread_local int last_pos = -1;
+  const auto& numbers = g.global_S2TXT_list_of_types;
+  int pos = last_pos;
+  if (pos < 0 || pos >= static_cast<int>(numbers.size()) || numbers[pos] != e.S2TXT_object_type)
+    pos = last_pos = type_position_of_number(g, e.S2TXT_object_type);
   if (pos >= 0) {
     out += g.global_S2TXT_list_of_types_name[pos];
   } else {
@@ -103,14 +152,38 @@ void append_obj_2_text(std::string& out, root_parent& e) {
     out += e.S2TXT_object_type_name;
   }
   out += "\r\n";
+  // Values go straight into the text. A key no row handles repeats the value before it, as the
+  // record protocol's data fields would (data_output keeps the last value got).
+  std::size_t last = 0, last_size = 0;
+  bool have_last = false;
+  const root_parent::ListedRows& rows = e.listed_rows();
   for (std::size_t i = 0; i < e.list_edit_variables.size(); ++i) {
-    e.data_input = e.list_edit_variables[i];
-    e.get_edit_variable();
     out += e.list_edit_variables[i];
     out += '=';
-    out += e.data_output;
+    const std::size_t at = out.size();
+    if (const RecordRow* r = rows.get[i]) {
+      r->get(r->row, e, out);
+      last = at, last_size = out.size() - at, have_last = true;
+    } else if (have_last) {
+      out.append(out, last, last_size);
+    } else {
+      out += e.data_output;
+    }
     out += "\r\n";
   }
+  if (have_last) e.data_output.assign(out, last, last_size);
+}
+
+std::string level_text_of(Scene& scene, const std::vector<EntityId>& ids) {
+  std::string out;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    root_parent* e = scene.find<root_parent>(ids[i]);
+    if (!e) continue;
+    append_obj_2_text(out, *e);
+    // Room for the rest at the first record's size, and a little more.
+    if (i == 0) out.reserve(out.size() * (ids.size() + ids.size() / 8 + 1));
+  }
+  return out;
 }
 
 std::string script_obj_2_text(root_parent& e) {
@@ -119,25 +192,25 @@ std::string script_obj_2_text(root_parent& e) {
   return out;
 }
 
-std::vector<EntityId> parse_level_text(Scene& scene, std::string text, LevelTextPath path, const LevelTextHost& host) {
+std::vector<EntityId> parse_level_text(Scene& scene, std::string_view text, LevelTextPath path, const LevelTextHost& host) {
   Reader reader(scene, host);
-  for_each_line(text, path, [&reader](std::string_view line, std::size_t) { reader.line(line); });
+  for_each_line(text, path, [&reader](std::string_view line, std::size_t, bool typed) { reader.line(line, typed); });
   return std::move(reader.created);
 }
 
-std::vector<std::string> level_text_lines(std::string text, LevelTextPath path) {
+std::vector<std::string> level_text_lines(std::string_view text, LevelTextPath path) {
   std::vector<std::string> lines;
-  for_each_line(text, path, [&lines](std::string_view line, std::size_t) { lines.emplace_back(line); });
+  for_each_line(text, path, [&lines](std::string_view line, std::size_t, bool) { lines.emplace_back(line); });
   return lines;
 }
 
-void for_each_level_text_line(std::string text, LevelTextPath path,
+void for_each_level_text_line(std::string_view text, LevelTextPath path,
                               const std::function<void(std::string_view line, std::size_t offset)>& f) {
-  for_each_line(text, path, f);
+  for_each_line(text, path, [&f](std::string_view line, std::size_t offset, bool) { f(line, offset); });
 }
 
-std::vector<EntityId> parse_level_text(const Entity& host, std::string text, LevelTextPath path) {
-  return parse_level_text(host.scene(), std::move(text), path, LevelTextHost{host.x, host.y, host.depth});
+std::vector<EntityId> parse_level_text(const Entity& host, std::string_view text, LevelTextPath path) {
+  return parse_level_text(host.scene(), text, path, LevelTextHost{host.x, host.y, host.depth});
 }
 
 }  // namespace vexo

@@ -19,6 +19,8 @@ class Scene;
 // type name) can never be a registered one.
 std::string script_obj_2_text(root_parent& e);
 void append_obj_2_text(std::string& out, root_parent& e);
+// The records of the entities of ids that are live record entities, in that order.
+std::string level_text_of(Scene& scene, const std::vector<EntityId>& ids);
 
 // What the parser appends to the text before reading it. The stop rule (a CR completes a line
 // only while more than two characters remain from it on) makes the standard terminator drop an
@@ -35,7 +37,7 @@ struct LevelTextHost {
 
 // At most this many records of one text become entities: each costs a placeholder, a live entity
 // and a frame's work for both, and a 16 MiB text could name half a million. The editor plays
-// 10,000 placeholders within a few frames' time (bench/editor_bench.cpp).
+// 10,000 placeholders within a few frames' time (bench/editor_load_bench.cpp).
 inline constexpr std::size_t kMaxLevelRecords = 10000;
 
 // The log line of a text cut at the cap.
@@ -46,13 +48,13 @@ std::string level_text_cut_message();
 // entity created last in this run. Reading stops at the type line of the record past the
 // kMaxLevelRecords-th created one; level_text_cut_message() is logged then. Returns the ids of the
 // created entities in creation order. Runs in time linear in the text's length.
-std::vector<EntityId> parse_level_text(Scene& scene, std::string text, LevelTextPath path, const LevelTextHost& host);
-std::vector<EntityId> parse_level_text(const Entity& host, std::string text, LevelTextPath path);
+std::vector<EntityId> parse_level_text(Scene& scene, std::string_view text, LevelTextPath path, const LevelTextHost& host);
+std::vector<EntityId> parse_level_text(const Entity& host, std::string_view text, LevelTextPath path);
 
 // The lines the parser reads from the text on the path, in order, without their line ends.
-std::vector<std::string> level_text_lines(std::string text, LevelTextPath path);
+std::vector<std::string> level_text_lines(std::string_view text, LevelTextPath path);
 // The same lines, each with the offset of its first character in the text.
-void for_each_level_text_line(std::string text, LevelTextPath path,
+void for_each_level_text_line(std::string_view text, LevelTextPath path,
                               const std::function<void(std::string_view line, std::size_t offset)>& f);
 
 }  // namespace vexo

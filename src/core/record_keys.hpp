@@ -2,6 +2,7 @@
 // Rows of a record type's key table: the key, its long form ("" for none), the member it reads
 // and writes, and how its value text converts. One row drives both the get and the set of its
 // key; root_parent.hpp tells how a type declares its table.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,7 @@ namespace vexo {
 
 enum class RecordKind {
   number,   // double: decimal text, whole numbers without a point
-  whole,    // int (colours, ids, type numbers): decimal; read rounded down, held within int
+  whole,    // int (colours, type numbers) or EntityId: decimal; read rounded down, held in range
   flag,     // bool: "1" / "0"; read as true above 0.5
   text,     // std::string, unchanged
   caption,  // std::string, every CR LF written as "/n" and every "/n" read back as CR LF
@@ -37,9 +38,12 @@ class RecordKey {
       : key(key), long_form(long_form), kind(kind), member_(Member::flag), flag_(m) {}
   constexpr RecordKey(std::string_view key, std::string_view long_form, std::string T::*m, RecordKind kind)
       : key(key), long_form(long_form), kind(kind), member_(Member::text), text_(m) {}
-  // A key with conversions of its own. Without a set it is written but never read back.
+  // A key with conversions of its own. Without a set it is written but never read back; a row
+  // without a get does not compile. (That is not a test of get_ in fits(): the address of a
+  // function made from a template is no constant when the sanitizers keep null checks.)
   constexpr RecordKey(std::string_view key, std::string_view long_form, Get get, Set set)
       : key(key), long_form(long_form), kind(RecordKind::custom), member_(Member::custom), get_(get), set_(set) {}
+  RecordKey(std::string_view key, std::string_view long_form, std::nullptr_t, Set set) = delete;
 
   std::string_view key;
   std::string_view long_form;
@@ -54,21 +58,22 @@ class RecordKey {
       case Member::id: return kind == RecordKind::whole;
       case Member::flag: return kind == RecordKind::flag;
       case Member::text: return kind == RecordKind::text || kind == RecordKind::caption;
-      case Member::custom: return get_ != nullptr;
+      case Member::custom: return kind == RecordKind::custom;
     }
     return false;
   }
   bool read_back() const { return member_ != Member::custom || set_ != nullptr; }
 
+  // Appends the member's value text to out.
   void get(const T& e, std::string& out) const {
     switch (member_) {
-      case Member::number: return number_into(out, e.*number_);
-      case Member::tracked: return number_into(out, (e.*tracked_).get());
-      case Member::whole: return number_into(out, e.*whole_);
-      case Member::id: out = std::to_string(e.*id_); return;
-      case Member::flag: out = flag_value(e.*flag_); return;
-      case Member::text: out = kind == RecordKind::caption ? caption_value(e.*text_) : e.*text_; return;
-      case Member::custom: out = get_(e); return;
+      case Member::number: return append_number_value(out, e.*number_);
+      case Member::tracked: return append_number_value(out, (e.*tracked_).get());
+      case Member::whole: return append_number_value(out, e.*whole_);
+      case Member::id: out += std::to_string(e.*id_); return;
+      case Member::flag: out += flag_value(e.*flag_); return;
+      case Member::text: out += kind == RecordKind::caption ? caption_value(e.*text_) : e.*text_; return;
+      case Member::custom: out += get_(e); return;
     }
   }
   void set(T& e, std::string_view value) const {
@@ -89,10 +94,6 @@ class RecordKey {
   }
 
  private:
-  static void number_into(std::string& out, double v) {
-    out.clear();
-    append_number_value(out, v);
-  }
   enum class Member { number, tracked, whole, id, flag, text, custom };
   Member member_;
   union {

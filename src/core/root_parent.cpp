@@ -88,6 +88,44 @@ const RecordRow* row_for(const TypeInfo& type, std::string_view key) {
 
 }  // namespace
 
+const root_parent::ListedRows& root_parent::listed_rows() const {
+  static std::vector<std::vector<std::unique_ptr<ListedRows>>> by_type;  // by type index
+  const auto i = static_cast<std::size_t>(type().index);
+  if (i >= by_type.size()) by_type.resize(i + 1);
+  const void* list = list_edit_variables.identity();
+  for (const auto& rows : by_type[i])
+    if (rows->list == list) return *rows;
+  auto rows = std::make_unique<ListedRows>();
+  rows->list = list;
+  for (const std::string& key : list_edit_variables) {
+    const RecordRow* r = row_for(type(), key);
+    rows->get.push_back(r);
+    rows->set.push_back(r && r->read_back ? r : nullptr);
+  }
+  by_type[i].push_back(std::move(rows));
+  return *by_type[i].back();
+}
+
+KeyList::Node& KeyList::root() {
+  static Node* const empty = new Node;
+  return *empty;
+}
+
+void KeyList::push_back(std::string_view item) {
+  Node& from = const_cast<Node&>(*node_);
+  for (const auto& [appended, longer] : from.longer)
+    if (same_key(appended, item)) {
+      node_ = longer;
+      return;
+    }
+  Node* longer = new Node;
+  longer->items.reserve(from.items.size() + 1);
+  longer->items = from.items;
+  longer->items.emplace_back(item);
+  from.longer.emplace_back(std::string(item), longer);
+  node_ = longer;
+}
+
 RecordLevelRegistrar::RecordLevelRegistrar(const TypeInfo& (*type)(), std::vector<RecordRow> rows) {
   registrations().emplace_back(type, std::move(rows));
 }
@@ -104,8 +142,8 @@ void root_parent::on_create() {
 }
 
 void root_parent::on_destroy() {
-  std::vector<std::string>().swap(list_edit_variables);
-  std::vector<std::string>().swap(list_edit_variables_type);
+  list_edit_variables.clear();
+  list_edit_variables_type.clear();
 }
 
 void root_parent::on_timer(int timer) {
@@ -120,9 +158,9 @@ void root_parent::register_type() {
   script_S2TXT_init_sub1(globals(scene()), S2TXT_object_type, S2TXT_object_type_name);
 }
 
-void root_parent::add_edit_variable(std::string key, std::string tag) {
-  list_edit_variables.push_back(std::move(key));
-  list_edit_variables_type.push_back(std::move(tag));
+void root_parent::add_edit_variable(std::string_view key, std::string_view tag) {
+  list_edit_variables.push_back(key);
+  list_edit_variables_type.push_back(tag);
 }
 
 bool root_parent::lists_edit_variable(std::string_view key) const {
@@ -131,28 +169,40 @@ bool root_parent::lists_edit_variable(std::string_view key) const {
   return false;
 }
 
+bool root_parent::append_edit_variable(std::string_view key, std::string& out) const {
+  if (!lists_edit_variable(key)) return false;
+  const RecordRow* r = row_for(type(), key);
+  if (!r) return false;
+  r->get(r->row, *this, out);
+  return true;
+}
+
+bool root_parent::set_edit_variable(std::string_view key, std::string_view value) {
+  if (!lists_edit_variable(key)) return false;
+  // A key that is written only ("id") is not the level text's to change: nobody handles it.
+  const RecordRow* r = row_for(type(), key);
+  if (!r || !r->read_back) return false;
+  r->set(r->row, *this, value);
+  return true;
+}
+
 void root_parent::get_edit_variable() {
-  if (!lists_edit_variable(data_input)) return;
-  if (const RecordRow* r = row_for(type(), data_input)) {
-    r->get(r->row, *this, data_output);
+  std::string out;
+  if (append_edit_variable(data_input, out)) {
+    data_output = std::move(out);
     data_input.clear();
   }
 }
 
 void root_parent::set_edit_variable() {
-  if (!lists_edit_variable(data_input)) return;
-  // A key that is written only ("id") is not the level text's to change: nobody handles it.
-  if (const RecordRow* r = row_for(type(), data_input); r && r->read_back) {
-    r->set(r->row, *this, data_input2);
-    data_input.clear();
-  }
+  if (set_edit_variable(data_input, data_input2)) data_input.clear();
 }
 
 void root_parent::fields(FieldList<root_parent>& f) {
   f.add("S2TXT_object_type", &root_parent::S2TXT_object_type);
   f.add("S2TXT_object_type_name", &root_parent::S2TXT_object_type_name);
   // Read-only views for dumps: keys and tags comma-joined.
-  auto joined = [](const std::vector<std::string>& list) {
+  auto joined = [](const KeyList& list) {
     std::string out;
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (i) out += ',';

@@ -27,8 +27,8 @@
 //   }
 //
 // A row names a member of the type or of any ancestor (&Entity::image_angle works too) with the
-// kind its C++ type takes: number for double, whole for int, flag for bool, text or caption for
-// std::string (record_keys.hpp). A type without keys of its own leaves the table out:
+// kind its C++ type takes: number for double, whole for int and EntityId, flag for bool, text or
+// caption for std::string (record_keys.hpp). A type without keys of its own leaves the table out:
 //   VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Brick, type_number::WRAP_Vexo_Brick, "WRAP_Vexo_Brick", "")
 // A kind that does not fit its member, a key given twice in one table and a table of another
 // type's rows do not compile; nor does a type that still declares the old
@@ -48,11 +48,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/key_list.hpp"
 #include "core/record_keys.hpp"
 #include "core/type_numbers.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
+
+struct RecordRow;
 
 class root_parent : public Entity {
   VEXO_ENTITY(root_parent, Entity)
@@ -61,8 +64,8 @@ class root_parent : public Entity {
 
   int S2TXT_object_type = type_number::root_parent;
   std::string S2TXT_object_type_name = "root_parent";
-  std::vector<std::string> list_edit_variables;       // keys, in writing order; may repeat
-  std::vector<std::string> list_edit_variables_type;  // "real", "string", "bool" or "protected"
+  KeyList list_edit_variables;       // keys, in writing order; may repeat
+  KeyList list_edit_variables_type;  // "real", "string", "bool" or "protected"
   std::string data_input;
   std::string data_input2;
   std::string data_output;
@@ -74,11 +77,24 @@ class root_parent : public Entity {
 
   void get_edit_variable();
   void set_edit_variable();
+  // The same without the data fields: append_edit_variable appends the key's value text to out,
+  // and both tell whether a row handled the key.
+  bool append_edit_variable(std::string_view key, std::string& out) const;
+  bool set_edit_variable(std::string_view key, std::string_view value);
   // Adds the entity's type to the type registry unless its number is there already.
   void register_type();
 
-  void add_edit_variable(std::string key, std::string tag);
+  void add_edit_variable(std::string_view key, std::string_view tag);
   bool lists_edit_variable(std::string_view key) const;
+
+  // The row handling each listed key, in list order (null where none does), and the same for
+  // setting (null also for keys that are written only). Kept per type and key list, so it stays
+  // valid for the program's run; it describes the list the entity has now.
+  struct ListedRows {
+    const void* list;
+    std::vector<const RecordRow*> get, set;
+  };
+  const ListedRows& listed_rows() const;
 
   static void fields(FieldList<root_parent>& f);
 };
@@ -87,7 +103,7 @@ class root_parent : public Entity {
 struct RecordRow {
   std::string_view key, long_form;
   const void* row;  // the RecordKey<T> of the level's table
-  void (*get)(const void* row, const root_parent& e, std::string& out);
+  void (*get)(const void* row, const root_parent& e, std::string& out);  // appends
   void (*set)(const void* row, root_parent& e, std::string_view value);
   bool read_back;
 };

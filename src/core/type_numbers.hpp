@@ -130,6 +130,20 @@ inline constexpr int o_touch_buttons_AB = 1502;
 inline constexpr int WRAP_platzhalter_tool_parent = 1900;
 inline constexpr int o_level_file = 1901;
 inline constexpr int hack_WRAP_Vexo_Hint = 1902;
+// The editor workspace; its record types keep their record numbers (the Play/Edit button 73, the
+// show/hide button 74, the grid button 75).
+inline constexpr int o_rgb_choose = 14;
+inline constexpr int o_rgb_singlebutton = 15;
+inline constexpr int WRAP_EditorButton_choose_tile = 76;
+inline constexpr int WRAP_Trashcan = 77;
+inline constexpr int WRAP_button_Copy = 79;
+inline constexpr int o_editor_first_hint = 1910;
+inline constexpr int o_editor_panel = 1911;
+// Undo and redo: the history keeper and its two buttons.
+inline constexpr int o_editor_history = 1912;
+inline constexpr int o_editor_undo_button = 1913;
+inline constexpr int o_editor_redo_button = 1914;
+inline constexpr int o_editor_restore_button = 1915;
 
 // Text workbench.
 inline constexpr int S2TXT_MultipleSelect = 1600;

@@ -148,27 +148,30 @@ void WRAP_platzhalter_obj_parent::spawn_live_body() {
 // ---- dragging
 
 void WRAP_platzhalter_obj_parent::on_left_press() {
-  if (my_flag_editable && my_follow_mouse == 0) my_follow_mouse = 1;
+  if (!my_flag_editable || my_follow_mouse != 0) return;
+  my_follow_mouse = 1;
+  my_follow_device = scene().pointer_device();
 }
 
 void WRAP_platzhalter_obj_parent::on_mouse_leave() {
-  if (my_follow_mouse != 1) return;
+  if (my_follow_mouse != 1 || scene().pointer_device() != my_follow_device) return;
   scene().for_each<WRAP_platzhalter_obj_parent>([](WRAP_platzhalter_obj_parent& p) { p.my_follow_mouse = 0; });
   my_follow_mouse = 2;
 }
 
 void WRAP_platzhalter_obj_parent::drag_step() {
   if (my_follow_mouse != 2) return;
-  const Point at = snapped_pointer(scene());
+  const Point at = snapped_pointer(scene(), my_follow_device);
   x = at.x;
   y = at.y;
-  if (!services().input().any_held(0)) my_follow_mouse = 0;
+  if (!services().input().any_held(my_follow_device)) my_follow_mouse = 0;
 }
 
 void WRAP_platzhalter_obj_parent::on_left_release() {
   my_follow_mouse = 0;
   const Input& in = services().input();
-  if (over_trash_can(scene(), in.x(0), in.y(0))) scene().destroy(*this);
+  const int dev = scene().pointer_device();
+  if (over_trash_can(scene(), in.x(dev), in.y(dev))) scene().destroy(*this);
 }
 
 // ---- tools

@@ -45,10 +45,11 @@ class WRAP_platzhalter_obj_parent : public WRAP_parent {
 
   // Variable defaults (set before the creation hooks, so a child type may change them first).
   std::string my_text;
-  int my_color = 16777215;
+  int my_color = kWhite;
   // Set by the creation hook.
   int my_id = 0;
   int my_follow_mouse = 0;  // 0 idle, 1 pressed, 2 dragging
+  int my_follow_device = 0;  // the pointer that pressed it: the mouse or a finger
   EntityId my_obj_while_running = kNoone;
   int WRAP_instead_of_Vexo_type = -4;
   bool my_flag_linkable = true;

@@ -2,21 +2,12 @@
 
 #include <cmath>
 
+#include "editor/WRAP_UseGrid.hpp"
 #include "platform/input.hpp"
 #include "platform/services.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
-namespace {
-
-double (*&grid_source())(Scene&) {
-  static double (*source)(Scene&) = nullptr;
-  return source;
-}
-
-}  // namespace
-
-GridSourceRegistrar::GridSourceRegistrar(double (*grid_px)(Scene&)) { grid_source() = grid_px; }
 
 double snap_to_grid(double v, double g) {
   if (!(g > 0) || !std::isfinite(v)) return v;
@@ -24,13 +15,14 @@ double snap_to_grid(double v, double g) {
 }
 
 Point script_grid_snap(Scene& scene, double x, double y) {
-  const double g = grid_source() ? grid_source()(scene) : 0;
+  const WRAP_UseGrid* grid = scene.first<WRAP_UseGrid>();
+  const double g = grid ? grid->my_grid_px : 0;
   return {snap_to_grid(x, g), snap_to_grid(y, g)};
 }
 
-Point snapped_pointer(Scene& scene) {
+Point snapped_pointer(Scene& scene, int dev) {
   const Input& in = scene.services().input();
-  return script_grid_snap(scene, in.x(0), in.y(0));
+  return script_grid_snap(scene, in.x(dev), in.y(dev));
 }
 
 }  // namespace vexo

@@ -8,16 +8,11 @@ namespace vexo {
 
 class Scene;
 
-// The grid button registers how to find the grid size of a scene: 0 when it has no grid button.
-struct GridSourceRegistrar {
-  explicit GridSourceRegistrar(double (*grid_px)(Scene&));
-};
-
 // The coordinate cut toward zero to a multiple of g; unchanged when g is not positive.
 double snap_to_grid(double v, double g);
 // The point under the scene's grid snap.
 Point script_grid_snap(Scene& scene, double x, double y);
-// The mouse pointer's position under the grid snap.
-Point snapped_pointer(Scene& scene);
+// A pointer device's position under the grid snap (device 0 is the mouse).
+Point snapped_pointer(Scene& scene, int dev = 0);
 
 }  // namespace vexo

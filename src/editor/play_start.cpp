@@ -1,7 +1,9 @@
 #include "editor/play_start.hpp"
 
 #include "core/level_text.hpp"
+#include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "editor/WRAP_Test_StartStop.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/button_parent.hpp"
 #include "play/pause.hpp"
@@ -16,8 +18,8 @@ void script_play_start(Scene& scene, Entity& resume_host, int resume_timer) {
     p.set_timer(WRAP_platzhalter_obj_parent::kSpawnTimer, 1);
   });
   if (auto* solved = scene.first<Vexo_Solved_Test>()) solved->my_running_in_modus = solved->my_running_in_modus_PL;
-  // The palette preview and the tool buttons live only in the editor room, whose types take
-  // their part of the start there.
+  if (auto* palette = scene.first<WRAP_EditorButton_choose_tile>()) palette->drop_preview();
+  script_hide_tools(scene);
 }
 
 void start_play(Vexo_Solved_Test& solved) { script_play_start(solved.scene(), solved, Vexo_Solved_Test::kResumeTimer); }
@@ -27,8 +29,7 @@ void solved_test_parse_level_text(Vexo_Solved_Test& solved, std::string text) {
   parse_level_text(solved, std::move(text), LevelTextPath::standard);
   s.for_each<button_nextlevel>([&s](button_nextlevel& b) { s.destroy(b); });
   solved.my_time = 5;
-  const TypeInfo* play_edit_button = TypeRegistry::find("WRAP_Test_StartStop");
-  if (!play_edit_button || !s.first(*play_edit_button)) start_play(solved);
+  if (!s.exists<WRAP_Test_StartStop>()) start_play(solved);
 }
 
 }  // namespace vexo

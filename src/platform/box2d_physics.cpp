@@ -111,7 +111,7 @@ bool make_polygon(const std::vector<Point>& points, b2PolygonShape& out) {
   }
   std::vector<b2Vec2> hull;
   if (!hull_of(std::move(ps), hull)) return false;
-  hull = inset(hull, b2_polygonRadius);
+  hull = inset(hull, b2_polygonRadius - 0.1f * b2_linearSlop);
   out.Set(hull.data(), static_cast<int32>(hull.size()));
   return true;
 }
@@ -194,7 +194,13 @@ bool moves(const b2Body* b) { return b->IsAwake() && b->IsEnabled() && b->GetTyp
 
 void Box2dPhysics::step(Scene& scene) {
   if (paused_) return;
-  world_->Step(kStep, U::velocity_iterations, U::position_iterations);
+  // New bodies' contacts start without the impulses of earlier steps: in that first step a placed
+  // pile would fall together before the solver's passes carry its weight to the floor, and settle
+  // pixels lower than drawn. Enough passes then let it rest where it stands. A single new body
+  // (a producer's brick) has no pile to carry and keeps the step's usual cost.
+  world_->Step(kStep, fresh_bodies_ > 1 ? U::fresh_velocity_iterations : U::velocity_iterations,
+               U::position_iterations);
+  fresh_bodies_ = 0;
   // Poses go only to bodies that moved: those awake now, and those this step put to sleep
   // after moving them one last time. Sleeping bodies cost one flag test.
   for (Body* rec : moving_) {
@@ -319,6 +325,7 @@ bool Box2dPhysics::set_fixture(Entity& e, const BodyShape& shape, const Material
     Body& b = bodies_[e.id()];
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&b);
     body = world_->CreateBody(&def);
+    ++fresh_bodies_;
     b.body = body;
     b.id = e.id();
     b.entity_active = e.active();

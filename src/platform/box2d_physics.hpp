@@ -59,6 +59,8 @@ struct PhysicsUnits {
   static constexpr double frames_per_second = 60;
   static constexpr int velocity_iterations = 8;
   static constexpr int position_iterations = 3;
+  // Velocity passes of a step that follows the making of several bodies.
+  static constexpr int fresh_velocity_iterations = 60;
 
   // Fixtures are made for sizes from min_size to max_size pixels (box sides, circle radii,
   // polygon extents); bodies live within max_coordinate pixels of the room's origin.
@@ -147,6 +149,7 @@ class Box2dPhysics : public Physics {
   JointId next_joint_ = 1;
   int max_bodies_;
   bool paused_ = false;
+  int fresh_bodies_ = 0;  // bodies made since the last step
 };
 
 }  // namespace vexo

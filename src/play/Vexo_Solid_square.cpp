@@ -95,7 +95,7 @@ void Vexo_Solid_round::on_create() {
 void Vexo_Solid_Influence::on_create() { my_color = image_blend; }
 
 void Vexo_Solid_Influence::on_step() {
-  auto* brick = static_cast<Vexo_Brick*>(scene().first_overlapping(*this, Vexo_Brick::static_type()));
+  auto* brick = static_cast<Vexo_Brick*>(scene().first_overlapping(*this, Vexo_Brick::static_type(), near_bricks_));
   if (brick && brick->my_color == my_color) brick->my_ok = Vexo_Brick::kFullOk;
 }
 

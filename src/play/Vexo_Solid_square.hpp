@@ -7,6 +7,7 @@
 #include "platform/colour.hpp"
 #include "play/fixture.hpp"
 #include "runtime/entity.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 
@@ -49,6 +50,9 @@ class Vexo_Solid_Influence : public Entity {
 
   void on_create();
   void on_step() override;
+
+ private:
+  Scene::NearCache near_bricks_;
 };
 
 }  // namespace vexo

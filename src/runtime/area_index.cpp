@@ -16,8 +16,7 @@ namespace {
 // couple of pixels.
 constexpr double kTreeScale = 1.0 / 16.0;
 
-b2AABB box_of(const ImageArea& area) {
-  const AreaBounds b = bounds_of(area);
+b2AABB box_of(const AreaBounds& b) {
   b2AABB box;
   box.lowerBound.Set(static_cast<float>(b.x0 * kTreeScale), static_cast<float>(b.y0 * kTreeScale));
   box.upperBound.Set(static_cast<float>(b.x1 * kTreeScale), static_cast<float>(b.y1 * kTreeScale));
@@ -26,6 +25,8 @@ b2AABB box_of(const ImageArea& area) {
   box.upperBound += b2Vec2(1e-4f, 1e-4f);
   return box;
 }
+
+b2AABB box_of(const ImageArea& area) { return box_of(bounds_of(area)); }
 
 bool box_of(const Entity& e, b2AABB& box) {
   ImageArea area;
@@ -51,10 +52,12 @@ struct AreaIndex::Tree {
   b2DynamicTree tree;
 };
 
-AreaIndex::AreaIndex(Scene& scene, std::size_t type_count) : scene_(scene), trees_(type_count) {}
+AreaIndex::AreaIndex(Scene& scene, std::size_t type_count)
+    : scene_(scene), trees_(type_count), changes_(type_count, 0) {}
 AreaIndex::~AreaIndex() = default;
 
 void AreaIndex::changed(Entity& e) {
+  ++changes_[e.type_->index];
   if (e.geom_dirty_ || e.dead_) return;
   e.geom_dirty_ = true;
   dirty_.push_back(e.id_);
@@ -130,6 +133,17 @@ void AreaIndex::ids_at(const std::vector<const TypeInfo*>& exact_types, double x
 void AreaIndex::ids_meeting(const std::vector<const TypeInfo*>& exact_types, const ImageArea& area,
                             std::vector<EntityId>& out) {
   collect(exact_types, box_of(area), out);
+}
+
+void AreaIndex::ids_meeting(const std::vector<const TypeInfo*>& exact_types, const AreaBounds& bounds,
+                            std::vector<EntityId>& out) {
+  collect(exact_types, box_of(bounds), out);
+}
+
+std::uint64_t AreaIndex::changes(const std::vector<const TypeInfo*>& exact_types) const {
+  std::uint64_t n = 0;
+  for (const TypeInfo* t : exact_types) n += changes_[t->index];
+  return n;
 }
 
 }  // namespace vexo

@@ -3,6 +3,7 @@
 // query asks for the type, so that a query touches only the entities near it. Entities report
 // geometry changes (Entity::geometry_changed); the boxes are brought up to date before the next
 // query, not at every move.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,11 @@ class AreaIndex {
   void ids_at(const std::vector<const TypeInfo*>& exact_types, double x, double y, std::vector<EntityId>& out);
   void ids_meeting(const std::vector<const TypeInfo*>& exact_types, const ImageArea& area,
                    std::vector<EntityId>& out);
+  void ids_meeting(const std::vector<const TypeInfo*>& exact_types, const AreaBounds& bounds,
+                   std::vector<EntityId>& out);
+  // Counts the changes of areas (moves, new entities) of the exact types: an answer found near
+  // some place holds while the count stays.
+  std::uint64_t changes(const std::vector<const TypeInfo*>& exact_types) const;
 
  private:
   struct Tree;
@@ -44,6 +50,7 @@ class AreaIndex {
   Scene& scene_;
   std::vector<std::unique_ptr<Tree>> trees_;  // by exact type index, built on demand
   std::vector<EntityId> dirty_;
+  std::vector<std::uint64_t> changes_;  // by exact type index
 };
 
 }  // namespace vexo

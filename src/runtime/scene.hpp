@@ -9,6 +9,7 @@
 // Its parts live in files of their own: the entity lifecycle and the frame loop (scene.cpp),
 // room entry with placements and persistence (scene_rooms.cpp), the image-area index
 // (area_index.hpp) and the registrars (registrars.hpp).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,11 @@ class Scene {
   std::uint64_t membership_changes() const { return membership_changes_; }
   static constexpr int kRoomSpeed = 60;  // frames per second
   int room_speed() const { return kRoomSpeed; }
+  // Pointer devices whose presses and releases reach the pointer hooks over entities: the mouse
+  // (device 0) and the fingers the input maps to devices 1 to 7.
+  static constexpr int kHookDevices = 8;
+  // The device whose event the pointer hook being run answers; 0 outside pointer hooks.
+  int pointer_device() const { return pointer_device_; }
 
   // ---- creating and removing
   // Creates an entity at (x, y); `before` sets values ahead of the creation hook, which runs at
@@ -116,6 +122,16 @@ class Scene {
   // Existing entities of the type whose image area overlaps e's (e itself excluded).
   void overlapping(const Entity& e, const TypeInfo& type, std::vector<Entity*>& out);
   Entity* first_overlapping(const Entity& e, const TypeInfo& type);
+  // The same for an entity that asks every frame while it barely moves (a bobbing zone): the
+  // entities of the type near it are kept in `near` and looked up again only once one of them
+  // changed or the asking area left the margin around where they were found.
+  struct NearCache {
+    const void* index = nullptr;  // the index they were found in (none yet)
+    std::uint64_t changes = 0;
+    AreaBounds around{};
+    std::vector<EntityId> ids;
+  };
+  Entity* first_overlapping(const Entity& e, const TypeInfo& type, NearCache& near);
   // The first of them were e standing at (x, y): asks without moving e.
   Entity* first_overlapping_at(const Entity& e, double x, double y, const TypeInfo& type);
   // The entity of the type whose position is nearest the point (the first on ties), excluding
@@ -190,6 +206,9 @@ class Scene {
   void run_pointer();
   void run_physics();
   void run_outside();
+  // The outside-room test runs only for entities whose area changed since their last test and
+  // for those outside at it (their hook runs every frame they stay out).
+  void outside_moved(Entity& e);
   void run_draw();
   void apply_request();
   void sweep();
@@ -222,11 +241,16 @@ class Scene {
   std::vector<EntityId> removed_;                      // waiting for the sweep
   std::unique_ptr<AreaIndex> index_;
   std::vector<const TypeInfo*> pointer_types_;         // exact types with pointer hooks
-  std::vector<EntityId> hover_;                        // under the mouse last frame
+  std::array<std::vector<EntityId>, kHookDevices> hover_;  // under each device last frame
+  int pointer_device_ = 0;
   std::vector<EntityId> draw_order_;
-  std::vector<EntityId> draw_pass_;                    // the order one frame's drawing walks
+  std::vector<Entity*> draw_pass_;                     // the order one frame's drawing walks
   std::vector<EntityId> scratch_ids_;                  // query results, reused so steady queries allocate nothing
   bool draw_order_stale_ = true;
+  std::vector<EntityId> outside_check_, outside_now_, outside_next_;
+  std::vector<Entity*> outside_pass_;
+  int outside_width_ = -1, outside_height_ = -1;
+  unsigned outside_sprites_ = 0;  // the catalogue's generation at the last test
   int passes_ = 0;  // passes running; lists are compacted only when none is
   bool counting_timers_ = false;  // inside run_timers
 

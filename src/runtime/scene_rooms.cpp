@@ -97,7 +97,7 @@ void Scene::enter_room(int index, bool drop_persistent) {
   }
   if (drop_persistent) persistent_placements_.clear();
   sweep();
-  hover_.clear();
+  for (auto& h : hover_) h.clear();
 
   room_ = index;
   const RoomDef& def = rooms_[index];

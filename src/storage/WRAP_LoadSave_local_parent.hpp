@@ -4,6 +4,7 @@
 // (and, for WRAP_Vexo_2_LocalFile, into a file too). On other builds they remove themselves.
 #include <string>
 
+#include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 #include "storage/button_text.hpp"
 
@@ -18,7 +19,7 @@ class WRAP_LoadSave_local_parent : public Entity {
   std::string my_button_text = "Save\r\nLevel\r\nLocal";
   std::string my_text;      // a file being loaded
   std::string my_obj_text;  // the level text being saved or exported
-  int my_color = 16777215;
+  int my_color = kWhite;
   ButtonNote my_note;       // how the last file save went
 
   void on_create();
@@ -38,8 +39,8 @@ class WRAP_LoadSave_local_parent : public Entity {
   static void fields(FieldList<WRAP_LoadSave_local_parent>& f);
 
  protected:
-  // The save dialog, my_obj_text into the chosen file, my_obj_text emptied.
-  void write_obj_text_to_chosen_file();
+  // The save dialog, my_obj_text into the chosen file, my_obj_text emptied. True when written.
+  bool write_obj_text_to_chosen_file();
 };
 
 class WRAP_Save_local : public WRAP_LoadSave_local_parent {
@@ -58,6 +59,7 @@ class WRAP_Load_local : public WRAP_LoadSave_local_parent {
 class WRAP_Vexo_2_Text : public WRAP_LoadSave_local_parent {
   VEXO_ENTITY(WRAP_Vexo_2_Text, WRAP_LoadSave_local_parent)
  public:
+  void on_create();
   void on_left_release() override { export_builtin_level(); }
 };
 
@@ -66,6 +68,7 @@ class WRAP_Vexo_2_LocalFile : public WRAP_LoadSave_local_parent {
   VEXO_ENTITY(WRAP_Vexo_2_LocalFile, WRAP_LoadSave_local_parent)
  public:
   static constexpr int kKey = 's';
+  void on_create();
   void on_left_release() override { export_to_file(); }
   void on_key_press(int key) override;
   void export_to_file();

@@ -4,6 +4,7 @@
 // slot again.
 #include <string>
 
+#include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 #include "storage/button_text.hpp"
 
@@ -33,11 +34,12 @@ class WRAP_Save_online : public Entity {
   static constexpr int kNoteTimer = 0;
 
   std::string my_button_text = "Speichere\r\nden Plan\r\nOnline";
-  int my_color = 16777215;
+  int my_color = kWhite;
   std::string my_obj_text;
   // The save waiting for its reply, which tells the note what became of it.
   int my_request = -4;
   int my_request_slot = 0;
+  std::string my_request_text;  // the level on its way, for the autosave to know it saved
   ButtonNote my_note;
 
   void on_left_release() override;
@@ -52,7 +54,7 @@ class WRAP_Load_online : public Entity {
   VEXO_ENTITY(WRAP_Load_online, Entity)
  public:
   std::string my_button_text = "Lade\r\nden Plan\r\nOnline";
-  int my_color = 16777215;
+  int my_color = kWhite;
 
   void on_left_release() override;
   void on_end_draw() override;

@@ -32,8 +32,7 @@ void S2TXT_obj2Text::on_left_press() {
     // Writing runs the entities' get handlers, which touch nothing else; the list is copied
     // anyway, so the walk cannot be disturbed.
     const std::vector<EntityId> filtered = marker->my_list__selection_of_objects_filtered;
-    for (EntityId id : filtered)
-      if (root_parent* e = s.find<root_parent>(id)) append_obj_2_text(text, *e);
+    text = level_text_of(s, filtered);
   }
   TE_Text_input_field* field = field_of(*this, my_link2TextEdit);
   if (!field) return;

@@ -1,13 +1,16 @@
 // Value texts: how numbers, flags and colours are written and read.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/value_text.hpp"
 #include "platform/random.hpp"
+#include "runtime/number_text.hpp"
 
 namespace vexo {
 namespace {
@@ -40,6 +43,37 @@ TEST(ValueText, EveryWrittenNumberReadsBackExactly) {
   for (double v : {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
                    std::numeric_limits<double>::min(), -123456789012345678.0})
     EXPECT_EQ(read_number_value(number_value(v)), v);
+}
+
+// Whole numbers and short decimals take shortcuts; they must give the general reading's and
+// writing's texts and values exactly, near their limits too.
+TEST(ValueText, ShortcutsAgreeWithTheGeneralConversions) {
+  auto general = [](double v) {
+    char buf[400];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr);
+  };
+  Random r(7);
+  std::vector<double> values = {0.1 + 0.2, 2147483647.9999, 2147483648.5, -2147483647.25, 9007199254740991,
+                                9007199254740992, 9007199254740993.0, 0.0001, 0.00005, 1e15 + 0.5, -1e-4};
+  for (int i = 0; i < 20000; ++i) {
+    const int decimals = static_cast<int>(r.below_int(6));
+    const double whole = std::floor(r.below(1) * std::pow(10.0, static_cast<double>(r.below_int(12))));
+    const double v = (whole + std::floor(r.below(1) * std::pow(10.0, decimals)) / std::pow(10.0, decimals)) *
+                     (r.below_int(2) ? 1 : -1);
+    values.push_back(v);
+    values.push_back(r.below(4096) - 2048);
+  }
+  for (double v : values) {
+    if (v == 0) continue;  // written as "0" either way, the general one keeps a sign
+    const std::string t = number_value(v);
+    ASSERT_EQ(t, general(v)) << v;
+    ASSERT_EQ(read_number_value(t), v) << t;
+  }
+  for (const char* t : {"-0", "007", "123456789012345", "1234567890123456", "-999999999999999", "12a", "+5", " 5", "-",
+                        ""}) {
+    EXPECT_EQ(read_number_value(t), number_or_zero(t)) << t;
+    EXPECT_EQ(std::signbit(read_number_value(t)), std::signbit(number_or_zero(t))) << t;
+  }
 }
 
 TEST(ValueText, ReadingNumbersFlagsAndColours) {

@@ -4,21 +4,9 @@
 
 #include <memory>
 
-#include "editor/grid_snap.hpp"
 #include "editor/o_level_file.hpp"
 
 namespace vexo::test {
-
-VEXO_DEFINE_TYPE(test_grid, 9301, "test_grid", "")
-
-void test_grid::fields(FieldList<test_grid>& f) { f.add("my_grid_px", &test_grid::my_grid_px); }
-
-namespace {
-const GridSourceRegistrar grid_source{[](Scene& scene) {
-  const test_grid* grid = scene.first<test_grid>();
-  return grid ? grid->my_grid_px : 0.0;
-}};
-}  // namespace
 
 EditorGame::EditorGame() {
   auto renderer = std::make_unique<RecordingRenderer>();

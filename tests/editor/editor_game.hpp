@@ -13,15 +13,6 @@
 
 namespace vexo::test {
 
-// Stands in for the editor's grid button: while one exists, dragged placeholders snap to its grid.
-class test_grid : public Entity {
-  VEXO_ENTITY(test_grid, Entity)
- public:
-  double my_grid_px = 32;
-  void on_draw() override {}
-  static void fields(FieldList<test_grid>& f);
-};
-
 class EditorGame : public TestGame {
  public:
   EditorGame();

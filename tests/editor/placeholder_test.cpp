@@ -8,12 +8,14 @@
 
 #include "core/level_text.hpp"
 #include "editor/WRAP_Background.hpp"
+#include "editor/WRAP_UseGrid.hpp"
 #include "editor/WRAP_Vexo_Hint.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "editor/WRAP_user_is_allowed_2_edit.hpp"
 #include "editor/catalogue.hpp"
 #include "editor/editor_game.hpp"
+#include "editor/WRAP_UseGrid.hpp"
 #include "editor/grid_snap.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 
@@ -206,7 +208,7 @@ struct DragGame : test::EditorGame {
 
 TEST(PlaceholderDrag, FollowsThePointerUnderTheGridSnapUntilNoButtonIsHeld) {
   DragGame game(true);
-  game.make<test::test_grid>(0, 0);
+  game.make<WRAP_UseGrid>(700, 500).my_grid_px = 32;
   game.press(200, 200);
   game.step();
   EXPECT_EQ(game.brick->my_follow_mouse, 1);

@@ -23,21 +23,7 @@
 #include "platform/services.hpp"
 #include "runtime/direction.hpp"
 
-#if __has_include("editor/WRAP_EditorButton_choose_tile.hpp")
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
-#else
-namespace vexo::test {
-// Until the editor's palette button is part of the game, a bare one with its preview field.
-class palette_stand_in : public Entity {
-  VEXO_ENTITY(palette_stand_in, Entity)
- public:
-  EntityId my_new_o_created = kNoone;
-  void on_draw() override {}
-  static void fields(FieldList<palette_stand_in>& f) { f.add("my_new_o_created", &palette_stand_in::my_new_o_created); }
-};
-VEXO_DEFINE_TYPE(palette_stand_in, 9377, kPaletteButtonType, "")
-}  // namespace vexo::test
-#endif
 
 namespace vexo {
 namespace {
@@ -50,12 +36,21 @@ struct ToolGame : test::EditorGame {
     host.files = std::make_unique<ScriptedFiles>(desktop);
     add_editor_room("entity WRAP_user_is_allowed_2_edit 780 580\n");
     start();
-    if (palette) palette_button = &scene().create(*TypeRegistry::find(kPaletteButtonType), 790, 20);
+    if (palette) {
+      palette_button = &scene().create<WRAP_EditorButton_choose_tile>(790, 20);
+      palette_button->drop_preview();
+    }
     step();
   }
+  // The palette offers the placeholder where it stands.
   void set_preview(EntityId id) {
     ASSERT_NE(palette_button, nullptr);
-    palette_button->type().field("my_new_o_created")->set(*palette_button, std::to_string(id));
+    const Entity* offer = scene().find(id);
+    ASSERT_NE(offer, nullptr);
+    palette_button->drop_preview();
+    palette_button->my_creation_offset_x = offer->x - palette_button->x;
+    palette_button->my_creation_offset_y = offer->y - palette_button->y;
+    palette_button->my_new_o_created = id;
     ASSERT_EQ(palette_preview(scene()), id);
   }
   void right_click(double x, double y) {
@@ -78,7 +73,7 @@ struct ToolGame : test::EditorGame {
     EXPECT_EQ(scene().count<Tool>(), 1);
     return first<Tool>();
   }
-  Entity* palette_button = nullptr;
+  WRAP_EditorButton_choose_tile* palette_button = nullptr;
 };
 
 TEST(AngleTool, ThePointerSetsTheOwnersRotationAndTheToolStaysOnItsCircle) {

@@ -58,8 +58,16 @@ class LoopbackStore : public ::testing::Test {
       for (int i = 0; i < 500 && !stopping_; ++i) std::this_thread::sleep_for(10ms);
       res.set_content("late", "text/plain");
     });
+    server_.set_socket_options([this](socket_t sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      listen_socket_ = sock;
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
+    // httplib listens with a backlog of 5: forty requests at once would lose handshakes to
+    // retransmission delays on a loaded machine.
+    ::listen(listen_socket_, 128);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(1ms);
   }
@@ -73,6 +81,7 @@ class LoopbackStore : public ::testing::Test {
   httplib::Server server_;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
+  socket_t listen_socket_ = -1;
   int port_ = 0;
 };
 

@@ -38,7 +38,10 @@ Outcome play(const std::string& room, const std::string* script, std::int64_t fr
   for (out.frame = 0; out.frame < frames; ++out.frame) {
     host.frame();
     const auto* solved = scene.first<Vexo_Solved_Test>();
-    if (scene.room_name() == room && solved && solved->my_time == 0 && scene.exists<button_nextlevel>()) {
+    // The editor brings no next-level button: its countdown reaching 0 is the solution.
+    const TypeInfo* editor = TypeRegistry::find("WRAP_Test_StartStop");
+    const bool button = scene.exists<button_nextlevel>() || (editor && scene.first(*editor));
+    if (scene.room_name() == room && solved && solved->my_time == 0 && button) {
       out.solved = true;
       break;
     }

@@ -1,7 +1,4 @@
-// The program's one replacement of operator new, counting. It lives in a source of its own so
-// that no caller sees its body: inlined next to the standard delete, GCC would take the pair
-// for a mismatch.
-#include "alloc_count.hpp"
+#include "alloc/counting_new.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -19,4 +16,4 @@ void* operator new(std::size_t n) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-long bench_allocations() { return g_allocations.load(std::memory_order_relaxed); }
+long allocations() { return g_allocations.load(std::memory_order_relaxed); }

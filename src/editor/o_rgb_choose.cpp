@@ -1,0 +1,172 @@
+#include "editor/o_rgb_choose.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/type_numbers.hpp"
+#include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "editor/grid_snap.hpp"
+#include "platform/colour.hpp"
+#include "platform/input.hpp"
+#include "platform/renderer.hpp"
+#include "platform/services.hpp"
+#include "runtime/scene.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(o_rgb_choose, type_number::o_rgb_choose, "o_rgb_choose", "spr_o_rgb_choose")
+VEXO_DEFINE_TYPE(o_rgb_singlebutton, type_number::o_rgb_singlebutton, "o_rgb_singlebutton",
+                 "spr_o_rgb_singlebutton")
+
+int script_RGBcolor_2_VexoColor(int colour) {
+  int out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int c = (colour >> shift) & 0xFF;
+    out |= std::min((c + 33) / 64 * 64, 255) << shift;
+  }
+  return out;
+}
+
+// ---- slider
+
+void o_rgb_singlebutton::on_create() {
+  org_x = x;
+  org_y = y;
+  my_value = 128;
+  my_beeingused = 0;
+  my_beeingused_device_id = -1;
+}
+
+double o_rgb_singlebutton::top() const { return org_y - kTop * image_yscale; }
+double o_rgb_singlebutton::bottom() const { return org_y + kBottom * image_yscale; }
+
+void o_rgb_singlebutton::place_for(int channel) {
+  y = org_y - image_yscale * kBottom * (channel - 128) / 128.0;
+  my_value = channel;
+}
+
+void o_rgb_singlebutton::on_end_draw() {
+  const Input& in = services().input();
+  if (my_beeingused && !in.held(my_beeingused_device_id, Button::left)) {
+    my_beeingused = 0;
+    my_beeingused_device_id = -1;
+  }
+  if (!my_beeingused) {
+    const double hw = display_width() / 2, hh = std::abs(display_height()) / 2;
+    for (int dev = 0; dev < kDevices; ++dev)
+      if (in.held(dev, Button::left) && std::abs(x - in.x(dev)) < hw && std::abs(y - in.y(dev)) < hh) {
+        my_beeingused = 1;
+        my_beeingused_device_id = dev;
+      }
+  }
+  const double s = image_yscale;
+  if (my_beeingused) {
+    const double py = in.y(my_beeingused_device_id);
+    const double value = s != 0 ? 128 + (org_y - py) / s / kBottom * 128 : 128;
+    if (value > 255)
+      y = top();
+    else if (value < 0)
+      y = bottom();
+    else
+      y = py;
+  }
+  my_value = s != 0 ? std::clamp(128 + (org_y - y) / s / kBottom * 128, 0.0, 255.0) : 128;
+}
+
+void o_rgb_singlebutton::on_draw() {
+  Renderer& r = services().renderer();
+  r.draw_rectangle({.x1 = org_x - 4, .y1 = top(), .x2 = org_x - 1, .y2 = bottom(), .colour = kWhite});
+  r.draw_rectangle({.x1 = org_x + 1, .y1 = top(), .x2 = org_x + 4, .y2 = bottom(), .colour = kBlack});
+  draw_self();
+}
+
+void o_rgb_singlebutton::fields(FieldList<o_rgb_singlebutton>& f) {
+  f.add("org_x", &o_rgb_singlebutton::org_x);
+  f.add("org_y", &o_rgb_singlebutton::org_y);
+  f.add("my_value", &o_rgb_singlebutton::my_value);
+  f.add("my_beeingused", &o_rgb_singlebutton::my_beeingused);
+  f.add("my_beeingused_device_id", &o_rgb_singlebutton::my_beeingused_device_id);
+}
+
+// ---- chooser
+
+void o_rgb_choose::on_create() {
+  Scene& s = scene();
+  const double w = display_width();
+  const double d = depth - 1;
+  const double sx = kSliderScale * image_xscale, sy = kSliderScale * image_yscale;
+  for (int k = 0; k < 3; ++k) {
+    auto& slider = s.create<o_rgb_singlebutton>(x - w / 2 + w / 6 * (2 * k + 1), y, [&](o_rgb_singlebutton& b) {
+      b.depth = d;
+      b.image_xscale = sx;
+      b.image_yscale = sy;
+      b.image_index = k;
+    });
+    slider.place_for((image_blend >> (8 * k)) & 0xFF);
+    my_sliders[k] = slider.id();
+  }
+  my_org_x = x;
+  my_org_y = y;
+  my_follow_mouse = 0;
+}
+
+void o_rgb_choose::on_destroy() {
+  for (EntityId id : my_sliders) scene().destroy(id);
+}
+
+void o_rgb_choose::on_step() {
+  Scene& s = scene();
+  int colour = 0;
+  for (int k = 0; k < 3; ++k)
+    if (const auto* slider = s.find<o_rgb_singlebutton>(my_sliders[k]))
+      colour |= static_cast<int>(std::floor(slider->my_value)) << (8 * k);
+  image_blend = colour;
+  if (my_follow_mouse == 2) {
+    const Point at = snapped_pointer(s, my_follow_device);
+    x = at.x;
+    y = at.y;
+    if (!services().input().any_held(my_follow_device)) my_follow_mouse = 0;
+  }
+}
+
+void o_rgb_choose::on_left_press() {
+  if (my_follow_mouse != 0) return;
+  my_follow_mouse = 1;
+  my_follow_device = scene().pointer_device();
+}
+
+void o_rgb_choose::on_mouse_leave() {
+  if (my_follow_mouse != 1 || scene().pointer_device() != my_follow_device) return;
+  scene().for_each<WRAP_platzhalter_obj_parent>([](WRAP_platzhalter_obj_parent& p) { p.my_follow_mouse = 0; });
+  my_follow_mouse = 2;
+}
+
+void o_rgb_choose::on_left_release() {
+  Scene& s = scene();
+  if (my_follow_mouse == 2)
+    if (auto* target = s.nearest<WRAP_platzhalter_obj_parent>(x, y))
+      target->image_blend = script_RGBcolor_2_VexoColor(image_blend);
+  x = my_org_x;
+  y = my_org_y;
+  my_follow_mouse = 0;
+}
+
+void o_rgb_choose::on_end_draw() {
+  Renderer& r = services().renderer();
+  const double top = y - std::abs(display_height()) / 2;
+  r.draw_text({.text = "drag to colour", .font = "Impact12", .x = x, .y = top - 2, .colour = kWhite,
+               .halign = HAlign::center, .valign = VAlign::bottom});
+  // The colour a placeholder would take, as a swatch under the chooser.
+  const double bottom = y + std::abs(display_height()) / 2;
+  const double half = display_width() / 2;
+  r.draw_rectangle({.x1 = x - half, .y1 = bottom + 2, .x2 = x + half, .y2 = bottom + 12,
+                    .colour = script_RGBcolor_2_VexoColor(image_blend)});
+}
+
+void o_rgb_choose::fields(FieldList<o_rgb_choose>& f) {
+  f.add("my_org_x", &o_rgb_choose::my_org_x);
+  f.add("my_org_y", &o_rgb_choose::my_org_y);
+  f.add("my_follow_mouse", &o_rgb_choose::my_follow_mouse);
+}
+
+}  // namespace vexo

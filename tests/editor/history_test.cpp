@@ -1,0 +1,261 @@
+// Undo, redo and the autosave in the game's editor room, driven through scripted input.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "editor/WRAP_Test_StartStop.hpp"
+#include "editor/WRAP_platzhalter_tool_parent.hpp"
+#include "editor/editor_room.hpp"
+#include "editor/o_editor_history.hpp"
+#include "editor/o_rgb_choose.hpp"
+#include "platform/input.hpp"
+#include "platform/log.hpp"
+#include "storage/WRAP_LoadSave_local_parent.hpp"
+#include "text/S2TXT_Text2obj.hpp"
+#include "text/TE_Text_input_field.hpp"
+
+namespace vexo {
+namespace {
+
+using test::kPaletteX;
+using test::kPaletteY;
+using test::kPlayX;
+using test::kPlayY;
+
+constexpr const char* kAutosave = "files/editor_autosave.txt";
+
+class UndoRoom : public test::EditorRoom {
+ public:
+  using EditorRoom::EditorRoom;
+  std::string level() { return script_placeholders_2_text(scene()); }
+  o_editor_history& keeper() { return first<o_editor_history>(); }
+  // Ctrl held, the key pressed and released, Ctrl let go, and the restored level settled.
+  void ctrl(int key, bool shift = false) {
+    key_press(key::lctrl);
+    if (shift) key_press(key::lshift);
+    step();
+    key_press(key);
+    step();
+    key_release(key);
+    if (shift) key_release(key::lshift);
+    key_release(key::lctrl);
+    step(4);
+  }
+  // A drag through 20 points, two frames at each: longer than the keeper's look interval.
+  void slow_drag(double x0, double y0, double x1, double y1) {
+    move(x0, y0);
+    step();
+    press(x0, y0);
+    step();
+    for (int i = 1; i <= 20; ++i) {
+      move(x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20);
+      step(2);
+    }
+    release(x1, y1);
+    step(2);
+  }
+  void undo() { ctrl('z'); }
+  void redo() { ctrl('y'); }
+  int palette_index_of(int type) {
+    for (int i = 0;; ++i)
+      if (palette_type_number(i) == type) return i;
+  }
+  // The level text of one brick at (x, y), the level left empty.
+  std::string brick_record(double x, double y) {
+    place(0, x, y);
+    const std::string text = level();
+    tap(first<WRAP_Trashcan>().x, first<WRAP_Trashcan>().y, Button::right);
+    return text;
+  }
+};
+
+struct EditCase {
+  const char* name;
+  std::function<void(UndoRoom&)> setup, edit;
+};
+
+TEST(Undo, EachKindOfEditIsOneStepBackAndForth) {
+  const EditCase cases[] = {
+      {"dropped from the palette", [](UndoRoom&) {}, [](UndoRoom& g) { g.place(0, 300, 300); }},
+      {"dragged", [](UndoRoom& g) { g.place(0, 300, 300); }, [](UndoRoom& g) { g.slow_drag(300, 300, 420, 380); }},
+      {"recoloured",
+       [](UndoRoom& g) {
+         g.place(0, 300, 300);
+         auto& green = *g.all<o_rgb_singlebutton>()[1];
+         g.drag(green.x, green.y, green.x, green.bottom() + 8);
+       },
+       [](UndoRoom& g) { g.drag(g.chooser().x + 20, g.chooser().y + 40, 320, 310); }},
+      {"rotated by its tool",
+       [](UndoRoom& g) {
+         g.place(0, 300, 300);
+         g.tap(300, 300, Button::right);
+       },
+       [](UndoRoom& g) {
+         auto& tool = g.first<WRAP_platzhalter_tool_angle>();
+         g.slow_drag(tool.x, tool.y, 300, 150);
+       }},
+      {"resized by its tool",
+       [](UndoRoom& g) {
+         g.place(0, 300, 300);
+         g.tap(300, 300, Button::right);
+         g.tap(300, 300, Button::right);
+       },
+       [](UndoRoom& g) {
+         auto& tool = g.first<WRAP_platzhalter_tool_size>();
+         g.slow_drag(tool.x, tool.y, tool.x + 10, tool.y + 100);
+       }},
+      {"linked",
+       [](UndoRoom& g) {
+         g.place(0, 700, 500);  // id 0, which a link's unset end also reads as
+         g.place(0, 150, 300);
+         g.place(g.palette_index_of(type_number::WRAP_link), 450, 300);
+         g.tap(450, 300, Button::right);
+       },
+       [](UndoRoom& g) {
+         auto& tool = g.first<WRAP_platzhalter_tool_link>();
+         g.drag(tool.x, tool.y, 150, 300);
+       }},
+      {"trashed",
+       [](UndoRoom& g) {
+         g.place(0, 300, 300);
+         g.place(2, 500, 300);
+       },
+       [](UndoRoom& g) { g.drag(500, 300, g.first<WRAP_Trashcan>().x, g.first<WRAP_Trashcan>().y); }},
+      {"copied", [](UndoRoom& g) { g.place(0, 300, 300); },
+       [](UndoRoom& g) { g.drag(g.first<WRAP_button_Copy>().x, g.first<WRAP_button_Copy>().y, 300, 300); }},
+      {"level cleared",
+       [](UndoRoom& g) {
+         g.place(0, 300, 300);
+         g.place(2, 500, 300);
+       },
+       [](UndoRoom& g) { g.tap(g.first<WRAP_Trashcan>().x, g.first<WRAP_Trashcan>().y, Button::right); }},
+      {"built by the workbench",
+       [](UndoRoom& g) {
+         g.place(0, 600, 200);
+         g.first<TE_Text_input_field>().set_text(g.brick_record(300, 300) + g.brick_record(400, 300));
+         g.place(2, 600, 400);
+       },
+       [](UndoRoom& g) { g.tap(g.first<S2TXT_Text2obj>().x, g.first<S2TXT_Text2obj>().y); }},
+      {"loaded from a file",
+       [](UndoRoom& g) {
+         g.files->files["/levels/two.txt"] = g.brick_record(300, 300) + g.brick_record(400, 300);
+         g.place(2, 600, 400);
+         g.files->queue_answer("/levels/two.txt");
+       },
+       [](UndoRoom& g) { g.tap(g.first<WRAP_Load_local>().x, g.first<WRAP_Load_local>().y); }},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UndoRoom game;
+    c.setup(game);
+    game.step(30);
+    const std::string before = game.level();
+    c.edit(game);
+    game.step(30);
+    const std::string after = game.level();
+    ASSERT_NE(after, before);
+    game.undo();
+    EXPECT_EQ(game.level(), before);
+    game.redo();
+    EXPECT_EQ(game.level(), after);
+    game.undo();
+    EXPECT_EQ(game.level(), before);
+    // An undone level settles without a step of its own: redo still goes forward.
+    game.step(30);
+    game.ctrl('z', true);
+    EXPECT_EQ(game.level(), after);
+    EXPECT_EQ(game.keeper().history.redo_steps(), 0u);
+  }
+}
+
+TEST(Undo, TheButtonsUndoAndRedoAndANewEditDropsTheRedoSteps) {
+  UndoRoom game;
+  auto& undo = game.first<o_editor_undo_button>();
+  auto& redo = game.first<o_editor_redo_button>();
+  game.place(0, 300, 300);
+  const std::string one = game.level();
+  game.place(3, 500, 300);
+  const std::string two = game.level();
+  game.tap(undo.x, undo.y);
+  game.step(4);
+  EXPECT_EQ(game.level(), one);
+  game.tap(undo.x, undo.y);
+  game.step(4);
+  EXPECT_EQ(game.level(), "");
+  game.tap(undo.x, undo.y);  // nothing left: says so
+  EXPECT_EQ(game.keeper().my_note, "Nothing to undo");
+  game.tap(redo.x, redo.y);
+  game.step(4);
+  EXPECT_EQ(game.level(), one);
+  game.place(0, 700, 500);
+  EXPECT_FALSE(game.keeper().history.can_redo());
+  game.tap(redo.x, redo.y);
+  EXPECT_EQ(game.keeper().my_note, "Nothing to redo");
+  game.undo();
+  EXPECT_EQ(game.level(), one);
+  EXPECT_NE(game.level(), two);
+}
+
+TEST(Undo, RefusedDuringPlayAndAPlayTestIsNoStep) {
+  UndoRoom game;
+  game.place(0, 300, 300);
+  const std::string one = game.level();
+  game.place(3, 500, 200);
+  const std::string two = game.level();
+  game.tap(kPlayX, kPlayY);
+  game.step(2 * game.scene().room_speed());
+  EXPECT_FALSE(game.scene().exists<o_editor_undo_button>());  // hidden with the instruments
+  EXPECT_FALSE(game.scene().exists<o_editor_redo_button>());
+  game.undo();
+  EXPECT_EQ(game.keeper().my_note, "Edit first: no undo during play");
+  EXPECT_EQ(game.first<WRAP_Test_StartStop>().my_text, "Edit\r\nLevel");  // still playing
+  game.redo();
+  EXPECT_EQ(game.keeper().my_note, "Edit first: no redo during play");
+  game.tap(kPlayX, kPlayY);
+  game.step(30);
+  EXPECT_EQ(game.level(), two);
+  EXPECT_TRUE(game.scene().exists<o_editor_undo_button>());
+  game.undo();
+  EXPECT_EQ(game.level(), one);
+  game.redo();
+  EXPECT_EQ(game.level(), two);
+  // Undone, played and back: redo still has its step.
+  game.undo();
+  game.tap(kPlayX, kPlayY);
+  game.step(game.scene().room_speed());
+  game.tap(kPlayX, kPlayY);
+  game.step(30);
+  EXPECT_EQ(game.level(), one);
+  game.redo();
+  EXPECT_EQ(game.level(), two);
+}
+
+TEST(UndoHistory, KeepsTheNewestStepsUpToItsDepthSharingUnchangedRecords) {
+  EditorHistory history;
+  auto level = [](int n) {
+    std::string text;
+    for (int i = 0; i < 50; ++i)
+      text += "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=" + std::to_string(i == 7 ? n : i) +
+              "\r\ny=300\r\nia=0\r\nal=1\r\nib=16777215\r\nxs=1.5625\r\nys=3.125\r\nmid=" + std::to_string(i) +
+              "\r\n";
+    return text;
+  };
+  history.reset(level(0));
+  EXPECT_FALSE(history.record(level(0)));  // no change, no step
+  const int steps = static_cast<int>(EditorHistory::kDepth) + 60;
+  for (int n = 1; n <= steps; ++n) ASSERT_TRUE(history.record(level(n)));
+  EXPECT_GE(EditorHistory::kDepth, 200u);
+  EXPECT_EQ(history.undo_steps(), EditorHistory::kDepth);
+  std::string last;
+  while (history.can_undo()) last = history.undo();
+  EXPECT_EQ(last, level(steps - static_cast<int>(EditorHistory::kDepth)));
+  EXPECT_EQ(history.redo_steps(), EditorHistory::kDepth);
+  while (history.can_redo()) last = history.redo();
+  EXPECT_EQ(last, level(steps));
+  // 49 of the 50 records are shared by every step: far less than a copy a step.
+  EXPECT_LT(history.bytes(), EditorHistory::kDepth * level(0).size() / 4);
+}
+
+}  // namespace
+}  // namespace vexo
