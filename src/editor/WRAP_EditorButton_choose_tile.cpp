@@ -1,5 +1,7 @@
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 
+#include <vector>
+
 #include "core/level_text.hpp"
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"

@@ -23,7 +23,6 @@ using test::kPaletteY;
 using test::kPlayX;
 using test::kPlayY;
 
-constexpr const char* kAutosave = "files/editor_autosave.txt";
 
 class UndoRoom : public test::EditorRoom {
  public:
