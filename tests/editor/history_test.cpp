@@ -23,7 +23,6 @@ using test::kPaletteY;
 using test::kPlayX;
 using test::kPlayY;
 
-
 class UndoRoom : public test::EditorRoom {
  public:
   using EditorRoom::EditorRoom;
