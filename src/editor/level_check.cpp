@@ -1,7 +1,6 @@
 #include "editor/level_check.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +13,7 @@
 #include "editor/WRAP_Vexo_Hint.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/catalogue.hpp"
+#include "editor/placeholder_ids.hpp"
 #include "platform/colour.hpp"
 #include "platform/host.hpp"
 #include "play/Vexo_Brick.hpp"
@@ -24,8 +24,6 @@ namespace vexo {
 namespace {
 
 constexpr std::string_view kTypeKey = "S2TXT_object_type";
-// Steps the id check may take over runs of taken ids before it gives up.
-constexpr long kIdWalkBudget = 20'000'000;
 
 struct Record {
   EntityId entity = kNoone;
@@ -219,31 +217,27 @@ class Checker {
 
   // Each placeholder but hints and texts makes its id unique a frame after loading, in creation
   // order, taking the smallest id not below its own that no other placeholder holds; the ones
-  // that move are reported. Done on counts, so a large level costs no quadratic scan.
+  // that move are reported. Done on the runs of held ids, so a large level costs no quadratic walk.
   void check_ids() {
     std::map<int, std::set<int>> holders;  // id -> type lines of the records holding it
-    for_each_record<WRAP_platzhalter_obj_parent>(
-        [&](WRAP_platzhalter_obj_parent& p, const Record& r) { holders[p.my_id].insert(r.line); });
-    long budget = kIdWalkBudget;
+    HeldIds held;
     for_each_record<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p, const Record& r) {
-      if (dynamic_cast<WRAP_Vexo_Hint*>(&p) || budget < 0) return;
+      holders[p.my_id].insert(r.line);
+      held.add(p.my_id);
+    });
+    for_each_record<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p, const Record& r) {
+      if (dynamic_cast<WRAP_Vexo_Hint*>(&p)) return;
       const int before = p.my_id;
       holders[before].erase(r.line);
-      int id = before;
-      for (auto it = holders.find(id); it != holders.end() && it->first == id && !it->second.empty(); ++it) {
-        if (id == std::numeric_limits<int>::max() || --budget < 0) break;
-        ++id;
-      }
-      if (budget < 0) {
-        warning(r.line, "too many clashing placeholder ids to follow how the game moves them");
-        return;
-      }
+      held.remove(before);
+      const int id = held.first_free_from(before).value_or(before);
       if (id != before)
         warning(r.line_of("mid"), "placeholder id " + std::to_string(before) + " is taken by the record at line " +
                                       std::to_string(*holders[before].begin()) + ": the game moves this one to id " +
                                       std::to_string(id));
       p.my_id = id;
       holders[id].insert(r.line);
+      held.add(id);
     });
   }
 

@@ -124,6 +124,18 @@ TEST(LevelCheck, ReportsOfHugeFilesStayShortAndQuoteSafely) {
   EXPECT_EQ(tab[1].message, "\"ia\" wants a number, not \"a\\tb\": the game reads 0");
 }
 
+TEST(LevelCheck, IdsAreReportedWhereTheGameMovesThemUpToTheLargestNumber) {
+  std::string text;
+  for (const char* id : {"0", "0", "1", "5", "5", "2147483647", "2147483647"})
+    text += lines({"S2TXT_object_type=WRAP_Vexo_Brick", std::string("mid=") + id});
+  std::vector<std::string> moved;
+  for (const std::string& f : findings_of(text))
+    if (f.find("placeholder id") != std::string::npos) moved.push_back(f);
+  EXPECT_EQ(moved, (std::vector<std::string>{
+                       "2 warning: placeholder id 0 is taken by the record at line 3: the game moves this one to id 2",
+                       "8 warning: placeholder id 5 is taken by the record at line 9: the game moves this one to id 6"}));
+}
+
 TEST(LevelCheck, ALevelPastTheRecordCapIsAnErrorAtTheFirstRecordNotRead) {
   std::string text;
   for (std::size_t i = 0; i < kMaxLevelRecords; ++i)
