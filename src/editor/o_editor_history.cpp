@@ -37,7 +37,7 @@ constexpr std::string_view kTypeLine = "S2TXT_object_type=";
 constexpr std::int64_t kSettleFrames = 2;
 
 // The restore prompt, in the middle of the level area.
-constexpr double kPromptX = 505, kPromptY = 280;
+constexpr double kPromptX = 505, kPromptY = 200;
 constexpr const char* kPromptText =
     "The editor was closed with changes that were not saved.\r\nRestore the autosaved level?";
 
@@ -379,9 +379,14 @@ void o_editor_history::on_draw() {
   if (my_note_frames > 0)
     r.draw_text({.text = my_note, .font = "Impact12", .x = x, .y = y, .colour = kWhite, .halign = HAlign::center,
                  .valign = VAlign::middle});
-  if (my_offer_open)
+  if (my_offer_open) {
+    r.draw_rectangle({.x1 = kPromptX - 250, .y1 = kPromptY - 40, .x2 = kPromptX + 250, .y2 = kPromptY + 85,
+                      .colour = 0x2a2018, .alpha = 0.92});
+    r.draw_rectangle({.x1 = kPromptX - 250, .y1 = kPromptY - 40, .x2 = kPromptX + 250, .y2 = kPromptY + 85,
+                      .colour = 0x8a7a6a, .outline = true});
     r.draw_text({.text = kPromptText, .font = "Impact12", .x = kPromptX, .y = kPromptY, .colour = kWhite,
                  .halign = HAlign::center, .valign = VAlign::middle});
+  }
 }
 
 void o_editor_history::fields(FieldList<o_editor_history>& f) {
