@@ -77,6 +77,14 @@ std::string script_placeholders_2_text(Scene& scene) {
   return out;
 }
 
+void clear_editor_level(Scene& scene) {
+  scene.for_each<WRAP_platzhalter_obj_parent>([&scene](WRAP_platzhalter_obj_parent& p) { scene.destroy(p); });
+  if (auto* palette = scene.first<WRAP_EditorButton_choose_tile>()) {
+    palette->my_new_o_created = kNoone;
+    palette->make_preview();
+  }
+}
+
 void WRAP_EditorButton_choose_tile::on_create() {
   my_depth_counter = 0;
   const o_rgb_choose* chooser = scene().nearest<o_rgb_choose>(x, y);

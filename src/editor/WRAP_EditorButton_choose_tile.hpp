@@ -51,5 +51,8 @@ bool is_palette_preview(Scene& scene, EntityId id);
 // The level text of every placeholder in the level (the palette preview left out), in creation
 // order.
 std::string script_placeholders_2_text(Scene& scene);
+// Clears the level: every placeholder goes (hints and texts too, and the preview); the palette, if
+// there is one, offers a fresh preview.
+void clear_editor_level(Scene& scene);
 
 }  // namespace vexo

@@ -7,12 +7,14 @@
 #include "editor/grid_snap.hpp"
 #include "editor/o_rgb_choose.hpp"
 #include "editor/play_start.hpp"
+#include "platform/colour.hpp"
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/Vexo_Solid_square.hpp"
+#include "play/readable_text.hpp"
 #include "play/vexo_tiles_emptyparent.hpp"
 #include "runtime/scene.hpp"
 
@@ -25,8 +27,10 @@ constexpr RecordKey<WRAP_ShowHideTools> kShowHideKeys[] = {
     {"my_text", "", &WRAP_ShowHideTools::my_text, RecordKind::text},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_Test_StartStop, 73, "WRAP_Test_StartStop", "spr_WRAP_Test_StartStop", kStartStopKeys)
-VEXO_DEFINE_RECORD_TYPE(WRAP_ShowHideTools, 74, "WRAP_ShowHideTools", "spr_WRAP_ShowHideTools", kShowHideKeys)
+VEXO_DEFINE_RECORD_TYPE(WRAP_Test_StartStop, type_number::WRAP_Test_StartStop, "WRAP_Test_StartStop",
+                        "spr_WRAP_Test_StartStop", kStartStopKeys)
+VEXO_DEFINE_RECORD_TYPE(WRAP_ShowHideTools, type_number::WRAP_ShowHideTools, "WRAP_ShowHideTools",
+                        "spr_WRAP_ShowHideTools", kShowHideKeys)
 VEXO_DEFINE_TYPE(WRAP_Trashcan, type_number::WRAP_Trashcan, "WRAP_Trashcan", "spr_WRAP_Trashcan")
 VEXO_DEFINE_TYPE(WRAP_button_Copy, type_number::WRAP_button_Copy, "WRAP_button_Copy", "spr_WRAP_button_Copy")
 VEXO_DEFINE_TYPE(o_editor_first_hint, type_number::o_editor_first_hint, "o_editor_first_hint", "")
@@ -75,8 +79,8 @@ void WRAP_Test_StartStop::on_create() {
   my_text_on = "PLAY\r\nLevel";
   my_text_off = "Edit\r\nLevel";
   my_text = my_text_on;
-  my_color = 16777215;
-  S2TXT_object_type = 73;
+  my_color = kWhite;
+  S2TXT_object_type = type_number::WRAP_Test_StartStop;
   S2TXT_object_type_name = "WRAP_Test_StartStop";
   add_edit_variable("id", "protected");
   add_edit_variable("x", "real");
@@ -142,9 +146,9 @@ void WRAP_ShowHideTools::on_create() {
   my_hide_off = "Hide\r\ntools";
   my_hide_on = "Show\r\ntools";
   my_text = my_hide_off;
-  my_color = 16777215;
+  my_color = kWhite;
   my_list_of_hideing_obj.assign(std::begin(kHiddenTypes), std::end(kHiddenTypes));
-  S2TXT_object_type = 74;
+  S2TXT_object_type = type_number::WRAP_ShowHideTools;
   S2TXT_object_type_name = "WRAP_ShowHideTools";
   add_edit_variable("id", "protected");
   add_edit_variable("x", "real");
@@ -194,14 +198,7 @@ void WRAP_Trashcan::on_timer(int timer) {
 
 void WRAP_Trashcan::on_right_release() { clear(); }
 
-void WRAP_Trashcan::clear() {
-  Scene& s = scene();
-  s.for_each<WRAP_platzhalter_obj_parent>([&s](WRAP_platzhalter_obj_parent& p) { s.destroy(p); });
-  if (auto* p = palette(s)) {
-    p->my_new_o_created = kNoone;
-    p->make_preview();
-  }
-}
+void WRAP_Trashcan::clear() { clear_editor_level(scene()); }
 
 void WRAP_Trashcan::on_end_draw() { draw_caption_below(*this, "drop to delete\r\nright click:\r\nclear all"); }
 
@@ -282,14 +279,10 @@ void o_editor_first_hint::on_draw() {
     if (empty && !is_palette_preview(s, p.id())) empty = false;
   });
   if (!empty) return;
-  Renderer& r = services().renderer();
-  TextDraw t{.text = my_text, .font = "Impact20", .x = x + 1, .y = y + 1, .colour = kBlack, .halign = HAlign::center,
-             .valign = VAlign::middle};
-  r.draw_text(t);
-  t.x = x;
-  t.y = y;
-  t.colour = kWhite;
-  r.draw_text(t);
+  draw_shadowed_text(services().renderer(),
+                     {.text = my_text, .font = "Impact20", .x = x, .y = y, .colour = kWhite, .halign = HAlign::center,
+                      .valign = VAlign::middle},
+                     1, 1);
 }
 
 void o_editor_first_hint::fields(FieldList<o_editor_first_hint>& f) { f.add("my_text", &o_editor_first_hint::my_text); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/root_parent.hpp"
+#include "platform/colour.hpp"
 
 namespace vexo {
 
@@ -17,7 +18,7 @@ class WRAP_Test_StartStop : public root_parent {
   std::string my_text_on = "PLAY\r\nLevel";
   std::string my_text_off = "Edit\r\nLevel";
   std::string my_text;
-  int my_color = 16777215;
+  int my_color = kWhite;
 
   void on_create();
   void on_record_timer(int timer) override;
@@ -39,7 +40,7 @@ class WRAP_ShowHideTools : public root_parent {
   std::string my_hide_off = "Hide\r\ntools";
   std::string my_hide_on = "Show\r\ntools";
   std::string my_text;
-  int my_color = 16777215;
+  int my_color = kWhite;
   std::vector<int> my_list_of_hideing_obj;  // type numbers, in hiding order
 
   void on_create();

@@ -1,5 +1,7 @@
 #include "editor/WRAP_UseGrid.hpp"
 
+#include "core/type_numbers.hpp"
+#include "platform/colour.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "runtime/number_text.hpp"
@@ -11,7 +13,7 @@ constexpr RecordKey<WRAP_UseGrid> kGridKeys[] = {
     {"my_grid_px", "", &WRAP_UseGrid::my_grid_px, RecordKind::number},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_UseGrid, 75, "WRAP_UseGrid", "spr_WRAP_UseGrid", kGridKeys)
+VEXO_DEFINE_RECORD_TYPE(WRAP_UseGrid, type_number::WRAP_UseGrid, "WRAP_UseGrid", "spr_WRAP_UseGrid", kGridKeys)
 
 namespace {
 constexpr double kGrids[] = {1, 8, 32, 64, 96, 128};
@@ -33,8 +35,8 @@ double WRAP_UseGrid::previous_grid(double g) {
 void WRAP_UseGrid::on_create() {
   my_grid_px = 1;
   my_text = "GRID\r\n";
-  my_color = 16777215;
-  S2TXT_object_type = 75;
+  my_color = kWhite;
+  S2TXT_object_type = type_number::WRAP_UseGrid;
   S2TXT_object_type_name = "WRAP_UseGrid";
   add_edit_variable("id", "protected");
   add_edit_variable("x", "real");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/root_parent.hpp"
+#include "platform/colour.hpp"
 
 namespace vexo {
 
@@ -12,7 +13,7 @@ class WRAP_UseGrid : public root_parent {
  public:
   double my_grid_px = 1;
   std::string my_text = "GRID\r\n";
-  int my_color = 16777215;
+  int my_color = kWhite;
 
   void on_create();
   void on_left_release() override;

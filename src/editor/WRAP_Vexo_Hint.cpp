@@ -79,7 +79,7 @@ void WRAP_Vexo_Hint::on_create() {
 }
 
 WRAP_Vexo_Text::WRAP_Vexo_Text() {
-  my_type = 124;
+  my_type = type_number::WRAP_Vexo_Text;
   my_text = "Text";
 }
 

@@ -4,6 +4,7 @@
 // their caption themselves and cycle their show mode on a right click instead of making tools.
 #include <string>
 
+#include "core/type_numbers.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
 #include "platform/colour.hpp"
 
@@ -16,7 +17,7 @@ class WRAP_Vexo_Hint : public WRAP_platzhalter_obj_parent {
 
   WRAP_Vexo_Hint();
 
-  int my_type = 123;  // 123 hint, 124 text
+  int my_type = type_number::WRAP_Vexo_Hint;  // or WRAP_Vexo_Text
   int my_text_color = kWhite;
   bool my_showif_permanent = true;
   bool my_showif_clicked = true;
@@ -34,7 +35,7 @@ class WRAP_Vexo_Hint : public WRAP_platzhalter_obj_parent {
   void on_end_draw() override;
   void spawn_live_body() override;
 
-  bool is_text() const { return my_type == 124; }
+  bool is_text() const { return my_type == type_number::WRAP_Vexo_Text; }
 
   static void fields(FieldList<WRAP_Vexo_Hint>& f);
 

@@ -39,7 +39,7 @@ class WRAP_platzhalter_obj_parent : public WRAP_parent {
 
   // Variable defaults (set before the creation hooks, so a child type may change them first).
   std::string my_text;
-  int my_color = 16777215;
+  int my_color = kWhite;
   // Set by the creation hook.
   int my_id = 0;
   int my_follow_mouse = 0;  // 0 idle, 1 pressed, 2 dragging

@@ -13,6 +13,7 @@
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "play/readable_text.hpp"
 #include "runtime/direction.hpp"
 
 namespace vexo {
@@ -37,9 +38,6 @@ namespace {
 constexpr double kMinSpan = 32;        // the smallest size the size tools give
 constexpr double kCaptionDrop = 10;    // captions sit this far below the tool
 constexpr double kOffsetFactor = 8;    // background offset per pixel of the offset tool
-constexpr double kPi = 3.14159265358979323846;
-
-double rad(double deg) { return deg * kPi / 180; }
 
 }  // namespace
 
@@ -107,7 +105,7 @@ double WRAP_platzhalter_tool_parent::direction_to(const Entity& owner) const {
 
 void WRAP_platzhalter_tool_parent::place_on_circle(const Entity& owner) {
   // Room coordinates with y downward: a rotation of -90 stands above the owner.
-  const double a = rad(image_angle);
+  const double a = degrees_to_radians(image_angle);
   x = owner.x + std::cos(a) * my_dist;
   y = owner.y + std::sin(a) * my_dist;
 }
@@ -129,9 +127,8 @@ void WRAP_platzhalter_tool_parent::draw_squares(const Entity& owner) {
 }
 
 void WRAP_platzhalter_tool_parent::draw_caption(const char* caption) {
-  Renderer& r = services().renderer();
-  r.draw_text({.text = caption, .font = "font0", .x = x, .y = y + kCaptionDrop, .colour = kBlack});
-  r.draw_text({.text = caption, .font = "font0", .x = x + 1, .y = y + kCaptionDrop + 1, .colour = kWhite});
+  draw_shadowed_text(services().renderer(),
+                     {.text = caption, .font = "font0", .x = x + 1, .y = y + kCaptionDrop + 1, .colour = kWhite}, -1, -1);
 }
 
 void WRAP_platzhalter_tool_parent::fields(FieldList<WRAP_platzhalter_tool_parent>& f) {

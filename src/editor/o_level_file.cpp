@@ -9,6 +9,7 @@
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
+#include "play/readable_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -26,16 +27,12 @@ void o_level_file::on_step() {
 }
 
 void o_level_file::on_end_draw() {
-  Renderer& r = services().renderer();
   const std::string& name = globals(scene()).level_file_name;
   if (name.empty()) return;
-  TextDraw d{.text = name, .font = "font0", .x = x + 1, .y = y + 1, .colour = kBlack, .halign = HAlign::center,
-             .valign = VAlign::middle};
-  r.draw_text(d);
-  d.x = x;
-  d.y = y;
-  d.colour = kWhite;
-  r.draw_text(d);
+  draw_shadowed_text(services().renderer(),
+                     {.text = name, .font = "font0", .x = x, .y = y, .colour = kWhite, .halign = HAlign::center,
+                      .valign = VAlign::middle},
+                     1, 1);
 }
 
 bool add_level_file_room(Host& host, const std::string& assets, std::string file_name, std::string text,

@@ -1,5 +1,7 @@
 #include "runtime/entity.hpp"
 
+#include <charconv>
+
 #include "platform/renderer.hpp"
 #include "runtime/area_index.hpp"
 #include "runtime/scene.hpp"
@@ -59,7 +61,10 @@ Services& Entity::services() const { return scene_->services(); }
 
 void Entity::geometry_changed() {
   area_.generation = 0;
-  if (scene_) scene_->index_->changed(*this);
+  if (scene_) {
+    scene_->index_->changed(*this);
+    scene_->outside_moved(*this);
+  }
 }
 
 void Entity::set_timer(int i, int frames) {
@@ -87,6 +92,14 @@ void Entity::draw_self() {
   scene_->services().renderer().draw_sprite({.sprite = sprite_index, .frame = image_index, .x = x, .y = y,
                                              .xscale = image_xscale, .yscale = image_yscale, .angle = image_angle,
                                              .colour = image_blend, .alpha = image_alpha});
+}
+
+bool whole_field(const Entity& e, std::string_view name, std::int64_t& value) {
+  const FieldDef* field = e.type().field(name);
+  if (!field || !field->get) return false;
+  const std::string text = field->get(e);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} && end == text.data() + text.size();
 }
 
 }  // namespace vexo

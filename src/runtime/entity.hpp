@@ -173,6 +173,8 @@ class Entity {
   bool dead_ = false;
   bool active_ = true;
   bool geom_dirty_ = false;
+  bool outside_pending_ = false;  // to be tested against the room again
+  bool outside_ = false;          // outside the room at the last test
   bool in_timer_list_ = false;
   // Timers set while the scene counts timers down; that pass leaves them alone, so a timer set
   // to N frames by another timer's hook fires N frames later like any other.
@@ -196,6 +198,10 @@ Tracked<T>& Tracked<T>::operator=(T v) {
   }
   return *this;
 }
+
+// A whole-number field of an entity's type, read through its field table (for entities whose C++
+// type the caller does not know). False when the type has no such field or it holds no number.
+bool whole_field(const Entity& e, std::string_view name, std::int64_t& value);
 
 // Declares an entity type inside its class body: VEXO_ENTITY(Vexo_Brick, Vexo_parent_blocking)
 #define VEXO_ENTITY(Self, Parent)                         \

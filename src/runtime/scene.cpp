@@ -148,6 +148,7 @@ void Scene::activate(EntityId id) {
   if (!e || e->dead_ || e->active_) return;
   e->active_ = true;
   services_.physics().entity_activated(id, true);
+  outside_moved(*e);
 }
 
 void Scene::deactivate_type(const TypeInfo& type) {
@@ -438,19 +439,55 @@ void Scene::run_physics() {
   }
 }
 
+void Scene::outside_moved(Entity& e) {
+  if (e.outside_pending_ || !(e.type_->hooks & hook_bit(HookKind::outside_room))) return;
+  e.outside_pending_ = true;
+  outside_check_.push_back(e.id_);
+}
+
 void Scene::run_outside() {
   const double w = width_, h = height_;
-  visit_hook(HookKind::outside_room, [w, h](Entity& e) {
+  const unsigned sprites = services_.sprites().generation();
+  // The entities to test, in creation order as the hook list has them: all of them when the
+  // room's size or the catalogue changed, else the moved ones and those out at the last test.
+  outside_pass_.clear();
+  if (w != outside_width_ || h != outside_height_ || sprites != outside_sprites_) {
+    outside_width_ = width_, outside_height_ = height_, outside_sprites_ = sprites;
+    for (EntityId id : hook_lists_[static_cast<int>(HookKind::outside_room)])
+      if (Entity* e = slot(id)) outside_pass_.push_back(e);
+    for (EntityId id : outside_check_)
+      if (Entity* e = slot(id)) e->outside_pending_ = false;
+  } else {
+    for (const auto* list : {&outside_check_, &outside_now_})
+      for (EntityId id : *list)
+        if (Entity* e = slot(id)) outside_pass_.push_back(e);
+    std::sort(outside_pass_.begin(), outside_pass_.end(), created_before);
+    outside_pass_.erase(std::unique(outside_pass_.begin(), outside_pass_.end()), outside_pass_.end());
+  }
+  outside_check_.clear();
+  outside_next_.clear();
+  ++passes_;
+  for (Entity* e : outside_pass_) {
+    if (e->dead_) continue;
+    e->outside_pending_ = false;
+    // An inactive entity is tested again once it is active (activate marks it).
+    if (!e->active_) continue;
     ImageArea area;
     bool outside;
-    if (image_area(e, area)) {
+    if (image_area(*e, area)) {
       const AreaBounds b = bounds_of(area);
       outside = b.x1 < 0 || b.x0 > w || b.y1 < 0 || b.y0 > h;
     } else {
-      outside = e.x < 0 || e.x > w || e.y < 0 || e.y > h;
+      outside = e->x < 0 || e->x > w || e->y < 0 || e->y > h;
     }
-    if (outside) e.on_outside_room();
-  });
+    e->outside_ = outside;
+    if (outside) {
+      outside_next_.push_back(e->id_);
+      e->on_outside_room();
+    }
+  }
+  --passes_;
+  outside_now_.swap(outside_next_);
 }
 
 void Scene::run_draw() {
@@ -466,17 +503,26 @@ void Scene::run_draw() {
     if (ea->depth != eb->depth) return ea->depth > eb->depth;
     return ea->seq_ < eb->seq_;
   };
-  if (!std::is_sorted(draw_order_.begin(), draw_order_.end(), before))
-    std::sort(draw_order_.begin(), draw_order_.end(), before);
-
-  // Animation advances before drawing.
+  // One walk checks the order, advances animation (before any drawing) and lists the entities
+  // for the passes; only a changed order is sorted and listed again.
+  draw_pass_.clear();
+  bool sorted = true;
+  const Entity* last = nullptr;
   for (EntityId id : draw_order_) {
-    Entity* e = find(id);
-    if (!e || e->image_speed == 0 || e->sprite_index < 0) continue;
+    Entity* e = slot(id);
+    if (last && sorted && (e->depth != last->depth ? e->depth > last->depth : e->seq_ < last->seq_)) sorted = false;
+    last = e;
+    draw_pass_.push_back(e);
+    if (!e->exists() || e->image_speed == 0 || e->sprite_index < 0) continue;
     const SpriteInfo* s = services_.sprites().get(e->sprite_index);
     const int frames = s ? s->frames : 1;
     e->image_index += e->image_speed;
     if (e->image_index >= frames || e->image_index < 0) e->image_index = std::fmod(std::fmod(e->image_index, frames) + frames, frames);
+  }
+  if (!sorted) {
+    std::sort(draw_order_.begin(), draw_order_.end(), before);
+    draw_pass_.clear();
+    for (EntityId id : draw_order_) draw_pass_.push_back(slot(id));
   }
 
   FrameInfo info;
@@ -485,12 +531,12 @@ void Scene::run_draw() {
   info.background = &background_;
   Renderer& renderer = services_.renderer();
   renderer.begin_frame(info);
-  // Entities created while drawing wait for the next frame's order.
-  draw_pass_.assign(draw_order_.begin(), draw_order_.end());  // keeps its capacity: no allocation
+  // Entities created while drawing wait for the next frame's order; none is freed before the
+  // sweep, so the list's pointers hold through the passes.
   auto pass = [&](std::uint32_t bit, auto&& f) {
     ++passes_;
-    for (EntityId id : draw_pass_)
-      if (Entity* e = find(id); e && e->visible && (e->type_->hooks & bit)) f(*e);
+    for (Entity* e : draw_pass_)
+      if (e->exists() && e->visible && (e->type_->hooks & bit)) f(*e);
     --passes_;
   };
   pass(hook_bit(HookKind::begin_draw), [](Entity& e) { e.on_begin_draw(); });

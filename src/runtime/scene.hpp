@@ -203,6 +203,9 @@ class Scene {
   void run_pointer();
   void run_physics();
   void run_outside();
+  // The outside-room test runs only for entities whose area changed since their last test and
+  // for those outside at it (their hook runs every frame they stay out).
+  void outside_moved(Entity& e);
   void run_draw();
   void apply_request();
   void sweep();
@@ -238,9 +241,13 @@ class Scene {
   std::array<std::vector<EntityId>, kHookDevices> hover_;  // under each device last frame
   int pointer_device_ = 0;
   std::vector<EntityId> draw_order_;
-  std::vector<EntityId> draw_pass_;                    // the order one frame's drawing walks
+  std::vector<Entity*> draw_pass_;                     // the order one frame's drawing walks
   std::vector<EntityId> scratch_ids_;                  // query results, reused so steady queries allocate nothing
   bool draw_order_stale_ = true;
+  std::vector<EntityId> outside_check_, outside_now_, outside_next_;
+  std::vector<Entity*> outside_pass_;
+  int outside_width_ = -1, outside_height_ = -1;
+  unsigned outside_sprites_ = 0;  // the catalogue's generation at the last test
   int passes_ = 0;  // passes running; lists are compacted only when none is
   bool counting_timers_ = false;  // inside run_timers
 

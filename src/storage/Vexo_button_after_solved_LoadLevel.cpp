@@ -10,6 +10,7 @@
 #include "platform/sprites.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/button_parent.hpp"
+#include "play/readable_text.hpp"
 #include "runtime/scene.hpp"
 #include "storage/store_client.hpp"
 
@@ -45,13 +46,8 @@ void Vexo_button_after_solved_LoadLevel::on_draw() {
 
 void Vexo_button_after_solved_LoadLevel::on_end_draw() {
   if (!level_solved()) return;
-  Renderer& r = services().renderer();
-  TextDraw d{.text = my_text, .font = "Impact12", .x = x + 1, .y = y + 1, .colour = kBlack};
-  r.draw_text(d);
-  d.x = x;
-  d.y = y;
-  d.colour = kWhite;
-  r.draw_text(d);
+  draw_shadowed_text(services().renderer(), {.text = my_text, .font = "Impact12", .x = x, .y = y, .colour = kWhite},
+                     1, 1);
   if (const int inv = services().sprites().number("spr_button_inv"); inv >= 0) sprite_index = inv;
 }
 

@@ -4,14 +4,15 @@
 
 #include "core/level_text.hpp"
 #include "core/type_numbers.hpp"
+#include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
 #include "editor/o_editor_history.hpp"
 #include "platform/clipboard.hpp"
+#include "platform/colour.hpp"
 #include "platform/files.hpp"
 #include "platform/log.hpp"
 #include "platform/services.hpp"
 #include "runtime/scene.hpp"
-#include "storage/editor_level.hpp"
 
 namespace vexo {
 
@@ -31,7 +32,7 @@ constexpr int kExportFamilies[] = {type_number::Vexo_parent_blocking, type_numbe
 
 // The placeholder type a body names in my_WRAP_type; null when it names none.
 const TypeInfo* placeholder_type_of(const Entity& body) {
-  long long number = 0;
+  std::int64_t number = 0;
   if (!whole_field(body, "my_WRAP_type", number) || number < INT_MIN || number > INT_MAX) return nullptr;
   const TypeInfo* type = TypeRegistry::find(static_cast<int>(number));
   return type && type->is_a(WRAP_platzhalter_obj_parent::static_type()) ? type : nullptr;
@@ -53,7 +54,7 @@ void WRAP_LoadSave_local_parent::on_create() {
   my_button_text = "Save\r\nLevel\r\nLocal";
   my_text.clear();
   my_obj_text.clear();
-  my_color = 16777215;
+  my_color = kWhite;
 }
 
 void WRAP_Load_local::on_create() { my_button_text = "Load\r\nLevel\r\nLocal"; }
@@ -68,8 +69,8 @@ void WRAP_LoadSave_local_parent::on_end_draw() {
 }
 
 void WRAP_LoadSave_local_parent::save_level_file() {
-  my_obj_text = editor_level_text(scene());
-  std::string level = my_obj_text;
+  my_obj_text = script_placeholders_2_text(scene());
+  const std::string level = my_obj_text;
   if (write_obj_text_to_chosen_file())
     if (auto* keeper = scene().first<o_editor_history>()) keeper->saved(level);
 }
@@ -111,7 +112,12 @@ void WRAP_LoadSave_local_parent::parse_level_text() {
 
 void WRAP_LoadSave_local_parent::export_builtin_level() {
   Scene& s = scene();
-  if (s.exists<WRAP_platzhalter_obj_parent>()) return;
+  // The palette's preview is no part of the level: an editor room with a palette can export too.
+  bool level_empty = true;
+  s.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
+    if (!is_palette_preview(s, p.id())) level_empty = false;
+  });
+  if (!level_empty) return;
   for (int family : kExportFamilies) {
     const TypeInfo* root = TypeRegistry::find(family);
     if (!root) continue;
@@ -127,7 +133,7 @@ void WRAP_LoadSave_local_parent::export_builtin_level() {
       p.image_alpha = body.image_alpha;
     });
   }
-  my_obj_text = editor_level_text(s);
+  my_obj_text = script_placeholders_2_text(s);
   services().clipboard().set_text(my_obj_text);
 }
 

@@ -4,6 +4,7 @@
 // (and, for WRAP_Vexo_2_LocalFile, into a file too). On other builds they remove themselves.
 #include <string>
 
+#include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 #include "storage/button_text.hpp"
 
@@ -18,7 +19,7 @@ class WRAP_LoadSave_local_parent : public Entity {
   std::string my_button_text = "Save\r\nLevel\r\nLocal";
   std::string my_text;      // a file being loaded
   std::string my_obj_text;  // the level text being saved or exported
-  int my_color = 16777215;
+  int my_color = kWhite;
   ButtonNote my_note;       // how the last file save went
 
   void on_create();

@@ -1,6 +1,7 @@
 #include "storage/WRAP_button_LevelNo.hpp"
 
 #include "core/type_numbers.hpp"
+#include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
 #include "editor/o_editor_history.hpp"
 #include "platform/colour.hpp"
@@ -8,8 +9,8 @@
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "play/readable_text.hpp"
 #include "runtime/scene.hpp"
-#include "storage/editor_level.hpp"
 #include "storage/store_client.hpp"
 
 namespace vexo {
@@ -43,15 +44,10 @@ void WRAP_button_LevelNo::on_left_release() {
 void WRAP_button_LevelNo::on_end_draw() {
   // What makes the editor's placeholders editable.
   scene().for_each<WRAP_platzhalter_obj_parent>([](WRAP_platzhalter_obj_parent& p) { p.my_flag_editable = true; });
-  Renderer& r = services().renderer();
-  const std::string text = std::to_string(my_level_no);
-  TextDraw d{.text = text, .font = "font0", .x = x, .y = y, .colour = kBlack, .halign = HAlign::center,
-             .valign = VAlign::middle};
-  r.draw_text(d);
-  d.x = x + 1;
-  d.y = y + 1;
-  d.colour = kWhite;
-  r.draw_text(d);
+  draw_shadowed_text(services().renderer(),
+                     {.text = std::to_string(my_level_no), .font = "font0", .x = x + 1, .y = y + 1, .colour = kWhite,
+                      .halign = HAlign::center, .valign = VAlign::middle},
+                     -1, -1);
 }
 
 void WRAP_button_LevelNo::fields(FieldList<WRAP_button_LevelNo>& f) {
@@ -63,7 +59,7 @@ void WRAP_button_LevelNo::fields(FieldList<WRAP_button_LevelNo>& f) {
 void WRAP_Save_online::on_left_release() {
   Scene& s = scene();
   const int slot = current_store_slot(s);
-  my_obj_text = editor_level_text(s);
+  my_obj_text = script_placeholders_2_text(s);
   my_request = send_store_request(s, save_slot_request(store_settings(), slot, my_obj_text));
   my_request_slot = slot;
   my_request_text = std::move(my_obj_text);

@@ -4,6 +4,7 @@
 // slot again.
 #include <string>
 
+#include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 #include "storage/button_text.hpp"
 
@@ -33,7 +34,7 @@ class WRAP_Save_online : public Entity {
   static constexpr int kNoteTimer = 0;
 
   std::string my_button_text = "Speichere\r\nden Plan\r\nOnline";
-  int my_color = 16777215;
+  int my_color = kWhite;
   std::string my_obj_text;
   // The save waiting for its reply, which tells the note what became of it.
   int my_request = -4;
@@ -53,7 +54,7 @@ class WRAP_Load_online : public Entity {
   VEXO_ENTITY(WRAP_Load_online, Entity)
  public:
   std::string my_button_text = "Lade\r\nden Plan\r\nOnline";
-  int my_color = 16777215;
+  int my_color = kWhite;
 
   void on_left_release() override;
   void on_end_draw() override;

@@ -3,6 +3,7 @@
 #include "platform/colour.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "play/readable_text.hpp"
 #include "runtime/entity.hpp"
 #include "runtime/scene.hpp"
 
@@ -20,15 +21,11 @@ void ButtonNote::show(Entity& button, int timer, std::string note) {
 
 void ButtonNote::draw(Entity& button) const {
   if (text.empty()) return;
-  Renderer& r = button.services().renderer();
   // Below the button's image, with a shadow so it reads on any background.
-  TextDraw d{.text = text, .font = "font0", .x = button.x + 1, .y = button.y + button.display_height() / 2 + 5,
-             .colour = kBlack, .halign = HAlign::center, .valign = VAlign::top};
-  r.draw_text(d);
-  d.x -= 1;
-  d.y -= 1;
-  d.colour = kWhite;
-  r.draw_text(d);
+  draw_shadowed_text(button.services().renderer(),
+                     {.text = text, .font = "font0", .x = button.x, .y = button.y + button.display_height() / 2 + 4,
+                      .colour = kWhite, .halign = HAlign::center, .valign = VAlign::top},
+                     1, 1);
 }
 
 }  // namespace vexo

@@ -330,8 +330,8 @@ namespace vexo {
 namespace {
 
 // The editor room's own solution, through the input layer alone: three pieces from the palette,
-// red from the chooser, the solid turned and stretched by its tools, Play, the click that solves
-// it, Edit, and Play again.
+// red from the chooser, the solid turned and stretched by its tools, the two bricks linked, Play,
+// the click that solves it, Edit, and Play again.
 TEST(EditorScenario, BuildPlaySolveEditAndPlayAgain) {
   Host host;
   std::vector<std::string> errors;
@@ -346,37 +346,59 @@ TEST(EditorScenario, BuildPlaySolveEditAndPlayAgain) {
   auto at = [&](std::int64_t frame) {
     while (scene.frame() < frame) host.frame();
   };
-  at(310);
-  std::vector<WRAP_platzhalter_obj_parent*> level;
-  scene.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
-    if (!is_palette_preview(scene, p.id())) level.push_back(&p);
-  });
-  ASSERT_EQ(level.size(), 3u);
-  EXPECT_EQ(level[0]->image_blend, kWhite);
-  EXPECT_EQ(level[1]->image_blend, 255);  // recoloured by the chooser's drop
-  EXPECT_EQ(level[2]->S2TXT_object_type, 112);
-  EXPECT_EQ(level[2]->image_blend, 255);
+  auto level = [&] {
+    std::vector<WRAP_platzhalter_obj_parent*> found;
+    scene.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
+      if (!is_palette_preview(scene, p.id())) found.push_back(&p);
+    });
+    return found;
+  };
+  at(292);
+  std::vector<WRAP_platzhalter_obj_parent*> pieces = level();
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0]->image_blend, kWhite);
+  EXPECT_EQ(pieces[1]->image_blend, 255);  // recoloured by the chooser's drop
+  EXPECT_EQ(pieces[2]->S2TXT_object_type, 112);
+  EXPECT_EQ(pieces[2]->image_blend, 255);
   // Turned a quarter round by its angle tool, then stretched by its size tool.
-  EXPECT_EQ(level[2]->image_angle, -90);
-  EXPECT_EQ(level[2]->image_yscale, 2 * level[2]->image_xscale);
+  EXPECT_EQ(pieces[2]->image_angle, -90);
+  EXPECT_EQ(pieces[2]->image_yscale, 2 * pieces[2]->image_xscale);
   EXPECT_TRUE(scene.exists<WRAP_platzhalter_tool_size>());
+
+  // The link off the palette, its two end tools dragged onto the holder and the red brick.
+  at(430);
+  pieces = level();
+  ASSERT_EQ(pieces.size(), 4u);
+  auto* link = dynamic_cast<WRAP_link*>(pieces[3]);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->my_link1, pieces[0]->id());
+  EXPECT_EQ(link->my_link2, pieces[1]->id());
+  EXPECT_EQ(scene.count<WRAP_platzhalter_tool_link>(), 2);
   const std::string before = script_placeholders_2_text(scene);
 
-  at(360);
+  at(480);
   EXPECT_EQ(scene.first<Vexo_Solved_Test>()->my_running_in_modus, "Play");
   EXPECT_EQ(scene.count<Vexo_Brick>(), 2);
-  at(959);
+  // A second after the start the link has joined the holder's body to the red brick's, and gone.
+  at(560);
+  EXPECT_FALSE(link->exists());
+  auto* holder = scene.find<Vexo_Brick>(pieces[0]->my_obj_while_running);
+  auto* red = scene.find<Vexo_Brick>(pieces[1]->my_obj_while_running);
+  ASSERT_NE(holder, nullptr);
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(holder->link2_list, std::vector<EntityId>{red->id()});
+  at(1079);
   EXPECT_EQ(scene.count<Vexo_Brick>(), 1);  // the white one clicked away
   EXPECT_EQ(scene.first<Vexo_Solved_Test>()->my_time, 0);
   EXPECT_EQ(scene.first<Vexo_Solved_Test>()->display_text(), "solved    ");
   EXPECT_FALSE(scene.exists<button_nextlevel>());
 
-  at(1010);
+  at(1130);
   EXPECT_EQ(scene.first<Vexo_Solved_Test>()->display_text(), "ED");
   EXPECT_EQ(scene.count<Vexo_Brick>(), 0);
   EXPECT_EQ(script_placeholders_2_text(scene), before);
 
-  at(1070);
+  at(1190);
   EXPECT_EQ(scene.count<Vexo_Brick>(), 2);
   EXPECT_EQ(scene.count<Vexo_Solid_square>(), 1);
   EXPECT_EQ(scene.first<Vexo_Solved_Test>()->my_time, 5);

@@ -112,6 +112,14 @@ class rt_drawer : public Entity {
 };
 VEXO_DEFINE_TYPE(rt_drawer, 100006, "rt_drawer", "")
 
+class rt_outsider : public Entity {
+  VEXO_ENTITY(rt_outsider, Entity)
+ public:
+  std::string my_name;
+  void on_outside_room() override { g_events.push_back("out:" + my_name); }
+};
+VEXO_DEFINE_TYPE(rt_outsider, 100007, "rt_outsider", "rt_box")
+
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -418,6 +426,42 @@ TEST_F(SceneTest, AreasOverlapAsOrientedBoxes) {
   EXPECT_EQ(s.first_overlapping_at(c, 900, 900, rt_parent::static_type()), nullptr);
   EXPECT_EQ(c.x, 300);
   EXPECT_EQ(s.first_overlapping(c, rt_parent::static_type()), nullptr);
+}
+
+// The outside-room hook runs every frame an entity stays out, in creation order, whether it
+// moved or not, and stops once it is back in; inactive entities miss it until active again.
+TEST_F(SceneTest, OutsideRoomHookRunsEveryFrameOutInCreationOrder) {
+  game.add_room("size 200 100\n");
+  game.start();
+  Scene& s = game.scene();
+  auto make = [&](const char* name, double x) -> rt_outsider& {
+    return s.create<rt_outsider>(x, 50, [&](rt_outsider& e) { e.my_name = name; });
+  };
+  auto& a = make("a", -100);
+  auto& b = make("b", 100);
+  make("c", 150);
+  auto frame = [&] {
+    g_events.clear();
+    game.step();
+    return g_events;
+  };
+  using Events = std::vector<std::string>;
+  EXPECT_EQ(frame(), (Events{"out:a"}));
+  EXPECT_EQ(frame(), (Events{"out:a"}));  // unmoved, still out
+  b.y = 300;
+  EXPECT_EQ(frame(), (Events{"out:a", "out:b"}));
+  a.x = 100;
+  EXPECT_EQ(frame(), (Events{"out:b"}));
+  s.deactivate(b);
+  EXPECT_EQ(frame(), Events{});
+  s.activate(b.id());
+  EXPECT_EQ(frame(), (Events{"out:b"}));
+  b.image_angle = 90;  // moved but still out
+  EXPECT_EQ(frame(), (Events{"out:b"}));
+  b.y = 50;
+  EXPECT_EQ(frame(), Events{});
+  a.image_xscale = 20;  // reaches past the edges, its centre inside: the area is in the room
+  EXPECT_EQ(frame(), Events{});
 }
 
 // A query kept between frames answers as a fresh one does through every change that matters:

@@ -20,14 +20,13 @@ namespace vexo {
 namespace {
 
 using test::StorageGame;
-using test::test_palette;
 
 constexpr const char* kButtons =
     "entity WRAP_Save_local 100 560\n"
     "entity WRAP_Load_local 200 560\n"
     "entity WRAP_Vexo_2_Text 300 560\n"
     "entity WRAP_Vexo_2_LocalFile 400 560\n"
-    "entity test_palette 700 60\n";
+    "entity WRAP_EditorButton_choose_tile 700 60\n";
 
 void start_with(StorageGame& game, const std::string& more = "") {
   game.add_storage_room(kButtons + more);
@@ -35,7 +34,13 @@ void start_with(StorageGame& game, const std::string& more = "") {
   game.step();
 }
 
-int placeholders(StorageGame& game) { return game.scene().count<WRAP_platzhalter_obj_parent>(); }
+// The level's placeholders, the palette's preview left out.
+int placeholders(StorageGame& game) {
+  int n = 0;
+  game.scene().for_each<WRAP_platzhalter_obj_parent>(
+      [&](WRAP_platzhalter_obj_parent& p) { n += !is_palette_preview(game.scene(), p.id()); });
+  return n;
+}
 
 TEST(LocalFiles, SaveWritesTheEditorLevelWithoutThePreview) {
   StorageGame game;
@@ -58,9 +63,9 @@ TEST(LocalFiles, SaveWritesTheEditorLevelWithoutThePreview) {
   // Two placeholders and the palette's preview: only the two are written, in creation order.
   auto& brick = game.make<WRAP_Vexo_Brick>(300, 200);
   auto& solid = game.make<WRAP_Vexo_Solid_square>(500, 300);
-  game.first<test_palette>().make_preview();
+  game.offer_brick();
   game.step();
-  ASSERT_EQ(placeholders(game), 3);
+  ASSERT_EQ(placeholders(game), 2);
   game.files.queue_answer("/levels/two.txt");
   game.click_on(save);
   EXPECT_EQ(game.files.files["/levels/two.txt"], test::record_of(brick) + test::record_of(solid));
@@ -113,6 +118,7 @@ TEST(LocalFiles, LoadingTwiceAddsTheLevelTwice) {
   std::vector<int> ids;
   int bricks_at_300 = 0;
   game.scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
+    if (is_palette_preview(game.scene(), p.id())) return;
     ids.push_back(p.my_id);
     bricks_at_300 += p.is_a<WRAP_Vexo_Brick>() && p.x == 300 && p.y == 200;
   });
@@ -146,6 +152,7 @@ struct Looks {
 std::vector<Looks> looks_of_placeholders(StorageGame& game) {
   std::vector<Looks> out;
   game.scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
+    if (is_palette_preview(game.scene(), p.id())) return;
     out.push_back({p.type().name, p.x, p.y, p.image_angle, p.image_xscale, p.image_yscale, p.image_alpha, p.depth,
                    p.image_blend, p.my_id});
   });
@@ -156,6 +163,8 @@ TEST(LocalFiles, ExportRoundTripsABuiltinLevel) {
   StorageGame game;
   start_with(game, kBuiltinBodies);
   auto& to_text = game.first<WRAP_Vexo_2_Text>();
+  // The palette's preview stands in the room; it is no level piece and does not stop the export.
+  ASSERT_TRUE(game.scene().exists(game.first<WRAP_EditorButton_choose_tile>().my_new_o_created));
   game.click_on(to_text);
   // Blocking bodies first, then solids, then tiles; each over its body with its looks, id 0.
   const std::vector<Looks> made = looks_of_placeholders(game);

@@ -6,36 +6,9 @@
 
 #include "core/level_text.hpp"
 #include "editor/catalogue.hpp"
-#include "storage/editor_level.hpp"
 #include "storage/store_client.hpp"
 
 namespace vexo::test {
-
-VEXO_DEFINE_TYPE(test_palette, 9711, "test_palette", "spr_WRAP_Vexo_Brick")
-
-void test_palette::make_preview() {
-  ++my_previews_made;
-  if (Entity* old = scene().find(my_new_o_created)) scene().destroy(*old);
-  my_new_o_created = scene().create<WRAP_Vexo_Brick>(x + 1, y).id();
-}
-
-void test_palette::fields(FieldList<test_palette>& f) {
-  f.add("my_new_o_created", &test_palette::my_new_o_created);
-  f.add("my_previews_made", &test_palette::my_previews_made);
-}
-
-VEXO_DEFINE_TYPE(test_edit_mode, 9712, "test_edit_mode", "")
-
-void test_edit_mode::on_begin_step() {
-  scene().for_each<WRAP_platzhalter_obj_parent>(
-      [](WRAP_platzhalter_obj_parent& p) { p.set_timer(WRAP_platzhalter_obj_parent::kSpawnTimer, 0); });
-}
-
-namespace {
-const MakePreviewRegistrar palette_registrar{"test_palette",
-                                             [](Entity& e) { static_cast<test_palette&>(e).make_preview(); }};
-
-}  // namespace
 
 StorageGame::StorageGame(bool real_http, bool desktop)
     : files([&]() -> ScriptedFiles& {
@@ -59,6 +32,18 @@ StorageGame::StorageGame(bool real_http, bool desktop)
     scripted_http = h.get();
     host.http = std::move(h);
   }
+}
+
+void StorageGame::start() {
+  EditorGame::start();
+  if (scene().exists<WRAP_EditorButton_choose_tile>()) offer_brick();
+}
+
+WRAP_EditorButton_choose_tile& StorageGame::offer_brick() {
+  auto& palette = first<WRAP_EditorButton_choose_tile>();
+  palette.my_no = 0;
+  palette.make_preview();
+  return palette;
 }
 
 void StorageGame::click_on(const Entity& e, double dx) { click(e.x + dx, e.y); step(); }

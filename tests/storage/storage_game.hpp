@@ -1,37 +1,17 @@
 #pragma once
 // A headless editor for the storage buttons: scripted file dialogs and files, an in-memory
-// clipboard, a stand-in palette, and either scripted HTTP or the real client against a store.
+// clipboard, and either scripted HTTP or the real client against a store.
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/editor_game.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/files.hpp"
 #include "platform/http.hpp"
 
 namespace vexo::test {
-
-// Stands in for the editor's palette button: it keeps a preview in my_new_o_created and makes a
-// brick placeholder beside itself as its fresh preview.
-class test_palette : public Entity {
-  VEXO_ENTITY(test_palette, Entity)
- public:
-  EntityId my_new_o_created = kNoone;
-  int my_previews_made = 0;
-  void on_draw() override {}
-  void make_preview();
-  static void fields(FieldList<test_palette>& f);
-};
-
-// Keeps the editor in edit mode as the editor room's Play/Edit button does: a store reply parsed
-// in a room without that button arms the play start, whose spawn this cancels before it fires.
-class test_edit_mode : public Entity {
-  VEXO_ENTITY(test_edit_mode, Entity)
- public:
-  void on_begin_step() override;
-  void on_draw() override {}
-};
 
 class StorageGame : public EditorGame {
  public:
@@ -41,6 +21,11 @@ class StorageGame : public EditorGame {
   // The editor room (see EditorGame) with these entity lines.
   void add_storage_room(std::string_view entities) { add_editor_room(entities); }
 
+  // Starts the game; a palette in the room offers a brick from the start (see offer_brick).
+  void start();
+  // Turns the room's palette to the brick and makes it offer a fresh one; later previews (after a
+  // store load clears the level) are bricks too.
+  WRAP_EditorButton_choose_tile& offer_brick();
   // A left click at the entity's position plus (dx, dy).
   void click_on(const Entity& e, double dx = 0);
   // Steps frames until `done` holds or the HTTP client has nothing pending (and one frame more),

@@ -24,19 +24,24 @@ namespace vexo {
 namespace {
 
 using test::StorageGame;
-using test::test_palette;
 
 constexpr const char* kStoreButtons =
     "entity WRAP_button_LevelNo 400 40\n"
     "entity WRAP_Save_online 100 560\n"
     "entity WRAP_Load_online 250 560\n"
-    "entity test_palette 700 60\n";
+    "entity WRAP_EditorButton_choose_tile 700 60\n";
 
 const std::string kLevel =
     "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=300\r\ny=200\r\nmid=0\r\n"
     "S2TXT_object_type=WRAP_Vexo_Solid_square\r\nx=500\r\ny=300\r\nmid=0\r\n";
 
-int placeholders(StorageGame& game) { return game.scene().count<WRAP_platzhalter_obj_parent>(); }
+// The level's placeholders, the palette's preview left out.
+int placeholders(StorageGame& game) {
+  int n = 0;
+  game.scene().for_each<WRAP_platzhalter_obj_parent>(
+      [&](WRAP_platzhalter_obj_parent& p) { n += !is_palette_preview(game.scene(), p.id()); });
+  return n;
+}
 
 std::vector<std::string> placeholder_types(StorageGame& game) {
   std::vector<std::string> out;
@@ -61,7 +66,7 @@ TEST(StoreRequests, SlotSaveAndLoadRequestsAreExactlyTheStoresProtocol) {
 
   // An empty editor (the palette's preview is not part of the level) saves an empty payload
   // signed with the secret alone.
-  game.first<test_palette>().make_preview();
+  game.offer_brick();
   auto& save = game.first<WRAP_Save_online>();
   EXPECT_EQ(save.my_button_text, "Speichere\r\nden Plan\r\nOnline");
   game.click_on(save);
@@ -71,7 +76,7 @@ TEST(StoreRequests, SlotSaveAndLoadRequestsAreExactlyTheStoresProtocol) {
   EXPECT_EQ(save.my_obj_text, "");
 
   // A level: URL-safe Base64 without padding of its text, signed with MD5 of payload + secret.
-  game.scene().destroy(game.first<test_palette>().my_new_o_created);
+  game.scene().destroy(game.first<WRAP_EditorButton_choose_tile>().my_new_o_created);
   parse_level_text(game.scene(), kLevel + "S2TXT_object_type=WRAP_Vexo_Hint\r\ntxt=a?b>c~\r\n",
                    LevelTextPath::standard, {});
   game.first<WRAP_button_LevelNo>().my_level_no = 12;
@@ -89,14 +94,12 @@ TEST(StoreRequests, SlotSaveAndLoadRequestsAreExactlyTheStoresProtocol) {
   EXPECT_EQ(save.my_note.text, "saving to slot 12...");
 
   // The load button clears the editor and asks for the slot again.
-  auto& palette = game.first<test_palette>();
-  const int previews = palette.my_previews_made;
   game.click_on(game.first<WRAP_Load_online>());
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[3].url, base + "12&check=load");
   EXPECT_EQ(sent[3].body, "&dat=load");
-  EXPECT_EQ(palette.my_previews_made, previews + 1);
-  EXPECT_EQ(placeholder_types(game), std::vector<std::string>{"WRAP_Vexo_Brick"});  // the fresh preview
+  EXPECT_EQ(placeholder_types(game), std::vector<std::string>{"WRAP_Vexo_Brick"});
+  EXPECT_EQ(game.first<WRAP_platzhalter_obj_parent>().id(), game.first<WRAP_EditorButton_choose_tile>().my_new_o_created);
 }
 
 TEST(StoreRequests, TheSlotButtonWrapsAndClearsBeforeEachLoad) {
@@ -182,9 +185,10 @@ class RealStore : public ::testing::Test {
   std::unique_ptr<StorageGame> editor(const std::string& url, const std::string& secret = kSecret) {
     auto game = std::make_unique<StorageGame>(/*real_http=*/true);
     set_store_settings({url, secret});
-    game->add_storage_room(std::string(kStoreButtons) + "entity test_edit_mode 0 0\n");
+    game->add_storage_room(std::string(kStoreButtons) + "entity WRAP_Test_StartStop 20 580\n");
     game->start();
     EXPECT_TRUE(game->step_until_replied());  // the slot-0 load of the room start
+    game->offer_brick();
     return game;
   }
   test::StoreProcess store;
@@ -194,10 +198,10 @@ class RealStore : public ::testing::Test {
 TEST_F(RealStore, ASavedLevelLoadsBackPlainOrCompressed) {
   auto game = editor(url);
   parse_level_text(game->scene(), kLevel, LevelTextPath::standard, {});
-  game->first<test_palette>().make_preview();
+  game->offer_brick();
   game->step();
   std::string records;
-  const EntityId preview = game->first<test_palette>().my_new_o_created;
+  const EntityId preview = game->first<WRAP_EditorButton_choose_tile>().my_new_o_created;
   game->scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
     if (p.id() != preview) records += test::record_of(p);
   });
@@ -221,7 +225,7 @@ TEST_F(RealStore, ASavedLevelLoadsBackPlainOrCompressed) {
     ASSERT_TRUE(fresh->step_until_replied());
     // What came back is the level without the preview; the fresh preview stands beside it.
     std::string loaded;
-    const EntityId fresh_preview = fresh->first<test_palette>().my_new_o_created;
+    const EntityId fresh_preview = fresh->first<WRAP_EditorButton_choose_tile>().my_new_o_created;
     fresh->scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
       if (p.id() != fresh_preview) loaded += test::record_of(p);
     });
@@ -255,7 +259,7 @@ TEST_F(RealStore, TwoSlotClicksBeforeTheFirstReplyLoadBothSlots) {
 TEST_F(RealStore, AnEmptyEditorSavesAnEmptyLevel) {
   auto game = editor(url);
   auto& save = game->first<WRAP_Save_online>();
-  game->first<test_palette>().make_preview();
+  game->offer_brick();
   game->click_on(save);
   ASSERT_TRUE(game->step_until_replied());
   EXPECT_EQ(save.my_note.text, "saved to slot 0");  // the store took the secret-only signature
