@@ -253,6 +253,15 @@ void o_editor_history::look() {
   my_unsettled_looks = 0;
   my_look_pending = false;
   if (history.record(editor_history_text(scene()))) edited();
+  if (my_next_is_saved) {
+    my_saved_text = history.current();
+    my_next_is_saved = false;
+  }
+}
+
+void o_editor_history::loaded_saved_level() {
+  my_next_is_saved = true;
+  my_look_pending = true;
 }
 
 bool o_editor_history::ids_settled() {

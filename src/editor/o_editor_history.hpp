@@ -81,6 +81,7 @@ class o_editor_history : public Entity {
   std::string my_note;
   std::int64_t my_autosave_frame = -1;  // when the waiting autosave is written, or -1
   std::string my_saved_text;            // the level of the last explicit save
+  bool my_next_is_saved = false;        // the next step is a saved level
   bool my_offer_open = false;           // the restore prompt is up
   std::string my_offer;                 // the autosaved level it offers
 
@@ -100,6 +101,8 @@ class o_editor_history : public Entity {
   void flush_autosave();
   // An explicit save of this level text went through.
   void saved(std::string_view text);
+  // A saved level (the store's) is being loaded: the level as it settles counts as saved.
+  void loaded_saved_level();
   // The prompt's two answers.
   void restore_autosave();
   void discard_autosave();

@@ -12,7 +12,10 @@
 #include "editor/o_rgb_choose.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
+#include "platform/codec.hpp"
+#include "platform/http.hpp"
 #include "storage/WRAP_LoadSave_local_parent.hpp"
+#include "storage/WRAP_button_LevelNo.hpp"
 #include "text/S2TXT_Text2obj.hpp"
 #include "text/TE_Text_input_field.hpp"
 
@@ -362,6 +365,24 @@ TEST(Autosave, NothingIsOfferedAfterAnExplicitSaveOrForAForeignFile) {
   UndoRoom foreign(std::map<std::string, std::string>{{kAutosave, "S2TXT_object_type=WRAP_Vexo_Brick\r\n"}});
   EXPECT_FALSE(foreign.keeper().my_offer_open);
   EXPECT_TRUE(foreign.host.log.contains("ignoring files/editor_autosave.txt: not an editor autosave"));
+}
+
+TEST(Autosave, ALevelFromTheStoreCountsAsSavedAndAFailedReplyDoesNot) {
+  UndoRoom game;
+  auto& http = static_cast<ScriptedHttp&>(*game.host.http);
+  ASSERT_EQ(http.requests().size(), 1u);  // the slot's level, asked for at the room's start
+  const std::string text = game.brick_record(300, 300);
+  ASSERT_TRUE(http.respond(http.requests()[0].request, 200, store_payload(text)));
+  game.step(kDelay + 10);
+  EXPECT_NE(game.level().find("x=300\r\ny=300\r\n"), std::string::npos);
+  EXPECT_EQ(game.files->files[kAutosave], autosave_text(game.level(), true));
+  EXPECT_FALSE(UndoRoom(game.files->files).keeper().my_offer_open);
+  // A save the store never answered leaves the edit unsaved.
+  game.place(3, 500, 300);
+  game.tap(game.first<WRAP_Save_online>().x, game.first<WRAP_Save_online>().y);
+  ASSERT_TRUE(http.respond(http.requests().back().request, 0));
+  game.step(kDelay + 10);
+  EXPECT_EQ(game.files->files[kAutosave], autosave_text(game.level(), false));
 }
 
 }  // namespace
