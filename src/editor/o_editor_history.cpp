@@ -217,6 +217,8 @@ void o_editor_history::on_end_step() {
   Scene& s = scene();
   if (my_note_frames > 0) --my_note_frames;
   if (my_autosave_frame >= 0 && s.frame() >= my_autosave_frame && !my_offer_open) write_autosave();
+  if (!my_awaited_loads.empty() && s.frame() - my_awaited_since > kAwaitSeconds * s.room_speed())
+    my_awaited_loads.clear();  // a store that never answers holds no step back
   if (!editing()) {
     my_was_editing = false;
     return;
@@ -243,6 +245,10 @@ void o_editor_history::on_end_step() {
 }
 
 void o_editor_history::look() {
+  if (!my_awaited_loads.empty()) {
+    my_look_pending = true;
+    return;
+  }
   // Pieces made this frame (a load, a copy) take their ids a frame later, moving past the ones
   // they clash with; a step taken before that would restore the clash. A clash that outlasts a
   // few looks is the level's own.
@@ -259,8 +265,15 @@ void o_editor_history::look() {
   }
 }
 
-void o_editor_history::loaded_saved_level() {
-  my_next_is_saved = true;
+void o_editor_history::await_store_level(int request) {
+  my_awaited_loads.push_back(request);
+  my_awaited_since = scene().frame();
+}
+
+void o_editor_history::store_replied(int request, bool brought_level) {
+  const auto it = std::find(my_awaited_loads.begin(), my_awaited_loads.end(), request);
+  if (it != my_awaited_loads.end()) my_awaited_loads.erase(it);
+  if (brought_level) my_next_is_saved = true;
   my_look_pending = true;
 }
 
@@ -280,6 +293,10 @@ bool o_editor_history::undo() {
     note("Edit first: no undo during play");
     return false;
   }
+  if (!my_awaited_loads.empty()) {
+    note("Wait for the level from the store");
+    return false;
+  }
   look();  // an edit not yet seen is the step undo takes back
   if (!history.can_undo()) {
     note("Nothing to undo");
@@ -293,6 +310,10 @@ bool o_editor_history::undo() {
 bool o_editor_history::redo() {
   if (!editing()) {
     note("Edit first: no redo during play");
+    return false;
+  }
+  if (!my_awaited_loads.empty()) {
+    note("Wait for the level from the store");
     return false;
   }
   look();

@@ -79,8 +79,7 @@ void script_store_reply(Vexo_Solved_Test& solved, const HttpReply& reply) {
   std::string text = store_reply_text(s, reply.body);
   s.services().log().line(text);
   // A level from the store is saved there: its autosave is nothing to offer back.
-  if (reply.ok && !text.empty())
-    if (auto* keeper = s.first<o_editor_history>()) keeper->loaded_saved_level();
+  if (auto* keeper = s.first<o_editor_history>()) keeper->store_replied(reply.request, reply.ok && !text.empty());
   solved_test_parse_level_text(solved, std::move(text));
 }
 

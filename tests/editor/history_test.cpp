@@ -34,6 +34,7 @@ class UndoRoom : public test::EditorRoom {
   using EditorRoom::EditorRoom;
   std::string level() { return script_placeholders_2_text(scene()); }
   o_editor_history& keeper() { return first<o_editor_history>(); }
+  ScriptedHttp& http() { return static_cast<ScriptedHttp&>(*host.http); }
   // Ctrl held, the key pressed and released, Ctrl let go, and the restored level settled.
   void ctrl(int key, bool shift = false) {
     key_press(key::lctrl);
@@ -148,6 +149,18 @@ TEST(Undo, EachKindOfEditIsOneStepBackAndForth) {
          g.files->queue_answer("/levels/two.txt");
        },
        [](UndoRoom& g) { g.tap(g.first<WRAP_Load_local>().x, g.first<WRAP_Load_local>().y); }},
+      // Cleared at the click, filled at the reply: one step.
+      {"loaded from the store",
+       [](UndoRoom& g) {
+         g.files->files["store"] = g.brick_record(300, 300) + g.brick_record(400, 300);
+         g.place(2, 600, 400);
+       },
+       [](UndoRoom& g) {
+         g.tap(g.first<WRAP_Load_online>().x, g.first<WRAP_Load_online>().y);
+         g.step(30);
+         g.http().respond(g.http().requests().back().request, 200, store_payload(g.files->files["store"]));
+         g.step(2);
+       }},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -369,7 +382,7 @@ TEST(Autosave, NothingIsOfferedAfterAnExplicitSaveOrForAForeignFile) {
 
 TEST(Autosave, ALevelFromTheStoreCountsAsSavedAndAFailedReplyDoesNot) {
   UndoRoom game;
-  auto& http = static_cast<ScriptedHttp&>(*game.host.http);
+  auto& http = game.http();
   ASSERT_EQ(http.requests().size(), 1u);  // the slot's level, asked for at the room's start
   const std::string text = game.brick_record(300, 300);
   ASSERT_TRUE(http.respond(http.requests()[0].request, 200, store_payload(text)));
