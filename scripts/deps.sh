@@ -6,21 +6,30 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libbox2d-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
-  libcpp-httplib-dev libsqlite3-dev
+  libcpp-httplib-dev libsqlite3-dev libpq-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin zenity xvfb xauth locales
 )
+# The PostgreSQL store tests and the gallery's browser test need a server and a browser; where
+# these do not install, their tests are skipped and say so.
+optional=(postgresql chromium)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+missing_optional=()
+for p in "${optional[@]}"; do installed "$p" || missing_optional+=("$p"); done
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-if [ ${#missing[@]} -ne 0 ]; then
+if [ ${#missing[@]} -ne 0 ] || [ ${#missing_optional[@]} -ne 0 ]; then
   $sudo apt-get update -q
+fi
+if [ ${#missing[@]} -ne 0 ]; then
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+for p in ${missing_optional[@]+"${missing_optional[@]}"}; do
+  $sudo apt-get install -y -q --no-install-recommends "$p" || echo "deps.sh: $p is not installable here; its tests will be skipped"
+done
 # The level text tests also run under a locale that writes numbers with a decimal comma.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen

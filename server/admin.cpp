@@ -11,8 +11,6 @@ namespace vexo::store {
 
 std::string describe(const LevelKey& key) { return (key.shelf == Shelf::slot ? "slot " : "level ") + key.id; }
 
-namespace {
-
 std::string utc_time(std::int64_t ms) {
   const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
   std::tm tm{};
@@ -21,6 +19,8 @@ std::string utc_time(std::int64_t ms) {
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
   return text;
 }
+
+namespace {
 
 // Only printable ASCII of a name that may be anything.
 std::string loggable(std::string_view text) {

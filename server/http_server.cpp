@@ -1,5 +1,7 @@
 #include "http_server.hpp"
 
+#include "gallery.hpp"
+
 #include <charconv>
 #include <chrono>
 #include <optional>
@@ -58,8 +60,12 @@ void configure_http(httplib::Server& server, std::size_t max_body, int& listen_s
   server.set_payload_max_length(max_body);
 }
 
-StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log)
-    : storage_(storage), rules_(std::move(rules)), log_(log) {
+StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails)
+    : thumbnailing_(thumbnails ? std::make_unique<ThumbnailingStorage>(storage, *thumbnails) : nullptr),
+      storage_(thumbnailing_ ? *thumbnailing_ : storage),
+      thumbnails_(thumbnails),
+      rules_(std::move(rules)),
+      log_(log) {
   configure_http(http_, max_body_for(rules_.max_payload), listen_socket_);
   http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     trace.start = Clock::now();
@@ -104,6 +110,22 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   const auto without_body = [respond](const httplib::Request& req, httplib::Response& res) {
     respond(req, req.body, res);
   };
+  // The gallery's pages; any other GET goes on to the handling, which refuses it as before.
+  const auto get = [this, respond](const httplib::Request& req, httplib::Response& res) {
+    std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_);
+    if (!page) {
+      respond(req, req.body, res);
+      return;
+    }
+    res.status = page->status;
+    for (auto& [name, value] : page->headers) res.set_header(name, value);
+    // Nothing on these pages runs or loads from elsewhere, whatever a level holds.
+    res.set_header("Content-Security-Policy", "default-src 'none'; img-src 'self'; style-src 'self'");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_content(std::move(page->body), page->content_type);
+    trace.level = std::move(page->level);
+    trace.error = std::move(page->error);
+  };
   // Every method and path reaches the handling, which answers 404 and 405 itself.
   constexpr const char* kAny = ".*";
   // Requests with a body go to the first kind of handler, those without to the second.
@@ -115,7 +137,7 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   http_.Put(kAny, without_body);
   http_.Patch(kAny, without_body);
   http_.Delete(kAny, without_body);
-  http_.Get(kAny, without_body);
+  http_.Get(kAny, get);
   http_.Options(kAny, without_body);
   http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_line(req, res); });
 }
@@ -138,7 +160,8 @@ void StoreServer::log_line(const httplib::Request& req, const httplib::Response&
   if (!log_) return;
   const double ms =
       t.start ? std::chrono::duration<double, std::milli>(Clock::now() - *t.start).count() : 0.0;
-  const bool named = req.target.rfind(kNamedPath, 0) == 0;
+  const bool named = req.target.rfind(kNamedPath, 0) == 0 || req.target.rfind("/level/", 0) == 0 ||
+                     req.target.rfind("/thumb/level/", 0) == 0;
   std::string line = (req.method.empty() ? std::string("-") : loggable_path(req.method)) + " " +
                      loggable_path(req.target) + (named ? " name=" : " slot=") + (t.level.empty() ? "-" : t.level) +
                      " status=" + std::to_string(res.status) + " bytes=" + std::to_string(t.body_size) + "/" +

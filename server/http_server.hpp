@@ -3,11 +3,13 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "request.hpp"
 #include "storage.hpp"
+#include "thumbnails.hpp"
 
 namespace vexo::store {
 
@@ -24,8 +26,9 @@ int bind_http(httplib::Server& server, const std::string& address, int port, con
 
 class StoreServer {
  public:
-  // `log` gets one line per request; nullptr for none.
-  StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log);
+  // `log` gets one line per request; nullptr for none. With `thumbnails`, every save is handed
+  // to them and the gallery shows their pictures; without, it shows placeholders.
+  StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails = nullptr);
 
   // Binds to the address; port 0 picks a free one. The bound port, or -1.
   int bind(const std::string& address, int port);
@@ -37,7 +40,9 @@ class StoreServer {
  private:
   void log_line(const httplib::Request& req, const httplib::Response& res);
 
-  LevelStorage& storage_;
+  std::unique_ptr<ThumbnailingStorage> thumbnailing_;
+  LevelStorage& storage_;  // the thumbnailing one when there are thumbnails
+  Thumbnails* thumbnails_;
   RequestRules rules_;
   std::FILE* log_;
   std::mutex log_mutex_;

@@ -14,6 +14,7 @@
 #include "admin.hpp"
 #include "http_server.hpp"
 #include "options.hpp"
+#include "pg_storage.hpp"
 #include "sqlite_storage.hpp"
 
 namespace {
@@ -39,7 +40,19 @@ int serve(LevelStorage& storage, const Options& o) {
                  "vexo-store: warning: serving on %s with the built-in default secret; anyone can sign saves. "
                  "Set --secret or VEXO_STORE_SECRET.\n",
                  o.listen.c_str());
-  StoreServer server(storage, o.rules, stderr);
+  // The game beside this program draws the gallery's pictures, unless told otherwise.
+  std::string renderer = o.render_with == "none" ? "" : o.render_with;
+  if (o.render_with.empty()) {
+    std::error_code ec;
+    const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "vexo";
+    if (!ec && ::access(beside.c_str(), X_OK) == 0) renderer = beside.string();
+    else std::fprintf(stderr, "vexo-store: no vexo program beside vexo-store; the gallery shows placeholders "
+                              "(--render-with PROG names one)\n");
+  }
+  Thumbnails thumbnails(o.thumbnails_dir, renderer, stderr);
+  if (!thumbnails.problem().empty())
+    std::fprintf(stderr, "vexo-store: %s; the gallery shows placeholders\n", thumbnails.problem().c_str());
+  StoreServer server(storage, o.rules, stderr, &thumbnails);
   const int port = server.bind(o.listen, o.port);
   if (port < 0) {
     std::fprintf(stderr, "vexo-store: cannot listen on %s:%d\n", o.listen.c_str(), o.port);
@@ -73,6 +86,44 @@ int serve(LevelStorage& storage, const Options& o) {
   return 0;
 }
 
+// A connection URI may carry a password: shown without it.
+std::string shown_db(const std::string& db) {
+  if (!is_postgres_uri(db)) return db;
+  const std::size_t start = db.find("://") + 3;
+  const std::size_t at = db.find('@', start), slash = db.find('/', start);
+  if (at == std::string::npos || (slash != std::string::npos && at > slash)) return db.substr(0, db.find('?'));
+  const std::size_t colon = db.find(':', start);
+  std::string shown = colon < at ? db.substr(0, colon) + ":***" + db.substr(at) : db;
+  return shown.substr(0, shown.find('?'));
+}
+
+int migrate(const std::string& sqlite_path, const std::string& uri) {
+  std::string error;
+  if (!std::filesystem::exists(sqlite_path)) {
+    std::fprintf(stderr, "vexo-store: %s: no such file\n", sqlite_path.c_str());
+    return 1;
+  }
+  auto from = SqliteStorage::open(sqlite_path, error);
+  if (!from) {
+    std::fprintf(stderr, "vexo-store: %s: %s\n", sqlite_path.c_str(), error.c_str());
+    return 1;
+  }
+  auto to = PgStorage::open(uri, error);
+  if (!to) {
+    std::fprintf(stderr, "vexo-store: %s: %s\n", shown_db(uri).c_str(), error.c_str());
+    return 1;
+  }
+  std::int64_t copied = 0;
+  error = to->import_all(*from, copied);
+  if (!error.empty()) {
+    std::fprintf(stderr, "vexo-store: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("copied %lld revision%s from %s\n", static_cast<long long>(copied), copied == 1 ? "" : "s",
+              sqlite_path.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +137,7 @@ int main(int argc, char** argv) {
     std::fputs(usage_text().c_str(), stdout);
     return 0;
   }
+  if (o.mode == Options::Mode::migrate) return migrate(o.migrate_from, o.db);
   if (!o.db_given) {
     // A folder made here for the user's data is the user's alone.
     std::error_code ec;
@@ -93,9 +145,9 @@ int main(int argc, char** argv) {
     if (std::filesystem::create_directories(folder, ec))
       std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
   }
-  auto storage = SqliteStorage::open(o.db, error, o.sync);
+  auto storage = open_storage(o.db, o.sync, error);
   if (!storage) {
-    std::fprintf(stderr, "vexo-store: %s: %s\n", o.db.c_str(), error.c_str());
+    std::fprintf(stderr, "vexo-store: %s: %s\n", shown_db(o.db).c_str(), error.c_str());
     return 1;
   }
   switch (o.mode) {

@@ -1,5 +1,7 @@
 #include "options.hpp"
 
+#include "pg_storage.hpp"
+
 #include <charconv>
 #include <string_view>
 
@@ -29,16 +31,27 @@ std::string usage_text() {
          "  --secret TEXT        upload secret that signs saves (or VEXO_STORE_SECRET; the default is the\n"
          "                       game build's own, fine on loopback only)\n"
          "  --max-payload BYTES  largest level payload accepted (default " + std::to_string(kDefaultMaxPayload) + ")\n"
-         "  --db PATH            database file (default $XDG_DATA_HOME/vexo/store.sqlite,\n"
-         "                       or ~/.local/share/vexo/store.sqlite)\n"
+         "  --db PATH|URI        SQLite database file (default $XDG_DATA_HOME/vexo/store.sqlite,\n"
+         "                       or ~/.local/share/vexo/store.sqlite), or a PostgreSQL connection\n"
+         "                       URI postgresql://USER@HOST:PORT/DATABASE (any number of stores\n"
+         "                       may serve one PostgreSQL database)\n"
          "  --sync full|normal   acknowledge a save once it is on disk (full, the default) or once\n"
          "                       the system has it (normal: survives a crash of the server, not a\n"
-         "                       power loss; much faster on slow disks)\n"
+         "                       power loss; much faster on slow disks); SQLite only\n"
+         "\n"
+         "The gallery: GET / lists the levels, /slot/N shows a slot's history, /slot/N.txt its text.\n"
+         "  --thumbnails DIR     where the level pictures are kept (default $XDG_CACHE_HOME/vexo/thumbnails,\n"
+         "                       or ~/.cache/vexo/thumbnails)\n"
+         "  --render-with PROG   the vexo program that draws them (default: the vexo beside vexo-store;\n"
+         "                       none: placeholders only)\n"
          "\n"
          "Administration (on the same database, also while a server runs):\n"
          "  --history LEVEL      list the revisions of a level with time and size\n"
          "  --restore LEVEL REV  make revision REV the latest again (kept as a new revision)\n"
          "  --export DIR         write every level's latest text: DIR/slot-000.txt ... and DIR/named/NAME\n"
+         "  --migrate-from sqlite:PATH\n"
+         "                       copy every revision of an SQLite store into the empty PostgreSQL\n"
+         "                       database of --db\n"
          "  LEVEL is a slot number 0-255 or a level name.\n"
          "\n"
          "  --help               show this text\n"
@@ -51,6 +64,14 @@ std::string default_db_path(const std::function<const char*(const char*)>& geten
   if (data && data[0] == '/') return std::string(data) + "/vexo/store.sqlite";
   const char* home = getenv("HOME");
   if (home && home[0] == '/') return std::string(home) + "/.local/share/vexo/store.sqlite";
+  return "";
+}
+
+std::string default_thumbnails_dir(const std::function<const char*(const char*)>& getenv) {
+  const char* cache = getenv("XDG_CACHE_HOME");
+  if (cache && cache[0] == '/') return std::string(cache) + "/vexo/thumbnails";
+  const char* home = getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.cache/vexo/thumbnails";
   return "";
 }
 
@@ -156,6 +177,28 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
         return false;
       }
       o.export_dir = v;
+    } else if (arg == "--migrate-from") {
+      if (!set_mode(Options::Mode::migrate, arg) || !value(v)) return false;
+      constexpr std::string_view kSqlite = "sqlite:";
+      if (v.rfind(kSqlite, 0) != 0 || v.size() == kSqlite.size()) {
+        error = "--migrate-from needs sqlite:PATH";
+        return false;
+      }
+      o.migrate_from = v.substr(kSqlite.size());
+    } else if (arg == "--thumbnails") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--thumbnails needs a folder";
+        return false;
+      }
+      o.thumbnails_dir = v;
+    } else if (arg == "--render-with") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--render-with needs a program or none";
+        return false;
+      }
+      o.render_with = v;
     } else {
       error = "unknown option " + std::string(arg);
       return false;
@@ -172,6 +215,11 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
     error = "the secret must not be empty";
     return false;
   }
+  if (o.mode == Options::Mode::migrate && !is_postgres_uri(o.db)) {
+    error = "--migrate-from copies into PostgreSQL: give --db postgresql://...";
+    return false;
+  }
+  if (o.thumbnails_dir.empty()) o.thumbnails_dir = default_thumbnails_dir(getenv);
   if (!o.db_given) {
     o.db = default_db_path(getenv);
     if (o.db.empty()) {

@@ -11,11 +11,11 @@
 namespace vexo::store {
 
 struct Options {
-  enum class Mode { serve, history, restore, export_levels, help };
+  enum class Mode { serve, history, restore, export_levels, migrate, help };
   Mode mode = Mode::serve;
   std::string listen = "127.0.0.1";
   int port = VEXO_STORE_PORT_DEFAULT;
-  std::string db;  // the default path when not given
+  std::string db;  // an SQLite file or a PostgreSQL URI; the default path when not given
   bool db_given = false;
   Sync sync = Sync::full;
   RequestRules rules{VEXO_STORE_SECRET_DEFAULT, kDefaultMaxPayload};
@@ -23,6 +23,11 @@ struct Options {
   LevelKey level;        // of --history and --restore
   std::int64_t rev = 0;  // of --restore
   std::string export_dir;
+  std::string migrate_from;  // the SQLite file of --migrate-from
+  // The gallery's pictures: where they are kept, and the game program that draws them (empty
+  // for the one beside vexo-store, "none" for placeholders only).
+  std::string thumbnails_dir;
+  std::string render_with;
 };
 
 // Reads the arguments, falling back to the environment (through `getenv`) where a flag is
@@ -36,6 +41,9 @@ std::string usage_text();
 // The database in the user's data folder: $XDG_DATA_HOME/vexo/store.sqlite, or
 // ~/.local/share/vexo/store.sqlite. Empty when neither variable gives an absolute folder.
 std::string default_db_path(const std::function<const char*(const char*)>& getenv);
+
+// $XDG_CACHE_HOME/vexo/thumbnails, or ~/.cache/vexo/thumbnails; empty like default_db_path.
+std::string default_thumbnails_dir(const std::function<const char*(const char*)>& getenv);
 
 // A level as the admin commands name it: a slot number, or the name of a named level.
 bool parse_level_argument(std::string_view text, LevelKey& key);

@@ -42,6 +42,12 @@ constexpr const char* kHistory =
 constexpr const char* kAllLatest =
     "SELECT shelf, level, MAX(rev), payload FROM revisions GROUP BY shelf, level "
     "ORDER BY shelf <> 'slot', CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END, level";
+constexpr const char* kSummaries =
+    "SELECT shelf, level, COUNT(*), MAX(rev), saved_ms FROM revisions GROUP BY shelf, level "
+    "ORDER BY shelf <> 'slot', CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END, level";
+constexpr const char* kAllRevisions =
+    "SELECT shelf, level, rev, saved_ms, COALESCE(restored_from, 0), payload FROM revisions "
+    "ORDER BY shelf <> 'slot', CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END, level, rev";
 constexpr const char* kIntegrity = "PRAGMA integrity_check";
 
 const char* shelf_text(Shelf shelf) { return shelf == Shelf::slot ? "slot" : "name"; }
@@ -88,9 +94,12 @@ struct SqliteStorage::Connection {
   sqlite3_stmt* history = nullptr;
   sqlite3_stmt* all_latest = nullptr;
   sqlite3_stmt* integrity = nullptr;
+  sqlite3_stmt* summaries = nullptr;
+  sqlite3_stmt* all_revisions = nullptr;
 
   ~Connection() {
-    for (sqlite3_stmt* s : {append, restore, latest, history, all_latest, integrity}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {append, restore, latest, history, all_latest, integrity, summaries, all_revisions})
+      sqlite3_finalize(s);
     sqlite3_close(db);
   }
 
@@ -114,7 +123,8 @@ struct SqliteStorage::Connection {
   std::string prepare() {
     const std::pair<sqlite3_stmt**, const char*> all[] = {{&append, kAppend},         {&restore, kRestore},
                                                           {&latest, kLatest},         {&history, kHistory},
-                                                          {&all_latest, kAllLatest},  {&integrity, kIntegrity}};
+                                                          {&all_latest, kAllLatest},  {&integrity, kIntegrity},
+                                                          {&summaries, kSummaries},   {&all_revisions, kAllRevisions}};
     for (const auto& [stmt, sql] : all)
       if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
         return error("cannot prepare a statement");
@@ -279,6 +289,58 @@ std::string SqliteStorage::for_each_latest(
       }
     }
     if (rc != SQLITE_DONE) error = c->error("cannot read the levels");
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::summaries(std::vector<LevelSummary>& levels) {
+  levels.clear();
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  {
+    Use s(c->summaries);
+    int rc;
+    while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
+      LevelSummary l;
+      l.key.shelf = column_bytes(*s, 0) == "slot" ? Shelf::slot : Shelf::named;
+      l.key.id.assign(column_bytes(*s, 1));
+      l.revisions = sqlite3_column_int64(*s, 2);
+      l.last_rev = sqlite3_column_int64(*s, 3);
+      l.saved_ms = sqlite3_column_int64(*s, 4);
+      levels.push_back(std::move(l));
+    }
+    if (rc != SQLITE_DONE) {
+      error = c->error("cannot read the levels");
+      levels.clear();
+    }
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::for_each_revision(
+    const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) {
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  {
+    Use s(c->all_revisions);
+    int rc;
+    LevelKey key;
+    while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
+      key.shelf = column_bytes(*s, 0) == "slot" ? Shelf::slot : Shelf::named;
+      key.id.assign(column_bytes(*s, 1));
+      const std::string_view payload = column_bytes(*s, 5);
+      const Revision r{sqlite3_column_int64(*s, 2), sqlite3_column_int64(*s, 3),
+                       static_cast<std::int64_t>(payload.size()), sqlite3_column_int64(*s, 4)};
+      if (!visit(key, r, payload)) {
+        rc = SQLITE_DONE;
+        break;
+      }
+    }
+    if (rc != SQLITE_DONE) error = c->error("cannot read the revisions");
   }
   give_back(std::move(c));
   return error;

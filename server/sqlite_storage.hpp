@@ -9,11 +9,6 @@
 
 namespace vexo::store {
 
-// When a save is acknowledged: `full` after its commit reached the disk (survives a power
-// loss), `normal` after it reached the operating system (survives the server's crash, not the
-// machine's; many times faster where syncs are slow).
-enum class Sync { full, normal };
-
 class SqliteStorage final : public LevelStorage {
  public:
   // Opens (creating when missing) the database at `path`; nullptr with `error` set when it cannot.
@@ -26,6 +21,9 @@ class SqliteStorage final : public LevelStorage {
   std::string restore(const LevelKey& key, std::int64_t rev, std::int64_t& new_rev) override;
   std::string for_each_latest(
       const std::function<bool(const LevelKey& key, std::int64_t rev, std::string_view payload)>& visit) override;
+  std::string summaries(std::vector<LevelSummary>& levels) override;
+  std::string for_each_revision(
+      const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
 
   // "ok" for a sound database, otherwise what SQLite's integrity check found.
   std::string integrity_check();

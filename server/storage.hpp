@@ -3,6 +3,7 @@
 // SQL and another database can take SQLite's place.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,14 @@ struct Revision {
   std::int64_t restored_from = 0;  // the revision this one copies, 0 for a save
 };
 
+// What the gallery lists of one level.
+struct LevelSummary {
+  LevelKey key;
+  std::int64_t revisions = 0;
+  std::int64_t last_rev = 0;
+  std::int64_t saved_ms = 0;  // of the latest revision
+};
+
 // Every call is safe from many threads at once. Each returns "" on success, otherwise what
 // went wrong (for the log; never containing a payload).
 class LevelStorage {
@@ -50,6 +59,21 @@ class LevelStorage {
   // named levels by name. Stops early when `visit` returns false.
   virtual std::string for_each_latest(
       const std::function<bool(const LevelKey& key, std::int64_t rev, std::string_view payload)>& visit) = 0;
+  // Every level ever saved, in the order of for_each_latest.
+  virtual std::string summaries(std::vector<LevelSummary>& levels) = 0;
+  // Visits every revision of every level with its payload, each level's oldest first. Stops
+  // early when `visit` returns false.
+  virtual std::string for_each_revision(
+      const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) = 0;
 };
+
+// When a save is acknowledged: `full` after its commit reached the disk (survives a power
+// loss), `normal` after it reached the operating system (survives the server's crash, not the
+// machine's; many times faster where syncs are slow). PostgreSQL keeps its own setting.
+enum class Sync { full, normal };
+
+// The storage `db` names: a PostgreSQL connection URI or else an SQLite file. nullptr with
+// `error` set when it cannot be opened.
+std::unique_ptr<LevelStorage> open_storage(const std::string& db, Sync sync, std::string& error);
 
 }  // namespace vexo::store

@@ -4,7 +4,8 @@
 //
 //   vexo_store_load [--clients N] [--requests N] [--save-every N] [--saves N] [--dir DIR]
 //   vexo_store_load drive --port P [--secret S] [--clients N] [--requests N] [--save-every N] --acks FILE
-//   vexo_store_load verify --db PATH --acks FILE
+//   vexo_store_load verify --db PATH|URI --acks FILE
+// (bench/store_pg_load.sh drives two stores that share one PostgreSQL database.)
 #include <httplib.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "http_server.hpp"
+#include "pg_storage.hpp"
 #include "platform/codec.hpp"
 #include "sqlite_storage.hpp"
 
@@ -118,9 +120,37 @@ RunResult run_clients(int port, const Settings& s, long total, long save_every) 
   return result;
 }
 
+// The same check through the storage, for PostgreSQL: every revision read once.
+bool verify_through_storage(const std::string& uri, const std::vector<Ack>& acks) {
+  std::string error;
+  auto storage = open_storage(uri, Sync::full, error);
+  if (!storage) {
+    std::printf("cannot open the database: %s\n", error.c_str());
+    return false;
+  }
+  std::map<std::pair<std::string, std::int64_t>, std::string> stored;
+  error = storage->for_each_revision([&](const LevelKey& key, const Revision& r, std::string_view payload) {
+    if (key.shelf == Shelf::slot) stored[{key.id, r.rev}] = md5_hex(payload);
+    return true;
+  });
+  if (!error.empty()) {
+    std::printf("cannot read the revisions: %s\n", error.c_str());
+    return false;
+  }
+  long missing = 0;
+  for (const Ack& a : acks) {
+    const auto found = stored.find({std::to_string(a.slot), a.rev});
+    if ((found == stored.end() || found->second != a.payload_md5) && ++missing <= 5)
+      std::printf("  missing: slot %d rev %lld\n", a.slot, static_cast<long long>(a.rev));
+  }
+  std::printf("acknowledged saves: %zu, missing: %ld; revisions stored: %zu\n", acks.size(), missing, stored.size());
+  return missing == 0;
+}
+
 // Checks that every acknowledged save is in the database as that revision of that slot, and
 // the database's integrity. Prints what is wrong; true when nothing is.
 bool verify(const std::string& db_path, const std::vector<Ack>& acks) {
+  if (is_postgres_uri(db_path)) return verify_through_storage(db_path, acks);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     std::printf("cannot open %s\n", db_path.c_str());

@@ -16,6 +16,7 @@
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
+#include "play/readable_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -409,13 +410,15 @@ void o_editor_history::on_draw() {
   if (my_note_frames > 0)
     r.draw_text({.text = my_note, .font = "Impact12", .x = x, .y = y, .colour = kWhite, .halign = HAlign::center,
                  .valign = VAlign::middle});
+  // The prompt stands over the level's light grid and its pieces: on a panel of its own, its
+  // white letters with a dark rim.
   if (my_offer_open) {
     r.draw_rectangle({.x1 = kPromptX - 250, .y1 = kPromptY - 40, .x2 = kPromptX + 250, .y2 = kPromptY + 85,
                       .colour = 0x2a2018, .alpha = 0.92});
     r.draw_rectangle({.x1 = kPromptX - 250, .y1 = kPromptY - 40, .x2 = kPromptX + 250, .y2 = kPromptY + 85,
                       .colour = 0x8a7a6a, .outline = true});
-    r.draw_text({.text = kPromptText, .font = "Impact12", .x = kPromptX, .y = kPromptY, .colour = kWhite,
-                 .halign = HAlign::center, .valign = VAlign::middle});
+    draw_readable_text(r, {.text = kPromptText, .font = "Impact12", .x = kPromptX, .y = kPromptY, .colour = kWhite,
+                           .halign = HAlign::center, .valign = VAlign::middle});
   }
 }
 

@@ -58,6 +58,9 @@ void WRAP_LoadSave_local_parent::on_create() {
 }
 
 void WRAP_Load_local::on_create() { my_button_text = "Load\r\nLevel\r\nLocal"; }
+// The two exports say what they do, and the file export its key, instead of the save caption.
+void WRAP_Vexo_2_Text::on_create() { my_button_text = "Export\r\nto\r\nClipboard"; }
+void WRAP_Vexo_2_LocalFile::on_create() { my_button_text = "Export\r\nto File\r\n(key S)"; }
 
 void WRAP_LoadSave_local_parent::on_timer(int timer) {
   if (timer == kNoteTimer) my_note.text.clear();

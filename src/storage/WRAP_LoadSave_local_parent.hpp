@@ -59,6 +59,7 @@ class WRAP_Load_local : public WRAP_LoadSave_local_parent {
 class WRAP_Vexo_2_Text : public WRAP_LoadSave_local_parent {
   VEXO_ENTITY(WRAP_Vexo_2_Text, WRAP_LoadSave_local_parent)
  public:
+  void on_create();
   void on_left_release() override { export_builtin_level(); }
 };
 
@@ -67,6 +68,7 @@ class WRAP_Vexo_2_LocalFile : public WRAP_LoadSave_local_parent {
   VEXO_ENTITY(WRAP_Vexo_2_LocalFile, WRAP_LoadSave_local_parent)
  public:
   static constexpr int kKey = 's';
+  void on_create();
   void on_left_release() override { export_to_file(); }
   void on_key_press(int key) override;
   void export_to_file();

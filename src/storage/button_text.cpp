@@ -1,5 +1,7 @@
 #include "storage/button_text.hpp"
 
+#include <algorithm>
+
 #include "platform/colour.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
@@ -9,9 +11,23 @@
 
 namespace vexo {
 
+namespace {
+constexpr const char* kCaptionFont = "Impact12";
+constexpr double kCaptionMargin = 6;      // pixels kept free round the caption, in all
+constexpr double kSmallestCaption = 0.6;  // below this the letters stop reading
+}  // namespace
+
 void draw_button_caption(Entity& button, std::string_view text, int colour) {
-  button.services().renderer().draw_text({.text = text, .font = "Impact12", .x = button.x, .y = button.y,
-                                          .colour = colour, .halign = HAlign::center, .valign = VAlign::middle});
+  Renderer& r = button.services().renderer();
+  // A button drawn smaller than its image shrinks its caption with it, so the words stay on it.
+  const TextSize size = r.measure_text(text, kCaptionFont);
+  double scale = 1;
+  if (size.width > 0 && size.height > 0)
+    scale = std::min({1.0, (button.display_width() - kCaptionMargin) / size.width,
+                      (button.display_height() - kCaptionMargin) / size.height});
+  scale = std::max(scale, kSmallestCaption);
+  r.draw_text({.text = text, .font = kCaptionFont, .x = button.x, .y = button.y, .colour = colour, .xscale = scale,
+               .yscale = scale, .halign = HAlign::center, .valign = VAlign::middle});
 }
 
 void ButtonNote::show(Entity& button, int timer, std::string note) {

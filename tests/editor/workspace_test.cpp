@@ -17,6 +17,10 @@
 #include "editor/editor_room.hpp"
 #include "editor/WRAP_Test_StartStop.hpp"
 #include "editor/o_rgb_choose.hpp"
+#include "runtime/image_area.hpp"
+#include "storage/WRAP_LoadSave_local_parent.hpp"
+#include "storage/WRAP_button_LevelNo.hpp"
+#include "ui/o_button_LevelChoose_Editor.hpp"
 #include "platform/physics.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
@@ -34,6 +38,53 @@ using test::kPlayX;
 using test::kPlayY;
 using test::kPreviewX;
 
+
+// The panels as a player sees them: no instrument's image lies on another's, and the storage
+// buttons' captions stay on their buttons at the room's scale.
+TEST(EditorLayout, InstrumentsKeepApartAndCaptionsStayOnTheirButtons) {
+  EditorRoom game;
+  Scene& scene = game.scene();
+  struct Placed {
+    const Entity* e;
+    ImageArea area;
+  };
+  std::vector<Placed> instruments;
+  scene.for_each(Entity::static_type(), [&](Entity& e) {
+    if (e.is_a<WRAP_platzhalter_obj_parent>() || e.is_a<o_rgb_singlebutton>() || e.is_a<o_editor_panel>()) return;
+    ImageArea area;
+    if (!image_area(e, area)) return;
+    const AreaBounds b = bounds_of(area);
+    if (b.x0 >= 1000 || b.y0 >= 715) instruments.push_back({&e, area});
+  });
+  ASSERT_GT(instruments.size(), 20u);
+  for (std::size_t i = 0; i < instruments.size(); ++i)
+    for (std::size_t j = i + 1; j < instruments.size(); ++j)
+      EXPECT_FALSE(areas_meet(instruments[i].area, instruments[j].area))
+          << instruments[i].e->type().name << " at " << instruments[i].e->x << "," << instruments[i].e->y << " and "
+          << instruments[j].e->type().name << " at " << instruments[j].e->x << "," << instruments[j].e->y;
+
+  int captions = 0;
+  for (const DrawCall& d : game.drawn().last()) {
+    if (d.kind != DrawKind::text || d.font != "Impact12") continue;
+    scene.for_each(Entity::static_type(), [&](Entity& e) {
+      if (!e.is_a<WRAP_LoadSave_local_parent>() && !e.is_a<WRAP_Save_online>() && !e.is_a<WRAP_Load_online>()) return;
+      if (d.x != e.x || d.y != e.y) return;
+      ++captions;
+      const TextSize size = game.drawn().measure_text(d.text, d.font, d.xscale, d.yscale);
+      EXPECT_LE(size.width, e.display_width()) << e.type().name;
+      EXPECT_LE(size.height, e.display_height()) << e.type().name;
+    });
+  }
+  EXPECT_EQ(captions, 6);
+}
+
+TEST(EditorLayout, TheLevelChooserLeadsToTheLevelChoice) {
+  EditorRoom game;
+  auto& chooser = game.first<o_button_LevelChoose_Editor>();
+  game.tap(chooser.x, chooser.y);
+  for (int i = 0; i < 10 && game.scene().room_name() == "L_EDIT_load_save"; ++i) game.step();
+  EXPECT_EQ(game.scene().room_name(), "L__REM_Levels");
+}
 
 TEST(Quantiser, KeepsEachChannelToFiveSteps) {
   struct Case {

@@ -133,6 +133,11 @@ class BrokenStorage final : public LevelStorage {
   std::string for_each_latest(const std::function<bool(const LevelKey&, std::int64_t, std::string_view)>&) override {
     return "disk on fire";
   }
+  std::string summaries(std::vector<LevelSummary>&) override { return "disk on fire"; }
+  std::string for_each_revision(
+      const std::function<bool(const LevelKey&, const Revision&, std::string_view)>&) override {
+    return "disk on fire";
+  }
 };
 
 TEST(StoreRequest, ServeKeepsRefusalsAwayFromTheStorage) {

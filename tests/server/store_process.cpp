@@ -21,21 +21,20 @@ namespace vexo::test {
 
 namespace {
 
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string next_scratch(const char* what) {
   static std::atomic<int> n{0};
   return scratch_path(std::string("store_") + what + std::to_string(n++));
 }
 
+std::vector<std::string> store_argv(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{VEXO_STORE_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
 // Starts the program with stdout to `out_fd` (or a file when -1) and stderr to `err_path`.
-int spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int out_fd,
+int spawn(std::vector<std::string> argv_s, const std::vector<std::string>& env, int out_fd,
           const std::string& out_path, const std::string& err_path) {
-  std::vector<std::string> argv_s{VEXO_STORE_BINARY};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -58,22 +57,49 @@ int spawn(const std::vector<std::string>& args, const std::vector<std::string>& 
   return pid;
 }
 
-int wait_status(int pid) {
+int wait_status(int pid, int timeout_s = 0) {
   int st = 0;
+  if (timeout_s > 0) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+    while (waitpid(pid, &st, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > give_up) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &st, 0);
+        return -1;
+      }
+      usleep(20000);
+    }
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
   if (waitpid(pid, &st, 0) != pid) return -1;
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 }  // namespace
 
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
 CommandRun run_store_command(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  return run_program(store_argv(args), env);
+}
+
+CommandRun run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeout_s) {
   const std::string out = next_scratch("out"), err = next_scratch("err");
   CommandRun r;
-  const int pid = spawn(args, env, -1, out, err);
+  const int pid = spawn(argv, env, -1, out, err);
   if (pid < 0) return r;
-  r.status = wait_status(pid);
-  r.out = read_whole(out);
-  r.err = read_whole(err);
+  r.status = wait_status(pid, timeout_s);
+  r.out = read_file(out);
+  r.err = read_file(err);
   return r;
 }
 
@@ -87,7 +113,11 @@ bool StoreProcess::start(const std::vector<std::string>& args, const std::vector
   err_path_ = next_scratch("log");
   std::vector<std::string> all = args;
   if (std::find(all.begin(), all.end(), "--port") == all.end()) all.insert(all.end(), {"--port", "0"});
-  pid_ = spawn(all, env, fds[1], "", err_path_);
+  // Pictures only where a test asks for them, and never in the user's cache.
+  if (std::find(all.begin(), all.end(), "--render-with") == all.end()) all.insert(all.end(), {"--render-with", "none"});
+  if (std::find(all.begin(), all.end(), "--thumbnails") == all.end())
+    all.insert(all.end(), {"--thumbnails", next_scratch("thumbnails")});
+  pid_ = spawn(store_argv(all), env, fds[1], "", err_path_);
   close(fds[1]);
   if (pid_ < 0) {
     close(fds[0]);
@@ -118,6 +148,6 @@ int StoreProcess::stop(int signal_number) {
   return status;
 }
 
-std::string StoreProcess::log() const { return read_whole(err_path_); }
+std::string StoreProcess::log() const { return read_file(err_path_); }
 
 }  // namespace vexo::test

@@ -6,6 +6,11 @@
 
 namespace vexo::test {
 
+// A whole file, "" when it cannot be read.
+std::string read_file(const std::string& path);
+// How often `what` occurs in `text`, not overlapping.
+std::size_t count_of(const std::string& text, const std::string& what);
+
 struct CommandRun {
   int status = -1;  // exit status, -1 when it did not exit normally
   std::string out, err;
@@ -13,6 +18,9 @@ struct CommandRun {
 
 // Runs vexo-store with the arguments (and the extra "NAME=VALUE" environment entries) to its end.
 CommandRun run_store_command(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// Runs any program (argv[0] a path) to its end; killed after `timeout_s` seconds when not 0.
+CommandRun run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                       int timeout_s = 0);
 
 class StoreProcess {
  public:
@@ -21,8 +29,9 @@ class StoreProcess {
   StoreProcess& operator=(const StoreProcess&) = delete;
   ~StoreProcess();
 
-  // Starts a server with the arguments (plus "--port 0" unless they give a port) and waits for
-  // its "listening on" line; false when it exits or prints something else first.
+  // Starts a server with the arguments (plus "--port 0", "--render-with none" and a scratch
+  // --thumbnails folder unless they give these) and waits for its "listening on" line; false
+  // when it exits or prints something else first.
   bool start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
   // Sends the signal and waits; the exit status, -1 when it did not exit normally.
   int stop(int signal_number);

@@ -2,14 +2,15 @@
 #include <httplib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/codec.hpp"
 #include "request.hpp"
+#include "server/backends.hpp"
 #include "store_process.hpp"
 #include "support/harness.hpp"
 
@@ -25,10 +26,10 @@ const std::string kSecret = "test-secret-4711";
 const std::string kLevel = "S2TXT_object_type=12\r\nx=100\r\ny=200\r\n";
 const std::string kOtherLevel = "S2TXT_object_type=13\r\nx=1\r\ny=2\r\n";
 
-class StoreServer : public ::testing::Test {
+class StoreServer : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    db_ = scratch_path(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".sqlite");
+    VEXO_FRESH_DATABASE_OR_SKIP(db_);
     start();
   }
   void start(std::vector<std::string> extra = {}) {
@@ -70,7 +71,9 @@ class StoreServer : public ::testing::Test {
   std::unique_ptr<httplib::Client> client_;
 };
 
-TEST_F(StoreServer, RefusalsAnswerTheirStatusAndChangeNothing) {
+INSTANTIATE_TEST_SUITE_P(Backends, StoreServer, ::testing::ValuesIn(kBackends), backend_name);
+
+TEST_P(StoreServer, RefusalsAnswerTheirStatusAndChangeNothing) {
   ASSERT_EQ(save(12, kLevel).status, 200);
   const std::string slot = std::string(kSlotPath);
   const std::string good = store_payload(kOtherLevel);
@@ -120,7 +123,7 @@ TEST_F(StoreServer, RefusalsAnswerTheirStatusAndChangeNothing) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(std::size(cases)) + 3) << log;
 }
 
-TEST_F(StoreServer, SaveLoadRevisionsAndRestore) {
+TEST_P(StoreServer, SaveLoadRevisionsAndRestore) {
   EXPECT_EQ(load(7).status, 200);
   EXPECT_EQ(load(7).body, "");  // empty slot
   EXPECT_EQ(post(std::string(kSlotPath) + "?fileno=7&check=load", "").status, 200);  // a load needs no body
@@ -168,7 +171,7 @@ TEST_F(StoreServer, SaveLoadRevisionsAndRestore) {
   EXPECT_EQ(loaded_text(7), kLevel);
 }
 
-TEST_F(StoreServer, ExportWritesDecodedLevelText) {
+TEST_P(StoreServer, ExportWritesDecodedLevelText) {
   ASSERT_EQ(save(0, kLevel).status, 200);
   ASSERT_EQ(save(42, "S2TXT_object_type=1\r\nold=1\r\n").status, 200);
   ASSERT_EQ(save_payload(42, store_payload(zlib_deflate(kOtherLevel))).status, 200);  // compressed, and latest
@@ -195,14 +198,10 @@ TEST_F(StoreServer, ExportWritesDecodedLevelText) {
   EXPECT_FALSE(std::filesystem::exists(dir / "slot-001.txt"));
 
   // A database changed behind the store's back cannot make the export write elsewhere.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "INSERT INTO revisions (shelf, level, rev, saved_ms, payload) "
-                         "VALUES ('name', '../escaped', 1, 0, 'QUJD')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  std::string sql = "INSERT INTO revisions (shelf, level, rev, saved_ms, payload) VALUES ('name', '../escaped', 1, 0, 'QUJD')";
+  if (GetParam() == Backend::postgresql)
+    sql += "; INSERT INTO levels (shelf, level, last_rev, saved_ms) VALUES ('name', '../escaped', 1, 0)";
+  ASSERT_EQ(run_sql(db_, sql), "");
   const CommandRun tampered = admin({"--export", dir.string()});
   EXPECT_EQ(tampered.status, 1);
   EXPECT_NE(tampered.err.find("invalid name \"../escaped\""), std::string::npos) << tampered.err;
@@ -210,7 +209,7 @@ TEST_F(StoreServer, ExportWritesDecodedLevelText) {
   EXPECT_EQ(read(dir / "slot-042.txt"), kOtherLevel);  // the rest is still written
 }
 
-TEST_F(StoreServer, DataSurvivesARestartAndSignalsStopCleanly) {
+TEST_P(StoreServer, DataSurvivesARestartAndSignalsStopCleanly) {
   ASSERT_EQ(save(3, kLevel).status, 200);
   client_.reset();
   EXPECT_EQ(server_.stop(SIGTERM), 0);
@@ -227,7 +226,7 @@ TEST_F(StoreServer, DataSurvivesARestartAndSignalsStopCleanly) {
   EXPECT_NE(admin({"--history", "3"}).out.find("2 revisions"), std::string::npos);
 }
 
-TEST_F(StoreServer, PayloadCapAndSecretFromTheSettings) {
+TEST_P(StoreServer, PayloadCapAndSecretFromTheSettings) {
   client_.reset();
   server_.stop(SIGTERM);
   const std::string payload = store_payload(kLevel);  // more than 20 bytes
@@ -253,17 +252,117 @@ TEST_F(StoreServer, PayloadCapAndSecretFromTheSettings) {
   EXPECT_EQ(r->status, 200);
 }
 
+// Width and height from a PNG's header, 0 0 for anything else.
+std::pair<int, int> png_size(const std::string& png) {
+  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  const auto be32 = [&](std::size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
+                            static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
+  };
+  return {be32(16), be32(20)};
+}
+
+TEST_P(StoreServer, TwoStoresServeOneDatabaseWithTheGallerysPicturesFromTheGame) {
+  client_.reset();
+  server_.stop(SIGTERM);
+  const std::string pictures = scratch_path(backend_name({GetParam(), 0}) + "-pictures");
+  start({"--render-with", VEXO_BINARY, "--thumbnails", pictures + "-a"});
+  StoreProcess other;
+  ASSERT_TRUE(other.start({"--db", db_, "--secret", kSecret, "--render-with", VEXO_BINARY, "--thumbnails",
+                           pictures + "-b"}))
+      << other.log();
+  httplib::Client b("127.0.0.1", other.port());
+
+  const std::string level = read_file(std::string(VEXO_SOURCE_ASSETS) + "/levels/First_Click.txt");
+  ASSERT_NE(level, "");
+  ASSERT_EQ(save(5, level).status, 200);
+  ASSERT_EQ(save(6, kLevel).status, 200);
+  // What one store saved the other loads, byte for byte, and numbers on from.
+  auto loaded = b.Post((std::string(kSlotPath) + "?fileno=5&check=load").c_str(), "&dat=load", kForm);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->body, store_payload(level));
+  const std::string payload = store_payload(kOtherLevel);
+  auto saved = b.Post((std::string(kSlotPath) + "?fileno=6&check=" + store_signature(payload, kSecret)).c_str(),
+                      "&dat=" + payload, kForm);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->get_header_value("X-Vexo-Revision"), "2");
+  EXPECT_EQ(loaded_text(6), kOtherLevel);
+
+  auto index = b.Get("/");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  EXPECT_NE(index->body.find("2 of 256 slots saved"), std::string::npos);
+  EXPECT_NE(index->body.find("href=\"/slot/6\"><img src=\"/thumb/slot/6.png?rev=2\""), std::string::npos);
+  EXPECT_EQ(index->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_NE(index->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+  auto text = b.Get("/slot/5.txt");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->body, level);
+  // The game's own path still refuses a GET as it always did.
+  auto game_path = b.Get(std::string(kSlotPath) + "?fileno=5&check=load");
+  ASSERT_TRUE(game_path);
+  EXPECT_EQ(game_path->status, 405);
+  EXPECT_EQ(game_path->body, "");
+
+  // The store that took the save draws at once; the other when its gallery first shows the slot.
+  for (httplib::Client* c : {client_.get(), &b}) {
+    std::string picture;
+    for (int tries = 0; tries < 600; ++tries) {
+      auto r = c->Get("/thumb/slot/5.png");
+      ASSERT_TRUE(r);
+      if (r->get_header_value("Content-Type") == "image/png") {
+        picture = r->body;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(png_size(picture), (std::pair<int, int>{800, 600}));
+  }
+}
+
+TEST_P(StoreServer, MigrateCopiesAnSqliteStoreIntoPostgres) {
+  const std::string old_db = scratch_path(backend_name({GetParam(), 0}) + "-old-store.sqlite");
+  {
+    StoreProcess old_store;
+    ASSERT_TRUE(old_store.start({"--db", old_db, "--secret", kSecret}));
+    httplib::Client c("127.0.0.1", old_store.port());
+    for (const std::string& text : {kLevel, kOtherLevel}) {
+      const std::string p = store_payload(text);
+      ASSERT_TRUE(c.Post((std::string(kSlotPath) + "?fileno=2&check=" + store_signature(p, kSecret)).c_str(),
+                         "&dat=" + p, kForm));
+    }
+  }
+  const CommandRun m = run_store_command({"--migrate-from", "sqlite:" + old_db, "--db", db_});
+  if (GetParam() == Backend::sqlite) {
+    EXPECT_EQ(m.status, 2);
+    EXPECT_NE(m.err.find("--migrate-from copies into PostgreSQL"), std::string::npos) << m.err;
+    return;
+  }
+  EXPECT_EQ(m.status, 0) << m.err;
+  EXPECT_EQ(m.out, "copied 2 revisions from " + old_db + "\n");
+  EXPECT_EQ(loaded_text(2), kOtherLevel);
+  EXPECT_NE(admin({"--history", "2"}).out.find("slot 2: 2 revisions"), std::string::npos);
+  const CommandRun again = run_store_command({"--migrate-from", "sqlite:" + old_db, "--db", db_});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("holds levels already"), std::string::npos) << again.err;
+  const CommandRun missing = run_store_command({"--migrate-from", "sqlite:" + scratch_path("none.sqlite"), "--db", db_});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no such file"), std::string::npos) << missing.err;
+}
+
 TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
   const CommandRun help = run_store_command({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* flag : {"--listen", "--port", "--db", "--secret", "VEXO_STORE_SECRET", "--max-payload", "--history",
-                           "--restore", "--export"})
+                           "--restore", "--export", "postgresql://", "--migrate-from", "--thumbnails", "--render-with"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"},         {"--port"},          {"--port", "70000"},       {"--port", "x"},
       {"--history", "256"}, {"--history", "../x"}, {"--restore", "3"},       {"--restore", "3", "0"},
-      {"--max-payload", "0"}, {"--secret", ""},  {"--history", "1", "--export", "d"}};
+      {"--max-payload", "0"}, {"--secret", ""},  {"--history", "1", "--export", "d"},
+      {"--migrate-from", "old.sqlite", "--db", "postgresql:///x"}, {"--migrate-from", "sqlite:old.sqlite"},
+      {"--thumbnails", ""}, {"--render-with", ""}};
   for (const auto& args : bad) {
     const CommandRun r = run_store_command(args);
     EXPECT_EQ(r.status, 2) << args[0];

@@ -48,6 +48,8 @@ TEST(LocalFiles, SaveWritesTheEditorLevelWithoutThePreview) {
   auto& save = game.first<WRAP_Save_local>();
   EXPECT_EQ(save.my_button_text, "Save\r\nLevel\r\nLocal");
   EXPECT_EQ(game.first<WRAP_Load_local>().my_button_text, "Load\r\nLevel\r\nLocal");
+  EXPECT_EQ(game.first<WRAP_Vexo_2_Text>().my_button_text, "Export\r\nto\r\nClipboard");
+  EXPECT_EQ(game.first<WRAP_Vexo_2_LocalFile>().my_button_text, "Export\r\nto File\r\n(key S)");
 
   // An editor without placeholders writes an empty file, and the dialog is the level dialog.
   game.files.queue_answer("/levels/empty.txt");

@@ -1,0 +1,34 @@
+#pragma once
+// The gallery: web pages of the store's levels for players, plain HTML and CSS.
+//   GET /                    the 256 slots and the named levels
+//   GET /slot/N              one slot with its revisions; /slot/N.txt its level text
+//   GET /level/NAME          the same for a named level; /level/NAME/text its level text
+//   GET /thumb/slot/N.png    the picture of a slot's latest revision (/thumb/level/NAME.png)
+//   GET /style.css
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage.hpp"
+#include "thumbnails.hpp"
+
+namespace vexo::store {
+
+struct Page {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string level;  // for the log
+  std::string error;  // a storage failure, for the log
+};
+
+// Text with &, <, >, " and ' written as entities.
+std::string html_escape(std::string_view text);
+
+// The page for a GET of `target` (path and query, not decoded); nullopt for a path that is not
+// the gallery's. `thumbnails` may be nullptr (placeholders only).
+std::optional<Page> gallery_page(std::string_view target, LevelStorage& storage, Thumbnails* thumbnails);
+
+}  // namespace vexo::store

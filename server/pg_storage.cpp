@@ -1,0 +1,418 @@
+#include "pg_storage.hpp"
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+namespace vexo::store {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+// Held while the schema is made or checked, so stores starting together do not race.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7368811001)";
+
+constexpr const char* kSchemaTable = "CREATE TABLE IF NOT EXISTS vexo_schema (version INTEGER NOT NULL)";
+// `levels` holds each level's last revision number: a save takes the next one under that row's
+// lock, so saves from many processes at once never pick the same number.
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS levels (
+  shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')),
+  level TEXT COLLATE "C" NOT NULL,
+  last_rev BIGINT NOT NULL CHECK (last_rev > 0),
+  saved_ms BIGINT NOT NULL,
+  PRIMARY KEY (shelf, level)
+);
+CREATE TABLE IF NOT EXISTS revisions (
+  shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')),
+  level TEXT COLLATE "C" NOT NULL,
+  rev BIGINT NOT NULL CHECK (rev > 0),
+  saved_ms BIGINT NOT NULL,
+  restored_from BIGINT,
+  payload BYTEA NOT NULL,
+  PRIMARY KEY (shelf, level, rev)
+);
+)";
+
+// Slots first in number order, then names in byte order, as the SQLite store lists them.
+#define VEXO_LEVEL_ORDER(t) \
+  " ORDER BY " t "shelf <> 'slot', CASE WHEN " t "shelf = 'slot' THEN " t "level::integer END, " t "level"
+
+struct Statement {
+  const char* name;
+  const char* sql;
+  int params;
+};
+
+constexpr Oid kText = 25, kInt8 = 20, kBytea = 17;
+
+constexpr Statement kAppend{"append",
+                            "WITH next AS ("
+                            " INSERT INTO levels AS l (shelf, level, last_rev, saved_ms) VALUES ($1, $2, 1, $3)"
+                            " ON CONFLICT (shelf, level) DO UPDATE SET last_rev = l.last_rev + 1,"
+                            " saved_ms = EXCLUDED.saved_ms RETURNING last_rev)"
+                            " INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload)"
+                            " SELECT $1, $2, last_rev, $3, NULL, $4 FROM next RETURNING rev",
+                            4};
+constexpr Statement kRestore{"restore",
+                             "WITH src AS (SELECT rev, payload FROM revisions"
+                             " WHERE shelf = $1 AND level = $2 AND rev = $3),"
+                             " next AS (UPDATE levels SET last_rev = last_rev + 1, saved_ms = $4"
+                             " WHERE shelf = $1 AND level = $2 AND EXISTS (SELECT 1 FROM src) RETURNING last_rev)"
+                             " INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload)"
+                             " SELECT $1, $2, next.last_rev, $4, src.rev, src.payload FROM src, next RETURNING rev",
+                             4};
+constexpr Statement kLatest{
+    "latest", "SELECT payload FROM revisions WHERE shelf = $1 AND level = $2 ORDER BY rev DESC LIMIT 1", 2};
+constexpr Statement kHistory{"history",
+                             "SELECT rev, saved_ms, length(payload)::bigint, COALESCE(restored_from, 0)"
+                             " FROM revisions WHERE shelf = $1 AND level = $2 ORDER BY rev",
+                             2};
+constexpr Statement kAllLatest{"all_latest",
+                               "SELECT l.shelf, l.level, l.last_rev, r.payload FROM levels l JOIN revisions r"
+                               " ON r.shelf = l.shelf AND r.level = l.level AND r.rev = l.last_rev" VEXO_LEVEL_ORDER("l."),
+                               0};
+constexpr Statement kSummaries{"summaries",
+                               "SELECT l.shelf, l.level, (SELECT count(*) FROM revisions r"
+                               " WHERE r.shelf = l.shelf AND r.level = l.level), l.last_rev, l.saved_ms"
+                               " FROM levels l" VEXO_LEVEL_ORDER("l."),
+                               0};
+constexpr Statement kAllRevisions{"all_revisions",
+                                  "SELECT shelf, level, rev, saved_ms, COALESCE(restored_from, 0), payload"
+                                  " FROM revisions" VEXO_LEVEL_ORDER("") ", rev",
+                                  0};
+constexpr Statement kImport{"import",
+                            "INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload)"
+                            " VALUES ($1, $2, $3, $4, NULLIF($5, 0), $6)",
+                            6};
+constexpr Statement kImportLevels{"import_levels",
+                                  "INSERT INTO levels (shelf, level, last_rev, saved_ms)"
+                                  " SELECT DISTINCT ON (shelf, level) shelf, level, rev, saved_ms FROM revisions"
+                                  " ORDER BY shelf, level, rev DESC",
+                                  0};
+#undef VEXO_LEVEL_ORDER
+
+constexpr Oid kTypes[] = {kText, kText, kInt8, kInt8, kInt8, kBytea};
+constexpr Oid kAppendTypes[] = {kText, kText, kInt8, kBytea};
+constexpr Oid kRestoreTypes[] = {kText, kText, kInt8, kInt8};
+
+const char* shelf_text(Shelf shelf) { return shelf == Shelf::slot ? "slot" : "name"; }
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+struct ResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// Results come in binary: bytes as stored, whole numbers as 8 bytes, most significant first.
+std::string_view bytes(const PGresult* r, int row, int col) {
+  return std::string_view(PQgetvalue(r, row, col), static_cast<std::size_t>(PQgetlength(r, row, col)));
+}
+
+std::int64_t int8(const PGresult* r, int row, int col) {
+  if (PQgetlength(r, row, col) != 8) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(PQgetvalue(r, row, col));
+  std::uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
+  return static_cast<std::int64_t>(v);
+}
+
+Shelf shelf_of(std::string_view text) { return text == "slot" ? Shelf::slot : Shelf::named; }
+
+std::string message_of(PGconn* db) {
+  std::string m = PQerrorMessage(db);
+  while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+  for (char& c : m)
+    if (c == '\n') c = ' ';
+  return m;
+}
+
+}  // namespace
+
+bool is_postgres_uri(std::string_view db) {
+  return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
+}
+
+struct PgStorage::Connection {
+  PGconn* db = nullptr;
+
+  ~Connection() { PQfinish(db); }
+
+  std::string error(const char* what) const { return std::string(what) + ": " + message_of(db); }
+  bool broken() const { return PQstatus(db) != CONNECTION_OK; }
+
+  std::string connect(const std::string& uri) {
+    db = PQconnectdb(uri.c_str());
+    if (!db) return "cannot connect to the database: out of memory";
+    if (PQstatus(db) != CONNECTION_OK) return error("cannot connect to the database");
+    // "relation already exists, skipping" and the like are not worth a line on stderr.
+    PQsetNoticeProcessor(db, [](void*, const char*) {}, nullptr);
+    return "";
+  }
+
+  // Runs a statement without parameters; "" when it ended with `want`.
+  std::string command(const char* sql, const char* what, ExecStatusType want = PGRES_COMMAND_OK) {
+    Result r(PQexec(db, sql));
+    return r && PQresultStatus(r.get()) == want ? "" : error(what);
+  }
+
+  std::string prepare() {
+    const std::pair<Statement, const Oid*> all[] = {
+        {kAppend, kAppendTypes}, {kRestore, kRestoreTypes}, {kLatest, kTypes},   {kHistory, kTypes},
+        {kAllLatest, nullptr},   {kSummaries, nullptr},     {kAllRevisions, nullptr}, {kImport, kTypes},
+        {kImportLevels, nullptr}};
+    for (const auto& [s, types] : all) {
+      Result r(PQprepare(db, s.name, s.sql, s.params, types));
+      if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return error("cannot prepare a statement");
+    }
+    return "";
+  }
+
+  // Runs a prepared statement. Parameters go as text (each a NUL-terminated string), except the
+  // payload, parameter number `binary` counting from 0, which goes as its bytes.
+  Result run(const Statement& s, std::initializer_list<std::string_view> params, int binary = -1) {
+    const char* values[6];
+    int lengths[6];
+    int formats[6];
+    int i = 0;
+    for (const std::string_view p : params) {
+      values[i] = p.data();
+      lengths[i] = static_cast<int>(p.size());
+      formats[i] = i == binary ? 1 : 0;
+      ++i;
+    }
+    return Result(PQexecPrepared(db, s.name, i, values, lengths, formats, 1));
+  }
+};
+
+// A connection of the pool for one call, given back when the call ends unless it broke.
+class PgStorage::Lease {
+ public:
+  Lease(PgStorage& owner, std::string& error) : owner_(owner), c_(owner.take(error)) {}
+  ~Lease() {
+    if (c_ && c_->broken()) c_.reset();
+    owner_.give_back(std::move(c_));
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  explicit operator bool() const { return c_ != nullptr; }
+  Connection* operator->() const { return c_.get(); }
+
+ private:
+  PgStorage& owner_;
+  std::unique_ptr<Connection> c_;
+};
+
+std::unique_ptr<PgStorage> PgStorage::open(const std::string& uri, std::string& error) {
+  std::unique_ptr<PgStorage> storage(new PgStorage(uri));
+  auto c = std::make_unique<Connection>();
+  error = c->connect(uri);
+  if (!error.empty()) return nullptr;
+
+  error = c->command("BEGIN", "cannot read the database");
+  if (error.empty()) error = c->command(kSchemaLock, "cannot lock the schema", PGRES_TUPLES_OK);
+  if (error.empty()) error = c->command(kSchemaTable, "cannot create the tables");
+  int version = 0;
+  if (error.empty()) {
+    Result r(PQexec(c->db, "SELECT max(version) FROM vexo_schema"));
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1)
+      error = c->error("cannot read the database");
+    else if (!PQgetisnull(r.get(), 0, 0))
+      version = std::atoi(PQgetvalue(r.get(), 0, 0));
+  }
+  if (error.empty() && version > kSchemaVersion)
+    error = "the database was made by a newer vexo-store (schema " + std::to_string(version) + ")";
+  if (error.empty()) error = c->command(kSchema, "cannot create the tables");
+  if (error.empty() && version == 0)
+    error = c->command("INSERT INTO vexo_schema (version) VALUES (1)", "cannot create the tables");
+  if (error.empty()) error = c->command("COMMIT", "cannot create the tables");
+  if (!error.empty()) {
+    c->command("ROLLBACK", "");
+    return nullptr;
+  }
+  error = c->prepare();
+  if (!error.empty()) return nullptr;
+  storage->open_ = 1;
+  storage->idle_.push_back(std::move(c));
+  return storage;
+}
+
+PgStorage::PgStorage(std::string uri) : uri_(std::move(uri)) {}
+PgStorage::~PgStorage() = default;
+
+std::unique_ptr<PgStorage::Connection> PgStorage::take(std::string& error) {
+  {
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [&] { return !idle_.empty() || open_ < kMaxConnections; });
+    if (!idle_.empty()) {
+      auto c = std::move(idle_.back());
+      idle_.pop_back();
+      return c;
+    }
+    ++open_;
+  }
+  // A connection lost earlier (the database restarted) is made anew here.
+  auto c = std::make_unique<Connection>();
+  error = c->connect(uri_);
+  if (error.empty()) error = c->prepare();
+  if (error.empty()) return c;
+  std::lock_guard lock(mutex_);
+  --open_;
+  freed_.notify_one();
+  return nullptr;
+}
+
+void PgStorage::give_back(std::unique_ptr<Connection> c) {
+  std::lock_guard lock(mutex_);
+  if (c) idle_.push_back(std::move(c));
+  else if (open_ > 0) --open_;
+  freed_.notify_one();
+}
+
+std::string PgStorage::latest(const LevelKey& key, std::optional<std::string>& payload) {
+  payload.reset();
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kLatest, {shelf_text(key.shelf), key.id});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot load");
+  if (PQntuples(r.get()) == 1) payload.emplace(bytes(r.get(), 0, 0));
+  return "";
+}
+
+std::string PgStorage::append(const LevelKey& key, std::string_view payload, std::int64_t& rev) {
+  rev = 0;
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const std::string ms = std::to_string(now_ms());
+  const Result r = c->run(kAppend, {shelf_text(key.shelf), key.id, ms, payload}, 3);
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) return c->error("cannot save");
+  rev = int8(r.get(), 0, 0);
+  return "";
+}
+
+std::string PgStorage::restore(const LevelKey& key, std::int64_t rev, std::int64_t& new_rev) {
+  new_rev = 0;
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const std::string from = std::to_string(rev), ms = std::to_string(now_ms());
+  const Result r = c->run(kRestore, {shelf_text(key.shelf), key.id, from, ms});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot restore");
+  if (PQntuples(r.get()) == 1) new_rev = int8(r.get(), 0, 0);  // none: no such revision
+  return "";
+}
+
+std::string PgStorage::history(const LevelKey& key, std::vector<Revision>& revisions) {
+  revisions.clear();
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kHistory, {shelf_text(key.shelf), key.id});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the history");
+  for (int i = 0; i < PQntuples(r.get()); ++i)
+    revisions.push_back(Revision{int8(r.get(), i, 0), int8(r.get(), i, 1), int8(r.get(), i, 2), int8(r.get(), i, 3)});
+  return "";
+}
+
+std::string PgStorage::for_each_latest(
+    const std::function<bool(const LevelKey& key, std::int64_t rev, std::string_view payload)>& visit) {
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kAllLatest, {});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the levels");
+  LevelKey key;
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    key.shelf = shelf_of(bytes(r.get(), i, 0));
+    key.id.assign(bytes(r.get(), i, 1));
+    if (!visit(key, int8(r.get(), i, 2), bytes(r.get(), i, 3))) break;
+  }
+  return "";
+}
+
+std::string PgStorage::summaries(std::vector<LevelSummary>& levels) {
+  levels.clear();
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kSummaries, {});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the levels");
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    LevelSummary l;
+    l.key.shelf = shelf_of(bytes(r.get(), i, 0));
+    l.key.id.assign(bytes(r.get(), i, 1));
+    l.revisions = int8(r.get(), i, 2);
+    l.last_rev = int8(r.get(), i, 3);
+    l.saved_ms = int8(r.get(), i, 4);
+    levels.push_back(std::move(l));
+  }
+  return "";
+}
+
+std::string PgStorage::for_each_revision(
+    const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) {
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kAllRevisions, {});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the revisions");
+  LevelKey key;
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    key.shelf = shelf_of(bytes(r.get(), i, 0));
+    key.id.assign(bytes(r.get(), i, 1));
+    const std::string_view payload = bytes(r.get(), i, 5);
+    const Revision rev{int8(r.get(), i, 2), int8(r.get(), i, 3), static_cast<std::int64_t>(payload.size()),
+                       int8(r.get(), i, 4)};
+    if (!visit(key, rev, payload)) break;
+  }
+  return "";
+}
+
+std::string PgStorage::import_all(LevelStorage& from, std::int64_t& copied) {
+  copied = 0;
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  error = c->command("BEGIN", "cannot start the copy");
+  // No save may land between the check for an empty database and the commit.
+  if (error.empty()) error = c->command("LOCK TABLE levels, revisions IN EXCLUSIVE MODE", "cannot lock the tables");
+  if (error.empty()) {
+    Result r(PQexec(c->db, "SELECT 1 FROM levels LIMIT 1"));
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) error = c->error("cannot read the database");
+    else if (PQntuples(r.get()) > 0) error = "the PostgreSQL database holds levels already; copy only into an empty one";
+  }
+  if (error.empty()) {
+    const std::string read_error = from.for_each_revision([&](const LevelKey& key, const Revision& rev, std::string_view p) {
+      const std::string n = std::to_string(rev.rev), ms = std::to_string(rev.saved_ms),
+                        origin = std::to_string(rev.restored_from);
+      const Result r = c->run(kImport, {shelf_text(key.shelf), key.id, n, ms, origin, p}, 5);
+      if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        error = c->error("cannot copy a revision");
+        return false;
+      }
+      ++copied;
+      return true;
+    });
+    if (error.empty() && !read_error.empty()) error = "cannot read the SQLite store: " + read_error;
+  }
+  if (error.empty()) {
+    const Result r = c->run(kImportLevels, {});
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) error = c->error("cannot copy the levels");
+  }
+  if (error.empty()) error = c->command("COMMIT", "cannot commit the copy");
+  if (!error.empty()) {
+    c->command("ROLLBACK", "");
+    copied = 0;
+  }
+  return error;
+}
+
+}  // namespace vexo::store

@@ -1,0 +1,56 @@
+#pragma once
+// The level store in PostgreSQL through libpq: prepared statements only, every save one
+// statement and so one transaction. Nothing is kept in the process, so any number of stores
+// can serve one database.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "storage.hpp"
+
+namespace vexo::store {
+
+// True for a libpq connection URI ("postgresql://…" or "postgres://…").
+bool is_postgres_uri(std::string_view db);
+
+class PgStorage final : public LevelStorage {
+ public:
+  // At most this many connections per process, taken in turn by the server's threads.
+  static constexpr std::size_t kMaxConnections = 16;
+
+  // Connects, creates or checks the schema; nullptr with `error` set when it cannot.
+  static std::unique_ptr<PgStorage> open(const std::string& uri, std::string& error);
+  ~PgStorage() override;
+
+  std::string latest(const LevelKey& key, std::optional<std::string>& payload) override;
+  std::string append(const LevelKey& key, std::string_view payload, std::int64_t& rev) override;
+  std::string history(const LevelKey& key, std::vector<Revision>& revisions) override;
+  std::string restore(const LevelKey& key, std::int64_t rev, std::int64_t& new_rev) override;
+  std::string for_each_latest(
+      const std::function<bool(const LevelKey& key, std::int64_t rev, std::string_view payload)>& visit) override;
+  std::string summaries(std::vector<LevelSummary>& levels) override;
+  std::string for_each_revision(
+      const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
+
+  // Copies every revision of `from` with its number, time and origin, in one transaction;
+  // refused when this database holds any level already. `copied` counts the revisions.
+  std::string import_all(LevelStorage& from, std::int64_t& copied);
+
+ private:
+  struct Connection;
+  class Lease;
+
+  explicit PgStorage(std::string uri);
+  std::unique_ptr<Connection> take(std::string& error);
+  void give_back(std::unique_ptr<Connection> c);
+
+  std::string uri_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  std::size_t open_ = 0;  // connections made and not dropped, idle or in use
+};
+
+}  // namespace vexo::store

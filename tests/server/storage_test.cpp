@@ -1,0 +1,218 @@
+// The storage backends: revisions kept in order, restores as new revisions, saves from many
+// threads and processes, databases they refuse, and the copy from SQLite into PostgreSQL.
+#include "pg_storage.hpp"
+#include "sqlite_storage.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <fstream>
+#include <thread>
+
+#include "server/backends.hpp"
+#include "support/harness.hpp"
+
+namespace vexo::store {
+namespace {
+
+using test::Backend;
+
+std::unique_ptr<SqliteStorage> open_or_fail(const std::string& path) {
+  std::string error;
+  auto s = SqliteStorage::open(path, error);
+  EXPECT_TRUE(s) << error;
+  return s;
+}
+
+std::unique_ptr<LevelStorage> open_db_or_fail(const std::string& db) {
+  std::string error;
+  auto s = open_storage(db, Sync::full, error);
+  EXPECT_TRUE(s) << error;
+  return s;
+}
+
+class Storage : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override { VEXO_FRESH_DATABASE_OR_SKIP(db_); }
+  std::string db_;
+};
+INSTANTIATE_TEST_SUITE_P(Backends, Storage, ::testing::ValuesIn(test::kBackends), test::backend_name);
+
+std::string latest(LevelStorage& s, const LevelKey& key) {
+  std::optional<std::string> payload;
+  EXPECT_EQ(s.latest(key, payload), "");
+  return payload.value_or("<none>");
+}
+
+TEST_P(Storage, KeepsEveryRevisionAndRestoresAsANewOne) {
+  auto s = open_db_or_fail(db_);
+  ASSERT_TRUE(s);
+  const LevelKey slot3 = slot_key(3), named{Shelf::named, "3"};
+  EXPECT_EQ(latest(*s, slot3), "<none>");
+
+  std::int64_t rev = 0;
+  for (const char* payload : {"first", "", "third"}) EXPECT_EQ(s->append(slot3, payload, rev), "");
+  EXPECT_EQ(rev, 3);
+  EXPECT_EQ(s->append(named, "other shelf", rev), "");
+  EXPECT_EQ(rev, 1);  // numbered per level
+  EXPECT_EQ(latest(*s, slot3), "third");
+  EXPECT_EQ(latest(*s, named), "other shelf");
+
+  std::int64_t made = -1;
+  EXPECT_EQ(s->restore(slot3, 9, made), "");
+  EXPECT_EQ(made, 0);  // no such revision: nothing added
+  EXPECT_EQ(s->restore(slot3, 1, made), "");
+  EXPECT_EQ(made, 4);
+  EXPECT_EQ(latest(*s, slot3), "first");
+
+  std::vector<Revision> h;
+  EXPECT_EQ(s->history(slot3, h), "");
+  ASSERT_EQ(h.size(), 4u);
+  for (std::size_t i = 0; i < h.size(); ++i) EXPECT_EQ(h[i].rev, static_cast<std::int64_t>(i + 1));
+  EXPECT_EQ(h[0].size, 5);
+  EXPECT_EQ(h[1].size, 0);
+  EXPECT_EQ(h[3].restored_from, 1);
+  EXPECT_EQ(h[2].restored_from, 0);
+  EXPECT_GE(h[3].saved_ms, h[0].saved_ms);
+
+  // Binary payloads come back byte for byte, across a reopen.
+  const std::string bytes("a\0b\xff", 4);
+  EXPECT_EQ(s->append(slot_key(200), bytes, rev), "");
+  EXPECT_EQ(s->append(slot_key(20), "x", rev), "");
+  s.reset();
+  s = open_db_or_fail(db_);  // opening again keeps the schema and the data
+  ASSERT_TRUE(s);
+  EXPECT_EQ(latest(*s, slot_key(200)), bytes);
+  if (auto* sqlite = dynamic_cast<SqliteStorage*>(s.get())) {
+    EXPECT_EQ(sqlite->integrity_check(), "ok");
+  }
+  EXPECT_EQ(s->append(LevelKey{Shelf::named, "B-level"}, "y", rev), "");
+  EXPECT_EQ(s->append(LevelKey{Shelf::named, "a.level"}, "z", rev), "");
+
+  std::vector<std::string> seen;
+  EXPECT_EQ(s->for_each_latest([&](const LevelKey& k, std::int64_t r, std::string_view p) {
+    seen.push_back((k.shelf == Shelf::slot ? "slot " : "name ") + k.id + " " + std::to_string(r) + " " +
+                   std::string(p.substr(0, 5)));
+    return true;
+  }),
+            "");
+  // Slots by number, names by bytes (upper case first), whatever the database's locale.
+  const std::vector<std::string> want{"slot 3 4 first", "slot 20 1 x", "slot 200 1 " + bytes, "name 3 1 other",
+                                      "name B-level 1 y", "name a.level 1 z"};
+  EXPECT_EQ(seen, want);
+
+  std::vector<LevelSummary> levels;
+  EXPECT_EQ(s->summaries(levels), "");
+  ASSERT_EQ(levels.size(), want.size());
+  EXPECT_EQ(levels[0].key, slot3);
+  EXPECT_EQ(levels[0].revisions, 4);
+  EXPECT_EQ(levels[0].last_rev, 4);
+  EXPECT_EQ(levels[0].saved_ms, h[3].saved_ms);
+  EXPECT_EQ(levels[5].key, (LevelKey{Shelf::named, "a.level"}));
+
+  std::vector<std::string> all;
+  EXPECT_EQ(s->for_each_revision([&](const LevelKey& k, const Revision& r, std::string_view p) {
+    all.push_back(k.id + "/" + std::to_string(r.rev) + "/" + std::to_string(r.restored_from) + "/" + std::string(p));
+    return true;
+  }),
+            "");
+  const std::vector<std::string> every{"3/1/0/first", "3/2/0/",   "3/3/0/third",  "3/4/1/first",   "20/1/0/x",
+                                       "200/1/0/" + bytes, "3/1/0/other shelf", "B-level/1/0/y", "a.level/1/0/z"};
+  EXPECT_EQ(all, every);
+}
+
+TEST_P(Storage, ConcurrentSavesGetDistinctRevisions) {
+  auto s = open_db_or_fail(db_);
+  ASSERT_TRUE(s);
+  // For PostgreSQL a second storage stands for a second store process on the same database.
+  auto other = GetParam() == Backend::postgresql ? open_db_or_fail(db_) : nullptr;
+  constexpr int kThreads = 8, kEach = 25;
+  std::vector<std::thread> threads;
+  std::vector<std::vector<std::int64_t>> revs(kThreads);
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        std::int64_t rev = 0;
+        std::optional<std::string> p;
+        LevelStorage& on = other && t % 2 ? *other : *s;
+        EXPECT_EQ(on.append(slot_key(1), std::to_string(t), rev), "");
+        EXPECT_EQ(on.latest(slot_key(1), p), "");
+        revs[t].push_back(rev);
+      }
+    });
+  for (auto& th : threads) th.join();
+  std::vector<std::int64_t> all;
+  for (const auto& r : revs) all.insert(all.end(), r.begin(), r.end());
+  std::sort(all.begin(), all.end());
+  for (int i = 0; i < kThreads * kEach; ++i) EXPECT_EQ(all[i], i + 1);
+}
+
+TEST_P(Storage, RefusesASchemaFromANewerStore) {
+  ASSERT_TRUE(open_db_or_fail(db_));
+  const char* newer = GetParam() == Backend::sqlite ? "PRAGMA user_version = 7" : "UPDATE vexo_schema SET version = 7";
+  ASSERT_EQ(test::run_sql(db_, newer), "");
+  std::string error;
+  EXPECT_FALSE(open_storage(db_, Sync::full, error));
+  EXPECT_NE(error.find("newer vexo-store (schema 7)"), std::string::npos) << error;
+}
+
+class PostgresCopy : public Storage {};
+INSTANTIATE_TEST_SUITE_P(Backends, PostgresCopy, ::testing::Values(Backend::postgresql), test::backend_name);
+
+TEST_P(PostgresCopy, CopiesEveryRevisionOfAnSqliteStoreOnlyIntoAnEmptyDatabase) {
+  auto from = open_or_fail(test::scratch_path("copy-from.sqlite"));
+  ASSERT_TRUE(from);
+  std::int64_t rev = 0, made = 0;
+  for (const char* p : {"one", "two"}) ASSERT_EQ(from->append(slot_key(4), p, rev), "");
+  ASSERT_EQ(from->restore(slot_key(4), 1, made), "");
+  ASSERT_EQ(from->append(LevelKey{Shelf::named, "00.txt"}, std::string("n\0l", 3), rev), "");
+  std::vector<Revision> want;
+  ASSERT_EQ(from->history(slot_key(4), want), "");
+
+  std::string error;
+  auto to = PgStorage::open(db_, error);
+  ASSERT_TRUE(to) << error;
+  std::int64_t copied = 0;
+  EXPECT_EQ(to->import_all(*from, copied), "");
+  EXPECT_EQ(copied, 4);
+  std::vector<Revision> got;
+  EXPECT_EQ(to->history(slot_key(4), got), "");
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].rev, want[i].rev);
+    EXPECT_EQ(got[i].saved_ms, want[i].saved_ms);
+    EXPECT_EQ(got[i].size, want[i].size);
+    EXPECT_EQ(got[i].restored_from, want[i].restored_from);
+  }
+  EXPECT_EQ(latest(*to, slot_key(4)), "one");
+  EXPECT_EQ(latest(*to, LevelKey{Shelf::named, "00.txt"}), std::string("n\0l", 3));
+  EXPECT_EQ(to->append(slot_key(4), "next", rev), "");
+  EXPECT_EQ(rev, 4);  // numbering goes on after the copied revisions
+
+  // A second copy would mix two stores' numbers: refused, nothing added.
+  EXPECT_NE(to->import_all(*from, copied), "");
+  EXPECT_EQ(copied, 0);
+  EXPECT_EQ(to->history(slot_key(4), got), "");
+  EXPECT_EQ(got.size(), 4u);
+}
+
+TEST(SqliteStorage, RefusesFilesItCannotUse) {
+  std::string error;
+  const std::string junk = test::scratch_path("junk.sqlite");
+  std::ofstream(junk) << std::string(4096, 'j');
+  EXPECT_FALSE(SqliteStorage::open(junk, error));
+  EXPECT_NE(error, "");
+
+  EXPECT_FALSE(SqliteStorage::open(test::scratch_path("no/such/folder/x.sqlite"), error));
+  EXPECT_NE(error, "");
+}
+
+TEST(PgStorage, ReportsAServerItCannotReach) {
+  std::string error;
+  EXPECT_FALSE(open_storage("postgresql:///vexo?host=" + test::scratch_path("no-server"), Sync::full, error));
+  EXPECT_NE(error.find("cannot connect to the database"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace vexo::store
