@@ -70,7 +70,7 @@ void BM_CheckLevel(benchmark::State& state) {
   state.counters["ratio"] = game / bare;
   state.counters["us_per_placeholder"] = game * 1e6 / n;
 }
-BENCHMARK(BM_CheckLevel)->Arg(40)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CheckLevel)->Arg(40)->Arg(static_cast<int>(kMaxLevelRecords) / 2)->Arg(static_cast<int>(kMaxLevelRecords))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vexo

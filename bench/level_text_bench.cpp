@@ -81,7 +81,7 @@ void BM_ParseLevelText(benchmark::State& state) {
   }
   report(state, game, bare, ratios, text.size());
 }
-BENCHMARK(BM_ParseLevelText)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseLevelText)->Arg(static_cast<int>(kMaxLevelRecords) / 2)->Arg(static_cast<int>(kMaxLevelRecords))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteLevelText(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -8,6 +8,7 @@
 //   that inflates within the cap;
 // - the reply, handled by the solved-test entity, removes the next-level button and starts the
 //   countdown again at 5, whatever it holds;
+// - it makes at most kMaxLevelRecords entities;
 // - the same level text sent again, now as a plain payload, makes as many entities as the
 //   first reply did.
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/globals.hpp"
+#include "core/level_text.hpp"
 #include "core/registries.hpp"
 #include "platform/codec.hpp"
 #include "platform/host.hpp"
@@ -43,6 +45,7 @@ class StoreReplyFuzz {
 
     const int first = reply_and_count(body);
     if (first < 0) return failure_;
+    if (first > static_cast<int>(kMaxLevelRecords)) return "the reply made more entities than a level text may";
     const bool failed = host_->log.contains("Decompression failed (after online read)");
     if (failed != should_fail) return "the decompression message does not match the reply";
 

@@ -1,5 +1,6 @@
 #pragma once
 // The game's one globals object: every global_... variable lives here, owned by the scene.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "runtime/scene.hpp"
 
 namespace vexo {
+
+class PlaceholderIds;
 
 struct Globals : GameGlobals {
   // Type registry: parallel lists, a type number at most once, its level-text name beside it.
@@ -25,6 +28,8 @@ struct Globals : GameGlobals {
   // whole run so that a restart of the room plays it again. Not dumped.
   std::string level_file_name;
   std::string level_file_text;
+  // The editor's census of placeholder ids (editor/placeholder_ids.hpp). Not dumped.
+  std::shared_ptr<PlaceholderIds> placeholder_ids;
 
   // One pair per global in declaration order; lists are written comma-joined in list order,
   // flags as 1 or 0.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/globals.hpp"
@@ -55,6 +56,7 @@ class Reader {
   Reader(Scene& scene, const LevelTextHost& host) : scene_(scene), globals_(globals(scene)), host_(host) {}
 
   void line(std::string_view line, bool typed) {
+    if (cut) return;
     const std::size_t eq = line.find('=');
     const std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
     if (typed) {
@@ -74,6 +76,7 @@ class Reader {
   }
 
   std::vector<EntityId> created;
+  bool cut = false;  // the cap was reached: the rest of the text is not read
 
  private:
   // An unknown name, or a registered number with no record type behind it, creates nothing and
@@ -81,6 +84,11 @@ class Reader {
   void start_record(std::string_view name) {
     const TypeInfo* type = record_type(name);
     if (!type) return;
+    if (created.size() >= kMaxLevelRecords) {
+      cut = true;
+      scene_.log(level_text_cut_message());
+      return;
+    }
     const double depth = host_.depth;
     Entity& e = scene_.create(*type, host_.x, host_.y, [depth](Entity& fresh) { fresh.depth = depth; });
     current_ = static_cast<root_parent*>(&e);
@@ -122,6 +130,11 @@ class Reader {
 };
 
 }  // namespace
+
+std::string level_text_cut_message() {
+  return "level text: more than " + std::to_string(kMaxLevelRecords) + " records; only the first " +
+         std::to_string(kMaxLevelRecords) + " were read";
+}
 
 void append_obj_2_text(std::string& out, root_parent& e) {
   const Globals& g = globals(e.scene());

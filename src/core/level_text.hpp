@@ -35,10 +35,19 @@ struct LevelTextHost {
   double x = 0, y = 0, depth = 0;
 };
 
+// At most this many records of one text become entities: each costs a placeholder, a live entity
+// and a frame's work for both, and a 16 MiB text could name half a million. The editor plays
+// 10,000 placeholders within a few frames' time (bench/editor_load_bench.cpp).
+inline constexpr std::size_t kMaxLevelRecords = 10000;
+
+// The log line of a text cut at the cap.
+std::string level_text_cut_message();
+
 // Creates one entity per record of a registered record type and sets each listed key of the
 // record through set_edit_variable. Key lines of a record whose type is unknown go to the
-// entity created last in this run. Returns the ids of the created entities in creation order.
-// Runs in time linear in the text's length.
+// entity created last in this run. Reading stops at the type line of the record past the
+// kMaxLevelRecords-th created one; level_text_cut_message() is logged then. Returns the ids of the
+// created entities in creation order. Runs in time linear in the text's length.
 std::vector<EntityId> parse_level_text(Scene& scene, std::string_view text, LevelTextPath path, const LevelTextHost& host);
 std::vector<EntityId> parse_level_text(const Entity& host, std::string_view text, LevelTextPath path);
 

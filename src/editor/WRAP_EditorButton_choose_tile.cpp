@@ -78,7 +78,9 @@ std::string script_placeholders_2_text(Scene& scene) {
 }
 
 void clear_editor_level(Scene& scene) {
-  scene.for_each<WRAP_platzhalter_obj_parent>([&scene](WRAP_platzhalter_obj_parent& p) { scene.destroy(p); });
+  std::vector<EntityId> placeholders;
+  scene.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) { placeholders.push_back(p.id()); });
+  destroy_entities(scene, placeholders);
   if (auto* palette = scene.first<WRAP_EditorButton_choose_tile>()) {
     palette->my_new_o_created = kNoone;
     palette->make_preview();

@@ -4,6 +4,7 @@
 
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
+#include "editor/placeholder_ids.hpp"
 #include "platform/colour.hpp"
 #include "platform/physics.hpp"
 #include "platform/renderer.hpp"
@@ -78,11 +79,7 @@ void WRAP_link::on_right_release() {
 void WRAP_link::on_mouse_enter() { my_show_lines_active = true; }
 
 EntityId WRAP_link::find_by_id_text(const std::string& id_text) {
-  EntityId found = kNoone;
-  scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
-    if (found == kNoone && std::to_string(p.my_id) == id_text) found = p.id();
-  });
-  return found;
+  return PlaceholderIds::of(scene()).holder_of(id_text);
 }
 
 void WRAP_link::bind_ends() {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/type_numbers.hpp"
@@ -11,6 +13,7 @@
 #include "editor/catalogue.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "editor/grid_snap.hpp"
+#include "editor/placeholder_ids.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
 #include "platform/renderer.hpp"
@@ -41,7 +44,26 @@ bool over_trash_can(Scene& scene, double x, double y) {
   return trash && scene.first_at(*trash, x, y);
 }
 
+// While destroy_entities runs: the placeholders it has destroyed, whose link ends it clears.
+std::unordered_set<EntityId>* g_batch_destroyed = nullptr;
+
+void clear_link_ends(Scene& scene, const std::unordered_set<EntityId>& gone) {
+  scene.for_each<WRAP_link>([&gone](WRAP_link& link) {
+    if (gone.count(link.my_link1)) link.my_link1 = kNoone;
+    if (gone.count(link.my_link2)) link.my_link2 = kNoone;
+  });
+}
+
 }  // namespace
+
+void destroy_entities(Scene& scene, const std::vector<EntityId>& ids) {
+  std::unordered_set<EntityId> gone;
+  std::unordered_set<EntityId>* outer = std::exchange(g_batch_destroyed, &gone);
+  for (EntityId id : ids)
+    if (Entity* e = scene.find(id)) scene.destroy(*e);
+  g_batch_destroyed = outer;
+  if (!gone.empty()) clear_link_ends(scene, gone);
+}
 
 void WRAP_platzhalter_obj_parent::on_create() {
   my_id = 0;
@@ -73,11 +95,11 @@ void WRAP_platzhalter_obj_parent::take_catalogue_row(int number) {
 }
 
 void WRAP_platzhalter_obj_parent::on_destroy() {
-  const EntityId self = id();
-  scene().for_each<WRAP_link>([self](WRAP_link& link) {
-    if (link.my_link1 == self) link.my_link1 = kNoone;
-    if (link.my_link2 == self) link.my_link2 = kNoone;
-  });
+  if (g_batch_destroyed) {
+    g_batch_destroyed->insert(id());
+    return;
+  }
+  clear_link_ends(scene(), {id()});
 }
 
 void WRAP_platzhalter_obj_parent::on_record_timer(int timer) {
@@ -88,16 +110,9 @@ void WRAP_platzhalter_obj_parent::on_record_timer(int timer) {
 }
 
 void WRAP_platzhalter_obj_parent::allocate_id() {
-  // The result of going round the others, moving up on every clash, until a round meets none.
-  std::vector<int> taken;
-  scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& other) {
-    if (&other != this && other.my_id >= my_id) taken.push_back(other.my_id);
-  });
-  std::sort(taken.begin(), taken.end());
-  for (int held : taken) {
-    if (held > my_id) break;
-    if (held == my_id) ++my_id;
-  }
+  // The result of going round the others, moving up on every clash, until a round meets none;
+  // read off the census, which the next placeholder to run sees with this one's new id.
+  my_id = PlaceholderIds::of(scene()).move_to_free(my_id, exists());
 }
 
 void WRAP_platzhalter_obj_parent::spark() {

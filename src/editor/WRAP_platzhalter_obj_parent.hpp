@@ -4,6 +4,7 @@
 // on the trash can and given a tool by a right click; when play starts it spawns its live entity
 // one frame later, copies its looks onto it and deactivates itself.
 #include <string>
+#include <vector>
 
 #include "core/WRAP_parent.hpp"
 #include "platform/colour.hpp"
@@ -29,6 +30,11 @@ enum class SpawnForm {
 };
 
 struct CatalogueRow;
+
+// Destroys each entity of the list that still exists when its turn comes. The placeholders among
+// them clear the link ends pointing at them in one pass over the links once all are gone, rather
+// than in a pass each: clearing a level costs its size, not its size times its links.
+void destroy_entities(Scene& scene, const std::vector<EntityId>& ids);
 
 class WRAP_platzhalter_obj_parent : public WRAP_parent {
   VEXO_ENTITY(WRAP_platzhalter_obj_parent, WRAP_parent)

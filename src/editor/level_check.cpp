@@ -109,6 +109,10 @@ class Checker {
       findings_.push_back({LevelFinding::error, findings_.back().line,
                            std::to_string(more) + " more findings not shown"});
     }
+    if (cut_line_ > 0)  // after the cap on findings, so that it is always shown
+      findings_.push_back({LevelFinding::error, cut_line_,
+                           "more than " + std::to_string(kMaxLevelRecords) + " records: the game reads the first " +
+                               std::to_string(kMaxLevelRecords) + " and nothing from this line on"});
     return std::move(findings_);
   }
 
@@ -119,6 +123,7 @@ class Checker {
   root_parent* current() { return scene_->find<root_parent>(current_); }
 
   void read(std::string_view line, int ln) {
+    if (cut_line_ > 0) return;
     const std::size_t eq = line.find('=');
     const std::string_view key = eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
     const std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
@@ -175,6 +180,10 @@ class Checker {
                     "so the game skips this record; " + where);
       else
         error(ln, "unknown type " + quoted(name) + ": the game skips this record; " + where);
+      return;
+    }
+    if (records_.size() >= kMaxLevelRecords) {
+      cut_line_ = ln;
       return;
     }
     skipping_ = false;
@@ -266,6 +275,7 @@ class Checker {
   Scene* scene_ = nullptr;
   EntityId current_ = kNoone;
   bool skipping_ = false;
+  int cut_line_ = 0;  // the type line of the record past the cap, 0 while under it
   std::vector<Record> records_;
   std::vector<LevelFinding> findings_;
 };

@@ -329,9 +329,11 @@ bool o_editor_history::redo() {
 
 void o_editor_history::restore(const std::string& text) {
   Scene& s = scene();
-  s.for_each<WRAP_platzhalter_obj_parent>([&s](WRAP_platzhalter_obj_parent& p) {
-    if (!is_palette_preview(s, p.id())) s.destroy(p);
+  std::vector<EntityId> pieces;
+  s.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
+    if (!is_palette_preview(s, p.id())) pieces.push_back(p.id());
   });
+  destroy_entities(s, pieces);
   if (auto* solved = s.first<Vexo_Solved_Test>())
     parse_level_text(*solved, text, LevelTextPath::standard);
   else

@@ -81,6 +81,7 @@ void Scene::insert(std::unique_ptr<Entity> owned) {
     }
   e.geometry_changed();
   draw_order_stale_ = true;
+  ++membership_changes_;
 }
 
 void Scene::run_create(Entity& e) {
@@ -121,6 +122,7 @@ Entity* Scene::copy(const Entity& original, bool run_create_hook) {
 
 void Scene::mark_removed(Entity& e) {
   e.dead_ = true;
+  ++membership_changes_;
   removed_.push_back(e.id_);
   draw_order_stale_ = true;
 }
@@ -140,6 +142,7 @@ void Scene::destroy(EntityId id) {
 void Scene::deactivate(Entity& e) {
   if (e.dead_ || !e.active_) return;
   e.active_ = false;
+  ++membership_changes_;
   services_.physics().entity_activated(e.id_, false);
 }
 
@@ -147,6 +150,7 @@ void Scene::activate(EntityId id) {
   Entity* e = slot(id);
   if (!e || e->dead_ || e->active_) return;
   e->active_ = true;
+  ++membership_changes_;
   services_.physics().entity_activated(id, true);
   outside_moved(*e);
 }

@@ -46,6 +46,9 @@ class Scene {
   void start();
   void run_frame();
   std::int64_t frame() const { return frame_; }
+  // Goes up whenever an entity is created, removed, deactivated or activated: what was gathered
+  // from the existing entities holds while it stays the same.
+  std::uint64_t membership_changes() const { return membership_changes_; }
   static constexpr int kRoomSpeed = 60;  // frames per second
   int room_speed() const { return kRoomSpeed; }
   // Pointer devices whose presses and releases reach the pointer hooks over entities: the mouse
@@ -252,6 +255,7 @@ class Scene {
   bool counting_timers_ = false;  // inside run_timers
 
   std::int64_t frame_ = 0;
+  std::uint64_t membership_changes_ = 0;
   int room_ = -1;
   int width_ = 0, height_ = 0;
   double gravity_x_ = 0, gravity_y_ = 10;

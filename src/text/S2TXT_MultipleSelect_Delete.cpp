@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/type_numbers.hpp"
+#include "editor/WRAP_platzhalter_obj_parent.hpp"
 #include "runtime/scene.hpp"
 #include "text/S2TXT_MultipleSelect.hpp"
 
@@ -30,9 +31,7 @@ void S2TXT_MultipleSelect_Delete::on_left_press() {
   // The selection as it stands now: destroying the marker itself (mode "all") must not cut the
   // walk short.
   const std::vector<EntityId> selection = marker->my_list__selection_of_objects;
-  Scene& s = scene();
-  for (EntityId id : selection)
-    if (Entity* e = s.find(id)) s.destroy(*e);
+  destroy_entities(scene(), selection);
 }
 
 void S2TXT_MultipleSelect_Delete::on_end_draw() {

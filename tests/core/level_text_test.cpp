@@ -167,6 +167,25 @@ TEST_F(LevelTextTest, UnregisteredRecordsGiveTheirKeysToTheEntityCreatedLast) {
   EXPECT_EQ(scene->count<test_rec_late>(), 0);
 }
 
+TEST_F(LevelTextTest, ReadingStopsAtTheRecordPastTheCapAndSaysSo) {
+  std::string text;
+  for (std::size_t i = 0; i < kMaxLevelRecords; ++i) text += "S2TXT_object_type=test_rec_base\r\nx=1\r\n";
+  std::vector<EntityId> made = parse(text);
+  EXPECT_EQ(made.size(), kMaxLevelRecords);
+  EXPECT_FALSE(game.host.log.contains(level_text_cut_message()));
+  for (EntityId id : made) scene->destroy(id);
+
+  // An unknown record past the cap costs nothing; the next registered one is where reading stops,
+  // so its keys do not reach the entity made last.
+  text += "S2TXT_object_type=nobody\r\nx=2\r\nS2TXT_object_type=test_rec_base\r\nx=3\r\ny=4\r\n";
+  made = parse(text);
+  ASSERT_EQ(made.size(), kMaxLevelRecords);
+  EXPECT_TRUE(game.host.log.contains(level_text_cut_message()));
+  auto& last = at<test_rec_base>(made.back());
+  EXPECT_EQ(last.x, 2);
+  EXPECT_EQ(last.y, host.y);
+}
+
 TEST_F(LevelTextTest, KeysListedTwiceAreWrittenAndSetTwice) {
   auto& t = scene->create<test_rec_text>(1, 2);
   t.my_text = "hello";

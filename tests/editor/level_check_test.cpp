@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/level_text.hpp"
 #include "editor/level_check.hpp"
 #include "editor/level_file.hpp"
 #include "platform/files.hpp"
@@ -121,6 +122,21 @@ TEST(LevelCheck, ReportsOfHugeFilesStayShortAndQuoteSafely) {
   EXPECT_EQ(quoted[1].message, "\"ia\" wants a number, not \"" + std::string(60, 'z') + "...\": the game reads 0");
   const auto tab = check_level_records("S2TXT_object_type=WRAP_Vexo_Brick\r\nia=a\tb\r\n");
   EXPECT_EQ(tab[1].message, "\"ia\" wants a number, not \"a\\tb\": the game reads 0");
+}
+
+TEST(LevelCheck, ALevelPastTheRecordCapIsAnErrorAtTheFirstRecordNotRead) {
+  std::string text;
+  for (std::size_t i = 0; i < kMaxLevelRecords; ++i)
+    text += lines({"S2TXT_object_type=WRAP_Vexo_Brick", "mid=" + std::to_string(i)});
+  for (const LevelFinding& f : check_level_records(text)) EXPECT_EQ(f.message.find("records"), std::string::npos);
+
+  text += lines({"S2TXT_object_type=nobody"}) + text;  // the unknown record is read, the next brick is not
+  const auto findings = check_level_records(text);
+  ASSERT_FALSE(findings.empty());
+  const LevelFinding& cut = findings.back();
+  EXPECT_EQ(cut.severity, LevelFinding::error);
+  EXPECT_EQ(cut.line, static_cast<int>(2 * kMaxLevelRecords + 2));
+  EXPECT_EQ(cut.message, "more than 10000 records: the game reads the first 10000 and nothing from this line on");
 }
 
 }  // namespace

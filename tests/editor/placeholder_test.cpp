@@ -88,6 +88,83 @@ TEST(PlaceholderIds, HintsAndTextsKeepTheirIdsAndTheOthersMoveAroundThem) {
   EXPECT_EQ(brick.my_id, 1);
 }
 
+// A level of many placeholders with clashing ids, hints among them and links naming ids: each
+// id moves as going round the others until no clash would move it, and each link end binds to the
+// first placeholder that holds the id after the moves.
+TEST(PlaceholderIds, ManyClashingIdsMoveAsGoingRoundTheOthersWouldAndLinksFindTheirHolders) {
+  test::EditorGame game;
+  game.add_editor_room();
+  auto& early = game.make<WRAP_Vexo_Brick>(700, 500);  // present before the load, holds 3
+  early.my_id = 3;
+  game.step();
+  ASSERT_EQ(early.my_id, 3);
+
+  std::string text;
+  unsigned seed = 7;
+  auto next = [&seed](unsigned below) { return (seed = seed * 1103515245u + 12345u) / 65536u % below; };
+  for (int i = 0; i < 600; ++i) {
+    const int id = static_cast<int>(next(60));
+    const unsigned kind = next(10);
+    if (kind == 0)
+      text += "S2TXT_object_type=WRAP_Vexo_Hint\r\nmid=" + std::to_string(id) + "\r\n";
+    else if (kind == 1)
+      text += "S2TXT_object_type=WRAP_link\r\nmid=" + std::to_string(id) + "\r\nl1=" + std::to_string(next(700)) +
+              "\r\nl2=0" + std::to_string(id) + "\r\n";  // a leading zero is never an id as written
+    else
+      text += brick_record(id);
+  }
+  const std::vector<EntityId> loaded = parse_level_text(game.first<Vexo_Solved_Test>(), text, LevelTextPath::standard);
+  ASSERT_EQ(loaded.size(), 600u);
+
+  // The rule done the slow way, in creation order: the early brick, then the loaded ones.
+  std::vector<WRAP_platzhalter_obj_parent*> all{&early};
+  for (EntityId id : loaded) all.push_back(game.scene().find<WRAP_platzhalter_obj_parent>(id));
+  std::vector<int> want;
+  for (auto* p : all) want.push_back(p->my_id);
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    if (dynamic_cast<WRAP_Vexo_Hint*>(all[i])) continue;
+    for (bool clash = true; clash;) {
+      clash = false;
+      for (std::size_t j = 0; j < all.size(); ++j)
+        if (j != i && want[j] == want[i]) {
+          ++want[i];
+          clash = true;
+        }
+    }
+  }
+  std::vector<std::string> wanted_texts(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (auto* link = dynamic_cast<WRAP_link*>(all[i])) wanted_texts[i] = link->my_link1_search4id;
+
+  game.step();
+  int bound = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i]->my_id, want[i]) << i;
+    auto* link = dynamic_cast<WRAP_link*>(all[i]);
+    if (!link) continue;
+    EntityId holder = kNoone;
+    for (std::size_t j = 0; j < all.size() && holder == kNoone; ++j)
+      if (std::to_string(want[j]) == wanted_texts[i]) holder = all[j]->id();
+    EXPECT_EQ(link->my_link1, holder) << i;
+    EXPECT_EQ(link->my_link2, kNoone) << i;
+    bound += holder != kNoone;
+  }
+  EXPECT_GT(bound, 10);
+}
+
+TEST(PlaceholderIds, AnIdAtTheLargestNumberStaysWhenTaken) {
+  test::EditorGame game;
+  game.add_editor_room();
+  game.start();
+  const std::string text = brick_record(2147483647) + brick_record(2147483647) + brick_record(2147483646);
+  const std::vector<EntityId> loaded = parse_level_text(game.first<Vexo_Solved_Test>(), text, LevelTextPath::standard);
+  ASSERT_EQ(loaded.size(), 3u);
+  game.step();
+  EXPECT_EQ(game.scene().find<WRAP_platzhalter_obj_parent>(loaded[0])->my_id, 2147483647);
+  EXPECT_EQ(game.scene().find<WRAP_platzhalter_obj_parent>(loaded[1])->my_id, 2147483647);
+  EXPECT_EQ(game.scene().find<WRAP_platzhalter_obj_parent>(loaded[2])->my_id, 2147483646);
+}
+
 TEST(PlaceholderCaption, LineBreaksTravelAsSlashN) {
   test::EditorGame game;
   game.add_editor_room();
@@ -239,6 +316,30 @@ TEST(PlaceholderDestroy, LinkEndsPointingAtItAreCleared) {
   game.step();
   EXPECT_EQ(link.image_index, 1);
   EXPECT_EQ(link.image_xscale, WRAP_link::kScale);
+}
+
+TEST(PlaceholderDestroy, DestroyedTogetherTheyClearTheLinkEndsPointingAtThemOnce) {
+  test::EditorGame game;
+  game.add_editor_room();
+  auto& a = game.make<WRAP_Vexo_Brick>(100, 100);
+  auto& b = game.make<WRAP_Vexo_Brick>(200, 100);
+  auto& c = game.make<WRAP_Vexo_Brick>(300, 100);
+  auto& ab = game.make<WRAP_link>(150, 100);
+  auto& bc = game.make<WRAP_link>(250, 100);
+  ab.my_link1 = a.id();
+  ab.my_link2 = b.id();
+  bc.my_link1 = b.id();
+  bc.my_link2 = c.id();
+  game.step();
+  game.scene().deactivate(c);  // not existing: not destroyed, its end stays
+  destroy_entities(game.scene(), {a.id(), b.id(), c.id(), a.id()});
+  EXPECT_EQ(ab.my_link1, kNoone);
+  EXPECT_EQ(ab.my_link2, kNoone);
+  EXPECT_EQ(bc.my_link1, kNoone);
+  EXPECT_EQ(bc.my_link2, c.id());
+  EXPECT_EQ(game.scene().count<WRAP_Vexo_Brick>(), 0);
+  game.scene().activate(c.id());
+  EXPECT_EQ(game.scene().count<WRAP_Vexo_Brick>(), 1);
 }
 
 TEST(PlaceholderDrawing, CaptionCentredAndIdAboveWhenLinkable) {
