@@ -39,7 +39,7 @@ constexpr std::string_view kTypeLine = "S2TXT_object_type=";
 constexpr std::int64_t kSettleFrames = 2;
 
 // The restore prompt, in the middle of the level area.
-constexpr double kPromptX = 505, kPromptY = 280;
+constexpr double kPromptX = 505, kPromptY = 200;
 constexpr const char* kPromptText =
     "The editor was closed with changes that were not saved.\r\nRestore the autosaved level?";
 
@@ -219,6 +219,8 @@ void o_editor_history::on_end_step() {
   Scene& s = scene();
   if (my_note_frames > 0) --my_note_frames;
   if (my_autosave_frame >= 0 && s.frame() >= my_autosave_frame && !my_offer_open) write_autosave();
+  if (!my_awaited_loads.empty() && s.frame() - my_awaited_since > kAwaitSeconds * s.room_speed())
+    my_awaited_loads.clear();  // a store that never answers holds no step back
   if (!editing()) {
     my_was_editing = false;
     return;
@@ -245,6 +247,10 @@ void o_editor_history::on_end_step() {
 }
 
 void o_editor_history::look() {
+  if (!my_awaited_loads.empty()) {
+    my_look_pending = true;
+    return;
+  }
   // Pieces made this frame (a load, a copy) take their ids a frame later, moving past the ones
   // they clash with; a step taken before that would restore the clash. A clash that outlasts a
   // few looks is the level's own.
@@ -255,6 +261,22 @@ void o_editor_history::look() {
   my_unsettled_looks = 0;
   my_look_pending = false;
   if (history.record(editor_history_text(scene()))) edited();
+  if (my_next_is_saved) {
+    my_saved_text = history.current();
+    my_next_is_saved = false;
+  }
+}
+
+void o_editor_history::await_store_level(int request) {
+  my_awaited_loads.push_back(request);
+  my_awaited_since = scene().frame();
+}
+
+void o_editor_history::store_replied(int request, bool brought_level) {
+  const auto it = std::find(my_awaited_loads.begin(), my_awaited_loads.end(), request);
+  if (it != my_awaited_loads.end()) my_awaited_loads.erase(it);
+  if (brought_level) my_next_is_saved = true;
+  my_look_pending = true;
 }
 
 bool o_editor_history::ids_settled() {
@@ -273,6 +295,10 @@ bool o_editor_history::undo() {
     note("Edit first: no undo during play");
     return false;
   }
+  if (!my_awaited_loads.empty()) {
+    note("Wait for the level from the store");
+    return false;
+  }
   look();  // an edit not yet seen is the step undo takes back
   if (!history.can_undo()) {
     note("Nothing to undo");
@@ -286,6 +312,10 @@ bool o_editor_history::undo() {
 bool o_editor_history::redo() {
   if (!editing()) {
     note("Edit first: no redo during play");
+    return false;
+  }
+  if (!my_awaited_loads.empty()) {
+    note("Wait for the level from the store");
     return false;
   }
   look();
@@ -383,10 +413,16 @@ void o_editor_history::on_draw() {
   if (my_note_frames > 0)
     r.draw_text({.text = my_note, .font = "Impact12", .x = x, .y = y, .colour = kWhite, .halign = HAlign::center,
                  .valign = VAlign::middle});
-  // The prompt stands over the level's light grid: a dark rim keeps its white letters readable.
-  if (my_offer_open)
+  // The prompt stands over the level's light grid and its pieces: on a panel of its own, its
+  // white letters with a dark rim.
+  if (my_offer_open) {
+    r.draw_rectangle({.x1 = kPromptX - 250, .y1 = kPromptY - 40, .x2 = kPromptX + 250, .y2 = kPromptY + 85,
+                      .colour = 0x2a2018, .alpha = 0.92});
+    r.draw_rectangle({.x1 = kPromptX - 250, .y1 = kPromptY - 40, .x2 = kPromptX + 250, .y2 = kPromptY + 85,
+                      .colour = 0x8a7a6a, .outline = true});
     draw_readable_text(r, {.text = kPromptText, .font = "Impact12", .x = kPromptX, .y = kPromptY, .colour = kWhite,
                            .halign = HAlign::center, .valign = VAlign::middle});
+  }
 }
 
 void o_editor_history::fields(FieldList<o_editor_history>& f) {

@@ -69,6 +69,7 @@ class o_editor_history : public Entity {
   static constexpr int kNoteFrames = 90;
   static constexpr int kUnsettledLooks = 8;
   static constexpr int kAutosaveSeconds = 3;
+  static constexpr int kAwaitSeconds = 10;
   static constexpr const char* kAutosaveName = "editor_autosave.txt";
 
   EditorHistory history;
@@ -81,6 +82,9 @@ class o_editor_history : public Entity {
   std::string my_note;
   std::int64_t my_autosave_frame = -1;  // when the waiting autosave is written, or -1
   std::string my_saved_text;            // the level of the last explicit save
+  bool my_next_is_saved = false;        // the next step is a saved level
+  std::vector<int> my_awaited_loads;    // store loads on their way
+  std::int64_t my_awaited_since = 0;    // the frame the last of them was asked for
   bool my_offer_open = false;           // the restore prompt is up
   std::string my_offer;                 // the autosaved level it offers
 
@@ -100,6 +104,11 @@ class o_editor_history : public Entity {
   void flush_autosave();
   // An explicit save of this level text went through.
   void saved(std::string_view text);
+  // A store load the user asked for: the level it clears and fills is one step, taken when the
+  // reply came (or after kAwaitSeconds without one). A level from the store is saved there, so
+  // it counts as saved.
+  void await_store_level(int request);
+  void store_replied(int request, bool brought_level);
   // The prompt's two answers.
   void restore_autosave();
   void discard_autosave();

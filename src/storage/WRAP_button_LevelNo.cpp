@@ -27,8 +27,8 @@ int current_store_slot(Scene& scene) {
 
 // ---- slot button
 
-void WRAP_button_LevelNo::load_slot() {
-  send_store_request(scene(), load_slot_request(store_settings(), my_level_no));
+int WRAP_button_LevelNo::load_slot() {
+  return send_store_request(scene(), load_slot_request(store_settings(), my_level_no));
 }
 
 void WRAP_button_LevelNo::on_room_start() { load_slot(); }
@@ -38,7 +38,8 @@ void WRAP_button_LevelNo::on_left_release() {
   my_level_no += services().input().x(0) > x ? 1 : -1;
   if (my_level_no < 0) my_level_no = kStoreSlots - 1;
   if (my_level_no > kStoreSlots - 1) my_level_no = 0;
-  load_slot();
+  const int request = load_slot();
+  if (auto* keeper = scene().first<o_editor_history>()) keeper->await_store_level(request);
 }
 
 void WRAP_button_LevelNo::on_end_draw() {
@@ -104,7 +105,8 @@ void WRAP_Save_online::fields(FieldList<WRAP_Save_online>& f) {
 void WRAP_Load_online::on_left_release() {
   Scene& s = scene();
   clear_editor_level(s);
-  send_store_request(s, load_slot_request(store_settings(), current_store_slot(s)));
+  const int request = send_store_request(s, load_slot_request(store_settings(), current_store_slot(s)));
+  if (auto* keeper = s.first<o_editor_history>()) keeper->await_store_level(request);
 }
 
 void WRAP_Load_online::on_end_draw() {

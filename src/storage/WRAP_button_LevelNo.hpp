@@ -20,7 +20,7 @@ class WRAP_button_LevelNo : public Entity {
   void on_end_draw() override;
 
   // Asks the store for slot my_level_no.
-  void load_slot();
+  int load_slot();  // the request
 
   static void fields(FieldList<WRAP_button_LevelNo>& f);
 };

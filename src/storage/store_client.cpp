@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "editor/o_editor_history.hpp"
 #include "editor/play_start.hpp"
 #include "platform/codec.hpp"
 #include "platform/http.hpp"
@@ -77,6 +78,8 @@ void script_store_reply(Vexo_Solved_Test& solved, const HttpReply& reply) {
   Scene& s = solved.scene();
   std::string text = store_reply_text(s, reply.body);
   s.services().log().line(text);
+  // A level from the store is saved there: its autosave is nothing to offer back.
+  if (auto* keeper = s.first<o_editor_history>()) keeper->store_replied(reply.request, reply.ok && !text.empty());
   solved_test_parse_level_text(solved, std::move(text));
 }
 

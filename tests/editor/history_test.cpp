@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "editor/WRAP_Test_StartStop.hpp"
@@ -11,7 +12,10 @@
 #include "editor/o_rgb_choose.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
+#include "platform/codec.hpp"
+#include "platform/http.hpp"
 #include "storage/WRAP_LoadSave_local_parent.hpp"
+#include "storage/WRAP_button_LevelNo.hpp"
 #include "text/S2TXT_Text2obj.hpp"
 #include "text/TE_Text_input_field.hpp"
 
@@ -28,6 +32,7 @@ class UndoRoom : public test::EditorRoom {
   using EditorRoom::EditorRoom;
   std::string level() { return script_placeholders_2_text(scene()); }
   o_editor_history& keeper() { return first<o_editor_history>(); }
+  ScriptedHttp& http() { return static_cast<ScriptedHttp&>(*host.http); }
   // Ctrl held, the key pressed and released, Ctrl let go, and the restored level settled.
   void ctrl(int key, bool shift = false) {
     key_press(key::lctrl);
@@ -142,6 +147,18 @@ TEST(Undo, EachKindOfEditIsOneStepBackAndForth) {
          g.files->queue_answer("/levels/two.txt");
        },
        [](UndoRoom& g) { g.tap(g.first<WRAP_Load_local>().x, g.first<WRAP_Load_local>().y); }},
+      // Cleared at the click, filled at the reply: one step.
+      {"loaded from the store",
+       [](UndoRoom& g) {
+         g.files->files["store"] = g.brick_record(300, 300) + g.brick_record(400, 300);
+         g.place(2, 600, 400);
+       },
+       [](UndoRoom& g) {
+         g.tap(g.first<WRAP_Load_online>().x, g.first<WRAP_Load_online>().y);
+         g.step(30);
+         g.http().respond(g.http().requests().back().request, 200, store_payload(g.files->files["store"]));
+         g.step(2);
+       }},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,6 +270,130 @@ TEST(UndoHistory, KeepsTheNewestStepsUpToItsDepthSharingUnchangedRecords) {
   EXPECT_EQ(last, level(steps));
   // 49 of the 50 records are shared by every step: far less than a copy a step.
   EXPECT_LT(history.bytes(), EditorHistory::kDepth * level(0).size() / 4);
+}
+
+// ---- autosave
+
+constexpr int kDelay = o_editor_history::kAutosaveSeconds * 60;
+
+TEST(Autosave, WrittenAFewSecondsAfterTheLastEditAndWhenTheRoomIsLeft) {
+  UndoRoom game;
+  game.place(0, 300, 300);
+  game.step(kDelay / 2);
+  game.place(3, 500, 300);  // a new edit starts the wait again
+  game.step(kDelay / 2 + 10);
+  EXPECT_FALSE(game.files->exists(kAutosave));
+  game.step(kDelay / 2);
+  ASSERT_TRUE(game.files->exists(kAutosave));
+  EXPECT_EQ(game.files->files[kAutosave], autosave_text(game.level(), false));
+  // Undo is an edit too; leaving the room writes it without waiting.
+  game.undo();
+  const std::string undone = game.level();
+  game.scene().goto_room(0);
+  game.step(2);
+  EXPECT_EQ(game.files->files[kAutosave], autosave_text(undone, false));
+}
+
+TEST(Autosave, AFailedWriteKeepsThePreviousAutosaveAndIsTriedAgain) {
+  UndoRoom game;
+  game.place(0, 300, 300);
+  game.step(kDelay + 10);
+  const std::string first = game.files->files[kAutosave];
+  game.files->fail_writes = true;
+  game.place(3, 500, 300);
+  game.step(kDelay + 10);
+  EXPECT_EQ(game.files->files[kAutosave], first);
+  EXPECT_TRUE(game.host.log.contains("cannot write the editor autosave files/editor_autosave.txt"));
+  game.files->fail_writes = false;
+  game.step(kDelay + 10);
+  EXPECT_EQ(game.files->files[kAutosave], autosave_text(game.level(), false));
+}
+
+TEST(Autosave, AnUnsavedAutosaveIsOfferedAtTheNextStartAndKeptUntilAnswered) {
+  std::map<std::string, std::string> disk;
+  std::string level;
+  {
+    UndoRoom game;
+    game.place(0, 300, 300);
+    game.place(3, 500, 300);
+    level = game.level();
+    game.step(kDelay + 10);
+    disk = game.files->files;
+  }
+  {
+    UndoRoom game(disk);
+    ASSERT_TRUE(game.keeper().my_offer_open);
+    EXPECT_EQ(game.level(), "");
+    auto buttons = game.all<o_editor_restore_button>();
+    ASSERT_EQ(buttons.size(), 2u);
+    // An edit while the prompt waits does not replace the offered autosave.
+    game.place(2, 700, 500);
+    game.step(kDelay + 10);
+    EXPECT_EQ(game.files->files[kAutosave], disk[kAutosave]);
+    game.scene().goto_room(0);
+    game.step(2);
+    EXPECT_EQ(game.files->files[kAutosave], disk[kAutosave]);
+  }
+  {
+    UndoRoom game(disk);
+    auto& restore = *game.all<o_editor_restore_button>()[0];
+    EXPECT_EQ(restore.my_restore, 1);
+    game.tap(restore.x, restore.y);
+    game.step(4);
+    EXPECT_EQ(game.level(), level);
+    EXPECT_FALSE(game.keeper().my_offer_open);
+    EXPECT_FALSE(game.scene().exists<o_editor_restore_button>());
+    game.step(kDelay + 10);
+    EXPECT_EQ(game.files->files[kAutosave], autosave_text(level, false));
+    game.undo();  // the restore is a step
+    EXPECT_EQ(game.level(), "");
+  }
+  {
+    UndoRoom game(disk);
+    auto& discard = *game.all<o_editor_restore_button>()[1];
+    EXPECT_EQ(discard.my_restore, 0);
+    game.tap(discard.x, discard.y);
+    EXPECT_EQ(game.level(), "");
+    EXPECT_EQ(game.files->files[kAutosave], autosave_text("", true));
+    UndoRoom next(game.files->files);
+    EXPECT_FALSE(next.keeper().my_offer_open);
+  }
+}
+
+TEST(Autosave, NothingIsOfferedAfterAnExplicitSaveOrForAForeignFile) {
+  UndoRoom game;
+  game.place(0, 300, 300);
+  game.step(kDelay + 10);
+  game.files->queue_answer("/levels/mine.txt");
+  game.tap(game.first<WRAP_Save_local>().x, game.first<WRAP_Save_local>().y);
+  EXPECT_EQ(game.files->files[kAutosave], autosave_text(game.level(), true));
+  EXPECT_FALSE(UndoRoom(game.files->files).keeper().my_offer_open);
+  // Edited after the save: offered again.
+  game.place(3, 500, 300);
+  game.step(kDelay + 10);
+  EXPECT_TRUE(UndoRoom(game.files->files).keeper().my_offer_open);
+
+  UndoRoom foreign(std::map<std::string, std::string>{{kAutosave, "S2TXT_object_type=WRAP_Vexo_Brick\r\n"}});
+  EXPECT_FALSE(foreign.keeper().my_offer_open);
+  EXPECT_TRUE(foreign.host.log.contains("ignoring files/editor_autosave.txt: not an editor autosave"));
+}
+
+TEST(Autosave, ALevelFromTheStoreCountsAsSavedAndAFailedReplyDoesNot) {
+  UndoRoom game;
+  auto& http = game.http();
+  ASSERT_EQ(http.requests().size(), 1u);  // the slot's level, asked for at the room's start
+  const std::string text = game.brick_record(300, 300);
+  ASSERT_TRUE(http.respond(http.requests()[0].request, 200, store_payload(text)));
+  game.step(kDelay + 10);
+  EXPECT_NE(game.level().find("x=300\r\ny=300\r\n"), std::string::npos);
+  EXPECT_EQ(game.files->files[kAutosave], autosave_text(game.level(), true));
+  EXPECT_FALSE(UndoRoom(game.files->files).keeper().my_offer_open);
+  // A save the store never answered leaves the edit unsaved.
+  game.place(3, 500, 300);
+  game.tap(game.first<WRAP_Save_online>().x, game.first<WRAP_Save_online>().y);
+  ASSERT_TRUE(http.respond(http.requests().back().request, 0));
+  game.step(kDelay + 10);
+  EXPECT_EQ(game.files->files[kAutosave], autosave_text(game.level(), false));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cstdlib>
 
 #include "pg_storage.hpp"
@@ -41,6 +42,8 @@ bool fresh_database(Backend backend, const std::string& name, std::string& db, s
     for (char& c : file)
       if (c == '/') c = '_';
     db = scratch_path(file + ".sqlite");
+    // Scratch folders are named by process id, and ids come round again: start from nothing.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(db + suffix);
     return true;
   }
   const char* admin = std::getenv("VEXO_TEST_PG");
