@@ -27,6 +27,8 @@ using test::kPaletteY;
 using test::kPlayX;
 using test::kPlayY;
 
+constexpr const char* kAutosave = "files/editor_autosave.txt";
+
 class UndoRoom : public test::EditorRoom {
  public:
   using EditorRoom::EditorRoom;
