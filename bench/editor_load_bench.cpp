@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bare_split.hpp"
 #include "core/level_text.hpp"
 #include "editor/WRAP_link.hpp"
 #include "platform/host.hpp"
@@ -59,19 +60,6 @@ std::unique_ptr<Host> editor_host() {
   return host;
 }
 
-std::size_t bare_split(const std::string& text) {
-  std::size_t sink = 0, start = 0;
-  const char* d = text.data();
-  while (start < text.size()) {
-    const void* cr = std::memchr(d + start, '\r', text.size() - start);
-    const std::size_t end = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - d) : text.size();
-    const std::string_view line(d + start, end - start);
-    const std::size_t eq = line.find('=');
-    sink += line.substr(0, eq == std::string_view::npos ? 0 : eq).size() + line.size();
-    start = end + 2;
-  }
-  return sink;
-}
 
 void BM_EditorLoad(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -81,7 +69,7 @@ void BM_EditorLoad(benchmark::State& state) {
     const int reps = 20;
     std::size_t sink = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; ++i) sink += bare_split(text);
+    for (int i = 0; i < reps; ++i) sink += bench::bare_split(text);
     bare = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
     benchmark::DoNotOptimize(sink);
   }
