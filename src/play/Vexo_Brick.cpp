@@ -91,6 +91,15 @@ void Vexo_Brick::rebuild_fixture() { rebuild_body_fixture(*this, *this, kBrickRu
 
 bool Vexo_Brick::white() const { return my_color == kWhite; }
 
+std::uint32_t Vexo_Brick::needed_hooks() const {
+  const std::uint32_t body = idle_hooks();
+  std::uint32_t idle = body & hook_bit(HookKind::end_step);
+  if ((body & hook_bit(HookKind::step)) && my_ok == kFullOk) idle |= hook_bit(HookKind::step);
+  if (!my_failed) idle |= hook_bit(HookKind::begin_draw);
+  if ((body & hook_bit(HookKind::end_draw)) && white() && !my_locked && in_order()) idle |= hook_bit(HookKind::end_draw);
+  return type().hooks & ~(idle & ~hooks_declared_below(static_type()));
+}
+
 void Vexo_Brick::colour_read() {
   my_color = image_blend;
   my_ok = 0;

@@ -67,6 +67,28 @@ void Entity::geometry_changed() {
   }
 }
 
+void Entity::watched_changed(Watch w) {
+  if (!scene_ || dead_) return;
+  switch (w) {
+    case Watch::geometry: geometry_changed(); break;
+    case Watch::depth: scene_->depth_changed(*this); break;
+    case Watch::animation: scene_->animation_changed(*this); break;
+    case Watch::hooks: hooks_changed(); break;
+  }
+}
+
+void Entity::hooks_changed() {
+  if (scene_ && !dead_) scene_->take_part(*this, needed_hooks());
+}
+
+std::uint32_t Entity::needed_hooks() const { return type_ ? type_->hooks : 0; }
+
+std::uint32_t Entity::hooks_declared_below(const TypeInfo& ancestor) const {
+  std::uint32_t m = 0;
+  for (const TypeInfo* t = type_; t && t != &ancestor; t = t->parent) m |= t->own_hooks;
+  return m;
+}
+
 void Entity::set_timer(int i, int frames) {
   if (i < 0 || i >= kTimers) return;
   timers_[i] = frames > 0 ? frames : 0;

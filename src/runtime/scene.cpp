@@ -72,16 +72,72 @@ void Scene::insert(std::unique_ptr<Entity> owned) {
   slot.entity = std::move(owned);
   order_.push_back(e.id_);
   for (const TypeInfo* t : e.type_->chain) type_lists_[t->index].push_back(e.id_);
-  for (int h = 0; h < kHookKinds; ++h)
-    if (e.type_->hooks & hook_bit(static_cast<HookKind>(h))) hook_lists_[h].push_back(e.id_);
+  e.hooks_on_ = e.type_->hooks & (e.needed_hooks() | ~kOptionalHooks);
+  for (int h = 0; h < kHookKinds; ++h) {
+    const std::uint32_t bit = hook_bit(static_cast<HookKind>(h));
+    if (!(e.type_->hooks & bit)) continue;
+    HookList& list = hook_lists_[h];
+    const std::size_t i = list.entities.size();
+    list.entities.push_back(&e);
+    if (i % 64 == 0) list.on.push_back(0);
+    if (e.hooks_on_ & bit) list.on[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
   for (int i = 0; i < kTimers; ++i)
     if (e.timers_[i] > 0 && !e.in_timer_list_) {
       e.in_timer_list_ = true;
       timed_.push_back(e.id_);
     }
   e.geometry_changed();
-  draw_order_stale_ = true;
+  e.draw_pos_ = Entity::kNotDrawn;
+  e.draw_moved_ = true;
+  draw_waiting_.push_back(&e);
+  e.animated_ = false;
+  animation_changed(e);
   ++membership_changes_;
+}
+
+namespace {
+void set_bit(std::vector<std::uint64_t>& bits, std::size_t i, bool on) {
+  const std::uint64_t b = std::uint64_t{1} << (i % 64);
+  if (on)
+    bits[i / 64] |= b;
+  else
+    bits[i / 64] &= ~b;
+}
+}  // namespace
+
+void Scene::take_part(Entity& e, std::uint32_t needed) {
+  const std::uint32_t now = e.type_->hooks & (needed | ~kOptionalHooks);
+  std::uint32_t flips = (now ^ e.hooks_on_) & kOptionalHooks;
+  e.hooks_on_ = now;
+  while (flips) {
+    const int h = std::countr_zero(flips);
+    flips &= flips - 1;
+    const bool on = (now >> h) & 1;
+    const auto kind = static_cast<HookKind>(h);
+    if (kind == HookKind::begin_draw || kind == HookKind::end_draw) {
+      // Not yet in the draw order: its place takes the bits from hooks_on_.
+      if (e.draw_pos_ == Entity::kNotDrawn) continue;
+      set_bit(kind == HookKind::begin_draw ? draw_begin_on_ : draw_end_on_, e.draw_pos_, on);
+      continue;
+    }
+    // Hook lists are in creation order.
+    HookList& list = hook_lists_[h];
+    auto it = std::lower_bound(list.entities.begin(), list.entities.end(), &e, created_before);
+    if (it != list.entities.end() && *it == &e) set_bit(list.on, static_cast<std::size_t>(it - list.entities.begin()), on);
+  }
+}
+
+void Scene::depth_changed(Entity& e) {
+  if (e.draw_moved_) return;
+  e.draw_moved_ = true;
+  draw_waiting_.push_back(&e);
+}
+
+void Scene::animation_changed(Entity& e) {
+  if (e.animated_ || e.image_speed == 0) return;
+  e.animated_ = true;
+  animated_.push_back(&e);
 }
 
 void Scene::run_create(Entity& e) {
@@ -91,7 +147,7 @@ void Scene::run_create(Entity& e) {
   }
 }
 
-Entity& Scene::create(const TypeInfo& type, double x, double y, const std::function<void(Entity&)>& before) {
+Entity& Scene::create(const TypeInfo& type, double x, double y, FunctionRef<void(Entity&)> before) {
   TypeRegistry::freeze();
   if (!type.make) {
     std::fprintf(stderr, "entity type %s cannot be created\n", type.name.c_str());
@@ -124,7 +180,7 @@ void Scene::mark_removed(Entity& e) {
   e.dead_ = true;
   ++membership_changes_;
   removed_.push_back(e.id_);
-  draw_order_stale_ = true;
+  if (e.draw_pos_ != Entity::kNotDrawn) draw_removed_ = true;
 }
 
 void Scene::destroy(Entity& e) {
@@ -431,7 +487,7 @@ void Scene::run_physics() {
   services_.physics().step(*this);
   touching_.clear();
   services_.physics().touching(touching_);
-  if (hook_lists_[static_cast<int>(HookKind::collision)].empty()) return;  // nobody listens
+  if (hook_lists_[static_cast<int>(HookKind::collision)].entities.empty()) return;  // nobody listens
   for (auto [a, b] : touching_) {
     Entity* ea = find(a);
     Entity* eb = find(b);
@@ -457,8 +513,7 @@ void Scene::run_outside() {
   outside_pass_.clear();
   if (w != outside_width_ || h != outside_height_ || sprites != outside_sprites_) {
     outside_width_ = width_, outside_height_ = height_, outside_sprites_ = sprites;
-    for (EntityId id : hook_lists_[static_cast<int>(HookKind::outside_room)])
-      if (Entity* e = slot(id)) outside_pass_.push_back(e);
+    for (Entity* e : hook_lists_[static_cast<int>(HookKind::outside_room)].entities) outside_pass_.push_back(e);
     for (EntityId id : outside_check_)
       if (Entity* e = slot(id)) e->outside_pending_ = false;
   } else {
@@ -494,40 +549,54 @@ void Scene::run_outside() {
   outside_now_.swap(outside_next_);
 }
 
-void Scene::run_draw() {
-  if (draw_order_stale_) {
-    draw_order_.clear();
-    for (EntityId id : order_)
-      if (Entity* e = slot(id); e && !e->dead_) draw_order_.push_back(id);
-    draw_order_stale_ = false;
-  }
-  auto before = [this](EntityId a, EntityId b) {
-    const Entity* ea = slot(a);
-    const Entity* eb = slot(b);
-    if (ea->depth != eb->depth) return ea->depth > eb->depth;
-    return ea->seq_ < eb->seq_;
+void Scene::update_draw_order() {
+  auto before = [](const Entity* a, const Entity* b) {
+    if (a->depth != b->depth) return a->depth > b->depth;
+    return a->seq_ < b->seq_;
   };
-  // One walk checks the order, advances animation (before any drawing) and lists the entities
-  // for the passes; only a changed order is sorted and listed again.
-  draw_pass_.clear();
-  bool sorted = true;
-  const Entity* last = nullptr;
-  for (EntityId id : draw_order_) {
-    Entity* e = slot(id);
-    if (last && sorted && (e->depth != last->depth ? e->depth > last->depth : e->seq_ < last->seq_)) sorted = false;
-    last = e;
-    draw_pass_.push_back(e);
-    if (!e->exists() || e->image_speed == 0 || e->sprite_index < 0) continue;
+  // What stays keeps its order; the waiting are sorted and merged in.
+  std::size_t w = 0;
+  for (Entity* e : draw_order_)
+    if (!e->dead_ && !e->draw_moved_) draw_order_[w++] = e;
+  draw_order_.resize(w);
+  std::erase_if(draw_waiting_, [](Entity* e) { return e->dead_; });
+  std::sort(draw_waiting_.begin(), draw_waiting_.end(), before);
+  draw_waiting_.erase(std::unique(draw_waiting_.begin(), draw_waiting_.end()), draw_waiting_.end());
+  for (Entity* e : draw_waiting_) e->draw_moved_ = false;
+  const std::size_t kept = draw_order_.size();
+  draw_order_.insert(draw_order_.end(), draw_waiting_.begin(), draw_waiting_.end());
+  std::inplace_merge(draw_order_.begin(), draw_order_.begin() + static_cast<std::ptrdiff_t>(kept), draw_order_.end(),
+                     before);
+  draw_waiting_.clear();
+  draw_removed_ = false;
+  const std::size_t words = (draw_order_.size() + 63) / 64;
+  draw_begin_on_.assign(words, 0);
+  draw_end_on_.assign(words, 0);
+  for (std::size_t i = 0; i < draw_order_.size(); ++i) {
+    Entity* e = draw_order_[i];
+    e->draw_pos_ = static_cast<std::uint32_t>(i);
+    if (e->hooks_on_ & hook_bit(HookKind::begin_draw)) set_bit(draw_begin_on_, i, true);
+    if (e->hooks_on_ & hook_bit(HookKind::end_draw)) set_bit(draw_end_on_, i, true);
+  }
+}
+
+void Scene::run_draw() {
+  if (!draw_waiting_.empty() || draw_removed_) update_draw_order();
+  // Animation advances before any drawing.
+  std::size_t kept = 0;
+  for (Entity* e : animated_) {
+    if (e->dead_ || e->image_speed == 0) {
+      if (!e->dead_) e->animated_ = false;
+      continue;
+    }
+    animated_[kept++] = e;
+    if (!e->exists() || e->sprite_index < 0) continue;
     const SpriteInfo* s = services_.sprites().get(e->sprite_index);
     const int frames = s ? s->frames : 1;
     e->image_index += e->image_speed;
     if (e->image_index >= frames || e->image_index < 0) e->image_index = std::fmod(std::fmod(e->image_index, frames) + frames, frames);
   }
-  if (!sorted) {
-    std::sort(draw_order_.begin(), draw_order_.end(), before);
-    draw_pass_.clear();
-    for (EntityId id : draw_order_) draw_pass_.push_back(slot(id));
-  }
+  animated_.resize(kept);
 
   FrameInfo info;
   info.width = width_;
@@ -536,16 +605,24 @@ void Scene::run_draw() {
   Renderer& renderer = services_.renderer();
   renderer.begin_frame(info);
   // Entities created while drawing wait for the next frame's order; none is freed before the
-  // sweep, so the list's pointers hold through the passes.
-  auto pass = [&](std::uint32_t bit, auto&& f) {
-    ++passes_;
-    for (Entity* e : draw_pass_)
-      if (e->exists() && e->visible && (e->type_->hooks & bit)) f(*e);
-    --passes_;
-  };
-  pass(hook_bit(HookKind::begin_draw), [](Entity& e) { e.on_begin_draw(); });
-  pass(hook_bit(HookKind::draw), [](Entity& e) { e.on_draw(); });
-  pass(hook_bit(HookKind::end_draw), [](Entity& e) { e.on_end_draw(); });
+  // sweep, so the order's pointers hold through the passes.
+  visit_bits(draw_order_, draw_begin_on_, [](Entity& e) {
+    if (e.visible) e.on_begin_draw();
+  });
+  ++passes_;
+  for (std::size_t i = 0, n = draw_order_.size(); i < n; ++i) {
+    Entity& e = *draw_order_[i];
+    if (!e.exists() || !e.visible) continue;
+    // The default draw hook without the virtual call.
+    if (e.type_->plain_draw)
+      e.draw_self();
+    else
+      e.on_draw();
+  }
+  --passes_;
+  visit_bits(draw_order_, draw_end_on_, [](Entity& e) {
+    if (e.visible) e.on_end_draw();
+  });
   renderer.end_frame();
 }
 
@@ -569,6 +646,25 @@ void Scene::sweep() {
     for (const TypeInfo* t : e->type_->chain) type_dirty[t->index] = 1;
     hooks_dirty |= e->type_->hooks;
   }
+  // Lists of pointers first, while the removed are still there to be recognised.
+  for (int h = 0; h < kHookKinds; ++h) {
+    if (!(hooks_dirty & hook_bit(static_cast<HookKind>(h)))) continue;
+    HookList& list = hook_lists_[h];
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < list.entities.size(); ++i) {
+      Entity* e = list.entities[i];
+      if (e->dead_) continue;
+      const bool on = (list.on[i / 64] >> (i % 64)) & 1;
+      list.entities[w] = e;
+      set_bit(list.on, w, on);
+      ++w;
+    }
+    list.entities.resize(w);
+    list.on.resize((w + 63) / 64);
+  }
+  if (draw_removed_) update_draw_order();
+  std::erase_if(draw_waiting_, [](Entity* e) { return e->dead_; });
+  std::erase_if(animated_, [](Entity* e) { return e->dead_; });
   for (EntityId id : removed_) {
     const auto index = static_cast<std::uint32_t>((id & 0xffffffff) - kFirstId);
     Slot& s = slots_[index];
@@ -584,11 +680,8 @@ void Scene::sweep() {
   };
   compact(order_);
   compact(timed_);
-  compact(draw_order_);
   for (std::size_t i = 0; i < type_lists_.size(); ++i)
     if (type_dirty[i]) compact(type_lists_[i]);
-  for (int h = 0; h < kHookKinds; ++h)
-    if (hooks_dirty & hook_bit(static_cast<HookKind>(h))) compact(hook_lists_[h]);
   index_->drop_gone();
 }
 
