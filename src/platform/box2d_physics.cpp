@@ -215,29 +215,33 @@ void Box2dPhysics::step(Scene& scene) {
     moving_.push_back(rec);
     write_pose(scene, rec->id, b);
   }
+  fold_changes();
+}
+
+void Box2dPhysics::fold_changes() {
+  if (changes_.empty()) return;
+  // The last change of each pair decides; one merge pass keeps the list sorted.
+  std::sort(changes_.begin(), changes_.end(), [](const Change& a, const Change& b) {
+    return a.pair != b.pair ? a.pair < b.pair : a.order < b.order;
+  });
+  merged_.clear();
+  auto old = touching_.begin();
+  for (std::size_t i = 0; i < changes_.size(); ++i) {
+    if (i + 1 < changes_.size() && changes_[i + 1].pair == changes_[i].pair) continue;
+    const Change& c = changes_[i];
+    while (old != touching_.end() && *old < c.pair) merged_.push_back(*old++);
+    if (old != touching_.end() && *old == c.pair) ++old;
+    if (c.begins) merged_.push_back(c.pair);
+  }
+  merged_.insert(merged_.end(), old, touching_.end());
+  touching_.swap(merged_);
+  changes_.clear();
 }
 
 void Box2dPhysics::touching(std::vector<std::pair<EntityId, EntityId>>& out) {
   out.clear();
   if (paused_) return;
-  if (!changes_.empty()) {
-    // The last change of each pair decides; one merge pass keeps the list sorted.
-    std::sort(changes_.begin(), changes_.end(), [](const Change& a, const Change& b) {
-      return a.pair != b.pair ? a.pair < b.pair : a.order < b.order;
-    });
-    merged_.clear();
-    auto old = touching_.begin();
-    for (std::size_t i = 0; i < changes_.size(); ++i) {
-      if (i + 1 < changes_.size() && changes_[i + 1].pair == changes_[i].pair) continue;
-      const Change& c = changes_[i];
-      while (old != touching_.end() && *old < c.pair) merged_.push_back(*old++);
-      if (old != touching_.end() && *old == c.pair) ++old;
-      if (c.begins) merged_.push_back(c.pair);
-    }
-    merged_.insert(merged_.end(), old, touching_.end());
-    touching_.swap(merged_);
-    changes_.clear();
-  }
+  fold_changes();
   out = touching_;
 }
 

@@ -136,6 +136,9 @@ class Box2dPhysics : public Physics {
   void teleport(b2Body* body, const b2Vec2& position, float angle);
   JointId keep(b2Joint* joint);
   void new_world();
+  // Takes the contacts that began or ended into touching_ (after each step, so that the list
+  // stays short whether or not anyone asks).
+  void fold_changes();
 
   std::vector<Change> changes_;  // filled by the listener during steps and removals
   std::unique_ptr<Listener> listener_;

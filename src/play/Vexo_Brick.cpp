@@ -128,7 +128,8 @@ void Vexo_Brick::on_step() {
   Vexo_parent_blocking_lockable::on_step();
   // The zone test can only refill the counter; a full one has nothing to gain from it.
   if (my_ok == kFullOk) return;
-  auto* zone = static_cast<Vexo_Solid_Influence*>(scene().first_overlapping(*this, Vexo_Solid_Influence::static_type()));
+  auto* zone =
+      static_cast<Vexo_Solid_Influence*>(scene().first_overlapping(*this, Vexo_Solid_Influence::static_type(), near_zones_));
   if (zone && zone->my_color == my_color && !my_locked) my_ok = kFullOk;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/colour.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/fixture.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 
@@ -50,6 +51,7 @@ class Vexo_Brick : public Vexo_parent_blocking_lockable, public FixtureFields {
   void decay_tick();
   void draw_markers();
   int locked_sprite_ = -1, not_ok_sprite_ = -1, cue_sprite_ = -1;
+  Scene::NearCache near_zones_;  // a refilling brick asks every frame
 };
 
 class Vexo_IceBrick : public Vexo_Brick {

@@ -36,9 +36,9 @@ class AreaIndex {
                    std::vector<EntityId>& out);
   void ids_meeting(const std::vector<const TypeInfo*>& exact_types, const AreaBounds& bounds,
                    std::vector<EntityId>& out);
-  // Counts the changes of areas (moves, new entities) of the exact types: an answer found near
-  // some place holds while the count stays.
-  std::uint64_t changes(const std::vector<const TypeInfo*>& exact_types) const;
+  // Counts the changes of the index boxes of the exact types (new, gone, or moved out of the room
+  // their box leaves them): the ids found meeting some box hold while the count stays.
+  std::uint64_t changes(const std::vector<const TypeInfo*>& exact_types);
 
  private:
   struct Tree;
@@ -50,7 +50,7 @@ class AreaIndex {
   Scene& scene_;
   std::vector<std::unique_ptr<Tree>> trees_;  // by exact type index, built on demand
   std::vector<EntityId> dirty_;
-  std::vector<std::uint64_t> changes_;  // by exact type index
+  std::vector<std::uint64_t> changes_;  // box changes by exact type index
 };
 
 }  // namespace vexo

@@ -53,7 +53,7 @@ const SpriteCatalog& field_detail::sprites_of(const Entity& e) {
 
 Entity::Entity() = default;
 
-Entity::Entity(const Entity& o) : timers_(o.timers_) {
+Entity::Entity(const Entity& o) : timers_running_(o.timers_running_), timers_(o.timers_) {
   for (const FieldDef& f : builtin_fields()) f.copy(*this, o);
 }
 
@@ -92,6 +92,10 @@ std::uint32_t Entity::hooks_declared_below(const TypeInfo& ancestor) const {
 void Entity::set_timer(int i, int frames) {
   if (i < 0 || i >= kTimers) return;
   timers_[i] = frames > 0 ? frames : 0;
+  if (frames > 0)
+    timers_running_ |= static_cast<std::uint16_t>(1u << i);
+  else
+    timers_running_ &= static_cast<std::uint16_t>(~(1u << i));
   if (frames > 0 && scene_ && scene_->counting_timers_) timers_set_in_pass_ |= static_cast<std::uint16_t>(1u << i);
   if (frames > 0 && scene_ && !in_timer_list_) {
     in_timer_list_ = true;

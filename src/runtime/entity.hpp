@@ -210,6 +210,7 @@ class Entity {
   // Timers set while the scene counts timers down; that pass leaves them alone, so a timer set
   // to N frames by another timer's hook fires N frames later like any other.
   std::uint16_t timers_set_in_pass_ = 0;
+  std::uint16_t timers_running_ = 0;  // bit i: timers_[i] > 0
   int proxy_ = -1;  // its box in the area index
   std::array<int, kTimers> timers_{};
   // The image area's corners as last worked out, until the geometry or the catalogue changes.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/clock.hpp"
 #include "platform/http.hpp"
@@ -347,14 +348,17 @@ Entity* Scene::first_overlapping(const Entity& e, const TypeInfo& type, NearCach
     index_->ids_meeting(types, near.around, near.ids);
     near.changes = index_->changes(types);
     near.index = index_.get();
+    // In creation order, so that the first one that meets the area is the answer.
+    auto seq = [this](EntityId id) {
+      const Entity* o = slot(id);
+      return o ? o->seq_ : std::numeric_limits<std::int64_t>::max();
+    };
+    std::sort(near.ids.begin(), near.ids.end(), [&](EntityId a, EntityId b) { return seq(a) < seq(b); });
   }
-  Entity* best = nullptr;
   ImageArea other;
   for (EntityId id : near.ids)
-    if (Entity* o = find(id); o && o != &e && (!best || created_before(o, best)) && image_area(*o, other) &&
-                              areas_meet(area, other))
-      best = o;
-  return best;
+    if (Entity* o = find(id); o && o != &e && image_area(*o, other) && areas_meet(area, other)) return o;
+  return nullptr;
 }
 
 Entity* Scene::first_overlapping_at(const Entity& e, double x, double y, const TypeInfo& type) {
@@ -407,12 +411,16 @@ void Scene::run_timers() {
   for (std::size_t i = 0; i < n; ++i) {
     Entity* e = slot(timed_[i]);
     if (!e || !e->exists()) continue;
-    for (int t = 0; t < kTimers; ++t) {
-      if (e->timers_[t] <= 0 || (e->timers_set_in_pass_ & (1u << t))) continue;
+    // In timer order; a hook may set or stop the entity's later timers, so the mask is read again
+    // after each one.
+    for (unsigned due = e->timers_running_ & ~e->timers_set_in_pass_; due;) {
+      const int t = std::countr_zero(due);
       if (--e->timers_[t] == 0) {
+        e->timers_running_ &= static_cast<std::uint16_t>(~(1u << t));
         e->on_timer(t);
         if (!e->exists()) break;
       }
+      due = e->timers_running_ & ~e->timers_set_in_pass_ & (~0u << t << 1);
     }
   }
   counting_timers_ = false;
@@ -423,9 +431,7 @@ void Scene::run_timers() {
     Entity* e = slot(timed_[i]);
     if (!e || e->dead_) continue;
     e->timers_set_in_pass_ = 0;
-    bool running = false;
-    for (int t = 0; t < kTimers; ++t) running = running || e->timers_[t] > 0;
-    if (running) {
+    if (e->timers_running_) {
       timed_[w++] = timed_[i];
     } else {
       e->in_timer_list_ = false;
@@ -485,9 +491,9 @@ void Scene::run_pointer() {
 // The world's step, then the collision hooks of every touching pair.
 void Scene::run_physics() {
   services_.physics().step(*this);
+  if (hook_lists_[static_cast<int>(HookKind::collision)].entities.empty()) return;  // nobody listens
   touching_.clear();
   services_.physics().touching(touching_);
-  if (hook_lists_[static_cast<int>(HookKind::collision)].entities.empty()) return;  // nobody listens
   for (auto [a, b] : touching_) {
     Entity* ea = find(a);
     Entity* eb = find(b);
