@@ -115,9 +115,66 @@ double Entity::sprite_height() const {
 
 void Entity::draw_self() {
   if (sprite_index < 0 || !scene_) return;
-  scene_->services().renderer().draw_sprite({.sprite = sprite_index, .frame = image_index, .x = x, .y = y,
-                                             .xscale = image_xscale, .yscale = image_yscale, .angle = image_angle,
-                                             .colour = image_blend, .alpha = image_alpha});
+  scene_->services().renderer().draw_sprite(sprite_draw());
+}
+
+// ---------------------------------------------------------------- allocation
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXO_ENTITY_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXO_ENTITY_POOL 0
+#endif
+#endif
+#ifndef VEXO_ENTITY_POOL
+#define VEXO_ENTITY_POOL 1
+#endif
+
+constexpr std::size_t kLine = 64;
+constexpr std::size_t kPooledClasses = 64;  // entities up to 4 KB; larger ones are allocated alone
+constexpr std::size_t kPerBlock = 64;
+
+// One per rounded size: the freed ones (a list through their first bytes) and the block being
+// handed out. Blocks are never given back: a game keeps about as many entities as it had.
+struct EntityPool {
+  void* freed = nullptr;
+  char* next = nullptr;
+  char* end = nullptr;
+};
+thread_local EntityPool pools[kPooledClasses];
+
+std::size_t size_class(std::size_t size) { return (size + kLine - 1) / kLine; }
+
+}  // namespace
+
+void* Entity::operator new(std::size_t size) {
+  const std::size_t c = size_class(size);
+  if (!VEXO_ENTITY_POOL || c >= kPooledClasses) return ::operator new(size, std::align_val_t{kLine});
+  EntityPool& pool = pools[c];
+  if (void* p = pool.freed) {
+    pool.freed = *static_cast<void**>(p);
+    return p;
+  }
+  if (pool.next == pool.end) {
+    pool.next = static_cast<char*>(::operator new(c * kLine * kPerBlock, std::align_val_t{kLine}));
+    pool.end = pool.next + c * kLine * kPerBlock;
+  }
+  void* p = pool.next;
+  pool.next += c * kLine;
+  return p;
+}
+
+void Entity::operator delete(void* p, std::size_t size) {
+  const std::size_t c = size_class(size);
+  if (!VEXO_ENTITY_POOL || c >= kPooledClasses) {
+    ::operator delete(p, std::align_val_t{kLine});
+    return;
+  }
+  *static_cast<void**>(p) = pools[c].freed;
+  pools[c].freed = p;
 }
 
 bool whole_field(const Entity& e, std::string_view name, std::int64_t& value) {

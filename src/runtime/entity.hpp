@@ -6,12 +6,14 @@
 // every level's own on_create() / on_destroy() itself, the root type's first, so an override
 // must never call its parent's version.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/colour.hpp"
+#include "platform/renderer.hpp"
 #include "runtime/types.hpp"
 
 namespace vexo {
@@ -124,18 +126,30 @@ class Entity {
   Scene& scene() const { return *scene_; }
   Services& services() const;
 
+  // Entities come from blocks of their own size, 64-byte aligned and one after another in the
+  // order they are made, so that a frame's walk over many of them reads memory in order.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
+
+ private:
+  // What every frame's drawing reads of every entity comes first, in its first 128 bytes.
+  bool dead_ = false;
+  bool active_ = true;
+  bool plain_draw_ = true;  // its type's draw hook is the default one
+
+ public:
   // ---- built-in fields: every one is a row of fields() below, which room files, dumps and
   // copies walk
+  bool visible = true;                   // invisible entities run no draw hooks
+  int image_blend = kWhite;               // red in the low byte
   Tracked<double> x{this, 0}, y{this, 0};
   Tracked<double> image_angle{this, 0};  // degrees, counter-clockwise on screen
   Tracked<double> image_xscale{this, 1}, image_yscale{this, 1};
   Tracked<int> sprite_index{this, -1};   // image number, -1 for none
-  int image_blend = kWhite;               // red in the low byte
   double image_alpha = 1;
   double image_index = 0;                // frame
   Tracked<double, Watch::animation> image_speed{this, 0};  // frames advanced per frame
   Tracked<double, Watch::depth> depth{this, 0};            // lower draws in front
-  bool visible = true;                   // invisible entities run no draw hooks
   bool persistent = false;               // carried from room to room
 
   // Timers 0..11: set to N frames, fire once when they count down to zero, in the N-th frame's
@@ -152,6 +166,11 @@ class Entity {
 
   // Draws the entity's image as it stands (the default draw hook).
   void draw_self();
+  // What draw_self() draws.
+  SpriteDraw sprite_draw() const {
+    return {.sprite = sprite_index, .frame = image_index, .x = x, .y = y, .xscale = image_xscale,
+            .yscale = image_yscale, .angle = image_angle, .colour = image_blend, .alpha = image_alpha};
+  }
 
   // Checks again which of the optional hooks (kOptionalHooks) the entity needs, by
   // needed_hooks(), and joins or leaves their passes. Tracked fields of Watch::hooks call it on
@@ -196,8 +215,6 @@ class Entity {
   const TypeInfo* type_ = nullptr;
   Scene* scene_ = nullptr;
   std::int64_t seq_ = 0;  // creation sequence: search and draw order
-  bool dead_ = false;
-  bool active_ = true;
   bool geom_dirty_ = false;
   bool outside_pending_ = false;  // to be tested against the room again
   bool outside_ = false;          // outside the room at the last test

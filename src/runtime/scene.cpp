@@ -64,6 +64,7 @@ void Scene::insert(std::unique_ptr<Entity> owned) {
   Slot& slot = slots_[index];
   e.id_ = static_cast<EntityId>((static_cast<std::uint64_t>(slot.generation) << 32) | (kFirstId + index));
   e.scene_ = this;
+  e.plain_draw_ = e.type_->plain_draw;
   e.seq_ = next_seq_++;
   e.dead_ = false;
   e.active_ = true;
@@ -616,14 +617,19 @@ void Scene::run_draw() {
     if (e.visible) e.on_begin_draw();
   });
   ++passes_;
+  constexpr std::size_t kAhead = 8;  // entities whose first bytes are fetched ahead of their turn
   for (std::size_t i = 0, n = draw_order_.size(); i < n; ++i) {
+    if (i + kAhead < n) {
+      __builtin_prefetch(draw_order_[i + kAhead]);
+      __builtin_prefetch(reinterpret_cast<const char*>(draw_order_[i + kAhead]) + 64);
+    }
     Entity& e = *draw_order_[i];
     if (!e.exists() || !e.visible) continue;
-    // The default draw hook without the virtual call.
-    if (e.type_->plain_draw)
-      e.draw_self();
-    else
+    // The default draw hook (draw_self) without the virtual call.
+    if (!e.plain_draw_)
       e.on_draw();
+    else if (e.sprite_index >= 0)
+      renderer.draw_sprite(e.sprite_draw());
   }
   --passes_;
   visit_bits(draw_order_, draw_end_on_, [](Entity& e) {
