@@ -81,6 +81,28 @@ TEST_F(ZoneTest, ALockedBrickIsRefilledOnlyByTheZonesOwnTest) {
   EXPECT_EQ(bricks[0]->my_ok, 0);
 }
 
+// A full brick leaves its step; lowering its counter from anywhere brings it back, so a brick
+// that only its own test refills (the zone refills the first it overlaps) is full again at once.
+TEST_F(ZoneTest, ABrickLoweredFromOutsideIsRefilledByItsOwnTestInTheNextFrame) {
+  game.add_level(
+      "entity Vexo_Solid_square 400 300 image_blend=255\n"
+      "entity Vexo_Brick 400 290 image_blend=255\n"
+      "entity Vexo_Brick 400 310 image_blend=255\n",
+      0);
+  game.step(2 * kSecond);
+  std::vector<Vexo_Brick*> bricks;
+  game.scene().for_each<Vexo_Brick>([&](Vexo_Brick& b) { bricks.push_back(&b); });
+  ASSERT_EQ(bricks.size(), 2u);
+  for (int ok : {0, 3}) {
+    bricks[1]->my_ok = ok;
+    game.step();
+    EXPECT_EQ(bricks[1]->my_ok, 5) << ok;
+  }
+  ASSERT_TRUE(bricks[1]->type().field("my_ok")->set(*bricks[1], "1"));  // as room files and dumps set it
+  game.step();
+  EXPECT_EQ(bricks[1]->my_ok, 5);
+}
+
 TEST_F(ZoneTest, FallingOutReturnsToTheFirstHeartOrIsRemovedOrFails) {
   game.add_level(
       "entity Vexo_Brick 100 590 image_blend=255\n"
