@@ -107,7 +107,10 @@ void AreaIndex::flush() {
     e->geom_dirty_ = false;
     if (e->dead_) continue;
     auto& t = trees_[e->type_->index];
-    if (!t) continue;
+    if (!t) {
+      ++changes_[e->type_->index];  // answers without the type's tree may have missed it
+      continue;
+    }
     b2AABB box;
     const bool has_area = box_of(*e, box);
     if (e->proxy_ >= 0 && has_area && t->tree.GetFatAABB(e->proxy_).Contains(box)) continue;

@@ -284,9 +284,26 @@ bool Scene::areas_overlap_at(const Entity& a, double ax, double ay, const Entity
 void Scene::query_point(const std::vector<const TypeInfo*>& exact_types, double x, double y,
                         std::vector<Entity*>& out) {
   TypeRegistry::freeze();
-  scratch_ids_.clear();
-  index_->ids_at(exact_types, x, y, scratch_ids_);
-  for (EntityId id : scratch_ids_)
+  // Pointers held still ask at the same points frame after frame: the boxes holding a point stay
+  // the same while no box of the types changed.
+  const std::uint64_t changes = index_->changes(exact_types);
+  PointAnswer* answer = nullptr;
+  for (PointAnswer& a : point_answers_)
+    if (a.types == &exact_types && a.x == x && a.y == y && a.changes == changes) {
+      answer = &a;
+      break;
+    }
+  if (!answer) {
+    answer = &point_answers_[next_point_answer_];
+    next_point_answer_ = (next_point_answer_ + 1) % point_answers_.size();
+    answer->types = &exact_types;
+    answer->x = x;
+    answer->y = y;
+    answer->changes = changes;
+    answer->ids.clear();
+    index_->ids_at(exact_types, x, y, answer->ids);
+  }
+  for (EntityId id : answer->ids)
     if (Entity* e = find(id); e && point_in_area(*e, x, y)) out.push_back(e);
 }
 
@@ -617,6 +634,8 @@ void Scene::run_draw() {
     if (e.visible) e.on_begin_draw();
   });
   ++passes_;
+  // Runs of entities with the default draw hook go to the renderer as one call.
+  sprite_batch_.clear();
   constexpr std::size_t kAhead = 8;  // entities whose first bytes are fetched ahead of their turn
   for (std::size_t i = 0, n = draw_order_.size(); i < n; ++i) {
     if (i + kAhead < n) {
@@ -625,12 +644,18 @@ void Scene::run_draw() {
     }
     Entity& e = *draw_order_[i];
     if (!e.exists() || !e.visible) continue;
-    // The default draw hook (draw_self) without the virtual call.
-    if (!e.plain_draw_)
-      e.on_draw();
-    else if (e.sprite_index >= 0)
-      renderer.draw_sprite(e.sprite_draw());
+    if (e.plain_draw_) {
+      // The default draw hook (draw_self) without the virtual call.
+      if (e.sprite_index >= 0) sprite_batch_.push_back(e.sprite_draw());
+      continue;
+    }
+    if (!sprite_batch_.empty()) {
+      renderer.draw_sprites(sprite_batch_.data(), sprite_batch_.size());
+      sprite_batch_.clear();
+    }
+    e.on_draw();
   }
+  if (!sprite_batch_.empty()) renderer.draw_sprites(sprite_batch_.data(), sprite_batch_.size());
   --passes_;
   visit_bits(draw_order_, draw_end_on_, [](Entity& e) {
     if (e.visible) e.on_end_draw();

@@ -293,7 +293,17 @@ class Scene {
   std::vector<Entity*> draw_waiting_;
   bool draw_removed_ = false;                          // a listed entity was removed
   std::vector<Entity*> animated_;                      // image_speed set at some time
+  std::vector<SpriteDraw> sprite_batch_;               // the drawing's run of default draws
   std::vector<EntityId> scratch_ids_;                  // query results, reused so steady queries allocate nothing
+  // The last point queries' boxes (query_point), good while the types' box changes stay.
+  struct PointAnswer {
+    const std::vector<const TypeInfo*>* types = nullptr;
+    double x = 0, y = 0;
+    std::uint64_t changes = 0;
+    std::vector<EntityId> ids;
+  };
+  std::array<PointAnswer, 32> point_answers_;
+  std::size_t next_point_answer_ = 0;
   std::vector<EntityId> outside_check_, outside_now_, outside_next_;
   std::vector<Entity*> outside_pass_;
   int outside_width_ = -1, outside_height_ = -1;
