@@ -62,6 +62,7 @@ Services& Entity::services() const { return scene_->services(); }
 void Entity::geometry_changed() {
   area_.generation = 0;
   if (scene_) {
+    if (!dead_) scene_->look_changed(*this);
     scene_->index_->changed(*this);
     scene_->outside_moved(*this);
   }
@@ -73,6 +74,7 @@ void Entity::watched_changed(Watch w) {
     case Watch::geometry: geometry_changed(); break;
     case Watch::depth: scene_->depth_changed(*this); break;
     case Watch::animation: scene_->animation_changed(*this); break;
+    case Watch::appearance: scene_->look_changed(*this); break;
     case Watch::hooks: hooks_changed(); break;
   }
 }

@@ -31,8 +31,9 @@ inline constexpr int kTimers = 12;
 class Entity;
 
 // What a write to a Tracked field tells: the image area moved, the draw order changed, the
-// image animates, or what the entity needs of its hooks changed (Entity::needed_hooks()).
-enum class Watch : std::uint8_t { geometry, depth, animation, hooks };
+// image animates, the image looks different, or what the entity needs of its hooks changed
+// (Entity::needed_hooks()).
+enum class Watch : std::uint8_t { geometry, depth, animation, appearance, hooks };
 
 // A field whose change the scene must hear of at once, as Watch says. Reads and arithmetic
 // behave like the plain value.
@@ -40,9 +41,11 @@ template <class T, Watch W = Watch::geometry>
 class Tracked {
  public:
   Tracked(Entity* owner, T v) : v_(v), owner_(owner) {}
-  // A copy belongs to the copy of its owner, which holds it at the same offset (the built-in
-  // fields are copied by Entity's own copy constructor instead).
-  Tracked(const Tracked& o)
+  // The built-in fields are copied by Entity's own copy constructor; a type's own Watch::hooks
+  // fields by its implicit one: such a copy belongs to the copy of its owner, which holds it at
+  // the same offset. Never copy one anywhere else (take the value: `int v = e.my_ok;`).
+  Tracked(const Tracked& o) requires(W != Watch::hooks) = delete;
+  Tracked(const Tracked& o) requires(W == Watch::hooks)
       : v_(o.v_),
         owner_(reinterpret_cast<Entity*>(reinterpret_cast<char*>(this) -
                                          (reinterpret_cast<const char*>(&o) - reinterpret_cast<const char*>(o.owner_)))) {}
@@ -140,14 +143,14 @@ class Entity {
  public:
   // ---- built-in fields: every one is a row of fields() below, which room files, dumps and
   // copies walk
-  bool visible = true;                   // invisible entities run no draw hooks
-  int image_blend = kWhite;               // red in the low byte
+  Tracked<bool, Watch::appearance> visible{this, true};  // invisible entities run no draw hooks
+  Tracked<int, Watch::appearance> image_blend{this, kWhite};  // red in the low byte
   Tracked<double> x{this, 0}, y{this, 0};
   Tracked<double> image_angle{this, 0};  // degrees, counter-clockwise on screen
   Tracked<double> image_xscale{this, 1}, image_yscale{this, 1};
   Tracked<int> sprite_index{this, -1};   // image number, -1 for none
-  double image_alpha = 1;
-  double image_index = 0;                // frame
+  Tracked<double, Watch::appearance> image_alpha{this, 1};
+  Tracked<double, Watch::appearance> image_index{this, 0};  // frame
   Tracked<double, Watch::animation> image_speed{this, 0};  // frames advanced per frame
   Tracked<double, Watch::depth> depth{this, 0};            // lower draws in front
   bool persistent = false;               // carried from room to room
@@ -221,6 +224,7 @@ class Entity {
   bool in_timer_list_ = false;
   bool animated_ = false;     // in the scene's list of animated entities
   bool draw_moved_ = false;   // to be put in its place in the draw order
+  bool look_changed_ = false;  // its drawing as the scene keeps it is to be made again
   std::uint32_t hooks_on_ = 0;  // the hooks whose passes visit it
   static constexpr std::uint32_t kNotDrawn = 0xffffffff;
   std::uint32_t draw_pos_ = kNotDrawn;  // its place in the scene's draw order

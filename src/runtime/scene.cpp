@@ -136,6 +136,29 @@ void Scene::depth_changed(Entity& e) {
   draw_waiting_.push_back(&e);
 }
 
+void Scene::look_changed(Entity& e) {
+  if (e.look_changed_) return;
+  e.look_changed_ = true;
+  looks_changed_.push_back(&e);
+}
+
+Scene::DrawKind Scene::draw_kind_of(const Entity& e) {
+  if (!e.exists() || !e.visible) return draws_nothing;
+  if (!e.plain_draw_) return draw_hook;
+  return e.sprite_index >= 0 ? draws_sprite : draws_nothing;
+}
+
+void Scene::redraw_looks() {
+  for (Entity* e : looks_changed_) {
+    e->look_changed_ = false;
+    const std::uint32_t i = e->draw_pos_;
+    if (i >= draw_order_.size() || draw_order_[i] != e) continue;  // not in the order yet
+    drawn_[i] = e->sprite_draw();
+    draw_kind_[i] = draw_kind_of(*e);
+  }
+  looks_changed_.clear();
+}
+
 void Scene::animation_changed(Entity& e) {
   if (e.animated_ || e.image_speed == 0) return;
   e.animated_ = true;
@@ -183,6 +206,7 @@ void Scene::mark_removed(Entity& e) {
   ++membership_changes_;
   removed_.push_back(e.id_);
   if (e.draw_pos_ != Entity::kNotDrawn) draw_removed_ = true;
+  look_changed(e);
 }
 
 void Scene::destroy(Entity& e) {
@@ -200,6 +224,7 @@ void Scene::destroy(EntityId id) {
 void Scene::deactivate(Entity& e) {
   if (e.dead_ || !e.active_) return;
   e.active_ = false;
+  look_changed(e);
   ++membership_changes_;
   services_.physics().entity_activated(e.id_, false);
 }
@@ -208,6 +233,7 @@ void Scene::activate(EntityId id) {
   Entity* e = slot(id);
   if (!e || e->dead_ || e->active_) return;
   e->active_ = true;
+  look_changed(*e);
   ++membership_changes_;
   services_.physics().entity_activated(id, true);
   outside_moved(*e);
@@ -581,7 +607,10 @@ void Scene::update_draw_order() {
   // What stays keeps its order; the waiting are sorted and merged in.
   std::size_t w = 0;
   for (Entity* e : draw_order_)
-    if (!e->dead_ && !e->draw_moved_) draw_order_[w++] = e;
+    if (!e->dead_ && !e->draw_moved_)
+      draw_order_[w++] = e;
+    else if (e->dead_)
+      e->draw_pos_ = Entity::kNotDrawn;
   draw_order_.resize(w);
   std::erase_if(draw_waiting_, [](Entity* e) { return e->dead_; });
   std::sort(draw_waiting_.begin(), draw_waiting_.end(), before);
@@ -596,9 +625,15 @@ void Scene::update_draw_order() {
   const std::size_t words = (draw_order_.size() + 63) / 64;
   draw_begin_on_.assign(words, 0);
   draw_end_on_.assign(words, 0);
+  drawn_.resize(draw_order_.size());
+  draw_kind_.resize(draw_order_.size());
+  for (Entity* e : looks_changed_) e->look_changed_ = false;
+  looks_changed_.clear();
   for (std::size_t i = 0; i < draw_order_.size(); ++i) {
     Entity* e = draw_order_[i];
     e->draw_pos_ = static_cast<std::uint32_t>(i);
+    drawn_[i] = e->sprite_draw();
+    draw_kind_[i] = draw_kind_of(*e);
     if (e->hooks_on_ & hook_bit(HookKind::begin_draw)) set_bit(draw_begin_on_, i, true);
     if (e->hooks_on_ & hook_bit(HookKind::end_draw)) set_bit(draw_end_on_, i, true);
   }
@@ -634,28 +669,29 @@ void Scene::run_draw() {
     if (e.visible) e.on_begin_draw();
   });
   ++passes_;
-  // Runs of entities with the default draw hook go to the renderer as one call.
-  sprite_batch_.clear();
-  constexpr std::size_t kAhead = 8;  // entities whose first bytes are fetched ahead of their turn
-  for (std::size_t i = 0, n = draw_order_.size(); i < n; ++i) {
-    if (i + kAhead < n) {
-      __builtin_prefetch(draw_order_[i + kAhead]);
-      __builtin_prefetch(reinterpret_cast<const char*>(draw_order_[i + kAhead]) + 64);
-    }
-    Entity& e = *draw_order_[i];
-    if (!e.exists() || !e.visible) continue;
-    if (e.plain_draw_) {
-      // The default draw hook (draw_self) without the virtual call.
-      if (e.sprite_index >= 0) sprite_batch_.push_back(e.sprite_draw());
+  // Runs of entities with the default draw hook go to the renderer as one call, from the kept
+  // drawings; a draw hook of an entity's own may change others, so they are made again after it.
+  redraw_looks();
+  const std::size_t n = draw_order_.size();
+  std::size_t run = n;  // start of the run being gathered; n for none
+  for (std::size_t i = 0; i < n; ++i) {
+    const DrawKind kind = draw_kind_[i];
+    if (kind == draws_sprite) {
+      if (run == n) run = i;
       continue;
     }
-    if (!sprite_batch_.empty()) {
-      renderer.draw_sprites(sprite_batch_.data(), sprite_batch_.size());
-      sprite_batch_.clear();
+    if (run != n) {
+      renderer.draw_sprites(&drawn_[run], i - run);
+      run = n;
     }
-    e.on_draw();
+    if (kind == draw_hook) {
+      Entity& e = *draw_order_[i];
+      if (!e.exists() || !e.visible) continue;
+      e.on_draw();
+      redraw_looks();
+    }
   }
-  if (!sprite_batch_.empty()) renderer.draw_sprites(sprite_batch_.data(), sprite_batch_.size());
+  if (run != n) renderer.draw_sprites(&drawn_[run], n - run);
   --passes_;
   visit_bits(draw_order_, draw_end_on_, [](Entity& e) {
     if (e.visible) e.on_end_draw();
@@ -702,6 +738,7 @@ void Scene::sweep() {
   if (draw_removed_) update_draw_order();
   std::erase_if(draw_waiting_, [](Entity* e) { return e->dead_; });
   std::erase_if(animated_, [](Entity* e) { return e->dead_; });
+  std::erase_if(looks_changed_, [](Entity* e) { return e->dead_; });
   for (EntityId id : removed_) {
     const auto index = static_cast<std::uint32_t>((id & 0xffffffff) - kFirstId);
     Slot& s = slots_[index];

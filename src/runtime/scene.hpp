@@ -234,6 +234,10 @@ class Scene {
   void take_part(Entity& e, std::uint32_t needed);
   void depth_changed(Entity& e);
   void animation_changed(Entity& e);
+  // What the entity's default draw would draw may have changed (a built-in field, existence).
+  void look_changed(Entity& e);
+  // Makes the kept drawings of the entities whose look changed again.
+  void redraw_looks();
   // Puts new entities and those whose depth changed in their place in the draw order and drops
   // the removed.
   void update_draw_order();
@@ -293,7 +297,14 @@ class Scene {
   std::vector<Entity*> draw_waiting_;
   bool draw_removed_ = false;                          // a listed entity was removed
   std::vector<Entity*> animated_;                      // image_speed set at some time
-  std::vector<SpriteDraw> sprite_batch_;               // the drawing's run of default draws
+  // Beside the draw order: what each entity's default draw draws as it stands, kept up to date
+  // from the changes of the fields it is made of, and whether it draws that, runs a draw hook
+  // of its own or draws nothing.
+  enum DrawKind : std::uint8_t { draws_nothing, draws_sprite, draw_hook };
+  static DrawKind draw_kind_of(const Entity& e);
+  std::vector<SpriteDraw> drawn_;
+  std::vector<DrawKind> draw_kind_;
+  std::vector<Entity*> looks_changed_;
   std::vector<EntityId> scratch_ids_;                  // query results, reused so steady queries allocate nothing
   // The last point queries' boxes (query_point), good while the types' box changes stay.
   struct PointAnswer {
