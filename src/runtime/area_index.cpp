@@ -75,7 +75,7 @@ void AreaIndex::changed(Entity& e) {
 void AreaIndex::remove(Entity& e) {
   if (e.proxy_ >= 0 && trees_[e.type_->index]) {
     trees_[e.type_->index]->tree.DestroyProxy(e.proxy_);
-    ++changes_[e.type_->index];
+    bump(e.type_->index);
   }
   e.proxy_ = -1;
 }
@@ -89,7 +89,7 @@ AreaIndex::Tree& AreaIndex::tree(const TypeInfo& exact) {
   auto& t = trees_[exact.index];
   if (!t) {
     t = std::make_unique<Tree>();
-    ++changes_[exact.index];
+    bump(exact.index);
     for (EntityId id : scene_.type_lists_[exact.index]) {
       Entity* e = scene_.slot(id);
       if (!e || e->dead_ || e->type_ != &exact) continue;
@@ -108,13 +108,13 @@ void AreaIndex::flush() {
     if (e->dead_) continue;
     auto& t = trees_[e->type_->index];
     if (!t) {
-      ++changes_[e->type_->index];  // answers without the type's tree may have missed it
+      bump(e->type_->index);  // answers without the type's tree may have missed it
       continue;
     }
     b2AABB box;
     const bool has_area = box_of(*e, box);
     if (e->proxy_ >= 0 && has_area && t->tree.GetFatAABB(e->proxy_).Contains(box)) continue;
-    ++changes_[e->type_->index];
+    bump(e->type_->index);
     if (e->proxy_ >= 0) {
       if (has_area) {
         t->tree.MoveProxy(e->proxy_, widened(box), b2Vec2(0, 0));
@@ -156,6 +156,11 @@ void AreaIndex::ids_meeting(const std::vector<const TypeInfo*>& exact_types, con
 void AreaIndex::ids_meeting(const std::vector<const TypeInfo*>& exact_types, const AreaBounds& bounds,
                             std::vector<EntityId>& out) {
   collect(exact_types, box_of(bounds), out);
+}
+
+std::uint64_t AreaIndex::all_changes() {
+  flush();
+  return all_changes_;
 }
 
 std::uint64_t AreaIndex::changes(const std::vector<const TypeInfo*>& exact_types) {

@@ -312,22 +312,26 @@ void Scene::query_point(const std::vector<const TypeInfo*>& exact_types, double 
   TypeRegistry::freeze();
   // Pointers held still ask at the same points frame after frame: the boxes holding a point stay
   // the same while no box of the types changed.
-  const std::uint64_t changes = index_->changes(exact_types);
+  const std::uint64_t all = index_->all_changes();
   PointAnswer* answer = nullptr;
   for (PointAnswer& a : point_answers_)
-    if (a.types == &exact_types && a.x == x && a.y == y && a.changes == changes) {
+    if (a.types == &exact_types && a.x == x && a.y == y &&
+        (a.all_changes == all || a.changes == index_->changes(exact_types))) {
       answer = &a;
       break;
     }
-  if (!answer) {
+  if (answer) {
+    answer->all_changes = all;
+  } else {
     answer = &point_answers_[next_point_answer_];
     next_point_answer_ = (next_point_answer_ + 1) % point_answers_.size();
     answer->types = &exact_types;
     answer->x = x;
     answer->y = y;
-    answer->changes = changes;
     answer->ids.clear();
     index_->ids_at(exact_types, x, y, answer->ids);
+    answer->changes = index_->changes(exact_types);  // after the trees the query may have built
+    answer->all_changes = index_->all_changes();
   }
   for (EntityId id : answer->ids)
     if (Entity* e = find(id); e && point_in_area(*e, x, y)) out.push_back(e);
@@ -385,12 +389,15 @@ Entity* Scene::first_overlapping(const Entity& e, const TypeInfo& type, NearCach
   TypeRegistry::freeze();
   const AreaBounds b = bounds_of(area);
   const std::vector<const TypeInfo*>& types = type.self_and_descendants;
-  if (near.index != index_.get() || index_->changes(types) != near.changes || b.x0 < near.around.x0 || b.y0 < near.around.y0 ||
-      b.x1 > near.around.x1 || b.y1 > near.around.y1) {
+  const std::uint64_t all = index_->all_changes();
+  const bool same = near.index == index_.get() && (near.all_changes == all || index_->changes(types) == near.changes);
+  near.all_changes = all;
+  if (!same || b.x0 < near.around.x0 || b.y0 < near.around.y0 || b.x1 > near.around.x1 || b.y1 > near.around.y1) {
     near.around = {b.x0 - kMargin, b.y0 - kMargin, b.x1 + kMargin, b.y1 + kMargin};
     near.ids.clear();
     index_->ids_meeting(types, near.around, near.ids);
     near.changes = index_->changes(types);
+    near.all_changes = index_->all_changes();
     near.index = index_.get();
     // In creation order, so that the first one that meets the area is the answer.
     auto seq = [this](EntityId id) {

@@ -148,6 +148,7 @@ class Scene {
     const void* index = nullptr;  // the index they were found in (none yet)
     std::uint64_t changes = 0;
     AreaBounds around{};
+    std::uint64_t all_changes = 0;  // of every type: while it stays, `changes` need not be summed
     std::vector<EntityId> ids;
   };
   Entity* first_overlapping(const Entity& e, const TypeInfo& type, NearCache& near);
@@ -310,7 +311,7 @@ class Scene {
   struct PointAnswer {
     const std::vector<const TypeInfo*>* types = nullptr;
     double x = 0, y = 0;
-    std::uint64_t changes = 0;
+    std::uint64_t changes = 0, all_changes = 0;
     std::vector<EntityId> ids;
   };
   std::array<PointAnswer, 32> point_answers_;

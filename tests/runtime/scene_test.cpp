@@ -524,6 +524,43 @@ TEST_F(SceneTest, AKeptNearbyQueryAnswersAsAFreshOne) {
   same("next frame");
 }
 
+// A point asked about again and again (a pointer held still) answers as a search of every
+// entity would, through creations, moves in and out, removals and descendants made later.
+TEST_F(SceneTest, APointAskedAgainAnswersAsASearchOfEveryEntity) {
+  game.start();
+  Scene& s = game.scene();
+  const TypeInfo& type = rt_parent::static_type();
+  auto every = [&](double x, double y) {
+    std::vector<Entity*> out;
+    s.for_each(type, [&](Entity& e) {
+      if (Scene::point_in_area(e, x, y)) out.push_back(&e);
+    });
+    return out;
+  };
+  auto same = [&](const char* what) {
+    for (int i = 0; i < 2; ++i) {  // asked twice: the second answer may be the kept one
+      std::vector<Entity*> got;
+      s.entities_at(type, 100, 100, got);
+      EXPECT_EQ(got, every(100, 100)) << what;
+    }
+  };
+  auto& far = s.create<rt_parent>(400, 400);
+  same("nothing there");
+  auto& near = s.create<rt_parent>(110, 100);
+  same("created there");
+  far.x = 95;
+  far.y = 105;
+  same("moved in");
+  near.x = 300;
+  same("moved out");
+  s.create<rt_child>(100, 100);
+  same("descendant created");
+  s.destroy(far);
+  same("destroyed");
+  game.step();
+  same("next frame");
+}
+
 // An image area is its image's half-open pixel range: the left and top edges are inside, the
 // right and bottom ones are not, so two areas that only share an edge do not overlap.
 TEST_F(SceneTest, AreasAreHalfOpenSoEdgesThatTouchDoNotOverlap) {
