@@ -98,6 +98,7 @@ std::uint32_t Vexo_parent_blocking::needed_hooks() const {
 }
 
 void draw_lines_to(const Entity& from, const std::vector<EntityId>& links) {
+  if (links.empty()) return;
   Renderer& r = from.services().renderer();
   for (EntityId id : links)
     if (Entity* other = from.scene().find(id))
