@@ -77,21 +77,7 @@ bool area_holds(const ImageArea& c, double px, double py) {
   return u >= 0 && u < 1 && v >= 0 && v < 1;
 }
 
-namespace {
-// Edges along the room's axes: every separating axis of such a box is the room's x or y axis,
-// scaled.
-bool axis_aligned(const ImageArea& c) {
-  return (c.y[1] == c.y[0] && c.x[3] == c.x[0]) || (c.x[1] == c.x[0] && c.y[3] == c.y[0]);
-}
-}  // namespace
-
 bool areas_meet(const ImageArea& a, const ImageArea& b) {
-  // Two boxes along the axes whose bounds are apart: the axes below would find them apart too
-  // (a projection on a scaled room axis keeps the order of the coordinates), at more cost.
-  if (axis_aligned(a) && axis_aligned(b)) {
-    const AreaBounds p = bounds_of(a), q = bounds_of(b);
-    if (p.x1 <= q.x0 || q.x1 <= p.x0 || p.y1 <= q.y0 || q.y1 <= p.y0) return false;
-  }
   // The edge normals of both boxes.
   for (const ImageArea* c : {&a, &b}) {
     for (int i = 0; i < 2; ++i) {
