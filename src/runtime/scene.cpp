@@ -314,17 +314,22 @@ void Scene::query_point(const std::vector<const TypeInfo*>& exact_types, double 
   // the same while no box of the types changed.
   const std::uint64_t all = index_->all_changes();
   PointAnswer* answer = nullptr;
-  for (PointAnswer& a : point_answers_)
+  // The questions come in the same order every frame: the one after the last answered is the
+  // likely next.
+  const std::size_t kept = point_answers_.size();
+  for (std::size_t k = 0; k < kept; ++k) {
+    PointAnswer& a = point_answers_[(last_point_answer_ + 1 + k) % kept];
     if (a.types == &exact_types && a.x == x && a.y == y &&
         (a.all_changes == all || a.changes == index_->changes(exact_types))) {
       answer = &a;
       break;
     }
+  }
   if (answer) {
     answer->all_changes = all;
   } else {
     answer = &point_answers_[next_point_answer_];
-    next_point_answer_ = (next_point_answer_ + 1) % point_answers_.size();
+    next_point_answer_ = (next_point_answer_ + 1) % kept;
     answer->types = &exact_types;
     answer->x = x;
     answer->y = y;
@@ -333,6 +338,7 @@ void Scene::query_point(const std::vector<const TypeInfo*>& exact_types, double 
     answer->changes = index_->changes(exact_types);  // after the trees the query may have built
     answer->all_changes = index_->all_changes();
   }
+  last_point_answer_ = static_cast<std::size_t>(answer - point_answers_.data());
   for (EntityId id : answer->ids)
     if (Entity* e = find(id); e && point_in_area(*e, x, y)) out.push_back(e);
 }

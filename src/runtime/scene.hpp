@@ -315,7 +315,7 @@ class Scene {
     std::vector<EntityId> ids;
   };
   std::array<PointAnswer, 32> point_answers_;
-  std::size_t next_point_answer_ = 0;
+  std::size_t next_point_answer_ = 0, last_point_answer_ = 0;
   std::vector<EntityId> outside_check_, outside_now_, outside_next_;
   std::vector<Entity*> outside_pass_;
   int outside_width_ = -1, outside_height_ = -1;
