@@ -465,7 +465,13 @@ void Scene::run_timers() {
   ++passes_;
   counting_timers_ = true;
   const std::size_t n = timed_.size();
+  constexpr std::size_t kAhead = 4;  // entities whose timers are fetched ahead of their turn
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n)
+      if (const Entity* ahead = slot(timed_[i + kAhead])) {
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(&ahead->timers_);
+      }
     Entity* e = slot(timed_[i]);
     if (!e || !e->exists()) continue;
     // In timer order; a hook may set or stop the entity's later timers, so the mask is read again

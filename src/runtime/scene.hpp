@@ -357,6 +357,10 @@ void Scene::visit_bits(const std::vector<Entity*>& entities, const std::vector<s
       const int b = std::countr_zero(bits);
       const std::size_t i = w * 64 + static_cast<std::size_t>(b);
       if (i >= n) break;
+      // The few visited among many lie apart in memory: the next one's is fetched meanwhile.
+      if (const std::uint64_t later = bits & (bits - 1))
+        if (const std::size_t j = w * 64 + static_cast<std::size_t>(std::countr_zero(later)); j < n)
+          __builtin_prefetch(entities[j]);
       Entity* e = entities[i];
       if (e->exists()) f(*e);
       // The hook may have made later entities join or leave.
