@@ -81,6 +81,7 @@ void Scene::insert(std::unique_ptr<Entity> owned) {
     HookList& list = hook_lists_[h];
     const std::size_t i = list.entities.size();
     list.entities.push_back(&e);
+    list.seqs.push_back(e.seq_);
     if (i % 64 == 0) list.on.push_back(0);
     if (e.hooks_on_ & bit) list.on[i / 64] |= std::uint64_t{1} << (i % 64);
   }
@@ -125,8 +126,9 @@ void Scene::take_part(Entity& e, std::uint32_t needed) {
     }
     // Hook lists are in creation order.
     HookList& list = hook_lists_[h];
-    auto it = std::lower_bound(list.entities.begin(), list.entities.end(), &e, created_before);
-    if (it != list.entities.end() && *it == &e) set_bit(list.on, static_cast<std::size_t>(it - list.entities.begin()), on);
+    auto it = std::lower_bound(list.seqs.begin(), list.seqs.end(), e.seq_);
+    const auto i = static_cast<std::size_t>(it - list.seqs.begin());
+    if (it != list.seqs.end() && list.entities[i] == &e) set_bit(list.on, i, on);
   }
 }
 
@@ -748,10 +750,12 @@ void Scene::sweep() {
       if (e->dead_) continue;
       const bool on = (list.on[i / 64] >> (i % 64)) & 1;
       list.entities[w] = e;
+      list.seqs[w] = list.seqs[i];
       set_bit(list.on, w, on);
       ++w;
     }
     list.entities.resize(w);
+    list.seqs.resize(w);
     list.on.resize((w + 63) / 64);
   }
   if (draw_removed_) update_draw_order();

@@ -203,6 +203,7 @@ class Scene {
   // nothing to do for it (Entity::needed_hooks()). The dead stay listed until the sweep.
   struct HookList {
     std::vector<Entity*> entities;
+    std::vector<std::int64_t> seqs;  // their creation sequences, to find one without reading the others
     std::vector<std::uint64_t> on;
   };
 
