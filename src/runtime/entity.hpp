@@ -135,7 +135,7 @@ class Entity {
   static void operator delete(void* p, std::size_t size);
 
  private:
-  // What every frame's drawing reads of every entity comes first, in its first 128 bytes.
+  // What the frame's passes test first of every entity they reach, beside the drawn fields.
   bool dead_ = false;
   bool active_ = true;
   bool plain_draw_ = true;  // its type's draw hook is the default one
