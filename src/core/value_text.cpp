@@ -1,14 +1,297 @@
 #include "core/value_text.hpp"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/number_text.hpp"
 
 namespace vexo {
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr std::uint64_t kPow10[20] = {1ull,
+                                      10ull,
+                                      100ull,
+                                      1000ull,
+                                      10000ull,
+                                      100000ull,
+                                      1000000ull,
+                                      10000000ull,
+                                      100000000ull,
+                                      1000000000ull,
+                                      10000000000ull,
+                                      100000000000ull,
+                                      1000000000000ull,
+                                      10000000000000ull,
+                                      100000000000000ull,
+                                      1000000000000000ull,
+                                      10000000000000000ull,
+                                      100000000000000000ull,
+                                      1000000000000000000ull,
+                                      10000000000000000000ull};
+// The powers of ten a double holds exactly.
+constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kHidden = std::uint64_t{1} << 52;
+
+// A positive normal double as m * 2^e, m with its hidden bit.
+void split_double(double v, std::uint64_t& m, int& e) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  m = (bits & (kHidden - 1)) | kHidden;
+  e = static_cast<int>(bits >> 52 & 0x7ff) - 1075;
+}
+
+// Whether the decimal scaled/2^s (exact, scaled = d * 10^k * 2^s) lies within the rounding interval of
+// m * 2^-s scaled alike: half a unit of the last place either side, a quarter below when m is a power of
+// two (the next double down is nearer), the ends included when m is even (they read back to it).
+bool reads_back(u128 distance, bool below, std::uint64_t m, std::uint64_t p) {
+  if (distance >= p) return false;
+  const u128 x = (below && m == kHidden ? 4 : 2) * distance;
+  return x < p || (x == p && (m & 1) == 0);
+}
+
+enum class Probe { none, found, unsure };
+
+// The decimal with k fraction digits nearest |v| = m * 2^-s (1 <= s <= 61), as its digits n, when it
+// reads back as v.
+Probe probe_fraction_digits(std::uint64_t m, int s, int k, std::uint64_t& n) {
+  const std::uint64_t p = kPow10[k];
+  const u128 scaled = static_cast<u128>(m) * p;
+  const auto low = static_cast<std::uint64_t>(scaled);
+  const std::uint64_t step = std::uint64_t{1} << s;  // one unit of the k-th decimal place, scaled
+  const std::uint64_t rest = low & (step - 1);
+  const std::uint64_t below = (static_cast<std::uint64_t>(scaled >> 64) << (64 - s)) | (low >> s);
+  const bool down = reads_back(rest, true, m, p), up = reads_back(step - rest, false, m, p);
+  if (!down && !up) return Probe::none;
+  if (2 * rest == step) return Probe::unsure;  // halfway between two: left to the general conversion
+  // The nearer one, unless only the other reads back (below a power of two the interval is narrower
+  // under v than over it).
+  const bool nearer_up = 2 * rest > step;
+  n = (nearer_up ? up : !down) ? below + 1 : below;
+  return Probe::found;
+}
+
+// The fewest digits after the point that are sure to find a decimal within v's rounding interval when
+// one unit of v's last place is 2^-s: the first k with 10^-k <= 2^-s.
+constexpr std::array<int, 64> kSureDigits = [] {
+  std::array<int, 64> t{};
+  for (int s = 0; s < 64; ++s) {
+    int k = 0;
+    while (k < 19 && kPow10[k] < (std::uint64_t{1} << s)) ++k;
+    t[s] = k;
+  }
+  return t;
+}();
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes n (n < 10^count) as exactly `count` digits, leading zeros included, ending at `end`.
+char* put_digits(char* end, std::uint64_t n, int count) {
+  char* at = end;
+  // Blocks of eight in 32 bits: the blocks' digit chains do not wait for each other.
+  for (; count >= 8; count -= 8) {
+    auto block = static_cast<std::uint32_t>(n % 100000000);
+    n /= 100000000;
+    for (int i = 0; i < 4; ++i, block /= 100) std::memcpy(at -= 2, kDigitPairs + 2 * (block % 100), 2);
+  }
+  auto rest = static_cast<std::uint32_t>(n);
+  for (; count >= 2; count -= 2, rest /= 100) std::memcpy(at -= 2, kDigitPairs + 2 * (rest % 100), 2);
+  if (count) *--at = static_cast<char>('0' + rest);
+  return at;
+}
+
+// The shortest plain decimal that reads back as v, for v not whole and 2^-9 <= |v| < 2^53: the fewest
+// fraction digits whose nearest decimal lies in v's rounding interval, that decimal nearest v. This is
+// what the general conversion (to_chars, fixed, shortest) gives; false where this cannot decide.
+bool append_short_fraction(std::string& out, double v) {
+  const double a = std::fabs(v);
+  std::uint64_t m;
+  int e;
+  split_double(a, m, e);
+  const int s = -e;  // 1..61 in this range
+  const auto whole = static_cast<std::uint64_t>(a);
+  // The most digits after the point that keep n below 10^18: enough for the 17 significant digits that
+  // always read back.
+  int whole_digits = 0;
+  while (whole_digits < 19 && whole >= kPow10[whole_digits]) ++whole_digits;
+  const int most = whole_digits > 0 ? 18 - whole_digits : (a < 0.1 ? 19 : 18);
+  // More digits never lose a decimal found with fewer, so the fewest is searched for, below one of
+  // two counts known to find one: v's own digits (v is m / 2^s, which has s - (m's trailing zero bits)
+  // digits after the point), or the count at which decimals lie closer together than the interval is
+  // wide. Below the second, one is found only by luck, so the count one below it is tried first: most
+  // values end there or at it.
+  const int exact = s - std::countr_zero(m);
+  int k = std::min(kSureDigits[s], most);
+  int lo = 1, hi;
+  std::uint64_t n = 0, at = 0;
+  Probe r;
+  if (exact <= k) {
+    hi = exact;
+    if (probe_fraction_digits(m, s, hi, n) != Probe::found) return false;
+  } else {
+    r = k > 1 ? probe_fraction_digits(m, s, k - 1, at) : Probe::none;
+    if (r == Probe::unsure) return false;
+    if (r == Probe::found) {
+      // Lucky once; twice is rarer still, and then the value is likely a short decimal.
+      n = at;
+      lo = hi = k - 1;
+      if (hi > 1) {
+        r = probe_fraction_digits(m, s, hi - 1, at);
+        if (r == Probe::unsure) return false;
+        if (r == Probe::found) {
+          n = at;
+          hi = hi - 1;
+          lo = 1;
+        }
+      }
+    } else {
+      for (;; ++k) {
+        if (k > most) return false;
+        r = probe_fraction_digits(m, s, k, n);
+        if (r == Probe::unsure) return false;
+        if (r == Probe::found) break;
+      }
+      lo = hi = k;
+    }
+  }
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    r = probe_fraction_digits(m, s, mid, at);
+    if (r == Probe::unsure) return false;
+    if (r == Probe::found) {
+      hi = mid;
+      n = at;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  k = hi;
+  const std::uint64_t p = kPow10[k];
+  // Never a whole number (the neighbours of a double that is not whole are nearer than one), so the
+  // whole part is v's.
+  if (n < whole * p || n - whole * p >= p) return false;
+  char buf[48];
+  char* const end = buf + sizeof buf;
+  char* first = put_digits(end, n - whole * p, k);
+  *--first = '.';
+  first = put_digits(first, whole, std::max(whole_digits, 1));
+  if (v < 0) *--first = '-';
+  out.append(first, end);
+  return true;
+}
+
+// Whether c (positive, normal) is the double nearest w / 10^k, ties to even.
+bool nearest_of_decimal(double c, std::uint64_t w, int k) {
+  std::uint64_t m;
+  int e;
+  split_double(c, m, e);
+  if (e > 0 || e < -63) return false;
+  const u128 exact = static_cast<u128>(w) << -e;  // w / 10^k scaled by 10^k * 2^-e
+  const u128 candidate = static_cast<u128>(m) * kPow10[k];
+  return exact >= candidate ? reads_back(exact - candidate, false, m, kPow10[k])
+                            : reads_back(candidate - exact, true, m, kPow10[k]);
+}
+
+// Eight decimal digits at p as their value, or -1 when they are not all digits.
+std::int64_t eight_digits(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap64(v);
+  if (((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
+      0x3333333333333333ull)
+    return -1;
+  v -= 0x3030303030303030ull;
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  return static_cast<std::int64_t>(v & 0xffffffffu);
+}
+
+// Reads the digits from p on into w (leading zeros of w not counted as significant), eight at a time
+// while they fit. Returns the end of the digits, or null past 19 significant ones.
+const char* read_digits(const char* p, const char* end, std::uint64_t& value, int& counted) {
+  std::uint64_t w = value;
+  int significant = counted;
+  if (w == 0)
+    while (p != end && *p == '0') ++p;
+  while (end - p >= 8 && significant <= 11) {
+    const std::int64_t eight = eight_digits(p);
+    if (eight < 0) break;
+    w = w * 100000000 + static_cast<std::uint64_t>(eight);
+    significant += 8;
+    p += 8;
+  }
+  for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) {
+    if (++significant > 19) return nullptr;
+    w = w * 10 + static_cast<unsigned>(*p - '0');
+  }
+  value = w;
+  counted = significant;
+  return p;
+}
+
+// Plain decimal text ("-" optional, digits, optionally "." and digits) of at most 19 significant
+// digits, as the writer makes it, read to the nearest double exactly as the full reading does; false
+// for any other text, which the full reading takes.
+bool read_plain_decimal(std::string_view text, double& out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  p += negative;
+  std::uint64_t w = 0;
+  int significant = 0, fraction = 0;
+  const char* const whole_end = read_digits(p, end, w, significant);
+  if (!whole_end || whole_end == p) return false;
+  p = whole_end;
+  if (p != end && *p == '.') {
+    const char* const fraction_end = read_digits(p + 1, end, w, significant);
+    if (!fraction_end || fraction_end == p + 1) return false;
+    fraction = static_cast<int>(fraction_end - (p + 1));
+    p = fraction_end;
+  }
+  if (p != end) return false;
+  double a;
+  if (w == 0) {
+    a = 0;
+  } else if (fraction == 0) {
+    a = static_cast<double>(w);  // one rounding
+  } else if (w <= (std::uint64_t{1} << 53) && fraction <= 22) {
+    a = static_cast<double>(w) / kExactPow10[fraction];  // both exact: one rounding
+  } else if (fraction <= 19) {
+    // Two roundings put the guess within two units of the last place of the nearest double, which an
+    // exact test picks out.
+    const auto guess = std::bit_cast<std::uint64_t>(static_cast<double>(w) / kExactPow10[fraction]);
+    bool hit = false;
+    for (const std::int64_t step : {0, -1, 1, -2, 2}) {
+      const double c = std::bit_cast<double>(guess + static_cast<std::uint64_t>(step));
+      if (c >= DBL_MIN && c <= DBL_MAX && nearest_of_decimal(c, w, fraction)) {
+        a = c;
+        hit = true;
+        break;
+      }
+    }
+    if (!hit) return false;
+  } else {
+    return false;
+  }
+  out = negative ? -a : a;
+  return true;
+}
+
+}  // namespace
 
 void append_number_value(std::string& out, double v) {
   if (std::isnan(v)) v = 0;
@@ -22,32 +305,8 @@ void append_number_value(std::string& out, double v) {
     return;
   }
   // Plain decimals only, never an exponent: fixed notation with the fewest digits that read
-  // back to the same double, which for a whole number is the digits alone.
-  // Below 2^31 a value with at most four decimals has one such text that reads back to it, and
-  // the fewest decimals that do are what the shortest fixed notation gives.
-  if (std::fabs(v) < 2147483648.0) {
-    double p = 1;
-    for (int d = 1; d <= 4; ++d) {
-      p *= 10;
-      const double m = std::nearbyint(v * p);
-      if (m / p != v) continue;
-      std::int64_t digits = static_cast<std::int64_t>(std::fabs(m));
-      const std::int64_t scale = static_cast<std::int64_t>(p);
-      char buf[24];
-      char* end = buf + sizeof buf;
-      char* at = end;
-      for (int k = 0; k < d; ++k, digits /= 10) *--at = static_cast<char>('0' + digits % 10);
-      *--at = '.';
-      std::int64_t whole = static_cast<std::int64_t>(std::fabs(m)) / scale;
-      do {
-        *--at = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-      } while (whole > 0);
-      if (v < 0) *--at = '-';
-      out.append(at, end);
-      return;
-    }
-  }
+  // back to the same double.
+  if (std::fabs(v) >= 0x1p-9 && std::fabs(v) < 0x1p53 && append_short_fraction(out, v)) return;
   char buf[DBL_MAX_10_EXP + 32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   out.append(buf, r.ptr);
@@ -60,15 +319,8 @@ std::string number_value(double v) {
 }
 
 double read_number_value(std::string_view text) {
-  // Most values are short whole numbers: read those directly (exact below 2^53, and "-0" stays
-  // negative zero as the full reading gives it); everything else takes the full reading.
-  const std::size_t sign = !text.empty() && text[0] == '-';
-  if (text.size() > sign && text.size() - sign <= 15) {
-    std::int64_t n = 0;
-    std::size_t i = sign;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + (text[i] - '0');
-    if (i == text.size()) return sign ? -static_cast<double>(n) : static_cast<double>(n);
-  }
+  double v;
+  if (read_plain_decimal(text, v)) return v;
   return number_or_zero(text);
 }
 
