@@ -24,18 +24,22 @@ std::string_view terminator(LevelTextPath path) {
 // characters remain from it on (the terminator appended); the CR and the character after it are
 // dropped. So the lines are the runs between such CRs, found here without copying the text: every
 // CR of the text itself has the terminator's two or more characters after it, and only the rest
-// after the last one is copied out with the terminator. on_line also learns whether the line
-// holds the type marker (and its offset in the text), found by one forward search through the text rather than one per line.
+// after the last one is copied out with the terminator. on_line learns the line, its offset in the
+// text, the position of its first '=' (npos for none) and whether it holds the type marker, found by
+// one forward search through the text rather than one per line.
 template <class F>
 std::size_t split_lines(std::string_view data, std::size_t stop, std::size_t base, F& on_line) {
+  const char* const d = data.data();
   std::size_t start = 0;
   std::size_t marker = data.find(kTypeKey);
   while (start < stop) {
-    const void* cr = std::memchr(data.data() + start, '\r', stop - start);
-    if (!cr) break;
-    const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(cr) - data.data());
+    // Lines are short: one pass over the bytes finds both the '=' and the CR.
+    std::size_t p = start, eq = std::string_view::npos;
+    for (; p < stop && d[p] != '\r'; ++p)
+      if (d[p] == '=' && eq == std::string_view::npos) eq = p - start;
+    if (p >= stop) break;
     if (marker != std::string_view::npos && marker < start) marker = data.find(kTypeKey, start);
-    on_line(data.substr(start, p - start), base + start,
+    on_line(data.substr(start, p - start), base + start, eq,
             marker != std::string_view::npos && marker + kTypeKey.size() <= p);
     start = p + 2;
   }
@@ -55,9 +59,8 @@ class Reader {
  public:
   Reader(Scene& scene, const LevelTextHost& host) : scene_(scene), globals_(globals(scene)), host_(host) {}
 
-  void line(std::string_view line, bool typed) {
+  void line(std::string_view line, std::size_t eq, bool typed) {
     if (cut) return;
-    const std::size_t eq = line.find('=');
     const std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
     if (typed) {
       start_record(value);
@@ -67,9 +70,9 @@ class Reader {
     if (!current_ || !current_->exists()) return;
     const std::string_view key = eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
     // Keys mostly come in the entity's own order: the one after the last is tried first.
-    const KeyList& keys = current_->list_edit_variables;
-    if (!rows_ || rows_->list != keys.identity()) rows_ = &current_->listed_rows();
-    std::size_t at = next_ < keys.size() && keys[next_] == key ? next_ : find_key(keys, key);
+    if (!rows_ || rows_->list != current_->list_edit_variables.identity()) rows_ = &current_->listed_rows();
+    const std::vector<std::string_view>& keys = rows_->keys;
+    std::size_t at = next_ < keys.size() && same_key(keys[next_], key) ? next_ : find_key(keys, key);
     if (at == keys.size()) return;
     next_ = at + 1;
     if (const RecordRow* r = rows_->set[at]) r->set(r->row, *current_, value);
@@ -115,9 +118,16 @@ class Reader {
   Scene& scene_;
   Globals& globals_;
   LevelTextHost host_;
-  static std::size_t find_key(const KeyList& keys, std::string_view key) {
+  // Keys are a few characters long: comparing in place beats a library call.
+  static bool same_key(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t c = 0; c < a.size(); ++c)
+      if (a[c] != b[c]) return false;
+    return true;
+  }
+  static std::size_t find_key(const std::vector<std::string_view>& keys, std::string_view key) {
     std::size_t i = 0;
-    while (i < keys.size() && keys[i] != key) ++i;
+    while (i < keys.size() && !same_key(keys[i], key)) ++i;
     return i;
   }
 
@@ -194,19 +204,20 @@ std::string script_obj_2_text(root_parent& e) {
 
 std::vector<EntityId> parse_level_text(Scene& scene, std::string_view text, LevelTextPath path, const LevelTextHost& host) {
   Reader reader(scene, host);
-  for_each_line(text, path, [&reader](std::string_view line, std::size_t, bool typed) { reader.line(line, typed); });
+  for_each_line(text, path,
+                [&reader](std::string_view line, std::size_t, std::size_t eq, bool typed) { reader.line(line, eq, typed); });
   return std::move(reader.created);
 }
 
 std::vector<std::string> level_text_lines(std::string_view text, LevelTextPath path) {
   std::vector<std::string> lines;
-  for_each_line(text, path, [&lines](std::string_view line, std::size_t, bool) { lines.emplace_back(line); });
+  for_each_line(text, path, [&lines](std::string_view line, std::size_t, std::size_t, bool) { lines.emplace_back(line); });
   return lines;
 }
 
 void for_each_level_text_line(std::string_view text, LevelTextPath path,
                               const std::function<void(std::string_view line, std::size_t offset)>& f) {
-  for_each_line(text, path, [&f](std::string_view line, std::size_t offset, bool) { f(line, offset); });
+  for_each_line(text, path, [&f](std::string_view line, std::size_t offset, std::size_t, bool) { f(line, offset); });
 }
 
 std::vector<EntityId> parse_level_text(const Entity& host, std::string_view text, LevelTextPath path) {

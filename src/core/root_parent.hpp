@@ -21,9 +21,8 @@
 //                           kHintKeys)
 //
 //   void WRAP_Vexo_Hint::on_create() {
-//     add_edit_variable("txt", "string");
-//     add_edit_variable("s_click", "bool");
-//     ...
+//     static const EditVariables kKeys{{"txt", "string"}, {"s_click", "bool"}, ...};
+//     add_edit_variables(kKeys);  // or add_edit_variable(key, tag) one by one
 //   }
 //
 // A row names a member of the type or of any ancestor (&Entity::image_angle works too) with the
@@ -43,9 +42,11 @@
 //
 // Type names (S2TXT_object_type_name) are identifiers.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/key_list.hpp"
@@ -56,6 +57,23 @@
 namespace vexo {
 
 struct RecordRow;
+
+// Keys with their tags that a creation hook appends together, declared once so that appending them
+// again finds the resulting lists at once instead of walking them item by item:
+//   static const EditVariables kKeys{{"x", "real"}, {"y", "real"}, {"mid", "real"}};
+//   add_edit_variables(kKeys);
+class EditVariables {
+ public:
+  EditVariables(std::initializer_list<std::pair<std::string_view, std::string_view>> items);
+  EditVariables(const EditVariables&) = delete;
+  EditVariables& operator=(const EditVariables&) = delete;
+
+ private:
+  friend class root_parent;
+  std::vector<std::string> owned_;  // key, tag, key, tag ...
+  std::vector<std::string_view> keys_, tags_;
+  mutable KeyList::RunMemo key_memo_, tag_memo_;
+};
 
 class root_parent : public Entity {
   VEXO_ENTITY(root_parent, Entity)
@@ -85,6 +103,7 @@ class root_parent : public Entity {
   void register_type();
 
   void add_edit_variable(std::string_view key, std::string_view tag);
+  void add_edit_variables(const EditVariables& run);
   bool lists_edit_variable(std::string_view key) const;
 
   // The row handling each listed key, in list order (null where none does), and the same for
@@ -92,6 +111,7 @@ class root_parent : public Entity {
   // valid for the program's run; it describes the list the entity has now.
   struct ListedRows {
     const void* list;
+    std::vector<std::string_view> keys;  // the list's keys (its strings outlive it)
     std::vector<const RecordRow*> get, set;
   };
   const ListedRows& listed_rows() const;
