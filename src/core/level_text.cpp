@@ -1,6 +1,8 @@
 #include "core/level_text.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -27,16 +29,45 @@ std::string_view terminator(LevelTextPath path) {
 // after the last one is copied out with the terminator. on_line learns the line, its offset in the
 // text, the position of its first '=' (npos for none) and whether it holds the type marker, found by
 // one forward search through the text rather than one per line.
+// The bytes of the 8 at p equal to c, as the high bit of each (only the lowest set bit is exact:
+// a borrow may mark bytes above it).
+inline std::uint64_t bytes_equal(const char* p, char c) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap64(v);
+  const std::uint64_t x = v ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+  return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+}
+
+// The end of the line from start on (its CR, or stop when there is none) and the offset of its
+// first '=' in it (npos for none), eight bytes at a time.
+inline std::size_t line_end(const char* d, std::size_t start, std::size_t stop, std::size_t& eq) {
+  constexpr std::size_t npos = std::string_view::npos;
+  eq = npos;
+  std::size_t p = start;
+  for (; p + 8 <= stop; p += 8) {
+    const std::uint64_t cr = bytes_equal(d + p, '\r');
+    if (eq == npos)
+      if (const std::uint64_t equals = bytes_equal(d + p, '=')) {
+        const std::size_t at = static_cast<std::size_t>(std::countr_zero(equals)) / 8;
+        if (!cr || at < static_cast<std::size_t>(std::countr_zero(cr)) / 8) eq = p + at - start;
+      }
+    if (cr) return p + static_cast<std::size_t>(std::countr_zero(cr)) / 8;
+  }
+  for (; p < stop && d[p] != '\r'; ++p)
+    if (d[p] == '=' && eq == npos) eq = p - start;
+  return p;
+}
+
 template <class F>
 std::size_t split_lines(std::string_view data, std::size_t stop, std::size_t base, F& on_line) {
   const char* const d = data.data();
   std::size_t start = 0;
   std::size_t marker = data.find(kTypeKey);
   while (start < stop) {
-    // Lines are short: one pass over the bytes finds both the '=' and the CR.
-    std::size_t p = start, eq = std::string_view::npos;
-    for (; p < stop && d[p] != '\r'; ++p)
-      if (d[p] == '=' && eq == std::string_view::npos) eq = p - start;
+    // Lines are short: one pass finds both the '=' and the CR.
+    std::size_t eq;
+    const std::size_t p = line_end(d, start, stop, eq);
     if (p >= stop) break;
     if (marker != std::string_view::npos && marker < start) marker = data.find(kTypeKey, start);
     on_line(data.substr(start, p - start), base + start, eq,

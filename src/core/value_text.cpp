@@ -222,7 +222,8 @@ std::int64_t eight_digits(const char* p) {
 
 // Reads the digits from p on into w (leading zeros of w not counted as significant), eight at a time
 // while they fit. Returns the end of the digits, or null past 19 significant ones.
-const char* read_digits(const char* p, const char* end, std::uint64_t& value, int& counted) {
+[[gnu::always_inline]] inline const char* read_digits(const char* p, const char* end, std::uint64_t& value,
+                                                      int& counted) {
   std::uint64_t w = value;
   int significant = counted;
   if (w == 0)
@@ -244,25 +245,36 @@ const char* read_digits(const char* p, const char* end, std::uint64_t& value, in
 }
 
 // Plain decimal text ("-" optional, digits, optionally "." and digits) of at most 19 significant
-// digits, as the writer makes it, read to the nearest double exactly as the full reading does; false
-// for any other text, which the full reading takes.
-bool read_plain_decimal(std::string_view text, double& out) {
+// digits, as the writer makes it: its sign, its digits as a whole number and how many of them follow
+// the point. False for any other text, which the full reading takes.
+struct PlainDecimal {
+  bool negative = false;
+  std::uint64_t digits = 0;
+  int fraction = 0;
+};
+
+bool split_plain_decimal(std::string_view text, PlainDecimal& d) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  const bool negative = p != end && *p == '-';
-  p += negative;
-  std::uint64_t w = 0;
-  int significant = 0, fraction = 0;
-  const char* const whole_end = read_digits(p, end, w, significant);
+  d.negative = p != end && *p == '-';
+  p += d.negative;
+  int significant = 0;
+  const char* const whole_end = read_digits(p, end, d.digits, significant);
   if (!whole_end || whole_end == p) return false;
   p = whole_end;
   if (p != end && *p == '.') {
-    const char* const fraction_end = read_digits(p + 1, end, w, significant);
+    const char* const fraction_end = read_digits(p + 1, end, d.digits, significant);
     if (!fraction_end || fraction_end == p + 1) return false;
-    fraction = static_cast<int>(fraction_end - (p + 1));
+    d.fraction = static_cast<int>(fraction_end - (p + 1));
     p = fraction_end;
   }
-  if (p != end) return false;
+  return p == end;
+}
+
+// The double nearest the decimal, exactly as the full reading finds it; false where this cannot tell.
+bool nearest_double(const PlainDecimal& d, double& out) {
+  const std::uint64_t w = d.digits;
+  const int fraction = d.fraction;
   double a;
   if (w == 0) {
     a = 0;
@@ -287,7 +299,7 @@ bool read_plain_decimal(std::string_view text, double& out) {
   } else {
     return false;
   }
-  out = negative ? -a : a;
+  out = d.negative ? -a : a;
   return true;
 }
 
@@ -319,14 +331,21 @@ std::string number_value(double v) {
 }
 
 double read_number_value(std::string_view text) {
+  PlainDecimal d;
   double v;
-  if (read_plain_decimal(text, v)) return v;
+  if (split_plain_decimal(text, d) && nearest_double(d, v)) return v;
   return number_or_zero(text);
 }
 
 bool read_flag_value(std::string_view text) { return read_number_value(text) > 0.5; }
 
 int read_whole_value(std::string_view text) {
+  // Whole texts (colours, most ids) need no double.
+  if (PlainDecimal d; split_plain_decimal(text, d) && d.fraction == 0) {
+    if (d.digits >= (d.negative ? std::uint64_t{1} << 31 : static_cast<std::uint64_t>(INT_MAX)))
+      return d.negative ? INT_MIN : INT_MAX;
+    return d.negative ? -static_cast<int>(d.digits) : static_cast<int>(d.digits);
+  }
   const double v = std::floor(read_number_value(text));
   if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
   if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
@@ -334,6 +353,8 @@ int read_whole_value(std::string_view text) {
 }
 
 std::int64_t read_id_value(std::string_view text) {
+  if (PlainDecimal d; split_plain_decimal(text, d) && d.fraction == 0 && d.digits < std::uint64_t{1} << 53)
+    return d.negative ? -static_cast<std::int64_t>(d.digits) : static_cast<std::int64_t>(d.digits);
   const double v = std::floor(read_number_value(text));
   if (!(v > -9.2e18)) return v != v ? 0 : INT64_MIN;
   if (v > 9.2e18) return INT64_MAX;

@@ -149,6 +149,17 @@ TEST(ValueText, ReadingNumbersFlagsAndColours) {
   EXPECT_EQ(read_whole_value("-0.5"), -1);
   EXPECT_EQ(read_whole_value("1e30"), INT_MAX);
   EXPECT_EQ(read_whole_value("-1e30"), INT_MIN);
+  // Whole texts take a shortcut; at and past the ends of int they are held as the general reading
+  // holds them.
+  for (const char* t : {"2147483646", "2147483647", "2147483648", "-2147483647", "-2147483648", "-2147483649",
+                        "99999999999999999999", "-0", "007", "12.", ".5"}) {
+    const double v = std::floor(number_or_zero(t));
+    EXPECT_EQ(read_whole_value(t), v >= INT_MAX ? INT_MAX : v <= INT_MIN ? INT_MIN : static_cast<int>(v)) << t;
+  }
+  EXPECT_EQ(read_id_value("9007199254740991"), 9007199254740991);
+  EXPECT_EQ(read_id_value("-17"), -17);
+  EXPECT_EQ(read_id_value("17.9"), 17);
+  EXPECT_EQ(read_id_value("1e30"), INT64_MAX);
 }
 
 }  // namespace
