@@ -149,12 +149,19 @@ class Reader {
   Scene& scene_;
   Globals& globals_;
   LevelTextHost host_;
-  // Keys are a few characters long: comparing in place beats a library call.
+  // Keys are a few characters long: two overlapping loads beat a library call or a loop.
   static bool same_key(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t c = 0; c < a.size(); ++c)
-      if (a[c] != b[c]) return false;
-    return true;
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    auto load4 = [](const char* p) {
+      std::uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    };
+    if (n >= 4 && n <= 8)
+      return load4(a.data()) == load4(b.data()) && load4(a.data() + n - 4) == load4(b.data() + n - 4);
+    if (n >= 1 && n < 4) return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+    return a == b;
   }
   static std::size_t find_key(const std::vector<std::string_view>& keys, std::string_view key) {
     std::size_t i = 0;

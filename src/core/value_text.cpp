@@ -220,30 +220,6 @@ std::int64_t eight_digits(const char* p) {
   return static_cast<std::int64_t>(v & 0xffffffffu);
 }
 
-// Reads the digits from p on into w (leading zeros of w not counted as significant), eight at a time
-// while they fit. Returns the end of the digits, or null past 19 significant ones.
-[[gnu::always_inline]] inline const char* read_digits(const char* p, const char* end, std::uint64_t& value,
-                                                      int& counted) {
-  std::uint64_t w = value;
-  int significant = counted;
-  if (w == 0)
-    while (p != end && *p == '0') ++p;
-  while (end - p >= 8 && significant <= 11) {
-    const std::int64_t eight = eight_digits(p);
-    if (eight < 0) break;
-    w = w * 100000000 + static_cast<std::uint64_t>(eight);
-    significant += 8;
-    p += 8;
-  }
-  for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) {
-    if (++significant > 19) return nullptr;
-    w = w * 10 + static_cast<unsigned>(*p - '0');
-  }
-  value = w;
-  counted = significant;
-  return p;
-}
-
 // Plain decimal text ("-" optional, digits, optionally "." and digits) of at most 19 significant
 // digits, as the writer makes it: its sign, its digits as a whole number and how many of them follow
 // the point. False for any other text, which the full reading takes.
@@ -253,26 +229,47 @@ struct PlainDecimal {
   int fraction = 0;
 };
 
-bool split_plain_decimal(std::string_view text, PlainDecimal& d) {
+[[gnu::always_inline]] inline bool split_plain_decimal(std::string_view text, PlainDecimal& d) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  d.negative = p != end && *p == '-';
-  p += d.negative;
-  int significant = 0;
-  const char* const whole_end = read_digits(p, end, d.digits, significant);
-  if (!whole_end || whole_end == p) return false;
-  p = whole_end;
+  const bool negative = p != end && *p == '-';
+  p += negative;
+  const char* const first = p;
+  auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  std::uint64_t w = 0;
+  int significant = 0;  // past 19 w has wrapped, and the text goes to the full reading
+  // Long runs of digits eight at a time, the rest one by one.
+  auto run = [&] {
+    while (end - p >= 8 && significant <= 11) {
+      const std::int64_t eight = eight_digits(p);
+      if (eight < 0) break;
+      w = w * 100000000 + static_cast<std::uint64_t>(eight);
+      significant += 8;
+      p += 8;
+    }
+    for (; p != end && digit(*p); ++p, ++significant) w = w * 10 + static_cast<unsigned>(*p - '0');
+  };
+  while (p != end && *p == '0') ++p;
+  run();
+  if (p == first) return false;
+  int fraction = 0;
   if (p != end && *p == '.') {
-    const char* const fraction_end = read_digits(p + 1, end, d.digits, significant);
-    if (!fraction_end || fraction_end == p + 1) return false;
-    d.fraction = static_cast<int>(fraction_end - (p + 1));
-    p = fraction_end;
+    const char* const point = ++p;
+    if (w == 0)
+      while (p != end && *p == '0') ++p;
+    run();
+    if (p == point) return false;
+    fraction = static_cast<int>(p - point);
   }
-  return p == end;
+  if (p != end || significant > 19) return false;
+  d.negative = negative;
+  d.digits = w;
+  d.fraction = fraction;
+  return true;
 }
 
 // The double nearest the decimal, exactly as the full reading finds it; false where this cannot tell.
-bool nearest_double(const PlainDecimal& d, double& out) {
+[[gnu::always_inline]] inline bool nearest_double(const PlainDecimal& d, double& out) {
   const std::uint64_t w = d.digits;
   const int fraction = d.fraction;
   double a;

@@ -1,6 +1,7 @@
 #include "runtime/scene.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -73,8 +74,7 @@ void Scene::insert(std::unique_ptr<Entity> owned) {
   slot.entity = std::move(owned);
   order_.push_back(e.id_);
   for (const TypeInfo* t : e.type_->chain) type_lists_[t->index].push_back(e.id_);
-  for (int h = 0; h < kHookKinds; ++h)
-    if (e.type_->hooks & hook_bit(static_cast<HookKind>(h))) hook_lists_[h].push_back(e.id_);
+  for (std::uint32_t hooks = e.type_->hooks; hooks; hooks &= hooks - 1) hook_lists_[std::countr_zero(hooks)].push_back(e.id_);
   for (int i = 0; i < kTimers; ++i)
     if (e.timers_[i] > 0 && !e.in_timer_list_) {
       e.in_timer_list_ = true;
