@@ -9,6 +9,7 @@
 
 #include "core/globals.hpp"
 #include "core/registries.hpp"
+#include "core/text_out.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -17,6 +18,7 @@ namespace {
 constexpr std::string_view kTypeKey = "S2TXT_object_type";
 constexpr std::string_view kTypeLinePrefix = "S2TXT_object_type=";
 constexpr std::string_view kUnregisteredMark = "?";
+constexpr std::string_view kLineEnd = "\r\n";
 
 std::string_view terminator(LevelTextPath path) {
   return path == LevelTextPath::text_to_objects ? std::string_view("\r\n\t\t", 4) : std::string_view("\r\n", 2);
@@ -184,9 +186,11 @@ std::string level_text_cut_message() {
          std::to_string(kMaxLevelRecords) + " were read";
 }
 
-void append_obj_2_text(std::string& out, root_parent& e) {
+namespace {
+
+void put_record(TextOut& out, root_parent& e) {
   const Globals& g = globals(e.scene());
-  out += kTypeLinePrefix;
+  out.put(kTypeLinePrefix);
   // Records of one type usually come in runs: the last position is checked before a search.
   static thread_local int last_pos = -1;
   const auto& numbers = g.global_S2TXT_list_of_types;
@@ -194,43 +198,56 @@ void append_obj_2_text(std::string& out, root_parent& e) {
   if (pos < 0 || pos >= static_cast<int>(numbers.size()) || numbers[pos] != e.S2TXT_object_type)
     pos = last_pos = type_position_of_number(g, e.S2TXT_object_type);
   if (pos >= 0) {
-    out += g.global_S2TXT_list_of_types_name[pos];
+    out.put(g.global_S2TXT_list_of_types_name[pos]);
   } else {
-    out += kUnregisteredMark;
-    out += e.S2TXT_object_type_name;
+    out.put(kUnregisteredMark);
+    out.put(e.S2TXT_object_type_name);
   }
-  out += "\r\n";
+  out.put(kLineEnd);
   // Values go straight into the text. A key no row handles repeats the value before it, as the
   // record protocol's data fields would (data_output keeps the last value got).
   std::size_t last = 0, last_size = 0;
   bool have_last = false;
   const root_parent::ListedRows& rows = e.listed_rows();
-  for (std::size_t i = 0; i < e.list_edit_variables.size(); ++i) {
-    out += e.list_edit_variables[i];
-    out += '=';
-    const std::size_t at = out.size();
+  for (std::size_t i = 0; i < rows.keys.size(); ++i) {
+    const root_parent::ListedRows::KeyLine& line = rows.key_lines[i];
+    if (ShortText::fits(line.text)) {
+      out.put(line.short_text);
+    } else {
+      out.put(line.text);
+    }
+    const std::size_t at = out.position();
     if (const RecordRow* r = rows.get[i]) {
       r->get(r->row, e, out);
-      last = at, last_size = out.size() - at, have_last = true;
+      last = at, last_size = out.position() - at, have_last = true;
     } else if (have_last) {
-      out.append(out, last, last_size);
+      out.put(std::string(out.written(last, last_size)));
     } else {
-      out += e.data_output;
+      out.put(e.data_output);
     }
-    out += "\r\n";
+    out.put(kLineEnd);
   }
-  if (have_last) e.data_output.assign(out, last, last_size);
+  if (have_last) e.data_output.assign(out.written(last, last_size));
+}
+
+}  // namespace
+
+void append_obj_2_text(std::string& out, root_parent& e) {
+  TextOut text(out);
+  put_record(text, e);
 }
 
 std::string level_text_of(Scene& scene, const std::vector<EntityId>& ids) {
   std::string out;
+  TextOut text(out);
   for (std::size_t i = 0; i < ids.size(); ++i) {
     root_parent* e = scene.find<root_parent>(ids[i]);
     if (!e) continue;
-    append_obj_2_text(out, *e);
+    put_record(text, *e);
     // Room for the rest at the first record's size, and a little more.
-    if (i == 0) out.reserve(out.size() * (ids.size() + ids.size() / 8 + 1));
+    if (i == 0) out.reserve(text.position() * (ids.size() + ids.size() / 8 + 1));
   }
+  text.flush();
   return out;
 }
 

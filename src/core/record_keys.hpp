@@ -64,16 +64,18 @@ class RecordKey {
   }
   bool read_back() const { return member_ != Member::custom || set_ != nullptr; }
 
-  // Appends the member's value text to out.
-  void get(const T& e, std::string& out) const {
+  // Writes the member's value text to out.
+  void put(const T& e, TextOut& out) const {
     switch (member_) {
-      case Member::number: return append_number_value(out, e.*number_);
-      case Member::tracked: return append_number_value(out, (e.*tracked_).get());
-      case Member::whole: return append_number_value(out, e.*whole_);
-      case Member::id: out += std::to_string(e.*id_); return;
-      case Member::flag: out += flag_value(e.*flag_); return;
-      case Member::text: out += kind == RecordKind::caption ? caption_value(e.*text_) : e.*text_; return;
-      case Member::custom: out += get_(e); return;
+      case Member::number: return put_number_value(out, e.*number_);
+      case Member::tracked: return put_number_value(out, (e.*tracked_).get());
+      case Member::whole: return put_whole_value(out, e.*whole_);
+      case Member::id: return put_whole_value(out, e.*id_);
+      case Member::flag: return out.put(e.*flag_ ? '1' : '0');
+      case Member::text:
+        if (kind == RecordKind::caption) return out.put(caption_value(e.*text_));
+        return out.put(e.*text_);
+      case Member::custom: return out.put(get_(e));
     }
   }
   void set(T& e, std::string_view value) const {

@@ -99,6 +99,8 @@ const root_parent::ListedRows& root_parent::listed_rows() const {
   rows->list = list;
   for (const std::string& key : list_edit_variables) {
     rows->keys.push_back(key);
+    std::string line = key + "=";
+    rows->key_lines.push_back({line, ShortText(line)});
     const RecordRow* r = row_for(type(), key);
     rows->get.push_back(r);
     rows->set.push_back(r && r->read_back ? r : nullptr);
@@ -202,7 +204,8 @@ bool root_parent::append_edit_variable(std::string_view key, std::string& out) c
   if (!lists_edit_variable(key)) return false;
   const RecordRow* r = row_for(type(), key);
   if (!r) return false;
-  r->get(r->row, *this, out);
+  TextOut text(out);
+  r->get(r->row, *this, text);
   return true;
 }
 

@@ -51,6 +51,7 @@
 
 #include "core/key_list.hpp"
 #include "core/record_keys.hpp"
+#include "core/text_out.hpp"
 #include "core/type_numbers.hpp"
 #include "runtime/entity.hpp"
 
@@ -112,6 +113,11 @@ class root_parent : public Entity {
   struct ListedRows {
     const void* list;
     std::vector<std::string_view> keys;  // the list's keys (its strings outlive it)
+    struct KeyLine {
+      std::string text;  // the key and its "="
+      ShortText short_text;
+    };
+    std::vector<KeyLine> key_lines;
     std::vector<const RecordRow*> get, set;
   };
   const ListedRows& listed_rows() const;
@@ -123,15 +129,15 @@ class root_parent : public Entity {
 struct RecordRow {
   std::string_view key, long_form;
   const void* row;  // the RecordKey<T> of the level's table
-  void (*get)(const void* row, const root_parent& e, std::string& out);  // appends
+  void (*get)(const void* row, const root_parent& e, TextOut& out);
   void (*set)(const void* row, root_parent& e, std::string_view value);
   bool read_back;
 };
 
 namespace record_detail {
 template <class T>
-void get_row(const void* row, const root_parent& e, std::string& out) {
-  static_cast<const RecordKey<T>*>(row)->get(static_cast<const T&>(e), out);
+void get_row(const void* row, const root_parent& e, TextOut& out) {
+  static_cast<const RecordKey<T>*>(row)->put(static_cast<const T&>(e), out);
 }
 template <class T>
 void set_row(const void* row, root_parent& e, std::string_view value) {

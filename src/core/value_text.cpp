@@ -114,8 +114,9 @@ char* put_digits(char* end, std::uint64_t n, int count) {
 
 // The shortest plain decimal that reads back as v, for v not whole and 2^-9 <= |v| < 2^53: the fewest
 // fraction digits whose nearest decimal lies in v's rounding interval, that decimal nearest v. This is
-// what the general conversion (to_chars, fixed, shortest) gives; false where this cannot decide.
-bool append_short_fraction(std::string& out, double v) {
+// what the general conversion (to_chars, fixed, shortest) gives. Written from `out` on; returns its end,
+// or null where this cannot decide.
+char* write_short_fraction(char* out, double v) {
   const double a = std::fabs(v);
   std::uint64_t m;
   int e;
@@ -139,28 +140,35 @@ bool append_short_fraction(std::string& out, double v) {
   Probe r;
   if (exact <= k) {
     hi = exact;
-    if (probe_fraction_digits(m, s, hi, n) != Probe::found) return false;
+    if (probe_fraction_digits(m, s, hi, n) != Probe::found) return nullptr;
   } else {
+    // The count one below and the sure count, worked out side by side: neither waits for the other.
+    std::uint64_t at_sure = 0;
     r = k > 1 ? probe_fraction_digits(m, s, k - 1, at) : Probe::none;
-    if (r == Probe::unsure) return false;
+    const Probe sure = k <= most ? probe_fraction_digits(m, s, k, at_sure) : Probe::none;
+    if (r == Probe::unsure) return nullptr;
     if (r == Probe::found) {
       // Lucky once; twice is rarer still, and then the value is likely a short decimal.
       n = at;
       lo = hi = k - 1;
       if (hi > 1) {
         r = probe_fraction_digits(m, s, hi - 1, at);
-        if (r == Probe::unsure) return false;
+        if (r == Probe::unsure) return nullptr;
         if (r == Probe::found) {
           n = at;
           hi = hi - 1;
           lo = 1;
         }
       }
+    } else if (sure == Probe::found) {
+      n = at_sure;
+      lo = hi = k;
     } else {
-      for (;; ++k) {
-        if (k > most) return false;
+      if (sure == Probe::unsure) return nullptr;
+      for (++k;; ++k) {
+        if (k > most) return nullptr;
         r = probe_fraction_digits(m, s, k, n);
-        if (r == Probe::unsure) return false;
+        if (r == Probe::unsure) return nullptr;
         if (r == Probe::found) break;
       }
       lo = hi = k;
@@ -169,7 +177,7 @@ bool append_short_fraction(std::string& out, double v) {
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
     r = probe_fraction_digits(m, s, mid, at);
-    if (r == Probe::unsure) return false;
+    if (r == Probe::unsure) return nullptr;
     if (r == Probe::found) {
       hi = mid;
       n = at;
@@ -181,15 +189,14 @@ bool append_short_fraction(std::string& out, double v) {
   const std::uint64_t p = kPow10[k];
   // Never a whole number (the neighbours of a double that is not whole are nearer than one), so the
   // whole part is v's.
-  if (n < whole * p || n - whole * p >= p) return false;
-  char buf[48];
-  char* const end = buf + sizeof buf;
+  if (n < whole * p || n - whole * p >= p) return nullptr;
+  const int whole_width = std::max(whole_digits, 1);
+  char* const end = out + (v < 0) + whole_width + 1 + k;
   char* first = put_digits(end, n - whole * p, k);
   *--first = '.';
-  first = put_digits(first, whole, std::max(whole_digits, 1));
+  first = put_digits(first, whole, whole_width);
   if (v < 0) *--first = '-';
-  out.append(first, end);
-  return true;
+  return end;
 }
 
 // Whether c (positive, normal) is the double nearest w / 10^k, ties to even.
@@ -302,23 +309,28 @@ struct PlainDecimal {
 
 }  // namespace
 
-void append_number_value(std::string& out, double v) {
+char* write_number_value(char* at, double v) {
   if (std::isnan(v)) v = 0;
   if (std::isinf(v)) v = v > 0 ? DBL_MAX : -DBL_MAX;  // the largest text that reads back finite
-  if (v == 0) v = 0;                                 // no "-0"
-  // Whole numbers below 2^53 print as their integer digits, which is what fixed notation gives.
-  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(v));
-    out.append(buf, r.ptr);
-    return;
+  const double a = std::fabs(v);
+  // Whole numbers below 2^53 print as their integer digits, which is what fixed notation gives
+  // (and no "-0").
+  if (a < 0x1p53) {
+    const auto whole = static_cast<std::int64_t>(v);
+    if (static_cast<double>(whole) == v) return write_whole_value(at, whole);
   }
   // Plain decimals only, never an exponent: fixed notation with the fewest digits that read
   // back to the same double.
-  if (std::fabs(v) >= 0x1p-9 && std::fabs(v) < 0x1p53 && append_short_fraction(out, v)) return;
-  char buf[DBL_MAX_10_EXP + 32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  out.append(buf, r.ptr);
+  if (a >= 0x1p-9 && a < 0x1p53)
+    if (char* end = write_short_fraction(at, v)) return end;
+  return std::to_chars(at, at + kNumberTextRoom, v, std::chars_format::fixed).ptr;
+}
+
+char* write_whole_value(char* at, std::int64_t v) { return std::to_chars(at, at + 24, v).ptr; }
+
+void append_number_value(std::string& out, double v) {
+  char buf[kNumberTextRoom];
+  out.append(buf, write_number_value(buf, v));
 }
 
 std::string number_value(double v) {

@@ -1,18 +1,30 @@
 #pragma once
-#include <cstdint>
 // Value texts of the record protocol. Numbers in plain decimals: whole ones without a fraction
 // part or point, others with the fewest digits that read back to the same double (never an
 // exponent); flags "1"/"0". Reading is lenient: text that is not a finite decimal number reads
 // as 0, so hand-typed level text cannot break an entity. Neither direction depends on the
 // process locale.
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/text_out.hpp"
 
 namespace vexo {
 
 std::string number_value(double v);
 void append_number_value(std::string& out, double v);
 inline std::string flag_value(bool v) { return v ? "1" : "0"; }
+
+// The same straight into a buffer with room for kNumberTextRoom characters (the largest double's
+// plain decimals), returning the end of what was written; whole numbers as their digits.
+inline constexpr std::size_t kNumberTextRoom = DBL_MAX_10_EXP + 32;
+char* write_number_value(char* at, double v);
+char* write_whole_value(char* at, std::int64_t v);
+inline void put_number_value(TextOut& out, double v) { out.commit(write_number_value(out.room(kNumberTextRoom), v)); }
+inline void put_whole_value(TextOut& out, std::int64_t v) { out.commit(write_whole_value(out.room(24), v)); }
 
 double read_number_value(std::string_view text);
 bool read_flag_value(std::string_view text);  // true above 0.5
