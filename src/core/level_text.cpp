@@ -10,6 +10,7 @@
 #include "core/globals.hpp"
 #include "core/registries.hpp"
 #include "core/text_out.hpp"
+#include "core/value_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -211,13 +212,28 @@ void put_record(TextOut& out, root_parent& e) {
   const root_parent::ListedRows& rows = e.listed_rows();
   for (std::size_t i = 0; i < rows.keys.size(); ++i) {
     const root_parent::ListedRows::KeyLine& line = rows.key_lines[i];
+    const RecordRow* r = rows.get[i];
+    // A short key with a number or a flag: the whole line in the room of one check.
+    if (r && ShortText::fits(line.text)) {
+      char* const start = out.room(sizeof line.short_text.text + kNumberTextRoom + kLineEnd.size());
+      std::memcpy(start, line.short_text.text, sizeof line.short_text.text);
+      char* const value = start + line.text.size();
+      if (char* end = r->write(r->row, e, value)) {
+        last = out.position() + static_cast<std::size_t>(value - start);
+        last_size = static_cast<std::size_t>(end - value);
+        have_last = true;
+        std::memcpy(end, kLineEnd.data(), kLineEnd.size());
+        out.commit(end + kLineEnd.size());
+        continue;
+      }
+    }
     if (ShortText::fits(line.text)) {
       out.put(line.short_text);
     } else {
       out.put(line.text);
     }
     const std::size_t at = out.position();
-    if (const RecordRow* r = rows.get[i]) {
+    if (r) {
       r->get(r->row, e, out);
       last = at, last_size = out.position() - at, have_last = true;
     } else if (have_last) {

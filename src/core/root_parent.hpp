@@ -130,6 +130,8 @@ struct RecordRow {
   std::string_view key, long_form;
   const void* row;  // the RecordKey<T> of the level's table
   void (*get)(const void* row, const root_parent& e, TextOut& out);
+  // Numbers and flags straight into room for kNumberTextRoom characters; null for other values.
+  char* (*write)(const void* row, const root_parent& e, char* at);
   void (*set)(const void* row, root_parent& e, std::string_view value);
   bool read_back;
 };
@@ -138,6 +140,10 @@ namespace record_detail {
 template <class T>
 void get_row(const void* row, const root_parent& e, TextOut& out) {
   static_cast<const RecordKey<T>*>(row)->put(static_cast<const T&>(e), out);
+}
+template <class T>
+char* write_row(const void* row, const root_parent& e, char* at) {
+  return static_cast<const RecordKey<T>*>(row)->write(static_cast<const T&>(e), at);
 }
 template <class T>
 void set_row(const void* row, root_parent& e, std::string_view value) {
@@ -181,7 +187,8 @@ std::vector<RecordRow> record_level() {
   static_assert(record_detail::keys_once(Rows), "a record key is empty or given twice in one table");
   std::vector<RecordRow> level = record_level<T>();
   for (const RecordKey<T>& r : Rows)
-    level.push_back({r.key, r.long_form, &r, &record_detail::get_row<T>, &record_detail::set_row<T>, r.read_back()});
+    level.push_back({r.key, r.long_form, &r, &record_detail::get_row<T>, &record_detail::write_row<T>,
+                     &record_detail::set_row<T>, r.read_back()});
   return level;
 }
 

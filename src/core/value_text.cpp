@@ -97,16 +97,28 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Writes the four digits of v (v < 10^4) at `at`.
+inline void put4(char* at, std::uint32_t v) {
+  std::memcpy(at, kDigitPairs + 2 * (v / 100), 2);
+  std::memcpy(at + 2, kDigitPairs + 2 * (v % 100), 2);
+}
+
 // Writes n (n < 10^count) as exactly `count` digits, leading zeros included, ending at `end`.
 char* put_digits(char* end, std::uint64_t n, int count) {
   char* at = end;
-  // Blocks of eight in 32 bits: the blocks' digit chains do not wait for each other.
+  // Blocks of eight split in halves of four: the digit pairs do not wait for each other.
   for (; count >= 8; count -= 8) {
-    auto block = static_cast<std::uint32_t>(n % 100000000);
+    const auto block = static_cast<std::uint32_t>(n % 100000000);
     n /= 100000000;
-    for (int i = 0; i < 4; ++i, block /= 100) std::memcpy(at -= 2, kDigitPairs + 2 * (block % 100), 2);
+    put4(at -= 4, block % 10000);
+    put4(at -= 4, block / 10000);
   }
   auto rest = static_cast<std::uint32_t>(n);
+  if (count >= 4) {
+    put4(at -= 4, rest % 10000);
+    rest /= 10000;
+    count -= 4;
+  }
   for (; count >= 2; count -= 2, rest /= 100) std::memcpy(at -= 2, kDigitPairs + 2 * (rest % 100), 2);
   if (count) *--at = static_cast<char>('0' + rest);
   return at;
