@@ -25,13 +25,6 @@ std::string_view terminator(LevelTextPath path) {
   return path == LevelTextPath::text_to_objects ? std::string_view("\r\n\t\t", 4) : std::string_view("\r\n", 2);
 }
 
-// Reading character by character, a CR completes the line gathered so far while more than two
-// characters remain from it on (the terminator appended); the CR and the character after it are
-// dropped. So the lines are the runs between such CRs, found here without copying the text: every
-// CR of the text itself has the terminator's two or more characters after it, and only the rest
-// after the last one is copied out with the terminator. on_line learns the line, its offset in the
-// text, the position of its first '=' (npos for none) and whether it holds the type marker, found by
-// one forward search through the text rather than one per line.
 // The bytes of the 8 at p equal to c, as the high bit of each (only the lowest set bit is exact:
 // a borrow may mark bytes above it).
 inline std::uint64_t bytes_equal(const char* p, char c) {
@@ -62,6 +55,13 @@ inline std::size_t line_end(const char* d, std::size_t start, std::size_t stop, 
   return p;
 }
 
+// Reading character by character, a CR completes the line gathered so far while more than two
+// characters remain from it on (the terminator appended); the CR and the character after it are
+// dropped. So the lines are the runs between such CRs, found here without copying the text: every
+// CR of the text itself has the terminator's two or more characters after it, and only the rest
+// after the last one is copied out with the terminator. on_line learns the line, its offset in the
+// text, the position of its first '=' (npos for none) and whether it holds the type marker, found by
+// one forward search through the text rather than one per line.
 template <class F>
 std::size_t split_lines(std::string_view data, std::size_t stop, std::size_t base, F& on_line) {
   const char* const d = data.data();

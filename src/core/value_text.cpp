@@ -53,16 +53,18 @@ void split_double(double v, std::uint64_t& m, int& e) {
 // Whether the decimal scaled/2^s (exact, scaled = d * 10^k * 2^s) lies within the rounding interval of
 // m * 2^-s scaled alike: half a unit of the last place either side, a quarter below when m is a power of
 // two (the next double down is nearer), the ends included when m is even (they read back to it).
-bool reads_back(u128 distance, bool below, std::uint64_t m, std::uint64_t p) {
+// Distance times four must fit in its type.
+template <class Distance>
+bool reads_back(Distance distance, bool below, std::uint64_t m, std::uint64_t p) {
   if (distance >= p) return false;
-  const u128 x = (below && m == kHidden ? 4 : 2) * distance;
+  const Distance x = (below && m == kHidden ? 4 : 2) * distance;
   return x < p || (x == p && (m & 1) == 0);
 }
 
 enum class Probe { none, found, unsure };
 
 // The decimal with k fraction digits nearest |v| = m * 2^-s (1 <= s <= 61), as its digits n, when it
-// reads back as v.
+// reads back as v. Distances here are below 2^61.
 Probe probe_fraction_digits(std::uint64_t m, int s, int k, std::uint64_t& n) {
   const std::uint64_t p = kPow10[k];
   const u128 scaled = static_cast<u128>(m) * p;
@@ -157,7 +159,7 @@ char* write_short_fraction(char* out, double v) {
     // The count one below and the sure count, worked out side by side: neither waits for the other.
     std::uint64_t at_sure = 0;
     r = k > 1 ? probe_fraction_digits(m, s, k - 1, at) : Probe::none;
-    const Probe sure = k <= most ? probe_fraction_digits(m, s, k, at_sure) : Probe::none;
+    const Probe sure = probe_fraction_digits(m, s, k, at_sure);
     if (r == Probe::unsure) return nullptr;
     if (r == Probe::found) {
       // Lucky once; twice is rarer still, and then the value is likely a short decimal.
