@@ -256,9 +256,8 @@ struct PlainDecimal {
   const bool negative = p != end && *p == '-';
   p += negative;
   const char* const first = p;
-  auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
   std::uint64_t w = 0;
-  int significant = 0;  // past 19 w has wrapped, and the text goes to the full reading
+  std::ptrdiff_t significant = 0;  // past 19 w has wrapped, and the text goes to the full reading
   // Long runs of digits eight at a time, the rest one by one.
   auto run = [&] {
     while (end - p >= 8 && significant <= 11) {
@@ -268,7 +267,13 @@ struct PlainDecimal {
       significant += 8;
       p += 8;
     }
-    for (; p != end && digit(*p); ++p, ++significant) w = w * 10 + static_cast<unsigned>(*p - '0');
+    const char* const from = p;
+    for (; p != end; ++p) {
+      const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (digit > 9) break;
+      w = w * 10 + digit;
+    }
+    significant += p - from;
   };
   while (p != end && *p == '0') ++p;
   run();
