@@ -41,6 +41,9 @@ constexpr std::uint64_t kPow10[20] = {1ull,
 // The powers of ten a double holds exactly.
 constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Their inverses, rounded.
+constexpr double kInversePow10[20] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,
+                                      1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19};
 constexpr std::uint64_t kHidden = std::uint64_t{1} << 52;
 
 // A positive normal double as m * 2^e, m with its hidden bit.
@@ -306,9 +309,10 @@ struct PlainDecimal {
   } else if (w <= (std::uint64_t{1} << 53) && fraction <= 22) {
     a = static_cast<double>(w) / kExactPow10[fraction];  // both exact: one rounding
   } else if (fraction <= 19) {
-    // Two roundings put the guess within two units of the last place of the nearest double, which an
-    // exact test picks out.
-    const auto guess = std::bit_cast<std::uint64_t>(static_cast<double>(w) / kExactPow10[fraction]);
+    // Three roundings (w, the inverse power, the product) put the guess within three units of the
+    // last place of the nearest double, and nearly always within one: an exact test picks it out
+    // among the two either side, and a miss leaves the text to the full reading.
+    const auto guess = std::bit_cast<std::uint64_t>(static_cast<double>(w) * kInversePow10[fraction]);
     bool hit = false;
     for (const std::int64_t step : {0, -1, 1, -2, 2}) {
       const double c = std::bit_cast<double>(guess + static_cast<std::uint64_t>(step));
