@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -36,11 +39,27 @@ inline std::uint64_t bytes_equal(const char* p, char c) {
 }
 
 // The end of the line from start on (its CR, or stop when there is none) and the offset of its
-// first '=' in it (npos for none), eight bytes at a time.
+// first '=' in it (npos for none): 32 bytes at a time where the processor compares 16 at once (a
+// line of level text seldom needs a second look), else eight at a time.
 inline std::size_t line_end(const char* d, std::size_t start, std::size_t stop, std::size_t& eq) {
   constexpr std::size_t npos = std::string_view::npos;
   eq = npos;
   std::size_t p = start;
+#if defined(__SSE2__)
+  const __m128i crs = _mm_set1_epi8('\r'), equals = _mm_set1_epi8('=');
+  for (; p + 32 <= stop; p += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + 16));
+    const auto cr = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, crs))) |
+                    static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, crs))) << 16;
+    const auto eqs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, equals))) |
+                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, equals))) << 16;
+    // The '=' bits before the CR, if any.
+    const std::uint32_t before = cr ? eqs & ((cr & -cr) - 1) : eqs;
+    if (eq == npos && before) eq = p + static_cast<std::size_t>(std::countr_zero(before)) - start;
+    if (cr) return p + static_cast<std::size_t>(std::countr_zero(cr));
+  }
+#endif
   for (; p + 8 <= stop; p += 8) {
     const std::uint64_t cr = bytes_equal(d + p, '\r');
     if (eq == npos)
