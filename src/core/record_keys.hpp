@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_out.hpp"
 #include "core/value_text.hpp"
 #include "runtime/entity.hpp"
 

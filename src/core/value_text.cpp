@@ -129,6 +129,32 @@ char* put_digits(char* end, std::uint64_t n, int count) {
   return at;
 }
 
+// The eight decimal digits of v (v < 10^8), leading zeros included, as characters in text order.
+// The halves of four digits, their pairs and the pairs' digits are split in all lanes at once; the
+// multipliers divide exactly throughout that range.
+inline std::uint64_t eight_digit_chars(std::uint32_t v) {
+  std::uint64_t x = v;
+  x += (0x100000000ull - 10000) * ((x * 0x68DB8BBull) >> 40);
+  x += (0x10000ull - 100) * (((x * 0x147Bull) >> 19) & 0x0000007F0000007Full);
+  x += (0x100ull - 10) * (((x * 0x67ull) >> 10) & 0x000F000F000F000Full);
+  // The last digit is in the lowest byte now.
+  if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+  return x | 0x3030303030303030ull;
+}
+
+// How many decimal digits n has (none for 0), n < 10^19.
+inline int decimal_digits(std::uint64_t n) {
+  const auto below = static_cast<int>((std::bit_width(n) * 1233) >> 12);  // from log2: right or one short
+  return below + (n >= kPow10[below]);
+}
+
+// The first `count` (1..8) of those characters in a word, to be stored whole.
+inline std::uint64_t first_chars(std::uint64_t chars, int count) {
+  const int drop = 8 * (8 - count);
+  if constexpr (std::endian::native == std::endian::little) return chars >> drop;
+  return chars << drop;
+}
+
 // The shortest plain decimal that reads back as v, for v not whole and 2^-9 <= |v| < 2^53: the fewest
 // fraction digits whose nearest decimal lies in v's rounding interval, that decimal nearest v. This is
 // what the general conversion (to_chars, fixed, shortest) gives. Written from `out` on; returns its end,
@@ -142,8 +168,7 @@ char* write_short_fraction(char* out, double v) {
   const auto whole = static_cast<std::uint64_t>(a);
   // The most digits after the point that keep n below 10^18: enough for the 17 significant digits that
   // always read back.
-  int whole_digits = 0;
-  while (whole_digits < 19 && whole >= kPow10[whole_digits]) ++whole_digits;
+  const int whole_digits = decimal_digits(whole);
   const int most = whole_digits > 0 ? 18 - whole_digits : (a < 0.1 ? 19 : 18);
   // More digits never lose a decimal found with fewer, so the fewest is searched for, below one of
   // two counts known to find one: v's own digits (v is m / 2^s, which has s - (m's trailing zero bits)
@@ -207,13 +232,32 @@ char* write_short_fraction(char* out, double v) {
   // Never a whole number (the neighbours of a double that is not whole are nearer than one), so the
   // whole part is v's.
   if (n < whole * p || n - whole * p >= p) return nullptr;
+  // Written forward in whole words where they fit: what a word writes past its digits is written
+  // over next, or lies past the end.
   const int whole_width = std::max(whole_digits, 1);
-  char* const end = out + (v < 0) + whole_width + 1 + k;
-  char* first = put_digits(end, n - whole * p, k);
-  *--first = '.';
-  first = put_digits(first, whole, whole_width);
-  if (v < 0) *--first = '-';
-  return end;
+  char* cursor = out;
+  *cursor = '-';
+  cursor += v < 0;
+  if (whole < 100000000) {
+    const std::uint64_t chars = first_chars(eight_digit_chars(static_cast<std::uint32_t>(whole)), whole_width);
+    std::memcpy(cursor, &chars, sizeof chars);
+    cursor += whole_width;
+  } else {
+    cursor += whole_width;
+    put_digits(cursor, whole, whole_width);
+  }
+  *cursor++ = '.';
+  const std::uint64_t fraction = n - whole * p;
+  if (k <= 16) {
+    const std::uint64_t sixteen = fraction * kPow10[16 - k];  // the digits first, then zeros
+    const std::uint64_t high = eight_digit_chars(static_cast<std::uint32_t>(sixteen / 100000000));
+    const std::uint64_t low = eight_digit_chars(static_cast<std::uint32_t>(sixteen % 100000000));
+    std::memcpy(cursor, &high, sizeof high);
+    std::memcpy(cursor + 8, &low, sizeof low);
+  } else {
+    put_digits(cursor + k, fraction, k);
+  }
+  return cursor + k;
 }
 
 // Whether c (positive, normal) is the double nearest w / 10^k, ties to even.
@@ -349,7 +393,17 @@ char* write_number_value(char* at, double v) {
   return std::to_chars(at, at + kNumberTextRoom, v, std::chars_format::fixed).ptr;
 }
 
-char* write_whole_value(char* at, std::int64_t v) { return std::to_chars(at, at + 24, v).ptr; }
+char* write_whole_value(char* at, std::int64_t v) {
+  // Below 10^8 either way (positions, colours, ids) in one word; the room is there.
+  const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  if (magnitude >= 100000000) return std::to_chars(at, at + 24, v).ptr;
+  *at = '-';
+  at += v < 0;
+  const int digits = std::max(decimal_digits(magnitude), 1);
+  const std::uint64_t chars = first_chars(eight_digit_chars(static_cast<std::uint32_t>(magnitude)), digits);
+  std::memcpy(at, &chars, sizeof chars);
+  return at + digits;
+}
 
 void append_number_value(std::string& out, double v) {
   char buf[kNumberTextRoom];

@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/text_out.hpp"
-
 namespace vexo {
 
 std::string number_value(double v);
@@ -19,12 +17,11 @@ void append_number_value(std::string& out, double v);
 inline std::string flag_value(bool v) { return v ? "1" : "0"; }
 
 // The same straight into a buffer with room for kNumberTextRoom characters (the largest double's
-// plain decimals), returning the end of what was written; whole numbers as their digits.
+// plain decimals), returning the end of what was written; whole numbers as their digits, which
+// need room for 24. Both may write past the end they return, within that room.
 inline constexpr std::size_t kNumberTextRoom = DBL_MAX_10_EXP + 32;
 char* write_number_value(char* at, double v);
 char* write_whole_value(char* at, std::int64_t v);
-inline void put_number_value(TextOut& out, double v) { out.commit(write_number_value(out.room(kNumberTextRoom), v)); }
-inline void put_whole_value(TextOut& out, std::int64_t v) { out.commit(write_whole_value(out.room(24), v)); }
 
 double read_number_value(std::string_view text);
 bool read_flag_value(std::string_view text);  // true above 0.5

@@ -25,6 +25,9 @@ TEST(ValueText, NumbersAreWrittenAsPlainDecimals) {
       {-4, "-4"},        {12.5, "12.5"},      {0.1, "0.1"},       {-0.5, "-0.5"},
       {1.0 / 3, "0.3333333333333333"},        {1e-7, "0.0000001"}, {1e21, "1000000000000000000000"},
       {std::numeric_limits<double>::quiet_NaN(), "0"},
+      // whole numbers written a word at a time below 10^8, by the general digits from there on
+      {1, "1"},          {-1, "-1"},          {99999999, "99999999"}, {-99999999, "-99999999"},
+      {100000000, "100000000"},               {9007199254740991, "9007199254740991"},
   };
   for (const auto& c : cases) EXPECT_EQ(number_value(c.v), c.text) << c.v;
   // Infinity is written as the largest finite number, which reads back.
