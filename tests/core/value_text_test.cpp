@@ -30,6 +30,8 @@ TEST(ValueText, NumbersAreWrittenAsPlainDecimals) {
       {100000000, "100000000"},               {9007199254740991, "9007199254740991"},
   };
   for (const auto& c : cases) EXPECT_EQ(number_value(c.v), c.text) << c.v;
+  for (std::int64_t n = -100000000; n <= 100000000; n += n > -20000 && n < 20000 ? 1 : 9973)
+    ASSERT_EQ(number_value(static_cast<double>(n)), std::to_string(n));
   // Infinity is written as the largest finite number, which reads back.
   EXPECT_EQ(read_number_value(number_value(INFINITY)), std::numeric_limits<double>::max());
   EXPECT_EQ(read_number_value(number_value(-INFINITY)), -std::numeric_limits<double>::max());
