@@ -1,6 +1,7 @@
 #include "runtime/scene.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,7 @@ Scene::Scene(Services& services, std::vector<RoomDef> rooms) : services_(service
   TypeRegistry::freeze();
   const auto& types = TypeRegistry::all();
   type_lists_.resize(types.size());
+  default_sprites_.resize(types.size());
   hook_lists_.resize(kHookKinds);
   index_ = std::make_unique<AreaIndex>(*this, types.size());
   for (const TypeInfo* t : types)
@@ -174,6 +176,16 @@ void Scene::run_create(Entity& e) {
   }
 }
 
+int Scene::default_sprite(const TypeInfo& type) {
+  const SpriteCatalog& sprites = services_.sprites();
+  auto& [generation, number] = default_sprites_[static_cast<std::size_t>(type.index)];
+  if (generation != sprites.generation()) {
+    number = sprites.number(type.sprite);
+    generation = sprites.generation();
+  }
+  return number;
+}
+
 Entity& Scene::create(const TypeInfo& type, double x, double y, FunctionRef<void(Entity&)> before) {
   TypeRegistry::freeze();
   if (!type.make) {
@@ -184,7 +196,7 @@ Entity& Scene::create(const TypeInfo& type, double x, double y, FunctionRef<void
   Entity& e = *owned;
   e.type_ = &type;
   insert(std::move(owned));
-  if (!type.sprite.empty()) e.sprite_index = services_.sprites().number(type.sprite);
+  if (!type.sprite.empty()) e.sprite_index = default_sprite(type);
   e.x = x;
   e.y = y;
   if (before) before(e);

@@ -245,6 +245,8 @@ class Scene {
   void update_draw_order();
   void insert(std::unique_ptr<Entity> owned);
   void run_create(Entity& e);
+  // The type's default image number, looked up by name once per catalogue generation.
+  int default_sprite(const TypeInfo& type);
   void mark_removed(Entity& e);
   void remove_now(Entity& e);
 
@@ -284,6 +286,7 @@ class Scene {
   std::int64_t next_seq_ = 0;
   std::vector<EntityId> order_;                        // creation order
   std::vector<std::vector<EntityId>> type_lists_;      // by type index, descendants included
+  std::vector<std::pair<unsigned, int>> default_sprites_;  // by type index: (catalogue generation, number)
   std::vector<HookList> hook_lists_;                   // by hook kind
   std::vector<EntityId> timed_;
   std::vector<EntityId> removed_;                      // waiting for the sweep
