@@ -112,16 +112,19 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, SDL_Surface
       image_dir_(std::move(image_dir)),
       cache_(renderer) {
   init_resources();
-  // The texture keeps 8 bits a channel; a shallower window would round differently.
-  if (window && SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window)) < 24) cache_exact_ = false;
-  if (!SDL_RenderTargetSupported(renderer)) cache_exact_ = false;
+  // The texture keeps 8 bits a channel; a window of other depths would not come back unchanged.
+  if (window) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    cache_exact_ = SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888 || format == SDL_PIXELFORMAT_RGB24 ||
+                   format == SDL_PIXELFORMAT_BGR24;
+  }
   if (!cache_exact_) cache_.set_enabled(false);
   if (video) SDL_AddEventWatch(&SdlRenderer::watch_events, this);
 }
 
 int SdlRenderer::watch_events(void* self, SDL_Event* e) {
-  // Some drivers lose what textures drawn into hold.
-  if (e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET)
+  // A lost device takes the textures' contents with it.
+  if (e->type == SDL_RENDER_DEVICE_RESET)
     static_cast<SdlRenderer*>(self)->cache_.invalidate();
   return 0;
 }

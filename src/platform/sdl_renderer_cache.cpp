@@ -260,7 +260,7 @@ bool FrameCache::make_texture(int w, int h) {
   if (texture_ && w == texture_w_ && h == texture_h_) return true;
   if (texture_) SDL_DestroyTexture(texture_);
   valid_ = false;
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
   texture_w_ = texture_ ? w : 0;
   texture_h_ = texture_ ? h : 0;
   if (!texture_) {
@@ -273,28 +273,38 @@ bool FrameCache::make_texture(int w, int h) {
   return true;
 }
 
-void FrameCache::build(const DrawList& frame, int w, int h) {
-  // Drawn with the window's own mapping from room to pixels, so every draw lands on the same
-  // pixels it would on the window.
-  SDL_SetRenderTarget(renderer_, texture_);
-  SDL_RenderSetLogicalSize(renderer_, w, h);
+void FrameCache::build(const DrawList& frame) {
+  // Drawn on the window itself and read back, not drawn into a texture: a GL texture target
+  // has its rows the other way up, and the rasteriser breaks ties on the other side there.
   cached_.clear();
   for (std::size_t i = 0; i < frame.size(); ++i) {
     if (!marks_[i]) continue;
     frame.run(renderer_, i);
     cached_.add_from(frame, i);
   }
-  SDL_SetRenderTarget(renderer_, nullptr);  // the window's viewport, scale and logical size come back
-  valid_ = true;
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+  SDL_RenderSetLogicalSize(renderer_, 0, 0);  // the whole output, letterbox bars included
+  void* pixels = nullptr;
+  int pitch = 0;
+  valid_ = SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0;
+  if (valid_) {
+    valid_ = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    SDL_UnlockTexture(texture_);
+  }
+  SDL_RenderSetLogicalSize(renderer_, lw, lh);
+  if (!valid_) cached_.clear();
   built_at_ = frame_;
   ++builds_;
 }
 
-void FrameCache::draw_texture(int w, int h) {
+void FrameCache::draw_texture() {
   // Pixel for pixel over the whole output, letterbox bars included.
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
   SDL_RenderSetLogicalSize(renderer_, 0, 0);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderSetLogicalSize(renderer_, w, h);
+  SDL_RenderSetLogicalSize(renderer_, lw, lh);
 }
 
 void FrameCache::draw(DrawList& frame, int w, int h) {
@@ -305,7 +315,7 @@ void FrameCache::draw(DrawList& frame, int w, int h) {
       if (!marks_[i]) frame.run(renderer_, i);
   };
   int ow = 0, oh = 0;
-  const bool can = enabled_ && w > 0 && h > 0 && !SDL_GetRenderTarget(renderer_) &&
+  const bool can = enabled_ && w > 0 && h > 0 &&
                    SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0 && ow > 0 && oh > 0;
   bool drawn = false;
   if (can) {
@@ -324,12 +334,12 @@ void FrameCache::draw(DrawList& frame, int w, int h) {
       for (std::size_t i = 0; i < frame.size(); ++i)
         if (matched_[i] && marks_[i] && frame[i].kind != DrawOp::Kind::clear) resting -= frame[i].box.area_in(w, h);
       if (resting >= kWorthRebuilding * room && make_texture(ow, oh)) {
-        build(frame, w, h);
+        build(frame);
       } else {
         marks_.swap(matched_);
         ++hits_;
+        draw_texture();
       }
-      draw_texture(w, h);
       run_unmarked();
       drawn = true;
     } else {
@@ -342,8 +352,7 @@ void FrameCache::draw(DrawList& frame, int w, int h) {
         valid_ = false;
       }
       if (pick_stable(frame, margin, w, h) >= kWorthBuilding * room && make_texture(ow, oh)) {
-        build(frame, w, h);
-        draw_texture(w, h);
+        build(frame);
         run_unmarked();
         drawn = true;
       }

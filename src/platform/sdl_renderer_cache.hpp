@@ -1,7 +1,7 @@
 #pragma once
 // The window renderer's frame as a list of SDL draws, and the part of it that stays the same from
-// frame to frame (the background, resting solids, still sprites) drawn once into a texture that
-// each frame starts from. Only the draws that changed are drawn again on top of it.
+// frame to frame (the background, resting solids, still sprites) kept in a texture that each
+// frame starts from. Only the draws that changed are drawn again on top of it.
 //
 // Same pixels as drawing the list straight: a draw is taken into the texture only when it is the
 // same as the one the texture was made with and it touches no pixel of a draw before it that is
@@ -104,8 +104,9 @@ class FrameCache {
   // returns their area, the clear left out.
   double pick_stable(const DrawList& frame, float margin, int w, int h);
   bool make_texture(int w, int h);
-  void build(const DrawList& frame, int w, int h);
-  void draw_texture(int w, int h);
+  // Draws the marked draws and keeps what the output then holds in the texture.
+  void build(const DrawList& frame);
+  void draw_texture();
 
   SDL_Renderer* renderer_;
   bool enabled_ = true;
