@@ -70,7 +70,7 @@ run_config() {  # build config level frames
   case "$c" in
     "cache") cpu_of "$n" taskset -c "$core" "$b/vexo" --room "$level" ;;
     "no cache") VEXO_FRAME_CACHE=0 cpu_of "$n" taskset -c "$core" "$b/vexo" --room "$level" ;;
-    "SDL defaults") SDL_RENDER_SCALE_QUALITY=nearest cpu_of "$n" taskset -c "$core" "$b/vexo" --room "$level" ;;
+    "SDL defaults") SDL_RENDER_SCALE_QUALITY=nearest SDL_RENDER_BATCHING= cpu_of "$n" taskset -c "$core" "$b/vexo" --room "$level" ;;
   esac
 }
 

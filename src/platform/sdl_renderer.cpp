@@ -69,6 +69,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::open_window(const char* title, int wid
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // SDL queues draws until it must issue them, also when a driver is named (SDL_RENDER_DRIVER).
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                         SDL_WINDOW_RESIZABLE);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
@@ -125,7 +127,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, SDL_Surface
 int SdlRenderer::watch_events(void* self, SDL_Event* e) {
   // A lost device takes the textures' contents with it.
   if (e->type == SDL_RENDER_DEVICE_RESET)
-    static_cast<SdlRenderer*>(self)->cache_.invalidate();
+    static_cast<SdlRenderer*>(self)->device_lost_ = true;
   return 0;
 }
 
@@ -258,8 +260,8 @@ void SdlRenderer::blit(SDL_Texture* texture, double x, double y, double ox, doub
 
 void SdlRenderer::add_draw(const DrawOp& op, const SDL_FPoint* points, const SDL_Vertex* vertices) {
   DrawOp& d = frame_.add(op, points, vertices);
-  // Outside the room's viewport nothing shows; a pixel of slack for line ends and rounding.
-  const DrawBox room{-2.0f, -2.0f, width_ + 2.0f, height_ + 2.0f};
+  // Outside the room's viewport nothing shows.
+  const DrawBox room = DrawBox{0, 0, static_cast<float>(width_), static_cast<float>(height_)}.grown(slack_);
   if (width_ > 0 && height_ > 0 && !d.box.meets(room)) {
     frame_.drop_last();
     return;
@@ -281,6 +283,7 @@ void SdlRenderer::flush() {
   if (!frame_.empty()) {
     const ForeignAllocations drivers_drawing;  // the GL driver builds its shaders on first use
     if (whole_frame_) {
+      if (device_lost_.exchange(false)) cache_.invalidate();
       cache_.draw(frame_, width_, height_);
     } else {
       for (std::size_t i = 0; i < frame_.size(); ++i) frame_.run(renderer_, i);
@@ -311,6 +314,9 @@ void SdlRenderer::begin_frame(const FrameInfo& frame) {
     height_ = frame.height;
   }
   in_frame_ = whole_frame_ = true;
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  slack_ = FrameCache::slack(std::min(sx, sy));
   // Black bars outside the room, the layer's colour inside.
   const BackgroundLayer* layer = frame.background;
   const int clear = layer ? layer->colour : 0;

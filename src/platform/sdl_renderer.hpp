@@ -7,6 +7,7 @@
 // list and issued at its end: draws wholly outside the room are left out, and what stayed the
 // same since the last frames comes from one texture (sdl_renderer_cache.hpp), pixel for pixel as
 // if drawn again.
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -147,7 +148,9 @@ class SdlRenderer final : public Renderer {
   bool whole_frame_ = false;  // the list starts with a frame's clear
   std::vector<SDL_Texture*> retired_;
   FrameCache cache_;
-  bool cache_exact_ = true;  // false when the output has fewer than 8 bits a channel
+  bool cache_exact_ = true;  // false when the output is not 8 bits a channel
+  std::atomic<bool> device_lost_{false};  // heard from the event queue's thread
+  float slack_ = 2;  // room units a draw may reach past its shape
 };
 
 }  // namespace vexo

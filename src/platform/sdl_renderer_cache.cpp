@@ -322,9 +322,8 @@ void FrameCache::draw(DrawList& frame, int w, int h) {
     if (ow != texture_w_ || oh != texture_h_) valid_ = false;
     float sx = 1, sy = 1;
     SDL_RenderGetScale(renderer_, &sx, &sy);
-    // A draw touches pixels up to one past its shape (rounding, filtering, line ends); two draws
-    // this far apart in room units share none, whatever the window's scale.
-    const float margin = 2.0f * std::max(1.0f, 1.0f / std::max(std::min(sx, sy), 1e-3f));
+    // Two draws this far apart share no pixel.
+    const float margin = 2 * slack(std::min(sx, sy));
     const double room = static_cast<double>(w) * h;
     if (valid_ && match(frame, margin)) {
       // Draws that came to rest since the texture was made go into a new one when they are

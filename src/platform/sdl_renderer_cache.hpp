@@ -9,6 +9,7 @@
 // texture holds must be in the frame, in the same order, or the texture is made anew.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -74,6 +75,10 @@ class FrameCache {
   ~FrameCache();
   FrameCache(const FrameCache&) = delete;
   FrameCache& operator=(const FrameCache&) = delete;
+
+  // Room units beyond its shape that a draw may touch at a window scale (window pixels per room
+  // unit): a pixel past the shape for rounding, filtering and line ends, once more to spare.
+  static float slack(float scale) { return 2.0f * std::max(1.0f, 1.0f / std::max(scale, 1e-3f)); }
 
   // Off: every frame draws its whole list.
   void set_enabled(bool on);
