@@ -75,7 +75,9 @@ run_config() {  # build config level frames
 }
 
 echo "ms of CPU per level frame, window on Xvfb (llvmpipe), core $core, $frames frames, median of $repeats"
-printf '%-28s %-14s' "build" "draws"
+width=5
+for b in "${builds[@]}"; do [ ${#b} -gt $width ] && width=${#b}; done
+printf "%-${width}s  %-13s" "build" "draws"
 for level in "${levels[@]}"; do printf ' %16s' "$level"; done
 echo
 declare -A samples
@@ -92,7 +94,7 @@ for ((r = 0; r < repeats; ++r)); do
 done
 for b in "${builds[@]}"; do
   for c in "${configs[@]}"; do
-    printf '%-28s %-14s' "$b" "$c"
+    printf "%-${width}s  %-13s" "$b" "$c"
     for level in "${levels[@]}"; do
       printf ' %16s' "$(tr ' ' '\n' <<<"${samples["$b|$c|$level"]}" | grep . | median | xargs printf '%.2f')"
     done

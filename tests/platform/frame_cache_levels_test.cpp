@@ -16,6 +16,7 @@
 #include "platform/files.hpp"
 #include "platform/host.hpp"
 #include "platform/sdl_renderer.hpp"
+#include "support/harness.hpp"
 
 namespace vexo {
 namespace {
@@ -30,17 +31,9 @@ Played start(const std::string& room, std::unique_ptr<SdlRenderer> screen) {
   Played p;
   p.host = std::make_unique<Host>();
   Host& host = *p.host;
-  std::vector<std::string> errors;
-  host.load_assets(assets_dir(), errors);
-  EXPECT_TRUE(errors.empty()) << errors.front();
-  host.random.reseed(1);
-  for (std::size_t i = 0; i < host.rooms.size(); ++i)
-    if (host.rooms[i].name == room) host.start_room = static_cast<int>(i);
-  EXPECT_GE(host.start_room, 0) << room;
-  std::string script, error;
-  if (read_file(assets_dir() + "/rooms/solutions/" + room + ".input", script)) {
-    EXPECT_TRUE(host.script.parse(script, error)) << error;
-  }
+  std::string script;
+  const bool scripted = read_file(assets_dir() + "/rooms/solutions/" + room + ".input", script);
+  test::ready_to_play(host, room, scripted ? &script : nullptr);
   p.screen = screen.get();
   host.renderer = std::move(screen);
   host.start();
