@@ -23,7 +23,10 @@ class bench_record : public WRAP_parent {
  public:
   int my_id = 0;
   void on_create() {
-    for (const char* k : {"x", "y", "ia", "al", "ib", "xs", "ys", "mid"}) add_edit_variable(k, "real");
+    // As the placeholders declare theirs.
+    static const EditVariables kKeys{{"x", "real"},  {"y", "real"},  {"ia", "real"}, {"al", "real"},
+                                     {"ib", "real"}, {"xs", "real"}, {"ys", "real"}, {"mid", "real"}};
+    add_edit_variables(kKeys);
     S2TXT_object_type = 200101;
     S2TXT_object_type_name = "bench_record";
   }

@@ -1,12 +1,19 @@
 #include "core/level_text.hpp"
 
 #include <algorithm>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "core/globals.hpp"
 #include "core/registries.hpp"
+#include "core/text_out.hpp"
+#include "core/value_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -15,27 +22,77 @@ namespace {
 constexpr std::string_view kTypeKey = "S2TXT_object_type";
 constexpr std::string_view kTypeLinePrefix = "S2TXT_object_type=";
 constexpr std::string_view kUnregisteredMark = "?";
+constexpr std::string_view kLineEnd = "\r\n";
 
 std::string_view terminator(LevelTextPath path) {
   return path == LevelTextPath::text_to_objects ? std::string_view("\r\n\t\t", 4) : std::string_view("\r\n", 2);
+}
+
+// The bytes of the 8 at p equal to c, as the high bit of each (only the lowest set bit is exact:
+// a borrow may mark bytes above it).
+inline std::uint64_t bytes_equal(const char* p, char c) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap64(v);
+  const std::uint64_t x = v ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+  return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+}
+
+// The end of the line from start on (its CR, or stop when there is none) and the offset of its
+// first '=' in it (npos for none): 32 bytes at a time where the processor compares 16 at once (a
+// line of level text seldom needs a second look), else eight at a time.
+inline std::size_t line_end(const char* d, std::size_t start, std::size_t stop, std::size_t& eq) {
+  constexpr std::size_t npos = std::string_view::npos;
+  eq = npos;
+  std::size_t p = start;
+#if defined(__SSE2__)
+  const __m128i crs = _mm_set1_epi8('\r'), equals = _mm_set1_epi8('=');
+  for (; p + 32 <= stop; p += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + 16));
+    const auto cr = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, crs))) |
+                    static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, crs))) << 16;
+    const auto eqs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, equals))) |
+                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, equals))) << 16;
+    // The '=' bits before the CR, if any.
+    const std::uint32_t before = cr ? eqs & ((cr & -cr) - 1) : eqs;
+    if (eq == npos && before) eq = p + static_cast<std::size_t>(std::countr_zero(before)) - start;
+    if (cr) return p + static_cast<std::size_t>(std::countr_zero(cr));
+  }
+#endif
+  for (; p + 8 <= stop; p += 8) {
+    const std::uint64_t cr = bytes_equal(d + p, '\r');
+    if (eq == npos)
+      if (const std::uint64_t equals = bytes_equal(d + p, '=')) {
+        const std::size_t at = static_cast<std::size_t>(std::countr_zero(equals)) / 8;
+        if (!cr || at < static_cast<std::size_t>(std::countr_zero(cr)) / 8) eq = p + at - start;
+      }
+    if (cr) return p + static_cast<std::size_t>(std::countr_zero(cr)) / 8;
+  }
+  for (; p < stop && d[p] != '\r'; ++p)
+    if (d[p] == '=' && eq == npos) eq = p - start;
+  return p;
 }
 
 // Reading character by character, a CR completes the line gathered so far while more than two
 // characters remain from it on (the terminator appended); the CR and the character after it are
 // dropped. So the lines are the runs between such CRs, found here without copying the text: every
 // CR of the text itself has the terminator's two or more characters after it, and only the rest
-// after the last one is copied out with the terminator. on_line also learns whether the line
-// holds the type marker (and its offset in the text), found by one forward search through the text rather than one per line.
+// after the last one is copied out with the terminator. on_line learns the line, its offset in the
+// text, the position of its first '=' (npos for none) and whether it holds the type marker, found by
+// one forward search through the text rather than one per line.
 template <class F>
 std::size_t split_lines(std::string_view data, std::size_t stop, std::size_t base, F& on_line) {
+  const char* const d = data.data();
   std::size_t start = 0;
   std::size_t marker = data.find(kTypeKey);
   while (start < stop) {
-    const void* cr = std::memchr(data.data() + start, '\r', stop - start);
-    if (!cr) break;
-    const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(cr) - data.data());
+    // Lines are short: one pass finds both the '=' and the CR.
+    std::size_t eq;
+    const std::size_t p = line_end(d, start, stop, eq);
+    if (p >= stop) break;
     if (marker != std::string_view::npos && marker < start) marker = data.find(kTypeKey, start);
-    on_line(data.substr(start, p - start), base + start,
+    on_line(data.substr(start, p - start), base + start, eq,
             marker != std::string_view::npos && marker + kTypeKey.size() <= p);
     start = p + 2;
   }
@@ -55,9 +112,8 @@ class Reader {
  public:
   Reader(Scene& scene, const LevelTextHost& host) : scene_(scene), globals_(globals(scene)), host_(host) {}
 
-  void line(std::string_view line, bool typed) {
+  void line(std::string_view line, std::size_t eq, bool typed) {
     if (cut) return;
-    const std::size_t eq = line.find('=');
     const std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
     if (typed) {
       start_record(value);
@@ -67,9 +123,9 @@ class Reader {
     if (!current_ || !current_->exists()) return;
     const std::string_view key = eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
     // Keys mostly come in the entity's own order: the one after the last is tried first.
-    const KeyList& keys = current_->list_edit_variables;
-    if (!rows_ || rows_->list != keys.identity()) rows_ = &current_->listed_rows();
-    std::size_t at = next_ < keys.size() && keys[next_] == key ? next_ : find_key(keys, key);
+    if (!rows_ || rows_->list != current_->list_edit_variables.identity()) rows_ = &current_->listed_rows();
+    const std::vector<std::string_view>& keys = rows_->keys;
+    std::size_t at = next_ < keys.size() && same_key(keys[next_], key) ? next_ : find_key(keys, key);
     if (at == keys.size()) return;
     next_ = at + 1;
     if (const RecordRow* r = rows_->set[at]) r->set(r->row, *current_, value);
@@ -115,9 +171,23 @@ class Reader {
   Scene& scene_;
   Globals& globals_;
   LevelTextHost host_;
-  static std::size_t find_key(const KeyList& keys, std::string_view key) {
+  // Keys are a few characters long: two overlapping loads beat a library call or a loop.
+  static bool same_key(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    auto load4 = [](const char* p) {
+      std::uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    };
+    if (n >= 4 && n <= 8)
+      return load4(a.data()) == load4(b.data()) && load4(a.data() + n - 4) == load4(b.data() + n - 4);
+    if (n >= 1 && n < 4) return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+    return a == b;
+  }
+  static std::size_t find_key(const std::vector<std::string_view>& keys, std::string_view key) {
     std::size_t i = 0;
-    while (i < keys.size() && keys[i] != key) ++i;
+    while (i < keys.size() && !same_key(keys[i], key)) ++i;
     return i;
   }
 
@@ -136,9 +206,11 @@ std::string level_text_cut_message() {
          std::to_string(kMaxLevelRecords) + " were read";
 }
 
-void append_obj_2_text(std::string& out, root_parent& e) {
+namespace {
+
+void put_record(TextOut& out, root_parent& e) {
   const Globals& g = globals(e.scene());
-  out += kTypeLinePrefix;
+  out.put(kTypeLinePrefix);
   // Records of one type usually come in runs: the last position is checked before a search.
   static thread_local int last_pos = -1;
   const auto& numbers = g.global_S2TXT_list_of_types;
@@ -146,43 +218,71 @@ void append_obj_2_text(std::string& out, root_parent& e) {
   if (pos < 0 || pos >= static_cast<int>(numbers.size()) || numbers[pos] != e.S2TXT_object_type)
     pos = last_pos = type_position_of_number(g, e.S2TXT_object_type);
   if (pos >= 0) {
-    out += g.global_S2TXT_list_of_types_name[pos];
+    out.put(g.global_S2TXT_list_of_types_name[pos]);
   } else {
-    out += kUnregisteredMark;
-    out += e.S2TXT_object_type_name;
+    out.put(kUnregisteredMark);
+    out.put(e.S2TXT_object_type_name);
   }
-  out += "\r\n";
+  out.put(kLineEnd);
   // Values go straight into the text. A key no row handles repeats the value before it, as the
   // record protocol's data fields would (data_output keeps the last value got).
   std::size_t last = 0, last_size = 0;
   bool have_last = false;
   const root_parent::ListedRows& rows = e.listed_rows();
-  for (std::size_t i = 0; i < e.list_edit_variables.size(); ++i) {
-    out += e.list_edit_variables[i];
-    out += '=';
-    const std::size_t at = out.size();
-    if (const RecordRow* r = rows.get[i]) {
-      r->get(r->row, e, out);
-      last = at, last_size = out.size() - at, have_last = true;
-    } else if (have_last) {
-      out.append(out, last, last_size);
-    } else {
-      out += e.data_output;
+  for (std::size_t i = 0; i < rows.keys.size(); ++i) {
+    const root_parent::ListedRows::KeyLine& line = rows.key_lines[i];
+    const RecordRow* r = rows.get[i];
+    // A short key with a number or a flag: the whole line in the room of one check.
+    if (r && ShortText::fits(line.text)) {
+      char* const start = out.room(sizeof line.short_text.text + kNumberTextRoom + kLineEnd.size());
+      std::memcpy(start, line.short_text.text, sizeof line.short_text.text);
+      char* const value = start + line.text.size();
+      if (char* end = r->write(r->row, e, value)) {
+        last = out.position() + static_cast<std::size_t>(value - start);
+        last_size = static_cast<std::size_t>(end - value);
+        have_last = true;
+        std::memcpy(end, kLineEnd.data(), kLineEnd.size());
+        out.commit(end + kLineEnd.size());
+        continue;
+      }
     }
-    out += "\r\n";
+    if (ShortText::fits(line.text)) {
+      out.put(line.short_text);
+    } else {
+      out.put(line.text);
+    }
+    const std::size_t at = out.position();
+    if (r) {
+      r->get(r->row, e, out);
+      last = at, last_size = out.position() - at, have_last = true;
+    } else if (have_last) {
+      out.put(std::string(out.written(last, last_size)));
+    } else {
+      out.put(e.data_output);
+    }
+    out.put(kLineEnd);
   }
-  if (have_last) e.data_output.assign(out, last, last_size);
+  if (have_last) e.data_output.assign(out.written(last, last_size));
+}
+
+}  // namespace
+
+void append_obj_2_text(std::string& out, root_parent& e) {
+  TextOut text(out);
+  put_record(text, e);
 }
 
 std::string level_text_of(Scene& scene, const std::vector<EntityId>& ids) {
   std::string out;
+  TextOut text(out);
   for (std::size_t i = 0; i < ids.size(); ++i) {
     root_parent* e = scene.find<root_parent>(ids[i]);
     if (!e) continue;
-    append_obj_2_text(out, *e);
+    put_record(text, *e);
     // Room for the rest at the first record's size, and a little more.
-    if (i == 0) out.reserve(out.size() * (ids.size() + ids.size() / 8 + 1));
+    if (i == 0) out.reserve(text.position() * (ids.size() + ids.size() / 8 + 1));
   }
+  text.flush();
   return out;
 }
 
@@ -194,19 +294,20 @@ std::string script_obj_2_text(root_parent& e) {
 
 std::vector<EntityId> parse_level_text(Scene& scene, std::string_view text, LevelTextPath path, const LevelTextHost& host) {
   Reader reader(scene, host);
-  for_each_line(text, path, [&reader](std::string_view line, std::size_t, bool typed) { reader.line(line, typed); });
+  for_each_line(text, path,
+                [&reader](std::string_view line, std::size_t, std::size_t eq, bool typed) { reader.line(line, eq, typed); });
   return std::move(reader.created);
 }
 
 std::vector<std::string> level_text_lines(std::string_view text, LevelTextPath path) {
   std::vector<std::string> lines;
-  for_each_line(text, path, [&lines](std::string_view line, std::size_t, bool) { lines.emplace_back(line); });
+  for_each_line(text, path, [&lines](std::string_view line, std::size_t, std::size_t, bool) { lines.emplace_back(line); });
   return lines;
 }
 
 void for_each_level_text_line(std::string_view text, LevelTextPath path,
                               const std::function<void(std::string_view line, std::size_t offset)>& f) {
-  for_each_line(text, path, [&f](std::string_view line, std::size_t offset, bool) { f(line, offset); });
+  for_each_line(text, path, [&f](std::string_view line, std::size_t offset, std::size_t, bool) { f(line, offset); });
 }
 
 std::vector<EntityId> parse_level_text(const Entity& host, std::string_view text, LevelTextPath path) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_out.hpp"
 #include "core/value_text.hpp"
 #include "runtime/entity.hpp"
 
@@ -64,16 +65,26 @@ class RecordKey {
   }
   bool read_back() const { return member_ != Member::custom || set_ != nullptr; }
 
-  // Appends the member's value text to out.
-  void get(const T& e, std::string& out) const {
+  // The value text of a number or flag straight at `at`, which has room for kNumberTextRoom
+  // characters; returns its end. Null for the other members, whose texts have no bound.
+  char* write(const T& e, char* at) const {
     switch (member_) {
-      case Member::number: return append_number_value(out, e.*number_);
-      case Member::tracked: return append_number_value(out, (e.*tracked_).get());
-      case Member::whole: return append_number_value(out, e.*whole_);
-      case Member::id: out += std::to_string(e.*id_); return;
-      case Member::flag: out += flag_value(e.*flag_); return;
-      case Member::text: out += kind == RecordKind::caption ? caption_value(e.*text_) : e.*text_; return;
-      case Member::custom: out += get_(e); return;
+      case Member::number: return write_number_value(at, e.*number_);
+      case Member::tracked: return write_number_value(at, (e.*tracked_).get());
+      case Member::whole: return write_whole_value(at, e.*whole_);
+      case Member::id: return write_whole_value(at, e.*id_);
+      case Member::flag: *at = e.*flag_ ? '1' : '0'; return at + 1;
+      default: return nullptr;
+    }
+  }
+  // Writes the member's value text to out.
+  void put(const T& e, TextOut& out) const {
+    switch (member_) {
+      case Member::text:
+        if (kind == RecordKind::caption) return out.put(caption_value(e.*text_));
+        return out.put(e.*text_);
+      case Member::custom: return out.put(get_(e));
+      default: return out.commit(write(e, out.room(kNumberTextRoom)));
     }
   }
   void set(T& e, std::string_view value) const {

@@ -98,6 +98,9 @@ const root_parent::ListedRows& root_parent::listed_rows() const {
   auto rows = std::make_unique<ListedRows>();
   rows->list = list;
   for (const std::string& key : list_edit_variables) {
+    rows->keys.push_back(key);
+    std::string line = key + "=";
+    rows->key_lines.push_back({line, ShortText(line)});
     const RecordRow* r = row_for(type(), key);
     rows->get.push_back(r);
     rows->set.push_back(r && r->read_back ? r : nullptr);
@@ -124,6 +127,29 @@ void KeyList::push_back(std::string_view item) {
   longer->items.emplace_back(item);
   from.longer.emplace_back(std::string(item), longer);
   node_ = longer;
+}
+
+void KeyList::append(std::span<const std::string_view> items, RunMemo& memo) {
+  for (const auto& [before, after] : memo.seen)
+    if (before == node_) {
+      node_ = static_cast<const Node*>(after);
+      return;
+    }
+  const void* before = node_;
+  for (std::string_view item : items) push_back(item);
+  memo.seen.emplace_back(before, node_);
+}
+
+EditVariables::EditVariables(std::initializer_list<std::pair<std::string_view, std::string_view>> items) {
+  owned_.reserve(2 * items.size());
+  for (const auto& [key, tag] : items) {
+    owned_.emplace_back(key);
+    owned_.emplace_back(tag);
+  }
+  for (std::size_t i = 0; i < owned_.size(); i += 2) {
+    keys_.push_back(owned_[i]);
+    tags_.push_back(owned_[i + 1]);
+  }
 }
 
 RecordLevelRegistrar::RecordLevelRegistrar(const TypeInfo& (*type)(), std::vector<RecordRow> rows) {
@@ -163,6 +189,11 @@ void root_parent::add_edit_variable(std::string_view key, std::string_view tag) 
   list_edit_variables_type.push_back(tag);
 }
 
+void root_parent::add_edit_variables(const EditVariables& run) {
+  list_edit_variables.append(run.keys_, run.key_memo_);
+  list_edit_variables_type.append(run.tags_, run.tag_memo_);
+}
+
 bool root_parent::lists_edit_variable(std::string_view key) const {
   for (const std::string& k : list_edit_variables)
     if (same_key(k, key)) return true;
@@ -173,7 +204,8 @@ bool root_parent::append_edit_variable(std::string_view key, std::string& out) c
   if (!lists_edit_variable(key)) return false;
   const RecordRow* r = row_for(type(), key);
   if (!r) return false;
-  r->get(r->row, *this, out);
+  TextOut text(out);
+  r->get(r->row, *this, text);
   return true;
 }
 

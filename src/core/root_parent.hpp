@@ -21,9 +21,8 @@
 //                           kHintKeys)
 //
 //   void WRAP_Vexo_Hint::on_create() {
-//     add_edit_variable("txt", "string");
-//     add_edit_variable("s_click", "bool");
-//     ...
+//     static const EditVariables kKeys{{"txt", "string"}, {"s_click", "bool"}, ...};
+//     add_edit_variables(kKeys);  // or add_edit_variable(key, tag) one by one
 //   }
 //
 // A row names a member of the type or of any ancestor (&Entity::image_angle works too) with the
@@ -43,19 +42,39 @@
 //
 // Type names (S2TXT_object_type_name) are identifiers.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/key_list.hpp"
 #include "core/record_keys.hpp"
+#include "core/text_out.hpp"
 #include "core/type_numbers.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
 
 struct RecordRow;
+
+// Keys with their tags that a creation hook appends together, declared once so that appending them
+// again finds the resulting lists at once instead of walking them item by item:
+//   static const EditVariables kKeys{{"x", "real"}, {"y", "real"}, {"mid", "real"}};
+//   add_edit_variables(kKeys);
+class EditVariables {
+ public:
+  EditVariables(std::initializer_list<std::pair<std::string_view, std::string_view>> items);
+  EditVariables(const EditVariables&) = delete;
+  EditVariables& operator=(const EditVariables&) = delete;
+
+ private:
+  friend class root_parent;
+  std::vector<std::string> owned_;  // key, tag, key, tag ...
+  std::vector<std::string_view> keys_, tags_;
+  mutable KeyList::RunMemo key_memo_, tag_memo_;
+};
 
 class root_parent : public Entity {
   VEXO_ENTITY(root_parent, Entity)
@@ -85,6 +104,7 @@ class root_parent : public Entity {
   void register_type();
 
   void add_edit_variable(std::string_view key, std::string_view tag);
+  void add_edit_variables(const EditVariables& run);
   bool lists_edit_variable(std::string_view key) const;
 
   // The row handling each listed key, in list order (null where none does), and the same for
@@ -92,6 +112,12 @@ class root_parent : public Entity {
   // valid for the program's run; it describes the list the entity has now.
   struct ListedRows {
     const void* list;
+    std::vector<std::string_view> keys;  // the list's keys (its strings outlive it)
+    struct KeyLine {
+      std::string text;  // the key and its "="
+      ShortText short_text;
+    };
+    std::vector<KeyLine> key_lines;
     std::vector<const RecordRow*> get, set;
   };
   const ListedRows& listed_rows() const;
@@ -103,15 +129,21 @@ class root_parent : public Entity {
 struct RecordRow {
   std::string_view key, long_form;
   const void* row;  // the RecordKey<T> of the level's table
-  void (*get)(const void* row, const root_parent& e, std::string& out);  // appends
+  void (*get)(const void* row, const root_parent& e, TextOut& out);
+  // Numbers and flags straight into room for kNumberTextRoom characters; null for other values.
+  char* (*write)(const void* row, const root_parent& e, char* at);
   void (*set)(const void* row, root_parent& e, std::string_view value);
   bool read_back;
 };
 
 namespace record_detail {
 template <class T>
-void get_row(const void* row, const root_parent& e, std::string& out) {
-  static_cast<const RecordKey<T>*>(row)->get(static_cast<const T&>(e), out);
+void get_row(const void* row, const root_parent& e, TextOut& out) {
+  static_cast<const RecordKey<T>*>(row)->put(static_cast<const T&>(e), out);
+}
+template <class T>
+char* write_row(const void* row, const root_parent& e, char* at) {
+  return static_cast<const RecordKey<T>*>(row)->write(static_cast<const T&>(e), at);
 }
 template <class T>
 void set_row(const void* row, root_parent& e, std::string_view value) {
@@ -155,7 +187,8 @@ std::vector<RecordRow> record_level() {
   static_assert(record_detail::keys_once(Rows), "a record key is empty or given twice in one table");
   std::vector<RecordRow> level = record_level<T>();
   for (const RecordKey<T>& r : Rows)
-    level.push_back({r.key, r.long_form, &r, &record_detail::get_row<T>, &record_detail::set_row<T>, r.read_back()});
+    level.push_back({r.key, r.long_form, &r, &record_detail::get_row<T>, &record_detail::write_row<T>,
+                     &record_detail::set_row<T>, r.read_back()});
   return level;
 }
 

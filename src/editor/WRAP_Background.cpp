@@ -54,8 +54,9 @@ void WRAP_Background::on_create() {
   my_bg_offset_x = my_bg_offset_y = 0;
   my_bg_scale_x = my_bg_scale_y = 1;
   my_image_blend = image_blend;
-  add_edit_variable("bg", "string");
-  for (const char* key : {"gx", "gy", "bgx", "bgy", "bgsx", "bgsy"}) add_edit_variable(key, "real");
+  static const EditVariables kKeys{{"bg", "string"}, {"gx", "real"},   {"gy", "real"},  {"bgx", "real"},
+                                   {"bgy", "real"},  {"bgsx", "real"}, {"bgsy", "real"}};
+  add_edit_variables(kKeys);
 }
 
 bool WRAP_Background::shows_in_editor() {

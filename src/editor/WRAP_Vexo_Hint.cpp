@@ -48,8 +48,9 @@ double gap(const AreaBounds& a, const AreaBounds& b) {
 // The six keys a hint's record carries; a text's carries them twice. "f_size" is a number, though
 // the game's tag says flag.
 void append_hint_keys(root_parent& e) {
-  e.add_edit_variable("txt", "string");
-  for (const char* key : {"s_always", "s_click", "s_never", "s_mouseover", "f_size"}) e.add_edit_variable(key, "bool");
+  static const EditVariables kKeys{{"txt", "string"},  {"s_always", "bool"},    {"s_click", "bool"},
+                                   {"s_never", "bool"}, {"s_mouseover", "bool"}, {"f_size", "bool"}};
+  e.add_edit_variables(kKeys);
 }
 
 bool desktop_build(const Entity& e) {

@@ -54,8 +54,8 @@ void WRAP_link::on_create() {
   my_link1_search4id = kNoEnd;
   my_link2_search4id = kNoEnd;
   my_show_lines_active = true;
-  add_edit_variable("l1", "real");
-  add_edit_variable("l2", "real");
+  static const EditVariables kKeys{{"l1", "real"}, {"l2", "real"}};
+  add_edit_variables(kKeys);
 }
 
 void WRAP_link::on_record_timer(int timer) {

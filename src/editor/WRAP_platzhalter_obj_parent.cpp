@@ -74,7 +74,9 @@ void WRAP_platzhalter_obj_parent::on_create() {
   my_flag_editable = false;
   S2TXT_object_type = type_number::WRAP_platzhalter_obj_parent;
   S2TXT_object_type_name = "WRAP_platzhalter_obj_parent";
-  for (const char* key : {"x", "y", "ia", "al", "ib", "xs", "ys", "mid"}) add_edit_variable(key, "real");
+  static const EditVariables kKeys{{"x", "real"},  {"y", "real"},  {"ia", "real"}, {"al", "real"},
+                                   {"ib", "real"}, {"xs", "real"}, {"ys", "real"}, {"mid", "real"}};
+  add_edit_variables(kKeys);
   size_rule_ = SizeRule::none;
   spawn_form_ = SpawnForm::base;
   set_timer(kAllocateIdTimer, 1);

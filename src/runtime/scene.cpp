@@ -1,6 +1,7 @@
 #include "runtime/scene.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,7 @@ Scene::Scene(Services& services, std::vector<RoomDef> rooms) : services_(service
   TypeRegistry::freeze();
   const auto& types = TypeRegistry::all();
   type_lists_.resize(types.size());
+  default_sprites_.resize(types.size());
   hook_lists_.resize(kHookKinds);
   index_ = std::make_unique<AreaIndex>(*this, types.size());
   for (const TypeInfo* t : types)
@@ -72,8 +74,7 @@ void Scene::insert(std::unique_ptr<Entity> owned) {
   slot.entity = std::move(owned);
   order_.push_back(e.id_);
   for (const TypeInfo* t : e.type_->chain) type_lists_[t->index].push_back(e.id_);
-  for (int h = 0; h < kHookKinds; ++h)
-    if (e.type_->hooks & hook_bit(static_cast<HookKind>(h))) hook_lists_[h].push_back(e.id_);
+  for (std::uint32_t hooks = e.type_->hooks; hooks; hooks &= hooks - 1) hook_lists_[std::countr_zero(hooks)].push_back(e.id_);
   for (int i = 0; i < kTimers; ++i)
     if (e.timers_[i] > 0 && !e.in_timer_list_) {
       e.in_timer_list_ = true;
@@ -91,6 +92,16 @@ void Scene::run_create(Entity& e) {
   }
 }
 
+int Scene::default_sprite(const TypeInfo& type) {
+  const SpriteCatalog& sprites = services_.sprites();
+  auto& [generation, number] = default_sprites_[static_cast<std::size_t>(type.index)];
+  if (generation != sprites.generation()) {
+    number = sprites.number(type.sprite);
+    generation = sprites.generation();
+  }
+  return number;
+}
+
 Entity& Scene::create(const TypeInfo& type, double x, double y, const std::function<void(Entity&)>& before) {
   TypeRegistry::freeze();
   if (!type.make) {
@@ -101,7 +112,7 @@ Entity& Scene::create(const TypeInfo& type, double x, double y, const std::funct
   Entity& e = *owned;
   e.type_ = &type;
   insert(std::move(owned));
-  if (!type.sprite.empty()) e.sprite_index = services_.sprites().number(type.sprite);
+  if (!type.sprite.empty()) e.sprite_index = default_sprite(type);
   e.x = x;
   e.y = y;
   if (before) before(e);

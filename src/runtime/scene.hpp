@@ -197,6 +197,8 @@ class Scene {
   void visit_hook(HookKind kind, F&& f) { visit(hook_lists_[static_cast<int>(kind)], f); }
   void insert(std::unique_ptr<Entity> owned);
   void run_create(Entity& e);
+  // The type's default image number, looked up by name once per catalogue generation.
+  int default_sprite(const TypeInfo& type);
   void mark_removed(Entity& e);
   void remove_now(Entity& e);
 
@@ -236,6 +238,7 @@ class Scene {
   std::int64_t next_seq_ = 0;
   std::vector<EntityId> order_;                        // creation order
   std::vector<std::vector<EntityId>> type_lists_;      // by type index, descendants included
+  std::vector<std::pair<unsigned, int>> default_sprites_;  // by type index: (catalogue generation, number)
   std::vector<std::vector<EntityId>> hook_lists_;      // by hook kind
   std::vector<EntityId> timed_;
   std::vector<EntityId> removed_;                      // waiting for the sweep

@@ -115,6 +115,7 @@ TEST_F(LevelTextTest, KeyLineRules) {
       "x=1\r\n"                           // before the first type line: ignored
       "S2TXT_object_type=test_rec_hint\r\n"
       "y = 320\r\n"                       // the key is "y ", which no entity lists
+      "txt" + std::string(40, 'c') + "\r\n"  // longer than the 32 bytes looked at at once, no '='
       "txt=a=b\r\n"                       // the value runs from the first '=' to the line end
       "mid\r\n"                           // no '=': empty key
       "\r\n"                              // blank line

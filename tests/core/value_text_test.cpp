@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -24,8 +25,13 @@ TEST(ValueText, NumbersAreWrittenAsPlainDecimals) {
       {-4, "-4"},        {12.5, "12.5"},      {0.1, "0.1"},       {-0.5, "-0.5"},
       {1.0 / 3, "0.3333333333333333"},        {1e-7, "0.0000001"}, {1e21, "1000000000000000000000"},
       {std::numeric_limits<double>::quiet_NaN(), "0"},
+      // whole numbers written a word at a time below 10^8, by the general digits from there on
+      {1, "1"},          {-1, "-1"},          {99999999, "99999999"}, {-99999999, "-99999999"},
+      {100000000, "100000000"},               {9007199254740991, "9007199254740991"},
   };
   for (const auto& c : cases) EXPECT_EQ(number_value(c.v), c.text) << c.v;
+  for (std::int64_t n = -100000000; n <= 100000000; n += n > -20000 && n < 20000 ? 1 : 9973)
+    ASSERT_EQ(number_value(static_cast<double>(n)), std::to_string(n));
   // Infinity is written as the largest finite number, which reads back.
   EXPECT_EQ(read_number_value(number_value(INFINITY)), std::numeric_limits<double>::max());
   EXPECT_EQ(read_number_value(number_value(-INFINITY)), -std::numeric_limits<double>::max());
@@ -76,6 +82,55 @@ TEST(ValueText, ShortcutsAgreeWithTheGeneralConversions) {
   }
 }
 
+// Every fraction digit count the writer can choose, near powers of two (where the interval is narrower
+// below) and at random bit patterns, against the general conversion; and decimal texts of up to 19
+// significant digits read against the full reading, bit for bit (the shortcut decides the nearest
+// double exactly, or leaves the text to the full reading).
+TEST(ValueText, ExactShortcutsAgreeAcrossTheRange) {
+  auto general = [](double v) {
+    char buf[400];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr);
+  };
+  Random r(11);
+  std::vector<double> values;
+  for (int e = -12; e <= 54; ++e) {
+    const double p = std::ldexp(1.0, e);
+    for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), 3 * p / 2})
+      for (double sign : {1.0, -1.0}) values.push_back(sign * v);
+  }
+  for (int i = 0; i < 200000; ++i) {
+    const double unit = r.unit();
+    values.push_back(std::ldexp(0.5 + unit / 2, static_cast<int>(r.below_int(66)) - 12) * (i % 2 ? 1 : -1));
+    values.push_back(r.below(600));
+  }
+  for (double v : values) {
+    if (v == 0) continue;
+    const std::string t = number_value(v);
+    ASSERT_EQ(t, general(v)) << v;
+    ASSERT_EQ(read_number_value(t), v) << t;
+  }
+  for (int i = 0; i < 200000; ++i) {
+    std::string t = r.below_int(2) ? "-" : "";
+    for (int d = static_cast<int>(r.below_int(8)); d >= 0; --d) t += static_cast<char>('0' + r.below_int(10));
+    if (r.below_int(4)) {
+      t += '.';
+      for (int d = static_cast<int>(r.below_int(22)); d >= 0; --d) t += static_cast<char>('0' + r.below_int(10));
+    }
+    const double fast = read_number_value(t), full = number_or_zero(t);
+    ASSERT_EQ(std::memcmp(&fast, &full, sizeof fast), 0) << t;
+  }
+  // Texts exactly halfway between two doubles (from 2^50 on they need at most 19 digits) read to the
+  // even one.
+  for (int i = 0; i < 20000; ++i) {
+    const double d = std::ldexp(1 + r.unit(), 50 + static_cast<int>(r.below_int(3)));
+    int e;
+    std::frexp(d, &e);
+    const auto eighths = static_cast<std::uint64_t>(std::ldexp(d, 3)) + (std::uint64_t{1} << (e - 51));
+    const std::string t = std::to_string(eighths >> 3) + "." + std::to_string(1000 + (eighths & 7) * 125).substr(1);
+    ASSERT_EQ(read_number_value(t), number_or_zero(t)) << t;
+  }
+}
+
 TEST(ValueText, ReadingNumbersFlagsAndColours) {
   const struct {
     const char* text;
@@ -99,6 +154,17 @@ TEST(ValueText, ReadingNumbersFlagsAndColours) {
   EXPECT_EQ(read_whole_value("-0.5"), -1);
   EXPECT_EQ(read_whole_value("1e30"), INT_MAX);
   EXPECT_EQ(read_whole_value("-1e30"), INT_MIN);
+  // Whole texts take a shortcut; at and past the ends of int they are held as the general reading
+  // holds them.
+  for (const char* t : {"2147483646", "2147483647", "2147483648", "-2147483647", "-2147483648", "-2147483649",
+                        "99999999999999999999", "-0", "007", "12.", ".5"}) {
+    const double v = std::floor(number_or_zero(t));
+    EXPECT_EQ(read_whole_value(t), v >= INT_MAX ? INT_MAX : v <= INT_MIN ? INT_MIN : static_cast<int>(v)) << t;
+  }
+  EXPECT_EQ(read_id_value("9007199254740991"), 9007199254740991);
+  EXPECT_EQ(read_id_value("-17"), -17);
+  EXPECT_EQ(read_id_value("17.9"), 17);
+  EXPECT_EQ(read_id_value("1e30"), INT64_MAX);
 }
 
 }  // namespace
