@@ -1,6 +1,9 @@
 // A steady frame through SdlRenderer (software, off-screen): tinted, turned images, cached
 // texts, shapes and a tiled background, against bare SDL calls with the same image textures.
-// "overhead" is the renderer's time per frame over the bare calls', both measured in this run.
+// "overhead" is the renderer's time per frame over the bare calls', both measured in this run, with
+// the renderer's frame cache off so that it draws every frame whole as the bare side does;
+// "cache_speedup" is the same renderer's whole frame over its frame with the cache on (the scene
+// stands still, so the cached frame is one copy of the texture).
 // The two sides do not do equal work: the bare side copies blank text textures where the
 // renderer draws its real texts, and draws the circles as line strips; the benchmark's label says
 // so. Allocations per frame are counted apart, in vexo_bench_allocs.
@@ -88,6 +91,11 @@ void BM_RendererSteadyFrame(benchmark::State& state) {
   };
   const double bare_s = bare_frames(20);
 
+  r->set_frame_cache(true);
+  renderer_frame_seconds(*r, items, texts, layer, 10);  // the texture made
+  const double cached_s = renderer_frame_seconds(*r, items, texts, layer, 100);
+  r->set_frame_cache(false);
+
   double total = 0;
   long frames = 0;
   for (auto _ : state) {
@@ -103,6 +111,8 @@ void BM_RendererSteadyFrame(benchmark::State& state) {
   state.counters["bare_us"] = bare_s * 1e6;
   state.counters["renderer_us"] = per_frame * 1e6;
   state.counters["overhead"] = per_frame / bare_s;
+  state.counters["cached_us"] = cached_s * 1e6;
+  state.counters["cache_speedup"] = per_frame / cached_s;
   state.SetLabel("unequal work: bare side copies blank text textures and draws circles as line strips");
 }
 BENCHMARK(BM_RendererSteadyFrame)->Unit(benchmark::kMicrosecond);

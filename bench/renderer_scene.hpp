@@ -83,7 +83,8 @@ struct SteadyScene {
     for (int i = 0; i < kTexts; ++i) s->texts.push_back(text_of(i));
     s->layer.sprite = 0;
     s->layer.htiled = s->layer.vtiled = true;
-    renderer_frame_seconds(*s->renderer, s->items, s->texts, s->layer, 2);  // loads images, fills the text cache
+    // Loads the images, fills the text cache, makes the frame cache's texture.
+    renderer_frame_seconds(*s->renderer, s->items, s->texts, s->layer, 10);
     return s;
   }
 };

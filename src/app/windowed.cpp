@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -40,6 +42,9 @@ int run_windowed(Host& host, const Options& options) {
     return -1;
   }
   SdlRenderer& screen = *window;
+  // VEXO_FRAME_CACHE=0 draws every frame whole, to compare against (same pixels either way).
+  if (const char* cache = std::getenv("VEXO_FRAME_CACHE"); cache && std::strcmp(cache, "0") == 0)
+    screen.set_frame_cache(false);
   host.set_renderer(std::move(window));
   host.audio = std::make_unique<SdlAudio>();
   // A replay runs on frame time, as it does headless, so whatever animates with the clock

@@ -69,6 +69,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::open_window(const char* title, int wid
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // SDL queues draws until it must issue them, also when a driver is named (SDL_RENDER_DRIVER).
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                         SDL_WINDOW_RESIZABLE);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
@@ -105,12 +107,35 @@ std::unique_ptr<SdlRenderer> SdlRenderer::open_offscreen(int width, int height, 
 
 SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, SDL_Surface* target, std::string image_dir,
                          bool video)
-    : window_(window), renderer_(renderer), target_(target), video_(video), image_dir_(std::move(image_dir)) {
+    : window_(window),
+      renderer_(renderer),
+      target_(target),
+      video_(video),
+      image_dir_(std::move(image_dir)),
+      cache_(renderer) {
   init_resources();
+  // The texture keeps 8 bits a channel; a window of other depths would not come back unchanged.
+  if (window) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    cache_exact_ = SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888 || format == SDL_PIXELFORMAT_RGB24 ||
+                   format == SDL_PIXELFORMAT_BGR24;
+  }
+  if (!cache_exact_) cache_.set_enabled(false);
+  if (video) SDL_AddEventWatch(&SdlRenderer::watch_events, this);
+}
+
+int SdlRenderer::watch_events(void* self, SDL_Event* e) {
+  // A lost device takes the textures' contents with it.
+  if (e->type == SDL_RENDER_DEVICE_RESET)
+    static_cast<SdlRenderer*>(self)->device_lost_ = true;
+  return 0;
 }
 
 SdlRenderer::~SdlRenderer() {
   const ForeignAllocations drivers_stopping;
+  if (video_) SDL_DelEventWatch(&SdlRenderer::watch_events, this);
+  for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
+  cache_.release();
   for (auto& [number, img] : images_)
     for (SDL_Texture* t : img.frames)
       if (t) SDL_DestroyTexture(t);
@@ -154,7 +179,7 @@ void SdlRenderer::init_resources() {
 void SdlRenderer::set_catalog(SpriteCatalog* catalog) { Renderer::set_catalog(catalog); }
 
 std::size_t SdlRenderer::texture_count() const {
-  std::size_t n = text_lru_.size() + (dot_ ? 1 : 0);
+  std::size_t n = text_lru_.size() + (dot_ ? 1 : 0) + (cache_.holds_texture() ? 1 : 0);
   for (const auto& [number, img] : images_)
     for (const SDL_Texture* t : img.frames) n += t != nullptr;
   return n;
@@ -207,20 +232,12 @@ void SdlRenderer::set_blend_mode(BlendMode mode) {
   SDL_SetRenderDrawBlendMode(renderer_, sdl_blend());
 }
 
-void SdlRenderer::set_draw_colour(int colour, double alpha) {
-  SDL_SetRenderDrawBlendMode(renderer_, sdl_blend());
-  SDL_SetRenderDrawColor(renderer_, red(colour), green(colour), blue(colour), alpha8(alpha));
-}
-
 void SdlRenderer::blit(SDL_Texture* texture, double x, double y, double ox, double oy, double w, double h,
                        double xscale, double yscale, double angle, int colour, double alpha, SDL_BlendMode blend) {
   // An absurd size would make the software back end allocate the whole scaled image.
   if (!texture || xscale == 0 || yscale == 0 || !(alpha > 0) || !drawable({x, y, w * xscale, h * yscale}) ||
       std::fabs(w * xscale) > 32768 || std::fabs(h * yscale) > 32768 || !std::isfinite(angle))
     return;
-  SDL_SetTextureColorMod(texture, red(colour), green(colour), blue(colour));
-  SDL_SetTextureAlphaMod(texture, alpha8(alpha));
-  SDL_SetTextureBlendMode(texture, blend);
   double left = x + std::min(ox * xscale, (ox + w) * xscale);
   double top = y + std::min(oy * yscale, (oy + h) * yscale);
   // Unscaled, unturned images land on whole pixels, so 1x art stays crisp.
@@ -228,34 +245,96 @@ void SdlRenderer::blit(SDL_Texture* texture, double x, double y, double ox, doub
     left = std::round(left);
     top = std::round(top);
   }
-  const SDL_FRect dst{static_cast<float>(left), static_cast<float>(top), static_cast<float>(std::fabs(w * xscale)),
-                      static_cast<float>(std::fabs(h * yscale))};
-  const SDL_FPoint centre{static_cast<float>(x - left), static_cast<float>(y - top)};
-  const int flip = (xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (yscale < 0 ? SDL_FLIP_VERTICAL : 0);
-  SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -angle, &centre, static_cast<SDL_RendererFlip>(flip));
+  DrawOp op;
+  op.kind = DrawOp::Kind::copy;
+  op.texture = texture;
+  op.blend = blend;
+  op.colour = {red(colour), green(colour), blue(colour), alpha8(alpha)};
+  op.rect = {static_cast<float>(left), static_cast<float>(top), static_cast<float>(std::fabs(w * xscale)),
+             static_cast<float>(std::fabs(h * yscale))};
+  op.centre = {static_cast<float>(x - left), static_cast<float>(y - top)};
+  op.angle = -angle;
+  op.flip = static_cast<std::uint8_t>((xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (yscale < 0 ? SDL_FLIP_VERTICAL : 0));
+  add_draw(op);
+}
+
+void SdlRenderer::add_draw(const DrawOp& op, const SDL_FPoint* points, const SDL_Vertex* vertices) {
+  DrawOp& d = frame_.add(op, points, vertices);
+  // Outside the room's viewport nothing shows.
+  const DrawBox room = DrawBox{0, 0, static_cast<float>(width_), static_cast<float>(height_)}.grown(slack_);
+  if (width_ > 0 && height_ > 0 && !d.box.meets(room)) {
+    frame_.drop_last();
+    return;
+  }
+  if (!in_frame_) flush();
+}
+
+void SdlRenderer::shape(DrawOp::Kind kind, int colour, double alpha, const SDL_FRect& rect) {
+  DrawOp op;
+  op.kind = kind;
+  op.blend = sdl_blend();
+  op.colour = {red(colour), green(colour), blue(colour), alpha8(alpha)};
+  op.rect = rect;
+  add_draw(op);
+}
+
+void SdlRenderer::flush() {
+  if (in_frame_) return;
+  if (!frame_.empty()) {
+    const ForeignAllocations drivers_drawing;  // the GL driver builds its shaders on first use
+    if (whole_frame_) {
+      if (device_lost_.exchange(false)) cache_.invalidate();
+      cache_.draw(frame_, width_, height_);
+    } else {
+      for (std::size_t i = 0; i < frame_.size(); ++i) frame_.run(renderer_, i);
+      frame_.clear();
+    }
+  }
+  whole_frame_ = false;
+  for (SDL_Texture* t : retired_) {
+    cache_.drop_texture(t);
+    SDL_DestroyTexture(t);
+  }
+  retired_.clear();
+}
+
+void SdlRenderer::retire(SDL_Texture* texture) {
+  if (!texture) return;
+  retired_.push_back(texture);
+  if (!in_frame_) flush();
 }
 
 void SdlRenderer::begin_frame(const FrameInfo& frame) {
+  in_frame_ = false;
+  flush();  // a frame that was never ended
   if (frame.width > 0 && frame.height > 0 && (frame.width != width_ || frame.height != height_)) {
     SDL_RenderSetLogicalSize(renderer_, frame.width, frame.height);
+    cache_.invalidate();  // the same draws land on other pixels now
     width_ = frame.width;
     height_ = frame.height;
   }
+  in_frame_ = whole_frame_ = true;
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  slack_ = FrameCache::slack(std::min(sx, sy));
   // Black bars outside the room, the layer's colour inside.
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   const BackgroundLayer* layer = frame.background;
   const int clear = layer ? layer->colour : 0;
-  SDL_SetRenderDrawColor(renderer_, red(clear), green(clear), blue(clear), 255);
-  SDL_RenderFillRect(renderer_, nullptr);
+  DrawOp op;
+  op.kind = DrawOp::Kind::clear;
+  op.blend = SDL_BLENDMODE_NONE;
+  op.colour = {red(clear), green(clear), blue(clear), 255};
+  frame_.add(op);
   if (layer && layer->visible && layer->sprite >= 0) draw_background(*layer);
   particles_.step();
   draw_particles(false);
-  SDL_SetRenderDrawBlendMode(renderer_, sdl_blend());
 }
 
-void SdlRenderer::end_frame() { draw_particles(true); }
+void SdlRenderer::end_frame() {
+  draw_particles(true);
+  in_frame_ = false;
+  flush();
+}
 
 void SdlRenderer::draw_background(const BackgroundLayer& layer) {
   const SpriteInfo* info = catalog() ? catalog()->get(layer.sprite) : nullptr;
@@ -341,26 +420,33 @@ void SdlRenderer::draw_placeholder(const SpriteInfo& info, const SpriteDraw& d) 
     const double px = xs[i % 4] * xscale, py = ys[i % 4] * yscale;
     points_[i] = {static_cast<float>(x + px * c + py * s), static_cast<float>(y - px * s + py * c)};
   }
-  set_draw_colour(0xFF00FF, d.alpha);
-  SDL_RenderDrawLinesF(renderer_, points_.data(), 5);
+  lines(0xFF00FF, d.alpha, 5);
+}
+
+void SdlRenderer::lines(int colour, double alpha, int n) {
+  DrawOp op;
+  op.kind = DrawOp::Kind::lines;
+  op.blend = sdl_blend();
+  op.colour = {red(colour), green(colour), blue(colour), alpha8(alpha)};
+  op.count = static_cast<std::uint32_t>(n);
+  add_draw(op, points_.data());
 }
 
 void SdlRenderer::draw_line(const LineDraw& d) {
   if (d.alpha <= 0 || !drawable({d.x1, d.y1, d.x2, d.y2})) return;
-  set_draw_colour(d.colour, d.alpha);
-  SDL_RenderDrawLineF(renderer_, static_cast<float>(d.x1), static_cast<float>(d.y1), static_cast<float>(d.x2),
-                      static_cast<float>(d.y2));
+  points_.resize(2);
+  points_[0] = {static_cast<float>(d.x1), static_cast<float>(d.y1)};
+  points_[1] = {static_cast<float>(d.x2), static_cast<float>(d.y2)};
+  lines(d.colour, d.alpha, 2);
 }
 
 void SdlRenderer::draw_rectangle(const RectangleDraw& d) {
   const double x1 = d.x1, y1 = d.y1, x2 = d.x2, y2 = d.y2;
   if (d.alpha <= 0 || !drawable({x1, y1, x2, y2})) return;
-  set_draw_colour(d.colour, d.alpha);
   // Both corners are inside, as pixels.
   const SDL_FRect r{static_cast<float>(std::min(x1, x2)), static_cast<float>(std::min(y1, y2)),
                     static_cast<float>(std::fabs(x2 - x1) + 1), static_cast<float>(std::fabs(y2 - y1) + 1)};
-  if (d.outline) SDL_RenderDrawRectF(renderer_, &r);
-  else SDL_RenderFillRectF(renderer_, &r);
+  shape(d.outline ? DrawOp::Kind::rect : DrawOp::Kind::fill_rect, d.colour, d.alpha, r);
 }
 
 void SdlRenderer::draw_circle(const CircleDraw& d) {
@@ -375,11 +461,9 @@ void SdlRenderer::draw_circle(const CircleDraw& d) {
     points_[i] = {static_cast<float>(x + r * std::cos(a)), static_cast<float>(y + r * std::sin(a))};
   }
   if (d.outline) {
-    set_draw_colour(colour, alpha);
-    SDL_RenderDrawLinesF(renderer_, points_.data(), n + 1);
+    lines(colour, alpha, n + 1);
     return;
   }
-  SDL_SetRenderDrawBlendMode(renderer_, sdl_blend());
   const SDL_Color c{red(colour), green(colour), blue(colour), alpha8(alpha)};
   const SDL_FPoint centre{static_cast<float>(x), static_cast<float>(y)};
   vertices_.resize(static_cast<std::size_t>(n) * 3);
@@ -388,7 +472,11 @@ void SdlRenderer::draw_circle(const CircleDraw& d) {
     vertices_[3 * i + 1] = {points_[i], c, {0, 0}};
     vertices_[3 * i + 2] = {points_[i + 1], c, {0, 0}};
   }
-  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
+  DrawOp op;
+  op.kind = DrawOp::Kind::geometry;
+  op.blend = sdl_blend();
+  op.count = static_cast<std::uint32_t>(vertices_.size());
+  add_draw(op, nullptr, vertices_.data());
 }
 
 const SdlRenderer::Text* SdlRenderer::text_texture(std::string_view text, int font, HAlign align) {
@@ -401,7 +489,7 @@ const SdlRenderer::Text* SdlRenderer::text_texture(std::string_view text, int fo
     }
     // A hash collision: the newer text takes the slot.
     text_bytes_ -= static_cast<std::size_t>(t.w) * t.h * 4;
-    SDL_DestroyTexture(t.texture);
+    retire(t.texture);
     text_lru_.erase(it->second);
     texts_.erase(it);
   }
@@ -424,7 +512,7 @@ void SdlRenderer::trim_text_cache() {
   while (text_lru_.size() > 1 && (text_lru_.size() > text_max_entries_ || text_bytes_ > text_max_bytes_)) {
     Text& t = text_lru_.back();
     text_bytes_ -= static_cast<std::size_t>(t.w) * t.h * 4;
-    SDL_DestroyTexture(t.texture);
+    retire(t.texture);
     texts_.erase(t.hash);
     text_lru_.pop_back();
   }
@@ -464,8 +552,7 @@ int SdlRenderer::create_text_image(const TextImageDesc& desc) {
 void SdlRenderer::free_image(int sprite) {
   if (sprite < kFirstMadeImage) return;
   if (auto it = images_.find(sprite); it != images_.end()) {
-    for (SDL_Texture* t : it->second.frames)
-      if (t) SDL_DestroyTexture(t);
+    for (SDL_Texture* t : it->second.frames) retire(t);
     images_.erase(it);
   }
   Renderer::free_image(sprite);
@@ -473,10 +560,12 @@ void SdlRenderer::free_image(int sprite) {
 
 void SdlRenderer::present() {
   const ForeignAllocations drivers_drawing;  // the GL driver builds its shaders on first use
+  flush();
   SDL_RenderPresent(renderer_);
 }
 
 SDL_Surface* SdlRenderer::read_pixels(std::string& error) {
+  flush();
   SDL_Rect vp;
   float sx = 1, sy = 1;
   int lw = 0, lh = 0, ow = 0, oh = 0;

@@ -3,7 +3,11 @@
 // letterboxed), or an off-screen surface drawn by SDL's software renderer (no video needed:
 // tests and benchmarks). Images come from the rasterised PNGs, one file per frame:
 // NAME.png for a single-frame image, NAME_0.png, NAME_1.png ... otherwise. Textures and text
-// are cached, so a steady scene allocates nothing per frame.
+// are cached, so a steady scene allocates nothing per frame. The draws of a frame are kept in a
+// list and issued at its end: draws wholly outside the room are left out, and what stayed the
+// same since the last frames comes from one texture (sdl_renderer_cache.hpp), pixel for pixel as
+// if drawn again.
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -15,6 +19,7 @@
 
 #include "platform/particles.hpp"
 #include "platform/renderer.hpp"
+#include "platform/sdl_renderer_cache.hpp"
 
 namespace vexo {
 
@@ -55,11 +60,15 @@ class SdlRenderer final : public Renderer {
   // Texts rendered into textures so far (cache misses).
   std::size_t text_renders() const { return text_renders_; }
   std::size_t loaded_images() const { return images_.size(); }
-  // Every texture the renderer holds now: image frames, made images, cached texts, its own.
+  // Every texture the renderer holds now: image frames, made images, cached texts, its own
+  // (the particle dot, the frame cache's).
   std::size_t texture_count() const;
   const ParticleSystem& particles() const { return particles_; }
   // Caps of the text cache: entries and texture bytes; the least recently drawn go first.
   void set_text_cache_limits(std::size_t entries, std::size_t bytes);
+  // The texture of unchanged draws; off, every frame is drawn whole (same pixels either way).
+  void set_frame_cache(bool on) { cache_.set_enabled(on && cache_exact_); }
+  const FrameCache& frame_cache() const { return cache_; }
 
   void set_catalog(SpriteCatalog* catalog) override;
   void begin_frame(const FrameInfo& frame) override;
@@ -99,7 +108,16 @@ class SdlRenderer final : public Renderer {
   // and turned counter-clockwise by angle about that point.
   void blit(SDL_Texture* texture, double x, double y, double ox, double oy, double w, double h, double xscale,
             double yscale, double angle, int colour, double alpha, SDL_BlendMode blend);
-  void set_draw_colour(int colour, double alpha);
+  // Takes a draw into the frame's list; one wholly outside the room is dropped.
+  void add_draw(const DrawOp& op, const SDL_FPoint* points = nullptr, const SDL_Vertex* vertices = nullptr);
+  void shape(DrawOp::Kind kind, int colour, double alpha, const SDL_FRect& rect);
+  // A line strip through the first n of points_.
+  void lines(int colour, double alpha, int n);
+  static int watch_events(void* self, SDL_Event* e);
+  // Issues the listed draws (those drawn outside a frame at once, so they are not kept waiting).
+  void flush();
+  // Destroys a texture once no listed draw needs it.
+  void retire(SDL_Texture* texture);
   void draw_placeholder(const SpriteInfo& info, const SpriteDraw& d);
   void draw_background(const BackgroundLayer& layer);
   void draw_particles(bool above);
@@ -124,6 +142,15 @@ class SdlRenderer final : public Renderer {
   SDL_Texture* dot_ = nullptr;     // soft round particle
   std::vector<SDL_FPoint> points_;  // reused vertex buffers
   std::vector<SDL_Vertex> vertices_;
+
+  DrawList frame_;  // this frame's draws, not yet issued
+  bool in_frame_ = false;     // between begin_frame and end_frame
+  bool whole_frame_ = false;  // the list starts with a frame's clear
+  std::vector<SDL_Texture*> retired_;
+  FrameCache cache_;
+  bool cache_exact_ = true;  // false when the output is not 8 bits a channel
+  std::atomic<bool> device_lost_{false};  // heard from the event queue's thread
+  float slack_ = 2;  // room units a draw may reach past its shape
 };
 
 }  // namespace vexo

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,11 +254,14 @@ class SdlRendererTest : public ::testing::Test {
     save_solid_png(dir_ + "/rq_strip_1.png", 8, 8, 0xFFFFFFFF, 0xFFFFFFFF);
     save_solid_png(dir_ + "/rq_framed_0.png", 8, 8, 0xFFFFFFFF, 0xFFFFFFFF);
   }
+  static void add_images(SpriteCatalog& c) {
+    c.add({"rq_quad", 1, 20, 10, 10, 5, 1});
+    c.add({"rq_strip", 2, 8, 8, 0, 0, 2});
+    c.add({"rq_missing", 3, 30, 20, 0, 0, 1});
+    c.add({"rq_framed", 4, 8, 8, 0, 0, 1});
+  }
   void SetUp() override {
-    catalog.add({"rq_quad", 1, 20, 10, 10, 5, 1});
-    catalog.add({"rq_strip", 2, 8, 8, 0, 0, 2});
-    catalog.add({"rq_missing", 3, 30, 20, 0, 0, 1});
-    catalog.add({"rq_framed", 4, 8, 8, 0, 0, 1});
+    add_images(catalog);
     std::string error;
     r = SdlRenderer::open_offscreen(100, 100, dir_, error);
     ASSERT_TRUE(r) << error;
@@ -550,6 +555,150 @@ TEST_F(SdlRendererTest, EffectsPlayOutAboveOrBelowTheEntities) {
   EXPECT_TRUE(near(centre_after(EffectKind::explosion, false), kRed));
   EXPECT_FALSE(near(centre_after(EffectKind::explosion, true), kRed, 20));
   EXPECT_FALSE(near(centre_after(EffectKind::spark, true), kRed, 20));
+}
+
+// ---- the frame cache: what stayed the same comes from one texture, pixel for pixel
+
+bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
+  if (a->w != b->w || a->h != b->h) return false;
+  for (int y = 0; y < a->h; ++y)
+    for (int x = 0; x < a->w; ++x)
+      if ((reinterpret_cast<Uint32*>(static_cast<Uint8*>(a->pixels) + y * a->pitch)[x] & 0xFFFFFF) !=
+          (reinterpret_cast<Uint32*>(static_cast<Uint8*>(b->pixels) + y * b->pitch)[x] & 0xFFFFFF))
+        return false;
+  return true;
+}
+
+// Every frame of a scene drawn by the fixture's renderer and by one with its cache off, compared
+// whole: frame f is the background layer as layer(f) leaves it, then draw(renderer, f).
+struct CachedScene {
+  const char* what;
+  std::function<void(SdlRenderer&, int f)> draw;
+  std::function<void(int f, BackgroundLayer&)> layer = [](int, BackgroundLayer&) {};
+  int width = 100, height = 100;  // the room's size from frame 30 on
+};
+
+TEST_F(SdlRendererTest, FrameCacheDrawsEveryFrameAsIfDrawnWhole) {
+  std::map<SdlRenderer*, int> made;  // each renderer's made image
+  // Still sprites of every kind on a tiled background, over and under what moves.
+  const auto still = [](SdlRenderer& d, double x0) {
+    for (int i = 0; i < 6; ++i)
+      d.draw_sprite({.sprite = 1, .x = x0 + 14.0 * i, .y = 20.0 + 9 * i, .xscale = 1 + 0.3 * i, .angle = 15.0 * i,
+                     .colour = 0x30A0F0 + i, .alpha = 0.4 + 0.1 * i});
+    d.draw_text({.text = "Vexo", .font = "font0", .x = 60, .y = 85});
+    d.draw_circle({.x = 80, .y = 70, .radius = 9, .colour = 65280, .alpha = 0.7});
+    d.draw_rectangle({.x1 = 5, .y1 = 60, .x2 = 30, .y2 = 75, .colour = 255, .outline = true});
+  };
+  const std::vector<CachedScene> scenes = {
+      {"a still scene",
+       [&](SdlRenderer& d, int) {
+         still(d, 10);
+         d.draw_sprite({.sprite = 2, .frame = 1, .x = 40, .y = 40});
+       }},
+      {"one sprite moving under still ones and another over them",
+       [&](SdlRenderer& d, int f) {
+         d.draw_sprite({.sprite = 1, .x = 10.0 + f, .y = 30.0 + 0.37 * f, .colour = 0xFF00FF});
+         still(d, 10);
+         d.draw_line({.x1 = 0, .y1 = 100.0 - f, .x2 = 99, .y2 = 50});
+       }},
+      {"a sprite that rests a while, then moves, then rests, then changes colour, alpha and scale",
+       [&](SdlRenderer& d, int f) {
+         const double x = f < 10 ? f : f < 30 ? 10 : f < 35 ? 10 + 2.0 * (f - 30) : 20;
+         still(d, 5);
+         d.draw_sprite({.sprite = 1, .x = 30 + x, .y = 50, .xscale = f < 50 ? 1.0 : 1.5,
+                        .colour = f < 40 ? vexo::kWhite : 255, .alpha = f < 45 ? 1.0 : 0.5});
+         still(d, 30);
+       }},
+      {"sprites that go and come, below and between still ones",
+       [&](SdlRenderer& d, int f) {
+         if (f >= 30) d.draw_sprite({.sprite = 1, .x = 50, .y = 50, .xscale = 4, .yscale = 4, .colour = 65280});
+         still(d, 10);
+         if (f < 20 || f > 40) d.draw_sprite({.sprite = 2, .x = 45, .y = 45});
+         still(d, 20);
+       }},
+      {"multiplying over still and moving sprites",
+       [&](SdlRenderer& d, int f) {
+         still(d, 10);
+         d.set_blend_mode(BlendMode::multiply);
+         d.draw_sprite({.sprite = 1, .x = 50, .y = 50, .xscale = 3, .yscale = 3});
+         d.draw_rectangle({.x1 = 0, .y1 = 0, .x2 = 40, .y2 = 40, .colour = 0x8080FF, .alpha = 0.5});
+         if (f % 20 < 10) d.draw_sprite({.sprite = 1, .x = 20.0 + f, .y = 20});
+         d.set_blend_mode(BlendMode::normal);
+         still(d, 30);
+       }},
+      {"sprites far outside the room, and one crossing its edge",
+       [&](SdlRenderer& d, int f) {
+         d.draw_sprite({.sprite = 1, .x = -500, .y = 50});
+         d.draw_sprite({.sprite = 1, .x = 50, .y = 5000, .angle = 45});
+         d.draw_sprite({.sprite = 1, .x = -12.0 + 0.5 * f, .y = 50});
+         still(d, 10);
+         d.draw_line({.x1 = -300, .y1 = -5, .x2 = 500, .y2 = -5});
+       }},
+      {"a background that scrolls, then rests, then changes its tint", [&](SdlRenderer& d, int) { still(d, 10); },
+       [](int f, BackgroundLayer& layer) {
+         layer.x = f < 20 ? f : 20;
+         if (f >= 40) layer.tint = 0x80FF80;
+       }},
+      {"an effect over a still scene",
+       [&](SdlRenderer& d, int f) {
+         if (f % 25 == 5) d.effect({.kind = EffectKind::explosion, .size = 1, .x = 50, .y = 50, .colour = 255});
+         still(d, 10);
+         if (f % 25 == 15) d.effect({.kind = EffectKind::spark, .x = 30, .y = 30, .colour = 65280, .above = false});
+       }},
+      {"a made image drawn, freed, and another of its size made and drawn in its place",
+       [&](SdlRenderer& d, int f) {
+         int& image = made[&d];
+         if (f == 0 || f == 30) {
+           TextImageDesc desc;
+           desc.text = "Vexo";
+           desc.colour = f == 0 ? vexo::kWhite : 255;  // the new texture may come at the old one's address
+           image = d.create_text_image(desc);
+         }
+         still(d, 10);
+         d.draw_sprite({.sprite = image, .x = 20, .y = 20});
+         if (f == 29) d.free_image(image);
+       }},
+      {"a room of another size, drawing the same",
+       [&](SdlRenderer& d, int) {
+         d.draw_sprite({.sprite = 1, .x = 30, .y = 20, .angle = 10});
+         d.draw_text({.text = "Vexo", .font = "font0", .x = 5, .y = 25});
+       },
+       [](int, BackgroundLayer& layer) { layer.htiled = layer.vtiled = false; }, 80, 50},
+  };
+  for (const CachedScene& scene : scenes) {
+    std::string error;
+    SpriteCatalog catalogs[2];
+    std::unique_ptr<SdlRenderer> cached, plain;
+    for (auto* d : {&cached, &plain}) {
+      *d = SdlRenderer::open_offscreen(100, 100, dir_, error);
+      ASSERT_TRUE(*d) << error;
+      add_images(catalogs[d == &plain]);
+      (*d)->set_catalog(&catalogs[d == &plain]);
+    }
+    plain->set_frame_cache(false);
+    BackgroundLayer layer;
+    layer.sprite = 2;
+    layer.htiled = layer.vtiled = true;
+    layer.colour = 0x203040;
+    for (int f = 0; f < 60; ++f) {
+      scene.layer(f, layer);
+      const FrameInfo info{f < 30 ? 100 : scene.width, f < 30 ? 100 : scene.height, &layer};
+      SDL_Surface* shots[2] = {};
+      for (SdlRenderer* d : {cached.get(), plain.get()}) {
+        d->begin_frame(info);
+        scene.draw(*d, f);
+        d->end_frame();
+        SDL_Surface*& shot = shots[d == plain.get()];
+        shot = d->read_pixels(error);
+        ASSERT_NE(shot, nullptr) << error;
+      }
+      EXPECT_TRUE(same_pixels(shots[0], shots[1])) << scene.what << ", frame " << f;
+      SDL_FreeSurface(shots[0]);
+      SDL_FreeSurface(shots[1]);
+    }
+    EXPECT_GT(cached->frame_cache().hits(), 10u) << scene.what;
+    EXPECT_EQ(plain->frame_cache().hits(), 0u);
+  }
 }
 
 // ---- a real window, under SDL's off-screen video driver

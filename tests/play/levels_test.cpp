@@ -10,6 +10,7 @@
 #include "platform/host.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/button_parent.hpp"
+#include "support/harness.hpp"
 
 namespace vexo {
 namespace {
@@ -23,16 +24,7 @@ struct Outcome {
 // the script's events if given, for `frames` frames.
 Outcome play(const std::string& room, const std::string* script, std::int64_t frames) {
   Host host;
-  std::vector<std::string> errors;
-  host.load_assets(assets_dir(), errors);
-  EXPECT_TRUE(errors.empty()) << errors.front();
-  host.random.reseed(1);
-  for (std::size_t i = 0; i < host.rooms.size(); ++i)
-    if (host.rooms[i].name == room) host.start_room = static_cast<int>(i);
-  if (script) {
-    std::string error;
-    EXPECT_TRUE(host.script.parse(*script, error)) << error;
-  }
+  test::ready_to_play(host, room, script);
   Scene& scene = host.start();
   Outcome out;
   for (out.frame = 0; out.frame < frames; ++out.frame) {

@@ -16,6 +16,20 @@ std::string scratch_path(std::string_view name) {
   return dir + std::string(name);
 }
 
+void ready_to_play(Host& host, const std::string& room, const std::string* script) {
+  std::vector<std::string> errors;
+  host.load_assets(assets_dir(), errors);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  host.random.reseed(1);
+  for (std::size_t i = 0; i < host.rooms.size(); ++i)
+    if (host.rooms[i].name == room) host.start_room = static_cast<int>(i);
+  EXPECT_GE(host.start_room, 0) << room;
+  if (script) {
+    std::string error;
+    EXPECT_TRUE(host.script.parse(*script, error)) << error;
+  }
+}
+
 TestGame::TestGame() { host.random.reseed(1); }
 
 void TestGame::add_sprite(std::string name, int number, int width, int height, double xorigin, double yorigin,
