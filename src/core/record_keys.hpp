@@ -31,6 +31,12 @@ class RecordKey {
       : key(key), long_form(long_form), kind(kind), member_(Member::number), number_(m) {}
   constexpr RecordKey(std::string_view key, std::string_view long_form, Tracked<double> T::*m, RecordKind kind)
       : key(key), long_form(long_form), kind(kind), member_(Member::tracked), tracked_(m) {}
+  constexpr RecordKey(std::string_view key, std::string_view long_form, Tracked<double, Watch::appearance> T::*m,
+                      RecordKind kind)
+      : key(key), long_form(long_form), kind(kind), member_(Member::look_number), look_number_(m) {}
+  constexpr RecordKey(std::string_view key, std::string_view long_form, Tracked<int, Watch::appearance> T::*m,
+                      RecordKind kind)
+      : key(key), long_form(long_form), kind(kind), member_(Member::look_whole), look_whole_(m) {}
   constexpr RecordKey(std::string_view key, std::string_view long_form, int T::*m, RecordKind kind)
       : key(key), long_form(long_form), kind(kind), member_(Member::whole), whole_(m) {}
   constexpr RecordKey(std::string_view key, std::string_view long_form, EntityId T::*m, RecordKind kind)
@@ -54,8 +60,10 @@ class RecordKey {
   constexpr bool fits() const {
     switch (member_) {
       case Member::number:
-      case Member::tracked: return kind == RecordKind::number;
+      case Member::tracked:
+      case Member::look_number: return kind == RecordKind::number;
       case Member::whole:
+      case Member::look_whole:
       case Member::id: return kind == RecordKind::whole;
       case Member::flag: return kind == RecordKind::flag;
       case Member::text: return kind == RecordKind::text || kind == RecordKind::caption;
@@ -71,6 +79,8 @@ class RecordKey {
     switch (member_) {
       case Member::number: return write_number_value(at, e.*number_);
       case Member::tracked: return write_number_value(at, (e.*tracked_).get());
+      case Member::look_number: return write_number_value(at, (e.*look_number_).get());
+      case Member::look_whole: return write_whole_value(at, (e.*look_whole_).get());
       case Member::whole: return write_whole_value(at, e.*whole_);
       case Member::id: return write_whole_value(at, e.*id_);
       case Member::flag: *at = e.*flag_ ? '1' : '0'; return at + 1;
@@ -91,6 +101,8 @@ class RecordKey {
     switch (member_) {
       case Member::number: e.*number_ = read_number_value(value); return;
       case Member::tracked: e.*tracked_ = read_number_value(value); return;
+      case Member::look_number: e.*look_number_ = read_number_value(value); return;
+      case Member::look_whole: e.*look_whole_ = read_whole_value(value); return;
       case Member::whole: e.*whole_ = read_whole_value(value); return;
       case Member::id: e.*id_ = read_id_value(value); return;
       case Member::flag: e.*flag_ = read_flag_value(value); return;
@@ -105,11 +117,13 @@ class RecordKey {
   }
 
  private:
-  enum class Member { number, tracked, whole, id, flag, text, custom };
+  enum class Member { number, tracked, look_number, whole, look_whole, id, flag, text, custom };
   Member member_;
   union {
     double T::*number_;
     Tracked<double> T::*tracked_;
+    Tracked<double, Watch::appearance> T::*look_number_;
+    Tracked<int, Watch::appearance> T::*look_whole_;
     int T::*whole_;
     EntityId T::*id_;
     bool T::*flag_;

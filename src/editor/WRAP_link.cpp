@@ -121,7 +121,10 @@ void WRAP_link::join() {
     j.lower = j.upper = 0;
     // An end without a body of its own (a label) joins nothing and draws no line.
     if (services().physics().add_revolute(a->id(), b->id(), a->x, a->y, j) != kNoJoint)
-      if (auto* lines = link_lines_of(*a)) lines->push_back(b->id());
+      if (auto* lines = link_lines_of(*a)) {
+        lines->push_back(b->id());
+        a->hooks_changed();  // it has lines to draw now
+      }
   }
   spark();
   s.deactivate(*this);

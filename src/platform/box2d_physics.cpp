@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
@@ -152,11 +153,21 @@ void Box2dPhysics::new_world() {
   touching_.clear();
   changes_.clear();
   moving_.clear();
+  woken_.clear();
+  look_at_all_ = true;
 }
 
 b2Body* Box2dPhysics::find(EntityId id) const {
   auto it = bodies_.find(id);
   return it == bodies_.end() ? nullptr : it->second.body;
+}
+
+void Box2dPhysics::woke(b2Body* body) {
+  Body* r = reinterpret_cast<Body*>(body->GetUserData().pointer);
+  if (r->seen != search_ + 1) {
+    r->seen = search_ + 1;  // listed for the next search
+    woken_.push_back(r);
+  }
 }
 
 // ---------------------------------------------------------------- world
@@ -172,6 +183,7 @@ void Box2dPhysics::set_gravity(double gx, double gy) {
   world_->SetGravity(g);
   // Sleeping bodies would not notice the new pull.
   for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
+  look_at_all_ = true;
 }
 
 void Box2dPhysics::set_paused(bool paused) {
@@ -201,43 +213,87 @@ void Box2dPhysics::step(Scene& scene) {
   world_->Step(kStep, fresh_bodies_ > 1 ? U::fresh_velocity_iterations : U::velocity_iterations,
                U::position_iterations);
   fresh_bodies_ = 0;
-  // Poses go only to bodies that moved: those awake now, and those this step put to sleep
-  // after moving them one last time. Sleeping bodies cost one flag test.
+  write_poses(scene);
+  fold_changes();
+}
+
+// Poses go only to bodies that moved: those awake now, and those this step put to sleep after
+// moving them one last time. A sleeping body is woken in a step only through a contact or joint
+// with one that was awake before it or woken in it, so the awake ones are found by following
+// contacts and joints from the bodies awake before the step, without looking at the sleeping rest.
+void Box2dPhysics::write_poses(Scene& scene) {
+  moved_.clear();
+  search_ += 2;  // odd marks name the next search's woken_, even ones a search
+  if (look_at_all_) {
+    for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+      if (moves(b)) moved_.push_back(reinterpret_cast<Body*>(b->GetUserData().pointer));
+  } else {
+    reached_.clear();
+    auto reach = [this](b2Body* b) {
+      Body* r = reinterpret_cast<Body*>(b->GetUserData().pointer);
+      if (r->seen == search_) return;
+      r->seen = search_;
+      reached_.push_back(r);
+    };
+    for (Body* r : moving_) reach(r->body);
+    for (Body* r : woken_) reach(r->body);
+    const std::size_t seeds = reached_.size();
+    for (std::size_t i = 0; i < reached_.size(); ++i) {
+      b2Body* b = reached_[i]->body;
+      const bool awake = moves(b);
+      if (awake) moved_.push_back(reached_[i]);
+      // A sleeping body reached from a seed woke nobody.
+      if (!awake && i >= seeds) continue;
+      for (b2ContactEdge* c = b->GetContactList(); c; c = c->next) reach(c->other);
+      for (b2JointEdge* j = b->GetJointList(); j; j = j->next) reach(j->other);
+    }
+#ifndef NDEBUG
+    std::size_t awake = 0;
+    for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+      if (moves(b)) {
+        ++awake;
+        assert(reinterpret_cast<Body*>(b->GetUserData().pointer)->seen == search_ && "an awake body was missed");
+      }
+    assert(awake == moved_.size());
+#endif
+  }
+  look_at_all_ = false;
+  woken_.clear();
   for (Body* rec : moving_) {
     rec->moving = false;
     if (!moves(rec->body)) write_pose(scene, rec->id, rec->body);
   }
-  moving_.clear();
-  for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
-    if (!moves(b)) continue;
-    Body* rec = reinterpret_cast<Body*>(b->GetUserData().pointer);
+  moving_.swap(moved_);
+  for (Body* rec : moving_) {
     rec->moving = true;
-    moving_.push_back(rec);
-    write_pose(scene, rec->id, b);
+    write_pose(scene, rec->id, rec->body);
   }
+}
+
+void Box2dPhysics::fold_changes() {
+  if (changes_.empty()) return;
+  // The last change of each pair decides; one merge pass keeps the list sorted.
+  std::sort(changes_.begin(), changes_.end(), [](const Change& a, const Change& b) {
+    return a.pair != b.pair ? a.pair < b.pair : a.order < b.order;
+  });
+  merged_.clear();
+  auto old = touching_.begin();
+  for (std::size_t i = 0; i < changes_.size(); ++i) {
+    if (i + 1 < changes_.size() && changes_[i + 1].pair == changes_[i].pair) continue;
+    const Change& c = changes_[i];
+    while (old != touching_.end() && *old < c.pair) merged_.push_back(*old++);
+    if (old != touching_.end() && *old == c.pair) ++old;
+    if (c.begins) merged_.push_back(c.pair);
+  }
+  merged_.insert(merged_.end(), old, touching_.end());
+  touching_.swap(merged_);
+  changes_.clear();
 }
 
 void Box2dPhysics::touching(std::vector<std::pair<EntityId, EntityId>>& out) {
   out.clear();
   if (paused_) return;
-  if (!changes_.empty()) {
-    // The last change of each pair decides; one merge pass keeps the list sorted.
-    std::sort(changes_.begin(), changes_.end(), [](const Change& a, const Change& b) {
-      return a.pair != b.pair ? a.pair < b.pair : a.order < b.order;
-    });
-    merged_.clear();
-    auto old = touching_.begin();
-    for (std::size_t i = 0; i < changes_.size(); ++i) {
-      if (i + 1 < changes_.size() && changes_[i + 1].pair == changes_[i].pair) continue;
-      const Change& c = changes_[i];
-      while (old != touching_.end() && *old < c.pair) merged_.push_back(*old++);
-      if (old != touching_.end() && *old == c.pair) ++old;
-      if (c.begins) merged_.push_back(c.pair);
-    }
-    merged_.insert(merged_.end(), old, touching_.end());
-    touching_.swap(merged_);
-    changes_.clear();
-  }
+  fold_changes();
   out = touching_;
 }
 
@@ -264,13 +320,17 @@ void Box2dPhysics::entity_removed(EntityId id) {
     joints_.erase(static_cast<JointId>(j->joint->GetUserData().pointer));
   world_->DestroyBody(body);
   if (it->second.moving) std::erase(moving_, &it->second);
+  std::erase(woken_, &it->second);
+  look_at_all_ = true;
   bodies_.erase(it);
   if (bodies_.empty()) new_world();
 }
 
 void Box2dPhysics::apply_enabled(Body& b) {
   const bool want = b.enabled && b.entity_active;
-  if (b.body->IsEnabled() != want) b.body->SetEnabled(want);
+  if (b.body->IsEnabled() == want) return;
+  b.body->SetEnabled(want);
+  look_at_all_ = true;
 }
 
 void Box2dPhysics::entity_activated(EntityId id, bool active) {
@@ -350,6 +410,7 @@ bool Box2dPhysics::set_fixture(Entity& e, const BodyShape& shape, const Material
     body->CreateFixture(&fd);
   }
   wake_with_partners(body);
+  look_at_all_ = true;
   return made != nullptr;
 }
 
@@ -359,6 +420,7 @@ bool Box2dPhysics::has_fixture(EntityId id) const {
 }
 
 void Box2dPhysics::teleport(b2Body* body, const b2Vec2& position, float angle) {
+  look_at_all_ = true;
   body->SetTransform(position, angle);
   wake_with_partners(body);
   // Box2D only looks at contacts with an awake moving body, so a body put down onto sleeping
@@ -422,6 +484,7 @@ void Box2dPhysics::set_velocity(EntityId id, double vx, double vy) {
   if (!b || !finite(vx, vy)) return;
   b->SetLinearVelocity(b2Vec2(engine(vx * kSpeedFactor), engine(vy * kSpeedFactor)));
   b->SetAwake(true);
+  woke(b);
 }
 
 void Box2dPhysics::set_angular_velocity(EntityId id, double degrees_per_frame) {
@@ -429,6 +492,7 @@ void Box2dPhysics::set_angular_velocity(EntityId id, double degrees_per_frame) {
   if (!b || !finite(degrees_per_frame)) return;
   b->SetAngularVelocity(engine(degrees_per_frame * kSpinFactor));
   b->SetAwake(true);
+  woke(b);
 }
 
 void Box2dPhysics::apply_force(EntityId id, double fx, double fy, double x, double y) {
@@ -436,6 +500,7 @@ void Box2dPhysics::apply_force(EntityId id, double fx, double fy, double x, doub
   if (!b || paused_ || !finite(fx, fy) || !finite(x, y)) return;
   const double n = U::newtons_per_force;
   b->ApplyForce(b2Vec2(engine(fx * n), engine(fy * n)), metres(x, y), true);
+  woke(b);
 }
 
 void Box2dPhysics::apply_impulse(EntityId id, double ix, double iy, double x, double y) {
@@ -443,6 +508,7 @@ void Box2dPhysics::apply_impulse(EntityId id, double ix, double iy, double x, do
   if (!b || paused_ || !finite(ix, iy) || !finite(x, y)) return;
   const double ns = U::newtons_per_force / U::frames_per_second;
   b->ApplyLinearImpulse(b2Vec2(engine(ix * ns), engine(iy * ns)), metres(x, y), true);
+  woke(b);
 }
 
 void Box2dPhysics::set_enabled(EntityId id, bool enabled) {
@@ -465,6 +531,7 @@ JointId Box2dPhysics::keep(b2Joint* joint) {
   joints_[h] = joint;
   joint->GetBodyA()->SetAwake(true);
   joint->GetBodyB()->SetAwake(true);
+  look_at_all_ = true;
   return h;
 }
 
@@ -519,6 +586,7 @@ void Box2dPhysics::remove_joint(JointId joint) {
   if (it == joints_.end()) return;
   world_->DestroyJoint(it->second);
   joints_.erase(it);
+  look_at_all_ = true;
 }
 
 }  // namespace vexo

@@ -2,6 +2,7 @@
 // The physics world on Box2D. The world uses the room's screen axes as they are (y grows
 // downward), so a positive Box2D angle turns a body clockwise on screen: that is the physics
 // rotation of physics.hpp, and image_angle = -angle in degrees.
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -123,6 +124,7 @@ class Box2dPhysics : public Physics {
     bool enabled = true;        // by the game
     bool entity_active = true;  // by the scene
     bool moving = false;        // in moving_
+    std::uint32_t seen = 0;     // the step whose search for moved bodies reached it
   };
   struct Change {
     std::pair<EntityId, EntityId> pair;
@@ -132,10 +134,16 @@ class Box2dPhysics : public Physics {
   class Listener;
 
   b2Body* find(EntityId id) const;
+  void woke(b2Body* body);
+  // Finds the bodies awake after a step and writes the poses of those that moved.
+  void write_poses(Scene& scene);
   void apply_enabled(Body& b);
   void teleport(b2Body* body, const b2Vec2& position, float angle);
   JointId keep(b2Joint* joint);
   void new_world();
+  // Takes the contacts that began or ended into touching_ (after each step, so that the list
+  // stays short whether or not anyone asks).
+  void fold_changes();
 
   std::vector<Change> changes_;  // filled by the listener during steps and removals
   std::unique_ptr<Listener> listener_;
@@ -143,6 +151,12 @@ class Box2dPhysics : public Physics {
   std::unordered_map<EntityId, Body> bodies_;  // nodes stay put: bodies point at theirs
   std::unordered_map<JointId, b2Joint*> joints_;
   std::vector<Body*> moving_;  // awake at the last step
+  // Bodies our own calls woke since the last step; when a call may have woken others in ways not
+  // followed here (new bodies, teleports, joints, gravity ...), every body is looked at instead.
+  std::vector<Body*> woken_;
+  bool look_at_all_ = true;
+  std::uint32_t search_ = 0;
+  std::vector<Body*> reached_, moved_;  // scratch of the search
   // Touching pairs, sorted, kept up to date from the contacts that began or ended.
   std::vector<std::pair<EntityId, EntityId>> touching_, merged_;
   double gravity_x_ = 0, gravity_y_ = 10;

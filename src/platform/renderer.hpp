@@ -3,6 +3,7 @@
 // renderer for headless runs implement it; every drawing method has a do-nothing default.
 // Measuring text is real in all of them (the fonts need no window), and so is making a text
 // image's catalogue entry, so headless runs see the same sizes as the window.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -139,6 +140,10 @@ class Renderer {
   virtual void show_system_pointer(bool show) {}
   virtual void end_frame() {}
   virtual void draw_sprite(const SpriteDraw& d) {}
+  // Sprites drawn one after another, as draw_sprite() draws them in turn.
+  virtual void draw_sprites(const SpriteDraw* d, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) draw_sprite(d[i]);
+  }
   virtual void draw_line(const LineDraw& d) {}
   virtual void draw_rectangle(const RectangleDraw& d) {}
   virtual void draw_circle(const CircleDraw& d) {}
@@ -179,6 +184,9 @@ class Renderer {
   int next_image_ = kFirstMadeImage;
 };
 
-class NullRenderer : public Renderer {};
+class NullRenderer final : public Renderer {
+ public:
+  void draw_sprites(const SpriteDraw* d, std::size_t n) override {}
+};
 
 }  // namespace vexo

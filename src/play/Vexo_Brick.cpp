@@ -91,6 +91,15 @@ void Vexo_Brick::rebuild_fixture() { rebuild_body_fixture(*this, *this, kBrickRu
 
 bool Vexo_Brick::white() const { return my_color == kWhite; }
 
+std::uint32_t Vexo_Brick::needed_hooks() const {
+  const std::uint32_t body = idle_hooks();
+  std::uint32_t idle = body & hook_bit(HookKind::end_step);
+  if ((body & hook_bit(HookKind::step)) && my_ok == kFullOk) idle |= hook_bit(HookKind::step);
+  if (!my_failed) idle |= hook_bit(HookKind::begin_draw);
+  if ((body & hook_bit(HookKind::end_draw)) && white() && !my_locked && in_order()) idle |= hook_bit(HookKind::end_draw);
+  return type().hooks & ~(idle & ~hooks_declared_below(static_type()));
+}
+
 void Vexo_Brick::colour_read() {
   my_color = image_blend;
   my_ok = 0;
@@ -119,7 +128,8 @@ void Vexo_Brick::on_step() {
   Vexo_parent_blocking_lockable::on_step();
   // The zone test can only refill the counter; a full one has nothing to gain from it.
   if (my_ok == kFullOk) return;
-  auto* zone = static_cast<Vexo_Solid_Influence*>(scene().first_overlapping(*this, Vexo_Solid_Influence::static_type()));
+  auto* zone =
+      static_cast<Vexo_Solid_Influence*>(scene().first_overlapping(*this, Vexo_Solid_Influence::static_type(), near_zones_));
   if (zone && zone->my_color == my_color && !my_locked) my_ok = kFullOk;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/colour.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/fixture.hpp"
+#include "runtime/scene.hpp"
 
 namespace vexo {
 
@@ -17,9 +18,10 @@ class Vexo_Brick : public Vexo_parent_blocking_lockable, public FixtureFields {
  public:
   static constexpr int kFullOk = 5;
 
-  int my_color = kWhite;
-  int my_ok = 0;
-  bool my_failed = false;
+  // With the body's, these decide which optional hooks the brick needs (needed_hooks()).
+  Tracked<int, Watch::hooks> my_color{this, kWhite};
+  Tracked<int, Watch::hooks> my_ok{this, 0};
+  Tracked<bool, Watch::hooks> my_failed{this, false};
   std::string my_bricktype = "normalbrick";
 
   void on_create();
@@ -38,6 +40,9 @@ class Vexo_Brick : public Vexo_parent_blocking_lockable, public FixtureFields {
   static void fields(FieldList<Vexo_Brick>& f);
 
  protected:
+  // Steps while its counter refills or spikes ride it, begins drawing once it failed, ends
+  // drawing while it has markers or lines to draw.
+  std::uint32_t needed_hooks() const override;
   // Drops every message but a right release, then runs the brick operation.
   void handle_right_release_only();
 
@@ -46,6 +51,7 @@ class Vexo_Brick : public Vexo_parent_blocking_lockable, public FixtureFields {
   void decay_tick();
   void draw_markers();
   int locked_sprite_ = -1, not_ok_sprite_ = -1, cue_sprite_ = -1;
+  Scene::NearCache near_zones_;  // a refilling brick asks every frame
 };
 
 class Vexo_IceBrick : public Vexo_Brick {

@@ -84,7 +84,21 @@ void Vexo_parent_blocking::update_spikes() {
 
 void Vexo_parent_blocking::on_step() { update_spikes(); }
 
+std::uint32_t Vexo_parent_blocking::idle_hooks() const {
+  std::uint32_t idle = 0;
+  if (my_spikes == kNoone) idle |= hook_bit(HookKind::step);
+  if (!my_spikes_on || my_spikes == kNoone) idle |= hook_bit(HookKind::end_step);
+  if (link2 == kNoone && link2_list.empty()) idle |= hook_bit(HookKind::end_draw);
+  return idle;
+}
+
+std::uint32_t Vexo_parent_blocking::needed_hooks() const {
+  // A type below this one that answers a hook itself needs it as always.
+  return type().hooks & ~(idle_hooks() & ~hooks_declared_below(static_type()));
+}
+
 void draw_lines_to(const Entity& from, const std::vector<EntityId>& links) {
+  if (links.empty()) return;
   Renderer& r = from.services().renderer();
   for (EntityId id : links)
     if (Entity* other = from.scene().find(id))

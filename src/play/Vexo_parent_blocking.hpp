@@ -23,11 +23,13 @@ inline constexpr std::string_view left_down = "mk_left_down";
 class Vexo_parent_blocking : public Entity {
   VEXO_ENTITY(Vexo_parent_blocking, Entity)
  public:
+  // Call hooks_changed() after changing link2_list from outside.
   std::vector<EntityId> link2_list;
-  EntityId link2 = kNoone;
-  bool my_locked = false;
-  EntityId my_spikes = kNoone;
-  bool my_spikes_on = false;
+  // Fields that decide which of the optional hooks the body needs (needed_hooks()).
+  Tracked<EntityId, Watch::hooks> link2{this, kNoone};
+  Tracked<bool, Watch::hooks> my_locked{this, false};
+  Tracked<EntityId, Watch::hooks> my_spikes{this, kNoone};
+  Tracked<bool, Watch::hooks> my_spikes_on{this, false};
   std::vector<JointId> my_joint_list;
   int my_WRAP_type = type_number::WRAP_platzhalter_obj_parent;
   std::string my_data4user_event_0;
@@ -49,6 +51,12 @@ class Vexo_parent_blocking : public Entity {
   void draw_link_lines();
 
   static void fields(FieldList<Vexo_parent_blocking>& f);
+
+ protected:
+  // Steps while spikes ride it, ends steps while they are out, ends drawing while it has links.
+  std::uint32_t needed_hooks() const override;
+  // Those of Vexo_parent_blocking's optional hooks that have nothing to do now.
+  std::uint32_t idle_hooks() const;
 
  private:
   void join_by_spikes(EntityId other);

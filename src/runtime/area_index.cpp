@@ -28,6 +28,16 @@ b2AABB box_of(const AreaBounds& b) {
 
 b2AABB box_of(const ImageArea& area) { return box_of(bounds_of(area)); }
 
+// A box that has moved once is kept this much larger, so that an entity moving to and fro within
+// it (a bobbing zone) keeps its place in the tree and the answers kept near it stay good.
+constexpr float kMovingMargin = static_cast<float>(24 * kTreeScale);
+
+b2AABB widened(b2AABB box) {
+  box.lowerBound -= b2Vec2(kMovingMargin, kMovingMargin);
+  box.upperBound += b2Vec2(kMovingMargin, kMovingMargin);
+  return box;
+}
+
 bool box_of(const Entity& e, b2AABB& box) {
   ImageArea area;
   if (!image_area(e, area)) return false;
@@ -57,14 +67,16 @@ AreaIndex::AreaIndex(Scene& scene, std::size_t type_count)
 AreaIndex::~AreaIndex() = default;
 
 void AreaIndex::changed(Entity& e) {
-  ++changes_[e.type_->index];
   if (e.geom_dirty_ || e.dead_) return;
   e.geom_dirty_ = true;
   dirty_.push_back(e.id_);
 }
 
 void AreaIndex::remove(Entity& e) {
-  if (e.proxy_ >= 0 && trees_[e.type_->index]) trees_[e.type_->index]->tree.DestroyProxy(e.proxy_);
+  if (e.proxy_ >= 0 && trees_[e.type_->index]) {
+    trees_[e.type_->index]->tree.DestroyProxy(e.proxy_);
+    bump(e.type_->index);
+  }
   e.proxy_ = -1;
 }
 
@@ -77,6 +89,7 @@ AreaIndex::Tree& AreaIndex::tree(const TypeInfo& exact) {
   auto& t = trees_[exact.index];
   if (!t) {
     t = std::make_unique<Tree>();
+    bump(exact.index);
     for (EntityId id : scene_.type_lists_[exact.index]) {
       Entity* e = scene_.slot(id);
       if (!e || e->dead_ || e->type_ != &exact) continue;
@@ -94,12 +107,17 @@ void AreaIndex::flush() {
     e->geom_dirty_ = false;
     if (e->dead_) continue;
     auto& t = trees_[e->type_->index];
-    if (!t) continue;
+    if (!t) {
+      bump(e->type_->index);  // answers without the type's tree may have missed it
+      continue;
+    }
     b2AABB box;
     const bool has_area = box_of(*e, box);
+    if (e->proxy_ >= 0 && has_area && t->tree.GetFatAABB(e->proxy_).Contains(box)) continue;
+    bump(e->type_->index);
     if (e->proxy_ >= 0) {
       if (has_area) {
-        t->tree.MoveProxy(e->proxy_, box, b2Vec2(0, 0));
+        t->tree.MoveProxy(e->proxy_, widened(box), b2Vec2(0, 0));
       } else {
         t->tree.DestroyProxy(e->proxy_);
         e->proxy_ = -1;
@@ -140,7 +158,13 @@ void AreaIndex::ids_meeting(const std::vector<const TypeInfo*>& exact_types, con
   collect(exact_types, box_of(bounds), out);
 }
 
-std::uint64_t AreaIndex::changes(const std::vector<const TypeInfo*>& exact_types) const {
+std::uint64_t AreaIndex::all_changes() {
+  flush();
+  return all_changes_;
+}
+
+std::uint64_t AreaIndex::changes(const std::vector<const TypeInfo*>& exact_types) {
+  flush();
   std::uint64_t n = 0;
   for (const TypeInfo* t : exact_types) n += changes_[t->index];
   return n;

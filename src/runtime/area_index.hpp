@@ -36,21 +36,28 @@ class AreaIndex {
                    std::vector<EntityId>& out);
   void ids_meeting(const std::vector<const TypeInfo*>& exact_types, const AreaBounds& bounds,
                    std::vector<EntityId>& out);
-  // Counts the changes of areas (moves, new entities) of the exact types: an answer found near
-  // some place holds while the count stays.
-  std::uint64_t changes(const std::vector<const TypeInfo*>& exact_types) const;
+  // Counts the changes of the index boxes of the exact types (new, gone, or moved out of the room
+  // their box leaves them): the ids found meeting some box hold while the count stays.
+  std::uint64_t changes(const std::vector<const TypeInfo*>& exact_types);
+  // The same for every type at once: while it stays, so does every type's count.
+  std::uint64_t all_changes();
 
  private:
   struct Tree;
   Tree& tree(const TypeInfo& exact);
   void flush();
+  void bump(int type_index) {
+    ++changes_[static_cast<std::size_t>(type_index)];
+    ++all_changes_;
+  }
   template <class Box>
   void collect(const std::vector<const TypeInfo*>& exact_types, const Box& box, std::vector<EntityId>& out);
 
   Scene& scene_;
   std::vector<std::unique_ptr<Tree>> trees_;  // by exact type index, built on demand
   std::vector<EntityId> dirty_;
-  std::vector<std::uint64_t> changes_;  // by exact type index
+  std::vector<std::uint64_t> changes_;  // box changes by exact type index
+  std::uint64_t all_changes_ = 0;
 };
 
 }  // namespace vexo

@@ -6,12 +6,14 @@
 // every level's own on_create() / on_destroy() itself, the root type's first, so an override
 // must never call its parent's version.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/colour.hpp"
+#include "platform/renderer.hpp"
 #include "runtime/types.hpp"
 
 namespace vexo {
@@ -28,16 +30,28 @@ inline constexpr int kTimers = 12;
 
 class Entity;
 
-// A built-in field whose change moves the entity's image area; writing it tells the scene's
-// spatial index. Reads and arithmetic behave like the plain value.
-template <class T>
+// What a write to a Tracked field tells: the image area moved, the draw order changed, the
+// image animates, the image looks different, or what the entity needs of its hooks changed
+// (Entity::needed_hooks()).
+enum class Watch : std::uint8_t { geometry, depth, animation, appearance, hooks };
+
+// A field whose change the scene must hear of at once, as Watch says. Reads and arithmetic
+// behave like the plain value.
+template <class T, Watch W = Watch::geometry>
 class Tracked {
  public:
   Tracked(Entity* owner, T v) : v_(v), owner_(owner) {}
-  Tracked(const Tracked&) = delete;
+  // The built-in fields are copied by Entity's own copy constructor; a type's own Watch::hooks
+  // fields by its implicit one: such a copy belongs to the copy of its owner, which holds it at
+  // the same offset. Never copy one anywhere else (take the value: `int v = e.my_ok;`).
+  Tracked(const Tracked& o) requires(W != Watch::hooks) = delete;
+  Tracked(const Tracked& o) requires(W == Watch::hooks)
+      : v_(o.v_),
+        owner_(reinterpret_cast<Entity*>(reinterpret_cast<char*>(this) -
+                                         (reinterpret_cast<const char*>(&o) - reinterpret_cast<const char*>(o.owner_)))) {}
   Tracked& operator=(const Tracked& o) { return *this = o.v_; }
-  operator T() const { return v_; }
-  T get() const { return v_; }
+  operator const T&() const { return v_; }
+  const T& get() const { return v_; }
   Tracked& operator=(T v);
   Tracked& operator+=(T d) { return *this = v_ + d; }
   Tracked& operator-=(T d) { return *this = v_ - d; }
@@ -45,8 +59,6 @@ class Tracked {
   Tracked& operator/=(T d) { return *this = v_ / d; }
 
  private:
-  friend class Entity;
-  void rebind(Entity* owner) { owner_ = owner; }
   T v_;
   Entity* owner_;
 };
@@ -92,6 +104,10 @@ inline constexpr std::uint32_t kPointerHooks =
     hook_bit(HookKind::left_press) | hook_bit(HookKind::left_held) | hook_bit(HookKind::left_release) |
     hook_bit(HookKind::right_release) | hook_bit(HookKind::middle_release) | hook_bit(HookKind::mouse_enter) |
     hook_bit(HookKind::mouse_leave);
+// The hooks an entity may leave while they have nothing to do for it (Entity::needed_hooks()).
+inline constexpr std::uint32_t kOptionalHooks = hook_bit(HookKind::begin_step) | hook_bit(HookKind::step) |
+                                                hook_bit(HookKind::end_step) | hook_bit(HookKind::begin_draw) |
+                                                hook_bit(HookKind::end_draw);
 
 class Entity {
  public:
@@ -113,18 +129,30 @@ class Entity {
   Scene& scene() const { return *scene_; }
   Services& services() const;
 
+  // Entities come from blocks of their own size, 64-byte aligned and one after another in the
+  // order they are made, so that a frame's walk over many of them reads memory in order.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
+
+ private:
+  // What the frame's passes test first of every entity they reach, beside the drawn fields.
+  bool dead_ = false;
+  bool active_ = true;
+  bool plain_draw_ = true;  // its type's draw hook is the default one
+
+ public:
   // ---- built-in fields: every one is a row of fields() below, which room files, dumps and
   // copies walk
+  Tracked<bool, Watch::appearance> visible{this, true};  // invisible entities run no draw hooks
+  Tracked<int, Watch::appearance> image_blend{this, kWhite};  // red in the low byte
   Tracked<double> x{this, 0}, y{this, 0};
   Tracked<double> image_angle{this, 0};  // degrees, counter-clockwise on screen
   Tracked<double> image_xscale{this, 1}, image_yscale{this, 1};
   Tracked<int> sprite_index{this, -1};   // image number, -1 for none
-  int image_blend = kWhite;               // red in the low byte
-  double image_alpha = 1;
-  double image_index = 0;                // frame
-  double image_speed = 0;                // frames advanced per frame
-  double depth = 0;                      // lower draws in front
-  bool visible = true;                   // invisible entities run no draw hooks
+  Tracked<double, Watch::appearance> image_alpha{this, 1};
+  Tracked<double, Watch::appearance> image_index{this, 0};  // frame
+  Tracked<double, Watch::animation> image_speed{this, 0};  // frames advanced per frame
+  Tracked<double, Watch::depth> depth{this, 0};            // lower draws in front
   bool persistent = false;               // carried from room to room
 
   // Timers 0..11: set to N frames, fire once when they count down to zero, in the N-th frame's
@@ -141,11 +169,28 @@ class Entity {
 
   // Draws the entity's image as it stands (the default draw hook).
   void draw_self();
+  // What draw_self() draws.
+  SpriteDraw sprite_draw() const {
+    return {.sprite = sprite_index, .frame = image_index, .x = x, .y = y, .xscale = image_xscale,
+            .yscale = image_yscale, .angle = image_angle, .colour = image_blend, .alpha = image_alpha};
+  }
+
+  // Checks again which of the optional hooks (kOptionalHooks) the entity needs, by
+  // needed_hooks(), and joins or leaves their passes. Tracked fields of Watch::hooks call it on
+  // every change; code that changes what needed_hooks() reads in some other way calls it itself.
+  void hooks_changed();
 
   // ---- hooks
   // Run by the runtime for every level of the type tree, root first; see the note above.
   void on_create() {}
   void on_destroy() {}
+ protected:
+  // The optional hooks this entity has something to do in now; the passes of the others skip it
+  // until hooks_changed() asks again. It may answer more than it needs, never less: a hook left
+  // must do nothing while it stays left. Default: every hook its type answers.
+  virtual std::uint32_t needed_hooks() const;
+
+ public:
   // The rest (VEXO_HOOKS): on_begin_step(), on_timer(int), ..., on_draw() (draws the image),
   // ..., on_collision(Entity&), on_http_reply(const HttpReply&).
 #define VEXO_HOOK_VIRTUAL(kind, params, body) virtual void on_##kind params body
@@ -154,6 +199,8 @@ class Entity {
 
   // ---- type plumbing
   static const TypeInfo& static_type();
+  // The hooks of its type that some type below `ancestor` (in the entity's own chain) declares.
+  std::uint32_t hooks_declared_below(const TypeInfo& ancestor) const;
   static void fields(FieldList<Entity>& f);
   // The rows fields() gives, built once.
   static const std::vector<FieldDef>& builtin_fields();
@@ -162,23 +209,29 @@ class Entity {
   friend class Scene;
   friend class AreaIndex;
   friend bool image_area(const Entity& e, ImageArea& out);
-  template <class T>
+  template <class T, Watch W>
   friend class Tracked;
   void geometry_changed();
+  void watched_changed(Watch w);
 
   EntityId id_ = kNoone;
   const TypeInfo* type_ = nullptr;
   Scene* scene_ = nullptr;
   std::int64_t seq_ = 0;  // creation sequence: search and draw order
-  bool dead_ = false;
-  bool active_ = true;
   bool geom_dirty_ = false;
   bool outside_pending_ = false;  // to be tested against the room again
   bool outside_ = false;          // outside the room at the last test
   bool in_timer_list_ = false;
+  bool animated_ = false;     // in the scene's list of animated entities
+  bool draw_moved_ = false;   // to be put in its place in the draw order
+  bool look_changed_ = false;  // its drawing as the scene keeps it is to be made again
+  std::uint32_t hooks_on_ = 0;  // the hooks whose passes visit it
+  static constexpr std::uint32_t kNotDrawn = 0xffffffff;
+  std::uint32_t draw_pos_ = kNotDrawn;  // its place in the scene's draw order
   // Timers set while the scene counts timers down; that pass leaves them alone, so a timer set
   // to N frames by another timer's hook fires N frames later like any other.
   std::uint16_t timers_set_in_pass_ = 0;
+  std::uint16_t timers_running_ = 0;  // bit i: timers_[i] > 0
   int proxy_ = -1;  // its box in the area index
   std::array<int, kTimers> timers_{};
   // The image area's corners as last worked out, until the geometry or the catalogue changes.
@@ -190,11 +243,14 @@ class Entity {
   mutable AreaCache area_{};
 };
 
-template <class T>
-Tracked<T>& Tracked<T>::operator=(T v) {
+template <class T, Watch W>
+Tracked<T, W>& Tracked<T, W>::operator=(T v) {
   if (v != v_) {
     v_ = v;
-    owner_->geometry_changed();
+    if constexpr (W == Watch::geometry)
+      owner_->geometry_changed();
+    else
+      owner_->watched_changed(W);
   }
   return *this;
 }

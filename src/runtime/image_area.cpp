@@ -19,7 +19,8 @@ bool corners(const Entity& e, const SpriteInfo* s, double x, double y, double (&
   const double u0 = -s->xorigin * xs, u1 = (s->width - s->xorigin) * xs;
   const double v0 = -s->yorigin * ys, v1 = (s->height - s->yorigin) * ys;
   const double a = degrees_to_radians(e.image_angle);
-  const double ca = std::cos(a), sa = std::sin(a);
+  // Unturned images (most of them) skip the trigonometry: cos(±0) is 1 and sin(±0) is ±0.
+  const double ca = a == 0 ? 1.0 : std::cos(a), sa = a == 0 ? a : std::sin(a);
   const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
   for (int i = 0; i < 4; ++i) {
     cx[i] = x + us[i] * ca + vs[i] * sa;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/clock.hpp"
 #include "platform/http.hpp"
@@ -65,6 +66,7 @@ void Scene::insert(std::unique_ptr<Entity> owned) {
   Slot& slot = slots_[index];
   e.id_ = static_cast<EntityId>((static_cast<std::uint64_t>(slot.generation) << 32) | (kFirstId + index));
   e.scene_ = this;
+  e.plain_draw_ = e.type_->plain_draw;
   e.seq_ = next_seq_++;
   e.dead_ = false;
   e.active_ = true;
@@ -74,15 +76,97 @@ void Scene::insert(std::unique_ptr<Entity> owned) {
   slot.entity = std::move(owned);
   order_.push_back(e.id_);
   for (const TypeInfo* t : e.type_->chain) type_lists_[t->index].push_back(e.id_);
-  for (std::uint32_t hooks = e.type_->hooks; hooks; hooks &= hooks - 1) hook_lists_[std::countr_zero(hooks)].push_back(e.id_);
+  e.hooks_on_ = e.type_->hooks & (e.needed_hooks() | ~kOptionalHooks);
+  for (int h = 0; h < kHookKinds; ++h) {
+    const std::uint32_t bit = hook_bit(static_cast<HookKind>(h));
+    if (!(e.type_->hooks & bit)) continue;
+    HookList& list = hook_lists_[h];
+    const std::size_t i = list.entities.size();
+    list.entities.push_back(&e);
+    list.seqs.push_back(e.seq_);
+    if (i % 64 == 0) list.on.push_back(0);
+    if (e.hooks_on_ & bit) list.on[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
   for (int i = 0; i < kTimers; ++i)
     if (e.timers_[i] > 0 && !e.in_timer_list_) {
       e.in_timer_list_ = true;
       timed_.push_back(e.id_);
     }
   e.geometry_changed();
-  draw_order_stale_ = true;
+  e.draw_pos_ = Entity::kNotDrawn;
+  e.draw_moved_ = true;
+  draw_waiting_.push_back(&e);
+  e.animated_ = false;
+  animation_changed(e);
   ++membership_changes_;
+}
+
+namespace {
+void set_bit(std::vector<std::uint64_t>& bits, std::size_t i, bool on) {
+  const std::uint64_t b = std::uint64_t{1} << (i % 64);
+  if (on)
+    bits[i / 64] |= b;
+  else
+    bits[i / 64] &= ~b;
+}
+}  // namespace
+
+void Scene::take_part(Entity& e, std::uint32_t needed) {
+  const std::uint32_t now = e.type_->hooks & (needed | ~kOptionalHooks);
+  std::uint32_t flips = (now ^ e.hooks_on_) & kOptionalHooks;
+  e.hooks_on_ = now;
+  while (flips) {
+    const int h = std::countr_zero(flips);
+    flips &= flips - 1;
+    const bool on = (now >> h) & 1;
+    const auto kind = static_cast<HookKind>(h);
+    if (kind == HookKind::begin_draw || kind == HookKind::end_draw) {
+      // Not yet in the draw order: its place takes the bits from hooks_on_.
+      if (e.draw_pos_ == Entity::kNotDrawn) continue;
+      set_bit(kind == HookKind::begin_draw ? draw_begin_on_ : draw_end_on_, e.draw_pos_, on);
+      continue;
+    }
+    // Hook lists are in creation order.
+    HookList& list = hook_lists_[h];
+    auto it = std::lower_bound(list.seqs.begin(), list.seqs.end(), e.seq_);
+    const auto i = static_cast<std::size_t>(it - list.seqs.begin());
+    if (it != list.seqs.end() && list.entities[i] == &e) set_bit(list.on, i, on);
+  }
+}
+
+void Scene::depth_changed(Entity& e) {
+  if (e.draw_moved_) return;
+  e.draw_moved_ = true;
+  draw_waiting_.push_back(&e);
+}
+
+void Scene::look_changed(Entity& e) {
+  if (e.look_changed_) return;
+  e.look_changed_ = true;
+  looks_changed_.push_back(&e);
+}
+
+Scene::DrawKind Scene::draw_kind_of(const Entity& e) {
+  if (!e.exists() || !e.visible) return draws_nothing;
+  if (!e.plain_draw_) return draw_hook;
+  return e.sprite_index >= 0 ? draws_sprite : draws_nothing;
+}
+
+void Scene::redraw_looks() {
+  for (Entity* e : looks_changed_) {
+    e->look_changed_ = false;
+    const std::uint32_t i = e->draw_pos_;
+    if (i >= draw_order_.size() || draw_order_[i] != e) continue;  // not in the order yet
+    drawn_[i] = e->sprite_draw();
+    draw_kind_[i] = draw_kind_of(*e);
+  }
+  looks_changed_.clear();
+}
+
+void Scene::animation_changed(Entity& e) {
+  if (e.animated_ || e.image_speed == 0) return;
+  e.animated_ = true;
+  animated_.push_back(&e);
 }
 
 void Scene::run_create(Entity& e) {
@@ -102,7 +186,7 @@ int Scene::default_sprite(const TypeInfo& type) {
   return number;
 }
 
-Entity& Scene::create(const TypeInfo& type, double x, double y, const std::function<void(Entity&)>& before) {
+Entity& Scene::create(const TypeInfo& type, double x, double y, FunctionRef<void(Entity&)> before) {
   TypeRegistry::freeze();
   if (!type.make) {
     std::fprintf(stderr, "entity type %s cannot be created\n", type.name.c_str());
@@ -135,7 +219,8 @@ void Scene::mark_removed(Entity& e) {
   e.dead_ = true;
   ++membership_changes_;
   removed_.push_back(e.id_);
-  draw_order_stale_ = true;
+  if (e.draw_pos_ != Entity::kNotDrawn) draw_removed_ = true;
+  look_changed(e);
 }
 
 void Scene::destroy(Entity& e) {
@@ -153,6 +238,7 @@ void Scene::destroy(EntityId id) {
 void Scene::deactivate(Entity& e) {
   if (e.dead_ || !e.active_) return;
   e.active_ = false;
+  look_changed(e);
   ++membership_changes_;
   services_.physics().entity_activated(e.id_, false);
 }
@@ -161,6 +247,7 @@ void Scene::activate(EntityId id) {
   Entity* e = slot(id);
   if (!e || e->dead_ || e->active_) return;
   e->active_ = true;
+  look_changed(*e);
   ++membership_changes_;
   services_.physics().entity_activated(id, true);
   outside_moved(*e);
@@ -237,9 +324,36 @@ bool Scene::areas_overlap_at(const Entity& a, double ax, double ay, const Entity
 void Scene::query_point(const std::vector<const TypeInfo*>& exact_types, double x, double y,
                         std::vector<Entity*>& out) {
   TypeRegistry::freeze();
-  scratch_ids_.clear();
-  index_->ids_at(exact_types, x, y, scratch_ids_);
-  for (EntityId id : scratch_ids_)
+  // Pointers held still ask at the same points frame after frame: the boxes holding a point stay
+  // the same while no box of the types changed.
+  const std::uint64_t all = index_->all_changes();
+  PointAnswer* answer = nullptr;
+  // The questions come in the same order every frame: the one after the last answered is the
+  // likely next.
+  const std::size_t kept = point_answers_.size();
+  for (std::size_t k = 0; k < kept; ++k) {
+    PointAnswer& a = point_answers_[(last_point_answer_ + 1 + k) % kept];
+    if (a.types == &exact_types && a.x == x && a.y == y &&
+        (a.all_changes == all || a.changes == index_->changes(exact_types))) {
+      answer = &a;
+      break;
+    }
+  }
+  if (answer) {
+    answer->all_changes = all;
+  } else {
+    answer = &point_answers_[next_point_answer_];
+    next_point_answer_ = (next_point_answer_ + 1) % kept;
+    answer->types = &exact_types;
+    answer->x = x;
+    answer->y = y;
+    answer->ids.clear();
+    index_->ids_at(exact_types, x, y, answer->ids);
+    answer->changes = index_->changes(exact_types);  // after the trees the query may have built
+    answer->all_changes = index_->all_changes();
+  }
+  last_point_answer_ = static_cast<std::size_t>(answer - point_answers_.data());
+  for (EntityId id : answer->ids)
     if (Entity* e = find(id); e && point_in_area(*e, x, y)) out.push_back(e);
 }
 
@@ -295,21 +409,27 @@ Entity* Scene::first_overlapping(const Entity& e, const TypeInfo& type, NearCach
   TypeRegistry::freeze();
   const AreaBounds b = bounds_of(area);
   const std::vector<const TypeInfo*>& types = type.self_and_descendants;
-  if (near.index != index_.get() || index_->changes(types) != near.changes || b.x0 < near.around.x0 || b.y0 < near.around.y0 ||
-      b.x1 > near.around.x1 || b.y1 > near.around.y1) {
+  const std::uint64_t all = index_->all_changes();
+  const bool same = near.index == index_.get() && (near.all_changes == all || index_->changes(types) == near.changes);
+  near.all_changes = all;
+  if (!same || b.x0 < near.around.x0 || b.y0 < near.around.y0 || b.x1 > near.around.x1 || b.y1 > near.around.y1) {
     near.around = {b.x0 - kMargin, b.y0 - kMargin, b.x1 + kMargin, b.y1 + kMargin};
     near.ids.clear();
     index_->ids_meeting(types, near.around, near.ids);
     near.changes = index_->changes(types);
+    near.all_changes = index_->all_changes();
     near.index = index_.get();
+    // In creation order, so that the first one that meets the area is the answer.
+    auto seq = [this](EntityId id) {
+      const Entity* o = slot(id);
+      return o ? o->seq_ : std::numeric_limits<std::int64_t>::max();
+    };
+    std::sort(near.ids.begin(), near.ids.end(), [&](EntityId a, EntityId b) { return seq(a) < seq(b); });
   }
-  Entity* best = nullptr;
   ImageArea other;
   for (EntityId id : near.ids)
-    if (Entity* o = find(id); o && o != &e && (!best || created_before(o, best)) && image_area(*o, other) &&
-                              areas_meet(area, other))
-      best = o;
-  return best;
+    if (Entity* o = find(id); o && o != &e && image_area(*o, other) && areas_meet(area, other)) return o;
+  return nullptr;
 }
 
 Entity* Scene::first_overlapping_at(const Entity& e, double x, double y, const TypeInfo& type) {
@@ -359,15 +479,25 @@ void Scene::run_timers() {
   ++passes_;
   counting_timers_ = true;
   const std::size_t n = timed_.size();
+  constexpr std::size_t kAhead = 4;  // entities whose timers are fetched ahead of their turn
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n)
+      if (const Entity* ahead = slot(timed_[i + kAhead])) {
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(&ahead->timers_);
+      }
     Entity* e = slot(timed_[i]);
     if (!e || !e->exists()) continue;
-    for (int t = 0; t < kTimers; ++t) {
-      if (e->timers_[t] <= 0 || (e->timers_set_in_pass_ & (1u << t))) continue;
+    // In timer order; a hook may set or stop the entity's later timers, so the mask is read again
+    // after each one.
+    for (unsigned due = e->timers_running_ & ~e->timers_set_in_pass_; due;) {
+      const int t = std::countr_zero(due);
       if (--e->timers_[t] == 0) {
+        e->timers_running_ &= static_cast<std::uint16_t>(~(1u << t));
         e->on_timer(t);
         if (!e->exists()) break;
       }
+      due = e->timers_running_ & ~e->timers_set_in_pass_ & (~0u << t << 1);
     }
   }
   counting_timers_ = false;
@@ -378,9 +508,7 @@ void Scene::run_timers() {
     Entity* e = slot(timed_[i]);
     if (!e || e->dead_) continue;
     e->timers_set_in_pass_ = 0;
-    bool running = false;
-    for (int t = 0; t < kTimers; ++t) running = running || e->timers_[t] > 0;
-    if (running) {
+    if (e->timers_running_) {
       timed_[w++] = timed_[i];
     } else {
       e->in_timer_list_ = false;
@@ -440,9 +568,9 @@ void Scene::run_pointer() {
 // The world's step, then the collision hooks of every touching pair.
 void Scene::run_physics() {
   services_.physics().step(*this);
+  if (hook_lists_[static_cast<int>(HookKind::collision)].entities.empty()) return;  // nobody listens
   touching_.clear();
   services_.physics().touching(touching_);
-  if (hook_lists_[static_cast<int>(HookKind::collision)].empty()) return;  // nobody listens
   for (auto [a, b] : touching_) {
     Entity* ea = find(a);
     Entity* eb = find(b);
@@ -468,8 +596,7 @@ void Scene::run_outside() {
   outside_pass_.clear();
   if (w != outside_width_ || h != outside_height_ || sprites != outside_sprites_) {
     outside_width_ = width_, outside_height_ = height_, outside_sprites_ = sprites;
-    for (EntityId id : hook_lists_[static_cast<int>(HookKind::outside_room)])
-      if (Entity* e = slot(id)) outside_pass_.push_back(e);
+    for (Entity* e : hook_lists_[static_cast<int>(HookKind::outside_room)].entities) outside_pass_.push_back(e);
     for (EntityId id : outside_check_)
       if (Entity* e = slot(id)) e->outside_pending_ = false;
   } else {
@@ -505,40 +632,63 @@ void Scene::run_outside() {
   outside_now_.swap(outside_next_);
 }
 
-void Scene::run_draw() {
-  if (draw_order_stale_) {
-    draw_order_.clear();
-    for (EntityId id : order_)
-      if (Entity* e = slot(id); e && !e->dead_) draw_order_.push_back(id);
-    draw_order_stale_ = false;
-  }
-  auto before = [this](EntityId a, EntityId b) {
-    const Entity* ea = slot(a);
-    const Entity* eb = slot(b);
-    if (ea->depth != eb->depth) return ea->depth > eb->depth;
-    return ea->seq_ < eb->seq_;
+void Scene::update_draw_order() {
+  auto before = [](const Entity* a, const Entity* b) {
+    if (a->depth != b->depth) return a->depth > b->depth;
+    return a->seq_ < b->seq_;
   };
-  // One walk checks the order, advances animation (before any drawing) and lists the entities
-  // for the passes; only a changed order is sorted and listed again.
-  draw_pass_.clear();
-  bool sorted = true;
-  const Entity* last = nullptr;
-  for (EntityId id : draw_order_) {
-    Entity* e = slot(id);
-    if (last && sorted && (e->depth != last->depth ? e->depth > last->depth : e->seq_ < last->seq_)) sorted = false;
-    last = e;
-    draw_pass_.push_back(e);
-    if (!e->exists() || e->image_speed == 0 || e->sprite_index < 0) continue;
+  // What stays keeps its order; the waiting are sorted and merged in.
+  std::size_t w = 0;
+  for (Entity* e : draw_order_)
+    if (!e->dead_ && !e->draw_moved_)
+      draw_order_[w++] = e;
+    else if (e->dead_)
+      e->draw_pos_ = Entity::kNotDrawn;
+  draw_order_.resize(w);
+  std::erase_if(draw_waiting_, [](Entity* e) { return e->dead_; });
+  std::sort(draw_waiting_.begin(), draw_waiting_.end(), before);
+  draw_waiting_.erase(std::unique(draw_waiting_.begin(), draw_waiting_.end()), draw_waiting_.end());
+  for (Entity* e : draw_waiting_) e->draw_moved_ = false;
+  const std::size_t kept = draw_order_.size();
+  draw_order_.insert(draw_order_.end(), draw_waiting_.begin(), draw_waiting_.end());
+  std::inplace_merge(draw_order_.begin(), draw_order_.begin() + static_cast<std::ptrdiff_t>(kept), draw_order_.end(),
+                     before);
+  draw_waiting_.clear();
+  draw_removed_ = false;
+  const std::size_t words = (draw_order_.size() + 63) / 64;
+  draw_begin_on_.assign(words, 0);
+  draw_end_on_.assign(words, 0);
+  drawn_.resize(draw_order_.size());
+  draw_kind_.resize(draw_order_.size());
+  for (Entity* e : looks_changed_) e->look_changed_ = false;
+  looks_changed_.clear();
+  for (std::size_t i = 0; i < draw_order_.size(); ++i) {
+    Entity* e = draw_order_[i];
+    e->draw_pos_ = static_cast<std::uint32_t>(i);
+    drawn_[i] = e->sprite_draw();
+    draw_kind_[i] = draw_kind_of(*e);
+    if (e->hooks_on_ & hook_bit(HookKind::begin_draw)) set_bit(draw_begin_on_, i, true);
+    if (e->hooks_on_ & hook_bit(HookKind::end_draw)) set_bit(draw_end_on_, i, true);
+  }
+}
+
+void Scene::run_draw() {
+  if (!draw_waiting_.empty() || draw_removed_) update_draw_order();
+  // Animation advances before any drawing.
+  std::size_t kept = 0;
+  for (Entity* e : animated_) {
+    if (e->dead_ || e->image_speed == 0) {
+      if (!e->dead_) e->animated_ = false;
+      continue;
+    }
+    animated_[kept++] = e;
+    if (!e->exists() || e->sprite_index < 0) continue;
     const SpriteInfo* s = services_.sprites().get(e->sprite_index);
     const int frames = s ? s->frames : 1;
     e->image_index += e->image_speed;
     if (e->image_index >= frames || e->image_index < 0) e->image_index = std::fmod(std::fmod(e->image_index, frames) + frames, frames);
   }
-  if (!sorted) {
-    std::sort(draw_order_.begin(), draw_order_.end(), before);
-    draw_pass_.clear();
-    for (EntityId id : draw_order_) draw_pass_.push_back(slot(id));
-  }
+  animated_.resize(kept);
 
   FrameInfo info;
   info.width = width_;
@@ -547,16 +697,38 @@ void Scene::run_draw() {
   Renderer& renderer = services_.renderer();
   renderer.begin_frame(info);
   // Entities created while drawing wait for the next frame's order; none is freed before the
-  // sweep, so the list's pointers hold through the passes.
-  auto pass = [&](std::uint32_t bit, auto&& f) {
-    ++passes_;
-    for (Entity* e : draw_pass_)
-      if (e->exists() && e->visible && (e->type_->hooks & bit)) f(*e);
-    --passes_;
-  };
-  pass(hook_bit(HookKind::begin_draw), [](Entity& e) { e.on_begin_draw(); });
-  pass(hook_bit(HookKind::draw), [](Entity& e) { e.on_draw(); });
-  pass(hook_bit(HookKind::end_draw), [](Entity& e) { e.on_end_draw(); });
+  // sweep, so the order's pointers hold through the passes.
+  visit_bits(draw_order_, draw_begin_on_, [](Entity& e) {
+    if (e.visible) e.on_begin_draw();
+  });
+  ++passes_;
+  // Runs of entities with the default draw hook go to the renderer as one call, from the kept
+  // drawings; a draw hook of an entity's own may change others, so they are made again after it.
+  redraw_looks();
+  const std::size_t n = draw_order_.size();
+  std::size_t run = n;  // start of the run being gathered; n for none
+  for (std::size_t i = 0; i < n; ++i) {
+    const DrawKind kind = draw_kind_[i];
+    if (kind == draws_sprite) {
+      if (run == n) run = i;
+      continue;
+    }
+    if (run != n) {
+      renderer.draw_sprites(&drawn_[run], i - run);
+      run = n;
+    }
+    if (kind == draw_hook) {
+      Entity& e = *draw_order_[i];
+      if (!e.exists() || !e.visible) continue;
+      e.on_draw();
+      redraw_looks();
+    }
+  }
+  if (run != n) renderer.draw_sprites(&drawn_[run], n - run);
+  --passes_;
+  visit_bits(draw_order_, draw_end_on_, [](Entity& e) {
+    if (e.visible) e.on_end_draw();
+  });
   renderer.end_frame();
 }
 
@@ -580,6 +752,28 @@ void Scene::sweep() {
     for (const TypeInfo* t : e->type_->chain) type_dirty[t->index] = 1;
     hooks_dirty |= e->type_->hooks;
   }
+  // Lists of pointers first, while the removed are still there to be recognised.
+  for (int h = 0; h < kHookKinds; ++h) {
+    if (!(hooks_dirty & hook_bit(static_cast<HookKind>(h)))) continue;
+    HookList& list = hook_lists_[h];
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < list.entities.size(); ++i) {
+      Entity* e = list.entities[i];
+      if (e->dead_) continue;
+      const bool on = (list.on[i / 64] >> (i % 64)) & 1;
+      list.entities[w] = e;
+      list.seqs[w] = list.seqs[i];
+      set_bit(list.on, w, on);
+      ++w;
+    }
+    list.entities.resize(w);
+    list.seqs.resize(w);
+    list.on.resize((w + 63) / 64);
+  }
+  if (draw_removed_) update_draw_order();
+  std::erase_if(draw_waiting_, [](Entity* e) { return e->dead_; });
+  std::erase_if(animated_, [](Entity* e) { return e->dead_; });
+  std::erase_if(looks_changed_, [](Entity* e) { return e->dead_; });
   for (EntityId id : removed_) {
     const auto index = static_cast<std::uint32_t>((id & 0xffffffff) - kFirstId);
     Slot& s = slots_[index];
@@ -595,11 +789,8 @@ void Scene::sweep() {
   };
   compact(order_);
   compact(timed_);
-  compact(draw_order_);
   for (std::size_t i = 0; i < type_lists_.size(); ++i)
     if (type_dirty[i]) compact(type_lists_[i]);
-  for (int h = 0; h < kHookKinds; ++h)
-    if (hooks_dirty & hook_bit(static_cast<HookKind>(h))) compact(hook_lists_[h]);
   index_->drop_gone();
 }
 

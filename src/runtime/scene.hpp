@@ -10,9 +10,10 @@
 // room entry with placements and persistence (scene_rooms.cpp), the image-area index
 // (area_index.hpp) and the registrars (registrars.hpp).
 #include <array>
+#include <bit>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,25 @@
 namespace vexo {
 
 class AreaIndex;
+
+// A callable borrowed for the length of one call: no copy, no allocation, one indirect call.
+template <class Sig>
+class FunctionRef;
+template <class R, class... Args>
+class FunctionRef<R(Args...)> {
+ public:
+  FunctionRef() = default;
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, FunctionRef>>>
+  FunctionRef(F&& f)  // NOLINT: taking any callable is the point
+      : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* o, Args... a) -> R { return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<Args>(a)...); }) {}
+  explicit operator bool() const { return call_ != nullptr; }
+  R operator()(Args... a) const { return call_(object_, std::forward<Args>(a)...); }
+
+ private:
+  void* object_ = nullptr;
+  R (*call_)(void*, Args...) = nullptr;
+};
 
 class Scene {
  public:
@@ -60,8 +80,7 @@ class Scene {
   // ---- creating and removing
   // Creates an entity at (x, y); `before` sets values ahead of the creation hook, which runs at
   // once. The creator may set fields on the result right after.
-  Entity& create(const TypeInfo& type, double x, double y,
-                 const std::function<void(Entity&)>& before = {});
+  Entity& create(const TypeInfo& type, double x, double y, FunctionRef<void(Entity&)> before = {});
   template <class T>
   T& create(double x, double y) { return static_cast<T&>(create(T::static_type(), x, y)); }
   template <class T, class F>
@@ -129,6 +148,7 @@ class Scene {
     const void* index = nullptr;  // the index they were found in (none yet)
     std::uint64_t changes = 0;
     AreaBounds around{};
+    std::uint64_t all_changes = 0;  // of every type: while it stays, `changes` need not be summed
     std::vector<EntityId> ids;
   };
   Entity* first_overlapping(const Entity& e, const TypeInfo& type, NearCache& near);
@@ -178,6 +198,15 @@ class Scene {
   friend class AreaIndex;
   enum class Request { none, go, restart_game, end };
 
+  // The entities whose type answers a hook, in creation order, and the ones its pass visits now
+  // (bit i of `on` for entities[i]): an entity leaves an optional hook's pass while the hook has
+  // nothing to do for it (Entity::needed_hooks()). The dead stay listed until the sweep.
+  struct HookList {
+    std::vector<Entity*> entities;
+    std::vector<std::int64_t> seqs;  // their creation sequences, to find one without reading the others
+    std::vector<std::uint64_t> on;
+  };
+
   // An id is a slot and the slot's generation: (generation << 32) | (kFirstId + index). A slot
   // is used again once its entity is swept, under the next generation, so the slots follow the
   // live count while an id held past its entity's end never finds the slot's new occupant.
@@ -193,8 +222,27 @@ class Scene {
   // entries wait for the next pass) but is compacted only between passes.
   template <class F>
   void visit(std::vector<EntityId>& list, F&& f);
+  // Runs f on every existing entity of the list whose bit is set, in order, as a pass: a bit set
+  // or cleared meanwhile counts when the pass reaches it; entities added meanwhile wait for the
+  // next pass.
   template <class F>
-  void visit_hook(HookKind kind, F&& f) { visit(hook_lists_[static_cast<int>(kind)], f); }
+  void visit_bits(const std::vector<Entity*>& entities, const std::vector<std::uint64_t>& on, F&& f);
+  template <class F>
+  void visit_hook(HookKind kind, F&& f) {
+    HookList& list = hook_lists_[static_cast<int>(kind)];
+    visit_bits(list.entities, list.on, f);
+  }
+  // Joins and leaves the passes of the optional hooks as `needed` says (Entity::hooks_changed()).
+  void take_part(Entity& e, std::uint32_t needed);
+  void depth_changed(Entity& e);
+  void animation_changed(Entity& e);
+  // What the entity's default draw would draw may have changed (a built-in field, existence).
+  void look_changed(Entity& e);
+  // Makes the kept drawings of the entities whose look changed again.
+  void redraw_looks();
+  // Puts new entities and those whose depth changed in their place in the draw order and drops
+  // the removed.
+  void update_draw_order();
   void insert(std::unique_ptr<Entity> owned);
   void run_create(Entity& e);
   // The type's default image number, looked up by name once per catalogue generation.
@@ -239,17 +287,39 @@ class Scene {
   std::vector<EntityId> order_;                        // creation order
   std::vector<std::vector<EntityId>> type_lists_;      // by type index, descendants included
   std::vector<std::pair<unsigned, int>> default_sprites_;  // by type index: (catalogue generation, number)
-  std::vector<std::vector<EntityId>> hook_lists_;      // by hook kind
+  std::vector<HookList> hook_lists_;                   // by hook kind
   std::vector<EntityId> timed_;
   std::vector<EntityId> removed_;                      // waiting for the sweep
   std::unique_ptr<AreaIndex> index_;
   std::vector<const TypeInfo*> pointer_types_;         // exact types with pointer hooks
   std::array<std::vector<EntityId>, kHookDevices> hover_;  // under each device last frame
   int pointer_device_ = 0;
-  std::vector<EntityId> draw_order_;
-  std::vector<Entity*> draw_pass_;                     // the order one frame's drawing walks
+  // The draw order (depth, higher first, then creation), kept from frame to frame: entities new
+  // or moved in depth wait in draw_waiting_ until the next drawing puts them in place. The bits
+  // say which of them the begin-draw and end-draw passes visit.
+  std::vector<Entity*> draw_order_;
+  std::vector<std::uint64_t> draw_begin_on_, draw_end_on_;
+  std::vector<Entity*> draw_waiting_;
+  bool draw_removed_ = false;                          // a listed entity was removed
+  std::vector<Entity*> animated_;                      // image_speed set at some time
+  // Beside the draw order: what each entity's default draw draws as it stands, kept up to date
+  // from the changes of the fields it is made of, and whether it draws that, runs a draw hook
+  // of its own or draws nothing.
+  enum DrawKind : std::uint8_t { draws_nothing, draws_sprite, draw_hook };
+  static DrawKind draw_kind_of(const Entity& e);
+  std::vector<SpriteDraw> drawn_;
+  std::vector<DrawKind> draw_kind_;
+  std::vector<Entity*> looks_changed_;
   std::vector<EntityId> scratch_ids_;                  // query results, reused so steady queries allocate nothing
-  bool draw_order_stale_ = true;
+  // The last point queries' boxes (query_point), good while the types' box changes stay.
+  struct PointAnswer {
+    const std::vector<const TypeInfo*>* types = nullptr;
+    double x = 0, y = 0;
+    std::uint64_t changes = 0, all_changes = 0;
+    std::vector<EntityId> ids;
+  };
+  std::array<PointAnswer, 32> point_answers_;
+  std::size_t next_point_answer_ = 0, last_point_answer_ = 0;
   std::vector<EntityId> outside_check_, outside_now_, outside_next_;
   std::vector<Entity*> outside_pass_;
   int outside_width_ = -1, outside_height_ = -1;
@@ -277,6 +347,29 @@ void Scene::visit(std::vector<EntityId>& list, F&& f) {
   for (std::size_t i = 0; i < n; ++i) {
     Entity* e = slot(list[i]);
     if (e && e->exists()) f(*e);
+  }
+  --passes_;
+}
+
+template <class F>
+void Scene::visit_bits(const std::vector<Entity*>& entities, const std::vector<std::uint64_t>& on, F&& f) {
+  ++passes_;
+  const std::size_t n = entities.size();
+  for (std::size_t w = 0; w * 64 < n; ++w) {
+    std::uint64_t bits = on[w];
+    while (bits) {
+      const int b = std::countr_zero(bits);
+      const std::size_t i = w * 64 + static_cast<std::size_t>(b);
+      if (i >= n) break;
+      // The few visited among many lie apart in memory: the next one's is fetched meanwhile.
+      if (const std::uint64_t later = bits & (bits - 1))
+        if (const std::size_t j = w * 64 + static_cast<std::size_t>(std::countr_zero(later)); j < n)
+          __builtin_prefetch(entities[j]);
+      Entity* e = entities[i];
+      if (e->exists()) f(*e);
+      // The hook may have made later entities join or leave.
+      bits = on[w] & ((~std::uint64_t{0} << b) << 1);
+    }
   }
   --passes_;
 }

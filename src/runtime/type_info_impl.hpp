@@ -61,17 +61,20 @@ TypeInfo make_type_info(int number, const char* name, const char* sprite) {
   // A hook counts as answered when some type between Entity and T overrides it; the default draw
   // hook draws the image, so every type answers that one. An override must take the hook's exact
   // parameters: one that does not would hide the hook instead of answering it.
-  std::uint32_t m = hook_bit(HookKind::draw);
+  std::uint32_t m = hook_bit(HookKind::draw), own = 0;
 #define VEXO_HOOK_ANSWERED(kind, params, body)                                                  \
   {                                                                                            \
     using H = hook_detail::member<decltype(&T::on_##kind)>;                                    \
     static_assert(std::is_same_v<typename H::type, void params>,                              \
                   "on_" #kind " must be declared void on_" #kind #params);                    \
     if (!std::is_same_v<typename H::owner, Entity>) m |= hook_bit(HookKind::kind);              \
+    if (std::is_same_v<typename H::owner, T>) own |= hook_bit(HookKind::kind);                  \
   }
   VEXO_HOOKS(VEXO_HOOK_ANSWERED)
 #undef VEXO_HOOK_ANSWERED
   t.hooks = m;
+  t.own_hooks = own;
+  t.plain_draw = std::is_same_v<typename hook_detail::member<decltype(&T::on_draw)>::owner, Entity>;
   return t;
 }
 
@@ -99,10 +102,36 @@ void FieldList<Self>::add(std::string name, double Self::*m) {
 }
 
 template <class Self>
-void FieldList<Self>::add(std::string name, Tracked<double> Self::*m) {
-  out_.push_back({std::move(name), FieldKind::number,
-                  [m](const Entity& e) { return format_number((static_cast<const Self&>(e).*m).get()); },
-                  [m](Entity& e, std::string_view t) { return field_detail::set_number(e, m, t); },
+template <class V, Watch W>
+void FieldList<Self>::add(std::string name, Tracked<V, W> Self::*m) {
+  static_assert(std::is_same_v<V, double> || std::is_same_v<V, int> || std::is_same_v<V, std::int64_t> ||
+                    std::is_same_v<V, bool>,
+                "a tracked field holds a number, a whole number or a flag");
+  constexpr FieldKind kind = std::is_same_v<V, double> ? FieldKind::number
+                             : std::is_same_v<V, bool> ? FieldKind::flag
+                                                       : FieldKind::integer;
+  out_.push_back({std::move(name), kind,
+                  [m](const Entity& e) {
+                    const V v = (static_cast<const Self&>(e).*m).get();
+                    if constexpr (std::is_same_v<V, double>)
+                      return format_number(v);
+                    else if constexpr (std::is_same_v<V, bool>)
+                      return std::string(v ? "1" : "0");
+                    else
+                      return std::to_string(v);
+                  },
+                  [m](Entity& e, std::string_view t) {
+                    V v;
+                    bool ok;
+                    if constexpr (std::is_same_v<V, double>)
+                      ok = parse_field_number(t, v);
+                    else if constexpr (std::is_same_v<V, bool>)
+                      ok = parse_field_flag(t, v);
+                    else
+                      ok = parse_field_integer(t, v);
+                    if (ok) static_cast<Self&>(e).*m = v;
+                    return ok;
+                  },
                   field_detail::copier(m)});
 }
 
@@ -133,7 +162,8 @@ void FieldList<Self>::add(std::string name, std::int64_t Self::*m) {
 }
 
 template <class Self>
-void FieldList<Self>::add_image(std::string name, Tracked<int> Self::*m) {
+template <Watch W>
+void FieldList<Self>::add_image(std::string name, Tracked<int, W> Self::*m) {
   out_.push_back({std::move(name), FieldKind::image,
                   [m](const Entity& e) {
                     const int n = static_cast<const Self&>(e).*m;

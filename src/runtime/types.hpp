@@ -12,7 +12,8 @@
 namespace vexo {
 
 class Entity;
-template <class T>
+enum class Watch : std::uint8_t;
+template <class T, Watch W>
 class Tracked;
 
 // image: an image number given by its catalogue name ("" for none).
@@ -40,11 +41,14 @@ class FieldList {
  public:
   explicit FieldList(std::vector<FieldDef>& out) : out_(out) {}
   void add(std::string name, double Self::*m);
-  void add(std::string name, Tracked<double> Self::*m);
+  // A tracked number, whole number or flag.
+  template <class V, Watch W>
+  void add(std::string name, Tracked<V, W> Self::*m);
   void add(std::string name, int Self::*m);
   void add(std::string name, std::int64_t Self::*m);
   // An image number, read and written by its catalogue name.
-  void add_image(std::string name, Tracked<int> Self::*m);
+  template <Watch W>
+  void add_image(std::string name, Tracked<int, W> Self::*m);
   void add(std::string name, bool Self::*m);
   void add(std::string name, std::string Self::*m);
   void add(std::string name, FieldKind kind, std::function<std::string(const Self&)> get,
@@ -61,6 +65,8 @@ class TypeInfo {
   const TypeInfo* parent = nullptr;
   std::string sprite;  // default image name, "" for none
   std::uint32_t hooks = 0;
+  std::uint32_t own_hooks = 0;  // the hooks this type itself declares
+  bool plain_draw = true;       // its draw hook is the default one: the image as it stands
   std::unique_ptr<Entity> (*make)() = nullptr;
   std::unique_ptr<Entity> (*clone)(const Entity&) = nullptr;
   void (*own_create)(Entity&) = nullptr;   // this level's own creation hook, if it declares one

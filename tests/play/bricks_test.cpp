@@ -23,6 +23,17 @@ constexpr int kSecond = 60;
 // Zero gravity keeps bricks exactly where the room puts them.
 class ZoneTest : public ::testing::Test {
  protected:
+  // A red solid with two red bricks in its zone, one above the other; `after` follows each brick.
+  static std::string red_pair(const std::string& after = "") {
+    return "entity Vexo_Solid_square 400 300 image_blend=255\n"
+           "entity Vexo_Brick 400 290 image_blend=255" + after + "\n"
+           "entity Vexo_Brick 400 310 image_blend=255" + after + "\n";
+  }
+  std::vector<Vexo_Brick*> bricks() {
+    std::vector<Vexo_Brick*> out;
+    game.scene().for_each<Vexo_Brick>([&](Vexo_Brick& b) { out.push_back(&b); });
+    return out;
+  }
   test::PlayGame game;
 };
 
@@ -64,21 +75,32 @@ TEST_F(ZoneTest, AFastBrickOutsideItsZoneDropsAtItsNextTick) {
 
 TEST_F(ZoneTest, ALockedBrickIsRefilledOnlyByTheZonesOwnTest) {
   // The zone takes the first brick it overlaps; the brick's own test refuses a locked brick.
-  game.add_level(
-      "entity Vexo_Solid_square 400 300 image_blend=255\n"
-      "entity Vexo_Brick 400 290 image_blend=255 after my_locked=1\n"
-      "entity Vexo_Brick 400 310 image_blend=255 after my_locked=1\n",
-      0);
+  game.add_level(red_pair(" after my_locked=1"), 0);
   game.step(8 * kSecond);
-  std::vector<Vexo_Brick*> bricks;
-  game.scene().for_each<Vexo_Brick>([&](Vexo_Brick& b) { bricks.push_back(&b); });
-  EXPECT_EQ(bricks[0]->my_ok, 5);
-  EXPECT_EQ(bricks[1]->my_ok, 0);
+  const std::vector<Vexo_Brick*> pair = bricks();
+  EXPECT_EQ(pair[0]->my_ok, 5);
+  EXPECT_EQ(pair[1]->my_ok, 0);
   // A wrong-coloured zone refills nobody.
   game.first<Vexo_Solid_square>().image_blend = 65280;
   game.first<Vexo_Solid_square>().make_zone();
   game.step(8 * kSecond);
-  EXPECT_EQ(bricks[0]->my_ok, 0);
+  EXPECT_EQ(pair[0]->my_ok, 0);
+}
+
+// A full brick leaves its step; lowering its counter from anywhere brings it back, so a brick
+// that only its own test refills (the zone refills the first it overlaps) is full again at once.
+TEST_F(ZoneTest, ABrickLoweredFromOutsideIsRefilledByItsOwnTestInTheNextFrame) {
+  game.add_level(red_pair(), 0);
+  game.step(2 * kSecond);
+  Vexo_Brick& second = *bricks().at(1);  // the zone refills the one made first
+  for (int ok : {0, 3}) {
+    second.my_ok = ok;
+    game.step();
+    EXPECT_EQ(second.my_ok, 5) << ok;
+  }
+  ASSERT_TRUE(second.type().field("my_ok")->set(second, "1"));  // as room files and dumps set it
+  game.step();
+  EXPECT_EQ(second.my_ok, 5);
 }
 
 TEST_F(ZoneTest, FallingOutReturnsToTheFirstHeartOrIsRemovedOrFails) {

@@ -120,6 +120,27 @@ class rt_outsider : public Entity {
 };
 VEXO_DEFINE_TYPE(rt_outsider, 100007, "rt_outsider", "rt_box")
 
+// Takes part in the optional hooks of my_wants (a mask of hook bits) only; its step sets the
+// wants of another.
+class rt_sleeper : public Entity {
+  VEXO_ENTITY(rt_sleeper, Entity)
+ public:
+  Tracked<int, Watch::hooks> my_wants{this, 0};
+  EntityId my_other = kNoone;
+  int my_others_wants = 0;
+  void on_step() override {
+    note(*this, "step" + std::to_string(id() % 100));
+    if (auto* o = scene().find<rt_sleeper>(my_other)) o->my_wants = my_others_wants;
+  }
+  void on_end_step() override { note(*this, "end_step" + std::to_string(id() % 100)); }
+  void on_begin_draw() override { note(*this, "begin_draw" + std::to_string(id() % 100)); }
+  void on_end_draw() override { note(*this, "end_draw" + std::to_string(id() % 100)); }
+
+ protected:
+  std::uint32_t needed_hooks() const override { return static_cast<std::uint32_t>(my_wants.get()); }
+};
+VEXO_DEFINE_TYPE(rt_sleeper, 100008, "rt_sleeper", "")
+
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -503,6 +524,43 @@ TEST_F(SceneTest, AKeptNearbyQueryAnswersAsAFreshOne) {
   same("next frame");
 }
 
+// A point asked about again and again (a pointer held still) answers as a search of every
+// entity would, through creations, moves in and out, removals and descendants made later.
+TEST_F(SceneTest, APointAskedAgainAnswersAsASearchOfEveryEntity) {
+  game.start();
+  Scene& s = game.scene();
+  const TypeInfo& type = rt_parent::static_type();
+  auto every = [&](double x, double y) {
+    std::vector<Entity*> out;
+    s.for_each(type, [&](Entity& e) {
+      if (Scene::point_in_area(e, x, y)) out.push_back(&e);
+    });
+    return out;
+  };
+  auto same = [&](const char* what) {
+    for (int i = 0; i < 2; ++i) {  // asked twice: the second answer may be the kept one
+      std::vector<Entity*> got;
+      s.entities_at(type, 100, 100, got);
+      EXPECT_EQ(got, every(100, 100)) << what;
+    }
+  };
+  auto& far = s.create<rt_parent>(400, 400);
+  same("nothing there");
+  auto& near = s.create<rt_parent>(110, 100);
+  same("created there");
+  far.x = 95;
+  far.y = 105;
+  same("moved in");
+  near.x = 300;
+  same("moved out");
+  s.create<rt_child>(100, 100);
+  same("descendant created");
+  s.destroy(far);
+  same("destroyed");
+  game.step();
+  same("next frame");
+}
+
 // An image area is its image's half-open pixel range: the left and top edges are inside, the
 // right and bottom ones are not, so two areas that only share an edge do not overlap.
 TEST_F(SceneTest, AreasAreHalfOpenSoEdgesThatTouchDoNotOverlap) {
@@ -592,6 +650,48 @@ TEST_F(SceneTest, DrawingGoesByDepthHigherFirstTiesInCreationOrder) {
   std::vector<EntityId> order;
   s.for_each<rt_drawer>([&](rt_drawer& d) { order.push_back(d.id()); });
   EXPECT_EQ(order, (std::vector<EntityId>{a.id(), b.id(), c.id()}));  // searches keep creation order
+}
+
+// An entity out of an optional hook's pass is skipped until it needs the hook; a change made
+// during a pass counts when the pass reaches the entity, as it would were every entity visited.
+TEST_F(SceneTest, EntitiesTakePartInOptionalHooksOnlyWhileTheyNeedThem) {
+  game.start();
+  Scene& s = game.scene();
+  const int step = static_cast<int>(hook_bit(HookKind::step));
+  const int draws = static_cast<int>(hook_bit(HookKind::begin_draw) | hook_bit(HookKind::end_draw));
+  auto& a = s.create<rt_sleeper>(0, 0);
+  auto& b = s.create<rt_sleeper>(0, 0);
+  auto& c = s.create<rt_sleeper>(0, 0);
+  auto tag = [](const char* hook, const Entity& e) { return std::string("rt_sleeper:") + hook + std::to_string(e.id() % 100); };
+  game.step();
+  EXPECT_EQ(g_events, std::vector<std::string>{});  // nobody needs anything
+
+  b.my_wants = step;  // set from outside
+  b.my_other = c.id();
+  b.my_others_wants = step | draws;  // c comes after b: its step runs in this very pass
+  c.my_other = a.id();
+  c.my_others_wants = step;  // a came before: its step waits for the next frame
+  g_events.clear();
+  game.step();
+  EXPECT_EQ(g_events, (std::vector<std::string>{tag("step", b), tag("step", c), tag("begin_draw", c), tag("end_draw", c)}));
+
+  a.my_other = b.id();
+  a.my_others_wants = 0;  // b leaves during the pass, before its turn
+  b.my_others_wants = 0;  // not run: b is out of the pass
+  c.depth = -1;           // moved in the draw order, c keeps its draw passes
+  g_events.clear();
+  game.step();
+  EXPECT_EQ(g_events, (std::vector<std::string>{tag("step", a), tag("step", c), tag("begin_draw", c), tag("end_draw", c)}));
+
+  // A copy's watched fields are its own.
+  auto* copy = static_cast<rt_sleeper*>(s.copy(c, false));
+  ASSERT_NE(copy, nullptr);
+  copy->my_wants = static_cast<int>(hook_bit(HookKind::end_step));
+  c.my_wants = 0;
+  a.my_wants = 0;
+  g_events.clear();
+  game.step();
+  EXPECT_EQ(g_events, (std::vector<std::string>{tag("end_step", *copy)}));
 }
 
 }  // namespace
