@@ -9,7 +9,10 @@ namespace vexo::test {
 
 std::string scratch_path(std::string_view name) {
   static const std::string dir = [] {
+    // Named by process id, and ids come round again: a folder left by an earlier process of the
+    // same id is not this one's, so start from nothing.
     std::string d = ::testing::TempDir() + "vexo_" + std::to_string(::getpid()) + "/";
+    std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
     return d;
   }();
