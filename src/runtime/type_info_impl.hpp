@@ -83,82 +83,62 @@ template <class Self, class M>
 std::function<void(Entity&, const Entity&)> copier(M Self::*m) {
   return [m](Entity& to, const Entity& from) { static_cast<Self&>(to).*m = static_cast<const Self&>(from).*m; };
 }
-template <class Self, class M>
-bool set_number(Entity& e, M Self::*m, std::string_view t) {
-  double v;
-  if (!parse_field_number(t, v)) return false;
-  static_cast<Self&>(e).*m = v;
-  return true;
+// A number, whole number or flag field, plain or tracked (V is the value's type): one way to
+// write, read and copy it.
+template <class V, class Self, class M>
+FieldDef value_field(std::string name, M Self::*m) {
+  static_assert(std::is_same_v<V, double> || std::is_same_v<V, int> || std::is_same_v<V, std::int64_t> ||
+                    std::is_same_v<V, bool>,
+                "a value field holds a number, a whole number or a flag");
+  constexpr FieldKind kind = std::is_same_v<V, double> ? FieldKind::number
+                             : std::is_same_v<V, bool> ? FieldKind::flag
+                                                       : FieldKind::integer;
+  return {std::move(name), kind,
+          [m](const Entity& e) {
+            const V& v = static_cast<const Self&>(e).*m;
+            if constexpr (std::is_same_v<V, double>)
+              return format_number(v);
+            else if constexpr (std::is_same_v<V, bool>)
+              return std::string(v ? "1" : "0");
+            else
+              return std::to_string(v);
+          },
+          [m](Entity& e, std::string_view t) {
+            V v;
+            bool ok;
+            if constexpr (std::is_same_v<V, double>)
+              ok = parse_field_number(t, v);
+            else if constexpr (std::is_same_v<V, bool>)
+              ok = parse_field_flag(t, v);
+            else
+              ok = parse_field_integer(t, v);
+            if (ok) static_cast<Self&>(e).*m = v;
+            return ok;
+          },
+          copier(m)};
 }
 const SpriteCatalog& sprites_of(const Entity& e);
 }  // namespace field_detail
 
 template <class Self>
 void FieldList<Self>::add(std::string name, double Self::*m) {
-  out_.push_back({std::move(name), FieldKind::number,
-                  [m](const Entity& e) { return format_number(static_cast<const Self&>(e).*m); },
-                  [m](Entity& e, std::string_view t) { return field_detail::set_number(e, m, t); },
-                  field_detail::copier(m)});
+  out_.push_back(field_detail::value_field<double>(std::move(name), m));
 }
 
 template <class Self>
 template <class V, Watch W>
 void FieldList<Self>::add(std::string name, Tracked<V, W> Self::*m) {
-  static_assert(std::is_same_v<V, double> || std::is_same_v<V, int> || std::is_same_v<V, std::int64_t> ||
-                    std::is_same_v<V, bool>,
-                "a tracked field holds a number, a whole number or a flag");
-  constexpr FieldKind kind = std::is_same_v<V, double> ? FieldKind::number
-                             : std::is_same_v<V, bool> ? FieldKind::flag
-                                                       : FieldKind::integer;
-  out_.push_back({std::move(name), kind,
-                  [m](const Entity& e) {
-                    const V v = (static_cast<const Self&>(e).*m).get();
-                    if constexpr (std::is_same_v<V, double>)
-                      return format_number(v);
-                    else if constexpr (std::is_same_v<V, bool>)
-                      return std::string(v ? "1" : "0");
-                    else
-                      return std::to_string(v);
-                  },
-                  [m](Entity& e, std::string_view t) {
-                    V v;
-                    bool ok;
-                    if constexpr (std::is_same_v<V, double>)
-                      ok = parse_field_number(t, v);
-                    else if constexpr (std::is_same_v<V, bool>)
-                      ok = parse_field_flag(t, v);
-                    else
-                      ok = parse_field_integer(t, v);
-                    if (ok) static_cast<Self&>(e).*m = v;
-                    return ok;
-                  },
-                  field_detail::copier(m)});
+  out_.push_back(field_detail::value_field<V>(std::move(name), m));
 }
 
 template <class Self>
 void FieldList<Self>::add(std::string name, int Self::*m) {
-  out_.push_back({std::move(name), FieldKind::integer,
-                  [m](const Entity& e) { return std::to_string(static_cast<const Self&>(e).*m); },
-                  [m](Entity& e, std::string_view t) {
-                    int v;
-                    if (!parse_field_integer(t, v)) return false;
-                    static_cast<Self&>(e).*m = v;
-                    return true;
-                  },
-                  field_detail::copier(m)});
+  out_.push_back(field_detail::value_field<int>(std::move(name), m));
 }
 
 template <class Self>
 void FieldList<Self>::add(std::string name, std::int64_t Self::*m) {
-  out_.push_back({std::move(name), FieldKind::integer,
-                  [m](const Entity& e) { return std::to_string(static_cast<const Self&>(e).*m); },
-                  [m](Entity& e, std::string_view t) {
-                    std::int64_t v;
-                    if (!parse_field_integer(t, v)) return false;
-                    static_cast<Self&>(e).*m = v;
-                    return true;
-                  },
-                  field_detail::copier(m)});
+  out_.push_back(field_detail::value_field<std::int64_t>(std::move(name), m));
 }
 
 template <class Self>
@@ -181,15 +161,7 @@ void FieldList<Self>::add_image(std::string name, Tracked<int, W> Self::*m) {
 
 template <class Self>
 void FieldList<Self>::add(std::string name, bool Self::*m) {
-  out_.push_back({std::move(name), FieldKind::flag,
-                  [m](const Entity& e) { return std::string(static_cast<const Self&>(e).*m ? "1" : "0"); },
-                  [m](Entity& e, std::string_view t) {
-                    bool v;
-                    if (!parse_field_flag(t, v)) return false;
-                    static_cast<Self&>(e).*m = v;
-                    return true;
-                  },
-                  field_detail::copier(m)});
+  out_.push_back(field_detail::value_field<bool>(std::move(name), m));
 }
 
 template <class Self>
