@@ -2,7 +2,9 @@
 // the play room of level files: the same bodies stand at the same places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -11,13 +13,14 @@
 #include <vector>
 
 #include "core/type_numbers.hpp"
+#include "editor/catalogue.hpp"
 #include "editor/o_level_file.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/files.hpp"
 #include "platform/host.hpp"
-#include "play/Vexo_Solved_Test.hpp"
 #include "storage/WRAP_LoadSave_local_parent.hpp"
 #include "support/harness.hpp"
+#include "support/program_run.hpp"
 
 namespace vexo {
 namespace {
@@ -75,13 +78,45 @@ std::string played_as(const std::string& type) {
 // The rooms that hold a level of bodies: every level of the room order but the editor, whose
 // level is made of placeholders.
 std::vector<std::string> built_in_levels() {
-  Host host;
-  std::vector<std::string> errors;
-  host.load_assets(assets_dir(), errors);
-  std::vector<std::string> out;
-  for (const RoomDef& r : host.rooms)
-    if (!level_name_of_room(r.name).empty() && r.name != "L_EDIT_load_save") out.push_back(r.name);
+  std::vector<std::string> out = test::level_rooms();
+  std::erase(out, "L_EDIT_load_save");
   return out;
+}
+
+// Each body type names a placeholder that spawns it or a type it derives from, or it is one of
+// the family roots, which stand for none.
+TEST(ExportReverseMap, EveryBodyTypeNamesAPlaceholderThatPlaysAsIt) {
+  test::TestGame game;
+  game.use_game_assets();
+  game.add_room("room L_Reverse_Map\nsize 800 600\n");
+  game.host.start_room = static_cast<int>(game.host.rooms.size()) - 1;
+  game.start();
+  std::set<std::string> checked;
+  for (const TypeInfo* type : TypeRegistry::all()) {
+    bool in_family = false;
+    for (int family : kFamilies) in_family = in_family || type->is_a(*TypeRegistry::find(family));
+    // Other tests' bodies ("tst_") set no placeholder of their own.
+    if (!in_family || !type->make || type->name.starts_with("tst_")) continue;
+    SCOPED_TRACE(type->name);
+    Entity& body = game.scene().create(*type, 400, 300);
+    std::int64_t number = 0;
+    ASSERT_TRUE(whole_field(body, "my_WRAP_type", number));
+    const CatalogueRow* row = catalogue_row(static_cast<int>(number));
+    if (played_as(std::string(type->name)).empty()) {
+      EXPECT_EQ(number, type_number::WRAP_platzhalter_obj_parent);
+    } else {
+      ASSERT_NE(row, nullptr) << number;
+      const TypeInfo* live = TypeRegistry::find(row->live_type);
+      ASSERT_NE(live, nullptr) << number;
+      EXPECT_EQ(live->name, played_as(std::string(type->name)));
+      EXPECT_TRUE(type->is_a(*live));
+    }
+    checked.insert(std::string(type->name));
+    game.scene().destroy(body);
+  }
+  EXPECT_TRUE(checked.count("vexo_tiles_emptyparent"));
+  EXPECT_TRUE(checked.count("Pac_PacMan_GrabAction"));
+  EXPECT_GE(checked.size(), 20u);
 }
 
 class ExportGame : public test::TestGame {
@@ -144,6 +179,86 @@ TEST_P(ExportLevel, PlaysBackWithTheSameBodiesInTheSamePlaces) {
   for (std::size_t i = 0; i < after.size(); ++i)
     EXPECT_TRUE(matched[i]) << room << ": the played level has a " << describe(after[i])
                             << " that the built-in level has not";
+}
+
+// The bodies of a --dump, from the lines of the family types.
+std::vector<Body> bodies_of_dump(const std::string& dump) {
+  auto field = [](const std::string& line, const std::string& key) {
+    const std::size_t at = line.find(" " + key + "=");
+    return at == std::string::npos ? std::nan("") : std::strtod(line.c_str() + at + key.size() + 2, nullptr);
+  };
+  std::vector<Body> out;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);) {
+    const TypeInfo* type = TypeRegistry::find(line.substr(0, line.find(' ')));
+    bool in_family = false;
+    for (int family : kFamilies) in_family = in_family || (type && type->is_a(*TypeRegistry::find(family)));
+    if (!in_family) continue;
+    out.push_back({std::string(type->name), field(line, "x"), field(line, "y"), field(line, "image_angle"),
+                   field(line, "image_xscale"), field(line, "image_yscale"), field(line, "image_alpha"),
+                   static_cast<int>(field(line, "image_blend"))});
+  }
+  return out;
+}
+
+// What a level designer runs: export, check, play.
+TEST(ExportCommand, ExportCheckAndPlayRoundTrip) {
+  for (const std::string room : {"L_Sandbox", "L_Last_Thought"}) {
+    SCOPED_TRACE(room);
+    const std::string file = test::scratch_path(room + ".txt");
+    const test::ProgramRun exported = test::run("level export " + room + " " + file);
+    ASSERT_EQ(exported.status, 0) << exported.out;
+    std::string text;
+    ASSERT_TRUE(read_file(file, text));
+    EXPECT_EQ(test::run("level export " + room).out, text);  // the same to standard output
+
+    const test::ProgramRun checked = test::run("level check " + file);
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_EQ(checked.out.find("error"), std::string::npos) << checked.out;
+
+    // The room at its entry, and the file played until its bodies stand, physics still paused.
+    const test::ProgramRun built_in = test::run("--headless --room " + room + " --frames 1 --dump");
+    const test::ProgramRun played = test::run("level play " + file + " --headless --frames 3 --dump");
+    ASSERT_EQ(played.status, 0) << played.out;
+    std::vector<Body> after = bodies_of_dump(played.out);
+    std::size_t expected = 0;
+    for (Body want : bodies_of_dump(built_in.out)) {
+      want.type = played_as(want.type);
+      if (want.type.empty()) continue;
+      ++expected;
+      const auto it = std::find_if(after.begin(), after.end(), [&](const Body& b) { return same_place(want, b); });
+      if (it == after.end()) {
+        ADD_FAILURE() << "no " << describe(want) << " in the played level";
+      } else {
+        after.erase(it);
+      }
+    }
+    EXPECT_GE(expected, 10u);
+    for (const Body& extra : after) ADD_FAILURE() << "the played level has a " << describe(extra) << " too";
+  }
+}
+
+TEST(ExportCommand, RefusesWhatItCannotExport) {
+  struct Case {
+    std::string args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"level export", "level export needs a ROOM"},
+      {"level export L_Sandbox a.txt b.txt", "takes a ROOM and at most one FILE"},
+      {"level export --frames 3 L_Sandbox", "unknown option --frames"},
+      {"level export L_Nowhere", "no room named L_Nowhere"},
+      {"level export L_Sandbox /no/such/folder/sandbox.txt", "cannot write /no/such/folder/sandbox.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const test::ProgramRun r = test::run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+  const test::ProgramRun help = test::run("level export --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("vexo level export ROOM [FILE]"), std::string::npos) << help.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltIn, ExportLevel, ::testing::ValuesIn(built_in_levels()),
