@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -56,6 +55,12 @@ bool same_place(const Body& a, const Body& b) {
          (a.blend == b.blend || colour_animated(a.type));
 }
 
+bool in_family(const TypeInfo* type) {
+  for (int family : kFamilies)
+    if (type && type->is_a(*TypeRegistry::find(family))) return true;
+  return false;
+}
+
 std::vector<Body> bodies_of(Scene& scene) {
   std::vector<Body> out;
   for (int family : kFamilies)
@@ -73,6 +78,24 @@ std::string played_as(const std::string& type) {
     return "";
   if (type == "Pac_PacMan_GrabAction") return "Vexo_GrabAction";
   return type;
+}
+
+// Each body of the built-in level that a placeholder stands for, once in the played level, as the
+// type its placeholder spawns; and nothing more there. Returns how many were expected.
+std::size_t expect_same_bodies(const std::vector<Body>& built_in, std::vector<Body> played) {
+  std::size_t expected = 0;
+  for (Body want : built_in) {
+    want.type = played_as(want.type);
+    if (want.type.empty()) continue;
+    ++expected;
+    const auto it = std::find_if(played.begin(), played.end(), [&](const Body& b) { return same_place(want, b); });
+    if (it == played.end())
+      ADD_FAILURE() << "no " << describe(want) << " in the played level";
+    else
+      played.erase(it);
+  }
+  for (const Body& extra : played) ADD_FAILURE() << "the played level has a " << describe(extra) << " too";
+  return expected;
 }
 
 // The rooms that hold a level of bodies: every level of the room order but the editor, whose
@@ -93,10 +116,8 @@ TEST(ExportReverseMap, EveryBodyTypeNamesAPlaceholderThatPlaysAsIt) {
   game.start();
   std::set<std::string> checked;
   for (const TypeInfo* type : TypeRegistry::all()) {
-    bool in_family = false;
-    for (int family : kFamilies) in_family = in_family || type->is_a(*TypeRegistry::find(family));
     // Other tests' bodies ("tst_") set no placeholder of their own.
-    if (!in_family || !type->make || type->name.starts_with("tst_")) continue;
+    if (!in_family(type) || !type->make || type->name.starts_with("tst_")) continue;
     SCOPED_TRACE(type->name);
     Entity& body = game.scene().create(*type, 400, 300);
     std::int64_t number = 0;
@@ -165,20 +186,7 @@ TEST_P(ExportLevel, PlaysBackWithTheSameBodiesInTheSamePlaces) {
   ASSERT_TRUE(add_level_file_room(played.host, assets_dir(), room + ".txt", text, error)) << error;
   played.step(3);
   ASSERT_EQ(played.scene().room_name(), kLevelFileRoom);
-  std::vector<Body> after = bodies_of(played.scene());
-
-  std::vector<bool> matched(after.size(), false);
-  for (Body want : before) {
-    want.type = played_as(want.type);
-    if (want.type.empty()) continue;
-    bool found = false;
-    for (std::size_t i = 0; i < after.size() && !found; ++i)
-      if (!matched[i] && same_place(want, after[i])) matched[i] = found = true;
-    EXPECT_TRUE(found) << room << ": no " << describe(want) << " in the played level";
-  }
-  for (std::size_t i = 0; i < after.size(); ++i)
-    EXPECT_TRUE(matched[i]) << room << ": the played level has a " << describe(after[i])
-                            << " that the built-in level has not";
+  EXPECT_GT(expect_same_bodies(before, bodies_of(played.scene())), 0u);
 }
 
 // The bodies of a --dump, from the lines of the family types.
@@ -191,9 +199,7 @@ std::vector<Body> bodies_of_dump(const std::string& dump) {
   std::istringstream lines(dump);
   for (std::string line; std::getline(lines, line);) {
     const TypeInfo* type = TypeRegistry::find(line.substr(0, line.find(' ')));
-    bool in_family = false;
-    for (int family : kFamilies) in_family = in_family || (type && type->is_a(*TypeRegistry::find(family)));
-    if (!in_family) continue;
+    if (!in_family(type)) continue;
     out.push_back({std::string(type->name), field(line, "x"), field(line, "y"), field(line, "image_angle"),
                    field(line, "image_xscale"), field(line, "image_yscale"), field(line, "image_alpha"),
                    static_cast<int>(field(line, "image_blend"))});
@@ -220,21 +226,7 @@ TEST(ExportCommand, ExportCheckAndPlayRoundTrip) {
     const test::ProgramRun built_in = test::run("--headless --room " + room + " --frames 1 --dump");
     const test::ProgramRun played = test::run("level play " + file + " --headless --frames 3 --dump");
     ASSERT_EQ(played.status, 0) << played.out;
-    std::vector<Body> after = bodies_of_dump(played.out);
-    std::size_t expected = 0;
-    for (Body want : bodies_of_dump(built_in.out)) {
-      want.type = played_as(want.type);
-      if (want.type.empty()) continue;
-      ++expected;
-      const auto it = std::find_if(after.begin(), after.end(), [&](const Body& b) { return same_place(want, b); });
-      if (it == after.end()) {
-        ADD_FAILURE() << "no " << describe(want) << " in the played level";
-      } else {
-        after.erase(it);
-      }
-    }
-    EXPECT_GE(expected, 10u);
-    for (const Body& extra : after) ADD_FAILURE() << "the played level has a " << describe(extra) << " too";
+    EXPECT_GE(expect_same_bodies(bodies_of_dump(built_in.out), bodies_of_dump(played.out)), 10u);
   }
 }
 
