@@ -8,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "core/level_area.hpp"
 #include "platform/codec.hpp"
 #include "request.hpp"
 #include "server/backends.hpp"
@@ -316,7 +317,7 @@ TEST_P(StoreServer, TwoStoresServeOneDatabaseWithTheGallerysPicturesFromTheGame)
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(png_size(picture), (std::pair<int, int>{800, 600}));
+    EXPECT_EQ(png_size(picture), (std::pair<int, int>{kLevelArea.width, kLevelArea.height}));  // the play room's
   }
 }
 
