@@ -253,16 +253,6 @@ TEST_P(StoreServer, PayloadCapAndSecretFromTheSettings) {
   EXPECT_EQ(r->status, 200);
 }
 
-// Width and height from a PNG's header, 0 0 for anything else.
-std::pair<int, int> png_size(const std::string& png) {
-  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
-  const auto be32 = [&](std::size_t at) {
-    return static_cast<int>(static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
-                            static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
-  };
-  return {be32(16), be32(20)};
-}
-
 TEST_P(StoreServer, TwoStoresServeOneDatabaseWithTheGallerysPicturesFromTheGame) {
   client_.reset();
   server_.stop(SIGTERM);
