@@ -35,8 +35,10 @@ const char* level_usage_text() {
          "              misreads, unknown types, keys a type does not take, values that are\n"
          "              not numbers, link ends naming ids no placeholder holds, more than\n"
          "              10000 records (the game reads only the first 10000). Warnings:\n"
-         "              placeholder ids the game moves, a coloured brick with no solid of\n"
-         "              its colour, a lock with no key, a level with no coloured brick.\n"
+         "              placeholder ids the game moves, pieces outside the editor's level\n"
+         "              area (1000 x 720, the room every shared level plays in), a coloured\n"
+         "              brick with no solid of its colour, a lock with no key, a level with\n"
+         "              no coloured brick.\n"
          "              Exit status 0 without errors, 1 with errors, 2 for a usage error.\n"
          "\n"
          "example: vexo level check levels/*.txt && vexo level play levels/first.txt --frames 600\n";

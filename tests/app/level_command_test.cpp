@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/level_area.hpp"
 #include "editor/level_file.hpp"
 #include "platform/host.hpp"
 #include "support/program_run.hpp"
@@ -65,7 +66,9 @@ TEST(LevelCommand, PlayRefusesWhatIsNotALevelFile) {
   }
   ProgramRun help = run("level --help");
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"play FILE", "check FILE", "FILE:LINE: error|warning: message", "example:"})
+  for (const std::string& word :
+       {std::string("play FILE"), std::string("check FILE"), std::string("FILE:LINE: error|warning: message"),
+        std::string("example:"), "level\n              area (" + kLevelArea.text() + ","})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
