@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/level_area.hpp"
 #include "core/level_text.hpp"
 #include "editor/catalogue.hpp"
 #include "play/Vexo_Solved_Test.hpp"
@@ -239,7 +240,8 @@ TEST(LocalFiles, TouchBuildsHaveNoLocalFileButtons) {
 }
 
 TEST(AfterSolvedButton, LoadsTheLocalFileOrAsksTheStore) {
-  const std::string level = "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=300\r\ny=200\r\nmid=0\r\n";
+  // Built near the level area's far corner, outside this 800 x 600 play room.
+  const std::string level = "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=900\r\ny=650\r\nmid=0\r\n";
   for (bool file_there : {true, false}) {
     SCOPED_TRACE(file_there);
     StorageGame game;
@@ -258,9 +260,15 @@ TEST(AfterSolvedButton, LoadsTheLocalFileOrAsksTheStore) {
     if (file_there) {
       EXPECT_TRUE(requests.empty());
       EXPECT_EQ(game.first<Vexo_Solved_Test>().my_time, 5);
+      // The room has grown to the level area, so the level plays where it was built.
+      EXPECT_EQ(game.scene().room_width(), kLevelArea.width);
+      EXPECT_EQ(game.scene().room_height(), kLevelArea.height);
       // No Play/Edit button here, so the level starts playing: the placeholder becomes its brick.
       game.step(2);
-      EXPECT_EQ(game.scene().count<Vexo_Brick>(), 1);
+      ASSERT_EQ(game.scene().count<Vexo_Brick>(), 1);
+      const auto& brick = game.first<Vexo_Brick>();
+      EXPECT_EQ(brick.x, 900);
+      EXPECT_EQ(brick.y, 650);
     } else {
       ASSERT_EQ(requests.size(), 1u);
       EXPECT_EQ(requests[0].url, "http://127.0.0.1:8787/change/vexo/dat.php?fileno=00.txt&check=load");
