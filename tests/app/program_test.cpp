@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -66,7 +67,8 @@ TEST(Program, InputScriptsAreCheckedBeforeAnyFrameRuns) {
   }
   ProgramRun help = run("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* opt : {"--headless", "--room", "--frames", "--seed", "--input", "--dump", "--screenshot", "--verbose"})
+  for (const char* opt : {"--headless", "--room", "--frames", "--seed", "--input", "--dump", "--screenshot", "--verbose",
+                          "vexo level", "VEXO_STORE_URL", "VEXO_STORE_SECRET", "VEXO_ASSETS", "L_EDIT_load_save"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
 }
 
@@ -288,6 +290,16 @@ TEST(Program, WithoutADisplayItSaysSoAndStopsButStillTakesScreenshots) {
   ProgramRun shot = run("--frames 40 --screenshot " + path, no_display);
   EXPECT_EQ(shot.status, 0) << shot.out;
   expect_title_shot(path);
+}
+
+// The sound drivers' own complaints stay out of the terminal: one line says there is no sound.
+TEST(Program, WithoutSoundItSaysSoOnce) {
+  const std::string path = test::scratch_path("silent_shot.png");
+  ProgramRun r = run("--frames 5 --screenshot " + path,
+                     "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa AUDIODEV=vexo_no_such_device");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("vexo: no sound (", 0), 0u) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
 }
 
 // Headless runs keep a clipboard in memory: copy the workbench field's text, empty the field
