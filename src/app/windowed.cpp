@@ -38,7 +38,7 @@ int run_windowed(Host& host, const Options& options) {
   const bool hidden_ok = !options.screenshot.empty() && options.frames;
   auto window = SdlRenderer::open_window("Vexo", width, height, default_image_dir(), error, hidden_ok);
   if (!window) {
-    std::fprintf(stderr, "vexo: cannot open a window: %s; --headless runs the game without one%s\n", error.c_str(),
+    std::fprintf(stderr, "vexo: %s; --headless runs the game without a window%s\n", error.c_str(),
                  options.screenshot.empty() || options.frames ? "" : " (a screenshot without a display needs --frames)");
     return -1;
   }

@@ -281,7 +281,7 @@ TEST(Program, WithoutADisplayItSaysSoAndStopsButStillTakesScreenshots) {
     EXPECT_EQ(r.status, 2) << args << ": " << r.out;
     EXPECT_NE(r.out.find("no display is available"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("DISPLAY is not set"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("--headless runs the game without one"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--headless runs the game without a window"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("room "), std::string::npos) << r.out;
   }
 
