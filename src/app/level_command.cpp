@@ -16,7 +16,20 @@
 namespace vexo {
 namespace {
 
-const char* level_usage_text() {
+// Examples with the game's own level files, by a path that works from any folder.
+std::string level_examples() {
+  namespace fs = std::filesystem;
+  std::string dir = assets_dir() + "/levels";
+  std::error_code ec;
+  if (!fs::exists(dir + "/First_Click.txt", ec)) dir = std::string(VEXO_SOURCE_ASSETS) + "/levels";
+  return "examples (the game's example levels):\n"
+         "  vexo level check " + dir + "/*.txt\n"
+         "  vexo level play " + dir + "/First_Click.txt\n"
+         "  vexo level play " + dir + "/First_Click.txt --headless --input " + dir + "/First_Click.input --dump\n"
+         "  vexo level export L_Sandbox\n";
+}
+
+std::string level_usage_text() {
   return "usage: vexo level play FILE [--headless] [--frames N] [--input SCRIPT] [--dump] [--screenshot PNG] "
          "[--seed N]\n"
          "       vexo level check FILE...\n"
@@ -52,13 +65,12 @@ const char* level_usage_text() {
          "              move). To FILE (replaced whole), else to standard output. Exit status 0\n"
          "              when written, 2 for a usage error, a room the game has not or a FILE\n"
          "              that cannot be written.\n"
-         "\n"
-         "example: vexo level check levels/*.txt && vexo level play levels/first.txt --frames 600\n"
-         "         vexo level export L_Sandbox sandbox.txt && vexo level play sandbox.txt\n";
+         "\n" +
+         level_examples();
 }
 
 int usage_error(const std::string& message) {
-  std::fprintf(stderr, "vexo level: %s\n%s", message.c_str(), level_usage_text());
+  std::fprintf(stderr, "vexo level: %s\n%s", message.c_str(), level_usage_text().c_str());
   return 2;
 }
 
@@ -72,7 +84,7 @@ int play(const std::vector<std::string>& args) {
   std::string error;
   if (!parse_options(args, opt, error, true)) return usage_error(error);
   if (opt.help) {
-    std::fputs(level_usage_text(), stdout);
+    std::fputs(level_usage_text().c_str(), stdout);
     return 0;
   }
   if (!opt.room.empty() || !opt.room_file.empty())
@@ -101,7 +113,7 @@ int check(const std::vector<std::string>& files) {
   if (files.empty()) return usage_error("level check needs at least one FILE");
   for (const std::string& f : files)
     if (f == "--help" || f == "-h") {
-      std::fputs(level_usage_text(), stdout);
+      std::fputs(level_usage_text().c_str(), stdout);
       return 0;
     }
   bool errors = false;
@@ -120,7 +132,7 @@ int check(const std::vector<std::string>& files) {
 int export_room(const std::vector<std::string>& args) {
   for (const std::string& a : args)
     if (a == "--help" || a == "-h") {
-      std::fputs(level_usage_text(), stdout);
+      std::fputs(level_usage_text().c_str(), stdout);
       return 0;
     }
   for (const std::string& a : args)
@@ -174,7 +186,7 @@ int run_level_command(const std::vector<std::string>& args) {
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(level_usage_text(), stdout);
+    std::fputs(level_usage_text().c_str(), stdout);
     return 0;
   }
   if (command == "play") return play(rest);

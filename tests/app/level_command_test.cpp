@@ -68,8 +68,19 @@ TEST(LevelCommand, PlayRefusesWhatIsNotALevelFile) {
   EXPECT_EQ(help.status, 0);
   for (const std::string& word :
        {std::string("play FILE"), std::string("check FILE"), std::string("FILE:LINE: error|warning: message"),
-        std::string("example:"), "level\n              area (" + kLevelArea.text() + ","})
+        std::string("examples"), "level\n              area (" + kLevelArea.text() + ","})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  // Every example runs as shown (the one that opens a window in a hidden one, for a few frames).
+  int examples = 0;
+  for (std::size_t at = help.out.find("\n  vexo level "); at != std::string::npos;
+       at = help.out.find("\n  vexo level ", at + 1)) {
+    const std::string line = help.out.substr(at + 8, help.out.find('\n', at + 1) - at - 8);
+    const bool window = line.find("--headless") == std::string::npos && line.find(" play ") != std::string::npos;
+    ProgramRun r = run(line + (window ? " --frames 5" : ""), "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(r.status, 0) << line << "\n" << r.out;
+    ++examples;
+  }
+  EXPECT_GT(examples, 0) << help.out;
 }
 
 TEST(LevelCommand, CheckPrintsFindingsTheWayCompilersDoAndExitsByErrors) {
