@@ -151,6 +151,7 @@ class SdlRenderer final : public Renderer {
   bool cache_exact_ = true;  // false when the output is not 8 bits a channel
   std::atomic<bool> device_lost_{false};  // heard from the event queue's thread
   float slack_ = 2;  // room units a draw may reach past its shape
+  float output_scale_ = 1;  // output pixels per room pixel
 };
 
 }  // namespace vexo
