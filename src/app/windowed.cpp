@@ -57,7 +57,14 @@ void size_window(SDL_Window* window, int room_w, int room_h, bool players) {
   SDL_Rect usable{};
   if (players && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    // A new window learns its frame from the window manager a moment after it is shown; without
+    // a manager it has none, and this waits a few frames' time at the start.
+    for (int tries = 0; tries < 12; ++tries) {
+      if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) break;
+      top = left = bottom = right = 0;
+      SDL_PumpEvents();
+      SDL_Delay(10);
+    }
     size = fit_window(room_w, room_h, usable.w - left - right, usable.h - top - bottom);
   }
   SDL_SetWindowSize(window, size.w, size.h);
