@@ -542,7 +542,9 @@ int SdlRenderer::create_text_image(const TextImageDesc& desc) {
   const int number = Renderer::create_text_image(desc);
   if (number < 0) return number;
   SDL_Texture* tex = nullptr;
-  if (SDL_Surface* s = render_text_image(desc)) {
+  // Rendered larger than its catalogue size, as the art is, so it stays sharp when the window
+  // shows the room enlarged; drawing fits it to that size.
+  if (SDL_Surface* s = render_text_image(desc, kTextImageZoom)) {
     tex = texture_from(s);
     SDL_FreeSurface(s);
   }

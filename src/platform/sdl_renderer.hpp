@@ -30,6 +30,7 @@ std::string default_image_dir();
 
 class SdlRenderer final : public Renderer {
  public:
+  static constexpr int kTextImageZoom = 2;
   // Opens the window for a width × height room. Null with a message when there is no video, or
   // when there is no display and `hidden_ok` is false (SDL would draw into a hidden window).
   static std::unique_ptr<SdlRenderer> open_window(const char* title, int width, int height, std::string image_dir,
