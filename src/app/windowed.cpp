@@ -89,7 +89,9 @@ WindowSize fit_window(int room_w, int room_h, int area_w, int area_h) {
   return {static_cast<int>(static_cast<long long>(area_h) * room_w / room_h), area_h};
 }
 
-bool players_run(const Options& options) { return !options.frames && options.screenshot.empty(); }
+bool players_run(const Options& options) {
+  return !options.frames && options.screenshot.empty() && options.input_file.empty();
+}
 
 int run_windowed(Host& host, const Options& options) {
   int width = 800, height = 600;

@@ -16,9 +16,9 @@ struct WindowSize {
 // the room's own size).
 WindowSize fit_window(int room_w, int room_h, int area_w, int area_h);
 
-// A player's run (no --frames, no --screenshot) uses the user's settings file and a window as
-// large as the display allows; a bounded or screenshot run shows each room at its own size, 1:1,
-// and leaves the user's settings alone.
+// A player's run (no --frames, --screenshot or --input) uses the user's settings file and a
+// window as large as the display allows; a scripted run shows each room at its own size, 1:1, and
+// leaves the user's settings alone (a script's M key must not change them).
 bool players_run(const Options& options);
 
 int run_windowed(Host& host, const Options& options);

@@ -40,6 +40,9 @@ TEST(Window, OnlyAPlayersRunUsesTheSettingsAndTheWholeDisplay) {
   opt = {};
   opt.screenshot = "shot.png";
   EXPECT_FALSE(players_run(opt));
+  opt = {};
+  opt.input_file = "replay.txt";
+  EXPECT_FALSE(players_run(opt));
 }
 
 // The title room is 800 x 600 and the editor 1280 x 960: each is drawn at its own logical size,
