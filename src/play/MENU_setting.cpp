@@ -74,7 +74,7 @@ int MENU_volume::volume_at(double px) const {
 
 void MENU_volume::on_left_release() {
   Settings& settings = services().settings();
-  const double px = services().input().x(0);
+  const double px = services().input().x(scene().pointer_device());
   if (px < x + kBarLeft - 6)
     settings.toggle_muted();
   else

@@ -240,6 +240,10 @@ TEST_F(RoomsTest, TheMenuCarriesTheSoundAndFullscreenSettings) {
   game.step();
   EXPECT_TRUE(game.host.settings.muted());
   EXPECT_DOUBLE_EQ(game.audio().volume(), 0);
+  game.click(volume.x + MENU_volume::kBarRight - 20, volume.y, Button::left, 2);  // a finger: where it lifts counts
+  game.step();
+  EXPECT_EQ(game.host.settings.volume(), 80);
+  EXPECT_FALSE(game.host.settings.muted());
 
   game.click(fullscreen.x, fullscreen.y);
   game.step();
