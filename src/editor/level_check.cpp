@@ -128,14 +128,11 @@ class Checker {
     if (line.find(kTypeKey) != std::string_view::npos) {
       if (key != kTypeKey)
         error(ln, "the line holds " + quoted(kTypeKey) + ", so the game takes it for a type line");
-      start_record(value, ln);
+      start_record(value, ln, key == kTypeKey);
       return;
     }
+    if (skipping_) return;  // the keys of a skipped record set nothing
     root_parent* e = current();
-    if (skipping_) {
-      set(e, key, value);  // the keys of a skipped record still reach the record before it
-      return;
-    }
     if (line.empty()) {
       warning(ln, "blank line: the game ignores it");
     } else if (!e) {
@@ -164,20 +161,25 @@ class Checker {
     e->set_edit_variable();
   }
 
-  void start_record(std::string_view name, int ln) {
+  // A line that opens a record (its key is the type key) and names no type starts a record whose
+  // keys the game skips; the type key elsewhere in a line names no type and the record goes on.
+  void start_record(std::string_view name, int ln, bool opens_record) {
     const Globals& g = globals(*scene_);
     const int pos = type_position_of_name(g, name);
     const TypeInfo* type = pos < 0 ? nullptr : TypeRegistry::find(g.global_S2TXT_list_of_types[pos]);
     if (!type || !type->make || !type->is_a(root_parent::static_type())) {
-      skipping_ = true;
-      const std::string where = current_ == kNoone ? "its key lines are ignored"
-                                                   : "its key lines go to the record at line " +
-                                                         std::to_string(records_.back().line);
-      if (name == "WRAP_user_is_allowed_2_edit")
-        warning(ln, "a fresh room knows WRAP_user_is_allowed_2_edit only once one has existed for a frame, "
-                    "so the game skips this record; " + where);
+      std::string what = "the game skips this record and its key lines";
+      if (opens_record)
+        skipping_ = true;
+      else if (!skipping_ && current_ != kNoone)
+        what = "the game creates nothing; the lines after it still go to the record at line " +
+               std::to_string(records_.back().line);
       else
-        error(ln, "unknown type " + quoted(name) + ": the game skips this record; " + where);
+        what = "the game creates nothing and ignores the lines after it";
+      if (name == "WRAP_user_is_allowed_2_edit")
+        warning(ln, "a fresh room knows WRAP_user_is_allowed_2_edit only once one has existed for a frame, so " + what);
+      else
+        error(ln, "unknown type " + quoted(name) + ": " + what);
       return;
     }
     if (records_.size() >= kMaxLevelRecords) {

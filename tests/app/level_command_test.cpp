@@ -81,8 +81,8 @@ TEST(LevelCommand, CheckPrintsFindingsTheWayCompilersDoAndExitsByErrors) {
   EXPECT_EQ(b.status, 1);
   EXPECT_EQ(b.out, warned + ":1: warning: no coloured brick: the level counts as solved five seconds after it starts\n"
                    "/no/such/file.txt:1: error: cannot read the file: no such file\n" +
-                       broken + ":1: error: unknown type \"WRAP_Vexo_Brik\": the game skips this record; its key lines "
-                                "are ignored\n" +
+                       broken + ":1: error: unknown type \"WRAP_Vexo_Brik\": the game skips this record and its key "
+                                "lines\n" +
                        broken + ":1: warning: no coloured brick: the level counts as solved five seconds after it starts\n");
 }
 

@@ -48,7 +48,7 @@ TEST(LevelCheck, EachFindingOnceAtItsLine) {
       {"clean", kRedSolid + brick(1), {}},
       {"empty", "", {"1 warning: no coloured brick"}},
       {"unknown type", kRedSolid + brick(1) + lines({"S2TXT_object_type=WRAP_Nothing", "x=5"}),
-       {"19 error: unknown type \"WRAP_Nothing\": the game skips this record; its key lines go to the record at line 10"}},
+       {"19 error: unknown type \"WRAP_Nothing\": the game skips this record and its key lines"}},
       {"keys compared exactly", kRedSolid + lines({"S2TXT_object_type=WRAP_Vexo_Brick", "x = 320", "ib=255"}),
        {"11 error: WRAP_Vexo_Brick takes no key \"x \": the game ignores this line (keys are compared exactly"}},
       {"not a number", kRedSolid + lines({"S2TXT_object_type=WRAP_Vexo_Brick", "ib=255", "ia=ten", "xs=1e3"}),
@@ -58,7 +58,8 @@ TEST(LevelCheck, EachFindingOnceAtItsLine) {
         "3 warning: blank line", "4 error: no \"=\" in the line"}},
       {"the type word in a value", kRedSolid + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "txt=S2TXT_object_type"}),
        {"1 warning: no coloured brick", "11 error: the line holds \"S2TXT_object_type\"",
-        "11 error: unknown type \"S2TXT_object_type\""}},
+        "11 error: unknown type \"S2TXT_object_type\": the game creates nothing; the lines after it still go to the "
+        "record at line 10"}},
       {"a duplicate id moves the first", kRedSolid + brick(0) + brick(0),
        {"18 warning: placeholder id 0 is taken by the record at line 19: the game moves this one to id 1"}},
       {"hints keep theirs", kRedSolid + brick(0) + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "mid=0"}),

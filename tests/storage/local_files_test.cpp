@@ -142,7 +142,8 @@ constexpr const char* kBuiltinBodies =
     "entity Vexo_Brick 200 300 image_angle=30 image_xscale=2 image_yscale=0.5\n"
     "entity Vexo_Solid_square 420 380 image_blend=255 image_alpha=0.5\n"
     "entity Vexo_MetalBrick 250 200 depth=-3\n"
-    "entity o_herz 600 100\n";
+    "entity o_herz 600 100\n"
+    "entity vexo_tiles_emptyparent 700 120\n";  // a bare tile: no placeholder stands for it
 
 struct Looks {
   std::string type;
@@ -168,7 +169,8 @@ TEST(LocalFiles, ExportRoundTripsABuiltinLevel) {
   // The palette's preview stands in the room; it is no level piece and does not stop the export.
   ASSERT_TRUE(game.scene().exists(game.first<WRAP_EditorButton_choose_tile>().my_new_o_created));
   game.click_on(to_text);
-  // Blocking bodies first, then solids, then tiles; each over its body with its looks, id 0.
+  // Blocking bodies first, then solids, then tiles; each over its body with its looks, id 0. The
+  // bare tile is left out.
   const std::vector<Looks> made = looks_of_placeholders(game);
   ASSERT_EQ(made.size(), 4u);
   EXPECT_EQ(made[0].type, "WRAP_Vexo_Brick");
