@@ -55,6 +55,7 @@ std::string usage_text() {
          "  LEVEL is a slot number 0-255 or a level name.\n"
          "\n"
          "  --help               show this text\n"
+         "  --version            print the version and exit\n"
          "Each request is logged to standard error. SIGINT or SIGTERM stops the server.\n"
          "Exit status: 0 success, 1 failure, 2 usage error.\n";
 }
@@ -114,6 +115,9 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
     std::string_view v;
     if (arg == "--help" || arg == "-h") {
       o.mode = Options::Mode::help;
+      return true;
+    } else if (arg == "--version") {
+      o.mode = Options::Mode::version;
       return true;
     } else if (arg == "--listen") {
       if (!value(v)) return false;

@@ -31,12 +31,14 @@ const char* usage_text() {
          "  --verbose          echo the game's log to stderr (problems with the game's data,\n"
          "                     such as a room file's bad lines, are always shown)\n"
          "  --help             show this text\n"
+         "  --version          print the version and exit\n"
          "environment:\n"
          "  VEXO_STORE_URL     the level store's address (default " VEXO_STORE_URL_DEFAULT ")\n"
          "  VEXO_STORE_SECRET  the store's upload secret (default: the build's, which the local\n"
          "                     store started by scripts/play.sh shares)\n"
          "  VEXO_ASSETS        the game's data folder, with rooms/order.txt, the room files and\n"
-         "                     sprites/ (default " VEXO_SOURCE_ASSETS ")\n"
+         "                     sprites/ (default: assets/ beside the program in a build tree,\n"
+         "                     else the installed " VEXO_DATADIR ")\n"
          "exit status: 0 success, 1 the screenshot could not be written, 2 usage or input error\n"
          "             or no display for the window\n";
 }
@@ -66,6 +68,7 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
     else if (a == "--dump") out.dump = true;
     else if (a == "--verbose") out.verbose = true;
     else if (a == "--help" || a == "-h") out.help = true;
+    else if (a == "--version") out.version = true;
     else if (a == "--room") { if (!value(out.room)) return false; }
     else if (a == "--room-file") { if (!value(out.room_file)) return false; }
     else if (a == "--input") { if (!value(out.input_file)) return false; }

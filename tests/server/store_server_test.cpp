@@ -347,6 +347,9 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
   for (const char* flag : {"--listen", "--port", "--db", "--secret", "VEXO_STORE_SECRET", "--max-payload", "--history",
                            "--restore", "--export", "postgresql://", "--migrate-from", "--thumbnails", "--render-with"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+  const CommandRun version = run_store_command({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vexo 0.", 0), 0u) << version.out;
 
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"},         {"--port"},          {"--port", "70000"},       {"--port", "x"},
