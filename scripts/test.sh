@@ -5,7 +5,7 @@
 # server started here and stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/deps.sh
+./scripts/deps.sh --test
 jobs=$(nproc)
 pg_dir=$(mktemp -d "${TMPDIR:-/tmp}/vexo-pg.XXXXXX")
 stop_pg() { ./scripts/pg_server.sh stop "$pg_dir"; }
