@@ -200,6 +200,29 @@ TEST(Program, FindsItsDataFromItsOwnPlaceInAnyWorkingDirectory) {
   EXPECT_EQ(fs::path(default_image_dir()), fs::path(VEXO_BINARY).parent_path() / "assets/sprites");
 }
 
+TEST(Program, OptionValuesJoinedOrApartAndClearUsageErrors) {
+  ProgramRun apart = run("--headless --frames 30 --seed 4 --dump");
+  ProgramRun joined = run("--headless --frames=30 --seed=4 --dump");
+  EXPECT_EQ(joined.status, 0) << joined.out;
+  EXPECT_EQ(joined.out, apart.out);
+  const std::pair<const char*, const char*> bad[] = {
+      {"--frames", "--frames needs a value"},
+      {"--frames=", "--frames needs a value"},
+      {"--room=", "--room needs a value"},
+      {"--frames=x", "--frames needs a whole number from 0 to 1000000000000, got \"x\""},
+      {"--headless=1", "--headless takes no value"},
+      {"--ro L_Sandbox", "--ro is short for more than one option: --room or --room-file"},
+      {"--bogus=3", "unknown option \"--bogus=3\""},
+      {"-x", "unknown option \"-x\""},
+      {"stray", "unknown option \"stray\""},
+  };
+  for (const auto& [args, message] : bad) {
+    ProgramRun r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.out.rfind(std::string("vexo: ") + message + "\n", 0), 0u) << args << ": " << r.out;
+  }
+}
+
 TEST(Program, VersionIsTheReleaseNumberWithTheRevision) {
   ProgramRun v = run("--version");
   EXPECT_EQ(v.status, 0);
