@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the release and the sanitizer builds with warnings as errors
 # (every preset sets VEXO_WERROR), runs every test in both, then the short soak (every room under
-# the sanitizers, memory over long play). The store's PostgreSQL cases run against a throwaway
+# the sanitizers, memory over long play) and the package test (scripts/package_test.sh). The store's PostgreSQL cases run against a throwaway
 # server started here and stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,3 +23,5 @@ for preset in release asan; do
   ctest --preset "$preset" -j "$jobs"
 done
 ./scripts/soak.sh --short
+# The Debian packages from the release build, installed into a scratch root and run from there.
+./scripts/package_test.sh build/release
