@@ -24,7 +24,7 @@ packages=(
 optional=()
 if [ "$with_tests" -eq 1 ]; then
   packages+=(clang googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales
-    dpkg-dev file desktop-file-utils appstream)
+    dpkg-dev file desktop-file-utils appstream man-db)
   optional=(postgresql chromium lintian)
 fi
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the release and the sanitizer builds with warnings as errors
 # (every preset sets VEXO_WERROR), runs every test in both, then the short soak (every room under
-# the sanitizers, memory over long play) and the package test (scripts/package_test.sh). The store's PostgreSQL cases run against a throwaway
-# server started here and stopped at the end.
+# the sanitizers, memory over long play) and the package test (scripts/package_test.sh: the Debian
+# packages of the release build, unpacked and run). The store's PostgreSQL cases run against a
+# throwaway server started here and stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh --test
