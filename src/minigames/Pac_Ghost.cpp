@@ -4,8 +4,8 @@
 
 #include "core/type_numbers.hpp"
 #include "minigames/Pac_PacMan_GrabAction.hpp"
-#include "platform/clock.hpp"
 #include "platform/services.hpp"
+#include "play/Vexo_Solved_Test.hpp"
 #include "play/pause.hpp"
 #include "runtime/direction.hpp"
 #include "runtime/scene.hpp"
@@ -29,7 +29,10 @@ void Pac_Ghost::on_step() {
   if (physics_pause_flag(scene())) return;
   const Entity* ball = scene().first<Pac_PacMan_GrabAction>();
   if (ball) circle_in(*ball);
-  image_alpha = fade(services().clock().now_ms());
+  // The fade runs on the room's own time, not the game's: a room plays the same from its start
+  // (a replay of it too) whenever it is entered and whatever the clock.
+  const Scene& s = scene();
+  image_alpha = fade(static_cast<double>(s.frames_in_room()) * 1000.0 / s.room_speed());
   if (!ball) return;
   if (image_alpha < kRelocateBelow)
     relocate(*ball);
@@ -51,6 +54,8 @@ void Pac_Ghost::relocate(const Entity& ball) {
 }
 
 void Pac_Ghost::catch_ball(const Entity& ball) {
+  // A solved room stays solved: its next-level button is not taken back.
+  if (const auto* solved = scene().first<Vexo_Solved_Test>(); solved && solved->my_time == 0) return;
   if (Scene::areas_overlap(*this, ball)) scene().restart_room();
 }
 

@@ -66,6 +66,8 @@ class Scene {
   void start();
   void run_frame();
   std::int64_t frame() const { return frame_; }
+  // Frames run since the current room was entered (0 in its first frame), restarts included.
+  std::int64_t frames_in_room() const { return frame_ - room_entry_frame_; }
   // Goes up whenever an entity is created, removed, deactivated or activated: what was gathered
   // from the existing entities holds while it stays the same.
   std::uint64_t membership_changes() const { return membership_changes_; }
@@ -328,6 +330,7 @@ class Scene {
   bool counting_timers_ = false;  // inside run_timers
 
   std::int64_t frame_ = 0;
+  std::int64_t room_entry_frame_ = 0;  // the first frame the current room runs
   std::uint64_t membership_changes_ = 0;
   int room_ = -1;
   int width_ = 0, height_ = 0;

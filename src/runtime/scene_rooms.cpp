@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/physics.hpp"
+#include "platform/random.hpp"
 #include "platform/sprites.hpp"
 #include "runtime/scene.hpp"
 
@@ -99,7 +100,13 @@ void Scene::enter_room(int index, bool drop_persistent) {
   sweep();
   for (auto& h : hover_) h.clear();
 
+  // A room is entered at the end of a frame (the first room before the first frame): it runs
+  // from the next one.
+  room_entry_frame_ = room_ >= 0 ? frame_ + 1 : frame_;
   room_ = index;
+  // Random numbers from the seed's start, so that a room plays the same from its start (a replay
+  // of it most of all) whatever ran before it.
+  services_.random().restart();
   const RoomDef& def = rooms_[index];
   width_ = def.width;
   height_ = def.height;
