@@ -30,6 +30,8 @@ void ready_to_play(Host& host, const std::string& room, const std::string* scrip
   if (script) {
     std::string error;
     EXPECT_TRUE(host.script.parse(*script, error)) << error;
+    // As the program does without --seed.
+    if (host.script.seed()) host.random.reseed(*host.script.seed());
   }
 }
 

@@ -16,7 +16,8 @@ namespace vexo::test {
 std::string scratch_path(std::string_view name);
 
 // Readies a host to play the game from its start into `room` (the start-up room's work first),
-// with the game's assets, random seed 1 and the script's events if given; start() plays.
+// with the game's assets, random seed 1 (or the script's seed line) and the script's events if
+// given; start() plays.
 void ready_to_play(Host& host, const std::string& room, const std::string* script = nullptr);
 
 class TestGame {
