@@ -56,7 +56,9 @@ void Pac_Ghost::relocate(const Entity& ball) {
 void Pac_Ghost::catch_ball(const Entity& ball) {
   // A solved room stays solved: its next-level button is not taken back.
   if (const auto* solved = scene().first<Vexo_Solved_Test>(); solved && solved->my_time == 0) return;
-  if (Scene::areas_overlap(*this, ball)) scene().restart_room();
+  // It must be over the ball, not merely touch it: a ghost circles a steered ball close enough to
+  // graze it at a few pixels a frame, and a ball steered at an ordinary speed is not caught.
+  if (Scene::point_in_area(ball, x, y)) scene().restart_room();
 }
 
 void Pac_Ghost::fields(FieldList<Pac_Ghost>& f) { f.add("my_v", &Pac_Ghost::my_v); }

@@ -220,6 +220,29 @@ TEST(Chase, APlainlyVisibleGhostOnTheChasedBallStartsTheRoomAgain) {
   }
 }
 
+TEST(Chase, ABallSteeredAtAnOrdinarySpeedIsGrazedButNotCaught) {
+  // A ghost circles a moving ball close enough to touch it; only one right over the ball counts.
+  GhostGame g("entity Pac_Ghost 400 243\n", 5000 * M_PI / 6 + 100, {{400, 300}});
+  auto& ball = g.game.first<Pac_PacMan_GrabAction>();
+  const auto& ghost = g.game.first<Pac_Ghost>();
+  const EntityId id = ball.id();
+  g.game.first<Vexo_Solved_Test>().my_time = 5;
+  int grazed = 0;
+  double heading = 0;
+  for (int f = 0; f < 600; ++f) {
+    if (f % 60 == 0) heading += 2.4;  // a new direction every second
+    double nx = ball.x + 4 * std::cos(heading), ny = ball.y + 4 * std::sin(heading);
+    if (nx < 150 || nx > 650) heading = M_PI - heading, nx = ball.x;
+    if (ny < 150 || ny > 450) heading = -heading, ny = ball.y;
+    g.game.host.physics->set_position(ball, nx, ny);
+    g.game.step();
+    ASSERT_TRUE(g.game.scene().find<Pac_PacMan_GrabAction>(id)) << "caught at frame " << f;
+    ASSERT_GE(ghost.image_alpha, Pac_Ghost::kCatchFrom);
+    grazed += Scene::areas_overlap(ghost, ball);
+  }
+  EXPECT_GT(grazed, 0);
+}
+
 TEST(Chase, TheChaseChooserSwingsTwoCopiesOfItsImage) {
   for (double t : {0.0, 200 * M_PI / 2}) {
     SCOPED_TRACE(t);
