@@ -16,6 +16,7 @@
 #include "play/Vexo_MetalRing.hpp"
 #include "play/button_parent.hpp"
 #include "play/pause.hpp"
+#include "play/MENU_show_solution.hpp"
 #include "storage/solved_levels.hpp"
 #include "runtime/scene.hpp"
 #include "storage/store_client.hpp"
@@ -54,6 +55,7 @@ void Vexo_Solved_Test::on_room_start() {
   my_time = my_time_needed;
   set_timer(kCheckTimer, s.room_speed());
   level_name = level_name_of_room(s.room_name());
+  note_room_entered(s);
   // The start-up room raises the pause flag without pausing the world; a level must not start
   // with its clicks refused. A world really paused (a menu opened in the previous room) stays so.
   const Physics& physics = s.services().physics();
@@ -104,7 +106,8 @@ void Vexo_Solved_Test::solved_check() {
   const TypeInfo* editor_button = TypeRegistry::find("WRAP_Test_StartStop");
   if (editor_button && s.first(*editor_button)) return;
   // A built-in level is remembered for the level-select screen the moment its countdown ends.
-  if (counting) record_level_solved(s.services().files(), s.room_name());
+  // Watching the solution solves nothing.
+  if (counting && !solution_showing(s)) record_level_solved(s.services().files(), s.room_name());
   if (s.exists<button_nextlevel>()) return;
   const double d = depth;
   s.create<button_nextlevel>(s.room_width() / 2.0, s.room_height() / 2.0,

@@ -1,0 +1,111 @@
+#include "play/MENU_show_solution.hpp"
+
+#include <utility>
+
+#include "core/globals.hpp"
+#include "core/type_numbers.hpp"
+#include "platform/files.hpp"
+#include "platform/host.hpp"
+#include "platform/input.hpp"
+#include "platform/random.hpp"
+#include "platform/renderer.hpp"
+#include "platform/services.hpp"
+#include "play/MENU_mainbutton.hpp"
+#include "play/Vexo_Solved_Test.hpp"
+#include "play/pause.hpp"
+#include "play/readable_text.hpp"
+#include "runtime/input_script.hpp"
+#include "runtime/scene.hpp"
+
+namespace vexo {
+
+VEXO_DEFINE_TYPE(MENU_show_solution, type_number::MENU_show_solution, "MENU_show_solution", "")
+
+std::string solution_path(const std::string& room_name) {
+  return assets_dir() + "/rooms/solutions/" + room_name + ".input";
+}
+
+void script_player_restart(Scene& scene) {
+  Globals& g = globals(scene);
+  if (g.restarted_room == scene.room_name()) ++g.room_restarts;
+  scene.restart_room();
+}
+
+void note_room_entered(Scene& scene) {
+  Globals& g = globals(scene);
+  if (g.restarted_room == scene.room_name()) return;
+  g.restarted_room = scene.room_name();
+  g.room_restarts = 0;
+}
+
+bool solution_offered(Scene& scene) {
+  const Globals& g = globals(scene);
+  if (g.restarted_room != scene.room_name() || g.room_restarts < kRestartsBeforeSolution) return false;
+  if (level_name_of_room(scene.room_name()).empty() || solution_showing(scene)) return false;
+  // The editor's "solution" builds a level; it is no answer to a puzzle.
+  if (const TypeInfo* editor = TypeRegistry::find("WRAP_Test_StartStop"); editor && scene.first(*editor)) return false;
+  return regular_file_size(solution_path(scene.room_name())) >= 0;
+}
+
+bool solution_showing(Scene& scene) { return scene.exists<MENU_show_solution>(); }
+
+bool script_show_solution(Scene& scene) {
+  const std::string room = scene.room_name();
+  std::string text, error;
+  InputScript script;
+  if (!read_file(solution_path(room), text, InputScript::kMaxBytes) || !script.parse(text, error)) {
+    scene.log("no solution to show for " + room + (error.empty() ? "" : ": " + error));
+    return false;
+  }
+  // The menu closes with the room; the solution plays from the room's fresh start.
+  script_physics_pause_enable(scene, false);
+  scene.for_each<MENU_mainbutton>([&](MENU_mainbutton& b) { scene.destroy(b); });
+  scene.restart_room();
+  scene.replay_input(std::move(script));
+  scene.create<MENU_show_solution>(0, 0).my_room = room;
+  return true;
+}
+
+void MENU_show_solution::on_room_start() {
+  // Whatever took the game elsewhere ended the showing.
+  if (scene().room_name() != my_room || my_started) {
+    finish();
+    return;
+  }
+  my_started = true;
+  // The random numbers a game starts with, as when it starts in this room.
+  services().random() = Random();
+}
+
+void MENU_show_solution::on_begin_step() {
+  Scene& s = scene();
+  if (!s.replaying()) {
+    s.destroy(*this);
+    return;
+  }
+  const Input* player = s.player_input();
+  const bool stopped = player && (player->key_pressed(key::escape) || player->key_released(key::escape));
+  if (stopped || s.replay_frame() > s.replay_length() + kAfterSeconds * s.room_speed()) {
+    finish();
+    s.restart_room();
+  }
+}
+
+void MENU_show_solution::finish() {
+  scene().stop_replay();
+  scene().destroy(*this);
+}
+
+void MENU_show_solution::on_end_draw() {
+  Scene& s = scene();
+  draw_readable_text(services().renderer(), {.text = kBanner, .font = "Impact20", .x = s.room_width() / 2.0,
+                                             .y = s.room_height() - 16.0, .colour = 0x40C0FF, .halign = HAlign::center,
+                                             .valign = VAlign::bottom});
+}
+
+void MENU_show_solution::fields(FieldList<MENU_show_solution>& f) {
+  f.add("my_room", &MENU_show_solution::my_room);
+  f.add("my_started", &MENU_show_solution::my_started);
+}
+
+}  // namespace vexo
