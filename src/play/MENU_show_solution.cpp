@@ -14,6 +14,7 @@
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/pause.hpp"
 #include "play/readable_text.hpp"
+#include "play/text_placement.hpp"
 #include "runtime/input_script.hpp"
 #include "runtime/scene.hpp"
 
@@ -73,6 +74,7 @@ void MENU_show_solution::on_room_start() {
     return;
   }
   my_started = true;
+  my_start_frame = scene().frame();
   // The random numbers a game starts with, as when it starts in this room.
   services().random() = Random();
 }
@@ -98,14 +100,34 @@ void MENU_show_solution::finish() {
 
 void MENU_show_solution::on_end_draw() {
   Scene& s = scene();
-  draw_readable_text(services().renderer(), {.text = kBanner, .font = "Impact20", .x = s.room_width() / 2.0,
-                                             .y = s.room_height() - 16.0, .colour = 0x40C0FF, .halign = HAlign::center,
-                                             .valign = VAlign::bottom});
+  Renderer& r = services().renderer();
+  TextDraw banner{.text = kBanner, .font = "Impact20", .x = s.room_width() / 2.0, .y = s.room_height() - 40.0,
+                  .colour = MENU_mainbutton::kHoverTint, .halign = HAlign::center, .valign = VAlign::middle};
+  // Low in the middle, or as near there as leaves the pieces in view; placed once the room's
+  // solids have their zones.
+  if (!my_placed && s.frame() > my_start_frame) {
+    std::vector<AreaBounds> avoid;
+    piece_bounds(s, avoid);
+    const AreaBounds box = text_bounds(r, banner);
+    const Point at = free_place(avoid, banner.x, banner.y, box.x1 - box.x0, box.y1 - box.y0, s.room_width(),
+                                s.room_height());
+    my_x = at.x;
+    my_y = at.y;
+    my_placed = true;
+  }
+  if (my_placed) {
+    banner.x = my_x;
+    banner.y = my_y;
+  }
+  draw_readable_text(r, banner);
 }
 
 void MENU_show_solution::fields(FieldList<MENU_show_solution>& f) {
   f.add("my_room", &MENU_show_solution::my_room);
   f.add("my_started", &MENU_show_solution::my_started);
+  f.add("my_placed", &MENU_show_solution::my_placed);
+  f.add("my_x", &MENU_show_solution::my_x);
+  f.add("my_y", &MENU_show_solution::my_y);
 }
 
 }  // namespace vexo

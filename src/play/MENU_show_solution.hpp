@@ -4,6 +4,7 @@
 // held back meanwhile and Escape stops it; at its end the room starts afresh for the player.
 // Watching solves nothing: the level is not recorded as solved and the next-level button does
 // not move on.
+#include <cstdint>
 #include <string>
 
 #include "runtime/entity.hpp"
@@ -31,12 +32,16 @@ std::string solution_path(const std::string& room_name);
 class MENU_show_solution : public Entity {
   VEXO_ENTITY(MENU_show_solution, Entity)
  public:
-  static constexpr const char* kBanner = "Solution playing - Escape stops it";
+  static constexpr const char* kBanner = "Solution playing\r\nEscape stops it";
   // The solved level stays in view this long after the script's last event.
   static constexpr int kAfterSeconds = 2;
 
   std::string my_room;
   bool my_started = false;  // its room has started
+  // Where the banner stands, once placed (the frame after the room started).
+  bool my_placed = false;
+  double my_x = 0, my_y = 0;
+  std::int64_t my_start_frame = 0;
 
   void on_create() { persistent = true; }
   void on_room_start() override;

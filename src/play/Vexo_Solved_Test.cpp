@@ -219,7 +219,8 @@ void Vexo_Solved_Test::on_end_draw() {
   if (const std::string caption = countdown_caption(); !caption.empty())
     draw_readable_text(r, caption_draw(caption, caption_place_));
   const std::int64_t shown = scene().frame() - room_start_frame_;
-  if (shown < kNameFrames) {
+  // Under the pause menu the title would only show in pieces round its panel.
+  if (shown < kNameFrames && !scene().exists<MENU_mainbutton>()) {
     TextDraw title = title_draw(title_at_);
     title.alpha = std::min(1.0, static_cast<double>(kNameFrames - shown) / scene().room_speed());
     draw_readable_text(r, title);

@@ -2,6 +2,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/renderer.hpp"
+#include "play/MENU_mainbutton.hpp"
 #include "runtime/scene.hpp"
 #include "play/readable_text.hpp"
 
@@ -16,6 +17,8 @@ TextDraw o_drawtext::text_draw() const {
 }
 
 void o_drawtext::on_end_draw() {
+  // Under the pause menu a label would only show in pieces round its panel.
+  if (scene().exists<MENU_mainbutton>()) return;
   // Labels stand over every kind of background, so they carry a dark rim.
   draw_readable_text(services().renderer(), text_draw());
 }
