@@ -7,7 +7,6 @@
 #include "platform/files.hpp"
 #include "platform/host.hpp"
 #include "platform/input.hpp"
-#include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/MENU_mainbutton.hpp"
@@ -75,8 +74,6 @@ void MENU_show_solution::on_room_start() {
   }
   my_started = true;
   my_start_frame = scene().frame();
-  // The random numbers a game starts with, as when it starts in this room.
-  services().random() = Random();
 }
 
 void MENU_show_solution::on_begin_step() {

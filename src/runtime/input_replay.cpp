@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/random.hpp"
 #include "platform/services.hpp"
 
 namespace vexo {
@@ -22,6 +23,12 @@ void InputReplay::before_frame(Services& services, std::int64_t scene_frame) {
   input_.begin_frame();
   script_.feed(input_, frame_of(scene_frame));
   live = input_;
+}
+
+void InputReplay::room_entered(Services& services) {
+  if (entered_) return;
+  entered_ = true;
+  services.random() = Random();
 }
 
 void InputReplay::finish(Services& services) {

@@ -3,8 +3,8 @@
 // reads each frame is the script's alone, while the player's own input of that frame is kept
 // aside to be looked at. It starts as the game starts in a room: its frame 1 is the frame after
 // the one it was begun in, its frame 0 events are applied before that, the input starts from
-// rest, and the clock reads frame time counted from the same start, so the replay plays as it
-// does headless.
+// rest, the clock reads frame time counted from the same start and the room it enters first gets
+// the random numbers a game starts with, so the replay plays as it does headless.
 #include <cstdint>
 
 #include "platform/clock.hpp"
@@ -33,6 +33,9 @@ class InputReplay {
   // Before the scene's frame: the player's input moves aside and the script's takes its place;
   // the replay's clock stands in for the game's.
   void before_frame(Services& services, std::int64_t scene_frame);
+  // The room it is for is being entered, its entities not yet placed: the random numbers a game
+  // starts with, as when the game starts in that room.
+  void room_entered(Services& services);
   // The game's clock back, and input from rest (the player's held buttons are not known).
   void finish(Services& services);
 
@@ -47,6 +50,7 @@ class InputReplay {
   Input input_, player_;
   ReplayClock clock_;
   Clock* game_clock_ = nullptr;
+  bool entered_ = false;
 };
 
 }  // namespace vexo

@@ -190,7 +190,8 @@ class Scene {
 
   // ---- input replays (runtime/input_replay.hpp)
   // From the next frame on the game reads `script`'s input alone, as when the game starts in a
-  // room: begin one in the frame whose end enters the room it is for.
+  // room (input from rest, frame time, the first random numbers): begin one in the frame whose
+  // end enters the room it is for.
   void replay_input(InputScript script);
   void stop_replay();
   bool replaying() const { return replay_ != nullptr; }

@@ -16,6 +16,7 @@
 #include "play/MENU_show_solution.hpp"
 #include "storage/solved_levels.hpp"
 #include "support/harness.hpp"
+#include "ui/o_level_grid.hpp"
 
 namespace vexo {
 namespace {
@@ -160,24 +161,24 @@ TEST(ShowSolution, EscapeStopsItAndRestartsTheLevelWithoutTheMenu) {
   EXPECT_FALSE(level.host.physics->paused());
 }
 
-// Shown in the game, a solution plays as it does when the game starts in the level: the
-// clock-driven ghosts of a chase room, the random numbers of the invaders and the air jets, bodies
-// coming to rest.
+// Shown in the game, a solution plays as it does when the game starts in the level (as the
+// level tests play it): bodies coming to rest, the clock-driven ghosts of the chase rooms, the
+// random numbers of the invaders and the air jets. It solves the level, every level.
 class ShownSolution : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ShownSolution, PlaysAsFromTheStart) {
+TEST_P(ShownSolution, PlaysAsFromTheStartAndSolves) {
   const std::string room = GetParam();
   std::string script;
   ASSERT_TRUE(read_file(solution_path(room), script));
   InputScript parsed;
   std::string error;
   ASSERT_TRUE(parsed.parse(script, error));
-  const std::int64_t at = std::min<std::int64_t>(parsed.length(), 900);
+  const std::int64_t at = parsed.length();
 
   Host fresh;
   test::ready_to_play(fresh, room, &script);
   Scene& direct = fresh.start();
-  fresh.frames(at);  // the level's frame at - 1, the script's frame at - 1 done
+  fresh.frames(at);  // the script's frames 0 to at - 1
 
   Level level(room);
   level.host.frames(200);  // played a while, then
@@ -185,14 +186,27 @@ TEST_P(ShownSolution, PlaysAsFromTheStart) {
   level.restart();
   level.key(key::escape);
   level.choose(MENU_mainbutton::kShowSolution);
-  while (level.scene->replay_frame() < at) level.host.frame();
+  bool solved = false;
+  while (level.scene->replay_frame() < at) {
+    level.host.frame();
+    solved = solved || (level.my_time() == 0 && level.scene->exists<button_nextlevel>());
+  }
+  EXPECT_TRUE(solved);
   EXPECT_EQ(bricks(*level.scene), bricks(direct));
   EXPECT_EQ(level.my_time(), direct.first<Vexo_Solved_Test>()->my_time);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShownSolution,
-                         ::testing::Values("L_First_Click", "L_Bubble_Up", "L_Air_Push", "L_PseudoMaze",
-                                           "L_SpaceInvaders", "L_Teleport_Jump"),
+std::vector<std::string> levels_with_solutions() {
+  Host host;
+  std::vector<std::string> errors;
+  host.load_assets(assets_dir(), errors);
+  std::vector<std::string> out;
+  for (const RoomDef& r : host.rooms)
+    if (listed_level(r) && regular_file_size(solution_path(r.name)) >= 0) out.push_back(r.name);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltIn, ShownSolution, ::testing::ValuesIn(levels_with_solutions()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
