@@ -42,13 +42,7 @@ Outcome play(const std::string& room, const std::string* script, std::int64_t fr
 }
 
 std::vector<std::string> level_rooms() {
-  Host host;
-  std::vector<std::string> errors;
-  host.load_assets(assets_dir(), errors);
-  std::vector<std::string> levels;
-  for (const RoomDef& r : host.rooms)
-    if (!level_name_of_room(r.name).empty()) levels.push_back(r.name);
-  return levels;
+  return test::game_rooms([](const RoomDef& r) { return !level_name_of_room(r.name).empty(); });
 }
 
 TEST(Levels, ThereAreAtLeastFortyAndEachHasASolution) {

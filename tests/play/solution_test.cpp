@@ -196,17 +196,9 @@ TEST_P(ShownSolution, PlaysAsFromTheStartAndSolves) {
   EXPECT_EQ(level.my_time(), direct.first<Vexo_Solved_Test>()->my_time);
 }
 
-std::vector<std::string> levels_with_solutions() {
-  Host host;
-  std::vector<std::string> errors;
-  host.load_assets(assets_dir(), errors);
-  std::vector<std::string> out;
-  for (const RoomDef& r : host.rooms)
-    if (listed_level(r) && regular_file_size(solution_path(r.name)) >= 0) out.push_back(r.name);
-  return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(BuiltIn, ShownSolution, ::testing::ValuesIn(levels_with_solutions()),
+INSTANTIATE_TEST_SUITE_P(BuiltIn, ShownSolution, ::testing::ValuesIn(test::game_rooms([](const RoomDef& r) {
+                           return listed_level(r) && regular_file_size(solution_path(r.name)) >= 0;
+                         })),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

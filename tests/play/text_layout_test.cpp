@@ -18,16 +18,6 @@
 namespace vexo {
 namespace {
 
-std::vector<std::string> listed_levels() {
-  Host host;
-  std::vector<std::string> errors;
-  host.load_assets(assets_dir(), errors);
-  std::vector<std::string> out;
-  for (const RoomDef& r : host.rooms)
-    if (listed_level(r)) out.push_back(r.name);
-  return out;
-}
-
 std::string describe(const AreaBounds& b) {
   std::ostringstream out;
   out << '(' << static_cast<int>(b.x0) << ',' << static_cast<int>(b.y0) << ")-(" << static_cast<int>(b.x1) << ','
@@ -77,7 +67,7 @@ TEST_P(LevelTexts, StandClearOfThePiecesAndOfEachOther) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltIn, LevelTexts, ::testing::ValuesIn(listed_levels()),
+INSTANTIATE_TEST_SUITE_P(BuiltIn, LevelTexts, ::testing::ValuesIn(test::game_rooms(&listed_level)),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -33,6 +33,16 @@ void ready_to_play(Host& host, const std::string& room, const std::string* scrip
   }
 }
 
+std::vector<std::string> game_rooms(bool (*keep)(const RoomDef& room)) {
+  Host host;
+  std::vector<std::string> errors;
+  host.load_assets(assets_dir(), errors);
+  std::vector<std::string> out;
+  for (const RoomDef& r : host.rooms)
+    if (keep(r)) out.push_back(r.name);
+  return out;
+}
+
 TestGame::TestGame() { host.random.reseed(1); }
 
 void TestGame::add_sprite(std::string name, int number, int width, int height, double xorigin, double yorigin,

@@ -19,6 +19,9 @@ std::string scratch_path(std::string_view name);
 // with the game's assets, random seed 1 and the script's events if given; start() plays.
 void ready_to_play(Host& host, const std::string& room, const std::string* script = nullptr);
 
+// The names of the game's rooms that `keep` takes, in game order.
+std::vector<std::string> game_rooms(bool (*keep)(const RoomDef& room));
+
 class TestGame {
  public:
   TestGame();
