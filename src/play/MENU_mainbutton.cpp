@@ -4,13 +4,16 @@
 #include "platform/colour.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "play/MENU_setting.hpp"
 #include "play/pause.hpp"
 #include "runtime/scene.hpp"
 
 #include "play/readable_text.hpp"
+#include "play/MENU_setting.hpp"
 #include "play/MENU_show_solution.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,7 @@ void script_call_menu(Entity& caller) {
     b.my_function = function;
     y += b.display_height() + 10;
   }
+  add_menu_settings(s, depth);
 }
 
 void MENU_mainbutton::button_action() {
@@ -74,12 +78,15 @@ void MENU_mainbutton::on_end_draw() {
   Scene& s = scene();
   if (s.first<MENU_mainbutton>() == this) {
     draw_dimmed_room(r, s.room_width(), s.room_height(), 0.45);
-    // A panel under the heading and the buttons, so that no text of the room reads through them.
+    // A panel under the heading, the buttons and the settings row, so that no text of the room
+    // reads through them.
     double bottom = y, half_width = display_width() / 2;
-    s.for_each<MENU_mainbutton>([&](MENU_mainbutton& b) {
-      bottom = std::max(bottom, b.y + b.display_height() / 2);
-      half_width = std::max(half_width, b.display_width() / 2);
-    });
+    const auto cover = [&](Entity& e) {
+      bottom = std::max(bottom, e.y + e.display_height() / 2);
+      half_width = std::max(half_width, std::abs(e.x - x) + e.display_width() / 2);
+    };
+    s.for_each<MENU_mainbutton>(cover);
+    s.for_each<MENU_setting>(cover);
     const double heading_y = y - display_height() / 2 - kHeadingGap;
     const double heading_h = r.measure_text(kTitle, "Impact24_ABC", kHeadingScale, kHeadingScale).height;
     r.draw_rectangle({.x1 = x - half_width - kPanelMargin, .y1 = heading_y - heading_h / 2 - kPanelMargin,

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "play/Vexo_Solved_Test.hpp"
+
 namespace vexo::test {
 
 std::string scratch_path(std::string_view name) {
@@ -17,6 +19,10 @@ std::string scratch_path(std::string_view name) {
     return d;
   }();
   return dir + std::string(name);
+}
+
+std::vector<std::string> level_rooms() {
+  return game_rooms([](const RoomDef& r) { return !level_name_of_room(r.name).empty(); });
 }
 
 void ready_to_play(Host& host, const std::string& room, const std::string* script) {
