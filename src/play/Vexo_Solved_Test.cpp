@@ -70,7 +70,10 @@ void Vexo_Solved_Test::on_key_release(int key) {
   const int last = s.room_count() - 1;
   switch (key) {
     case key::backspace:
-    case key::escape: script_call_menu(*this); break;
+    case key::escape:
+      // While the user types, they edit the text or leave it.
+      if (!s.services().input().text_focus()) script_call_menu(*this);
+      break;
     case key::page_up:
       if (s.room() == last)
         s.goto_room(0);

@@ -60,7 +60,7 @@ TEST(LocalFiles, SaveWritesTheEditorLevelWithoutThePreview) {
   EXPECT_EQ(game.files.dialog_calls()[0].default_name, "*.txt");
   ASSERT_TRUE(game.files.files.count("/levels/empty.txt"));
   EXPECT_EQ(game.files.files["/levels/empty.txt"], "");
-  EXPECT_EQ(save.my_note.text, "saved to empty.txt");
+  EXPECT_EQ(save.my_note.text, "saved 0 pieces to empty.txt");
 
   // Two placeholders and the palette's preview: only the two are written, in creation order.
   auto& brick = game.make<WRAP_Vexo_Brick>(300, 200);
