@@ -35,6 +35,8 @@ VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Text, type_number::WRAP_Vexo_Text, "WRAP_Vexo_
 
 namespace {
 
+constexpr int kSelection = 0xC07830;  // a caption selected for typing: blue behind it
+
 // The axis-aligned box around the image area; the position alone when there is none.
 AreaBounds bounding_box(const Entity& e) {
   ImageArea area;
@@ -109,14 +111,17 @@ void WRAP_Vexo_Hint::on_left_release() {
   const bool click = my_follow_mouse == 1;  // pressed here and never dragged
   WRAP_platzhalter_obj_parent::on_left_release();
   if (!exists()) return;  // dropped on the trash can
-  if (click && my_flag_editable && !is_palette_preview(scene(), id())) my_typing = true;
+  if (click && my_flag_editable && !is_palette_preview(scene(), id()) && !my_typing) {
+    my_typing = true;
+    my_caption_selected = true;
+  }
 }
 
 void WRAP_Vexo_Hint::on_global_left_release() {
   if (!my_typing) return;
   const Input& in = services().input();
   const int dev = scene().pointer_device();
-  if (!Scene::point_in_area(*this, in.x(dev), in.y(dev))) my_typing = false;
+  if (!Scene::point_in_area(*this, in.x(dev), in.y(dev))) my_typing = my_caption_selected = false;
 }
 
 void WRAP_Vexo_Hint::on_begin_step() {
@@ -149,13 +154,17 @@ void WRAP_Vexo_Hint::on_right_release() {
 void WRAP_Vexo_Hint::on_key_press(int key) {
   if (my_typing) {
     if (key == key::backspace) {
-      // The last character, a line break (CR LF) as one.
-      if (my_text.size() >= 2 && my_text.compare(my_text.size() - 2, 2, "\r\n") == 0)
+      // The last character, a line break (CR LF) as one; a selected caption whole.
+      if (my_caption_selected)
+        my_text.clear();
+      else if (my_text.size() >= 2 && my_text.compare(my_text.size() - 2, 2, "\r\n") == 0)
         my_text.resize(my_text.size() - 2);
       else if (!my_text.empty())
         my_text.resize(utf8::offset_of_char(my_text, utf8::char_count(my_text) - 1));
+      my_caption_selected = false;
     } else if (key == key::enter) {
       my_text += "\r\n";
+      my_caption_selected = false;
     } else {
       type_character();
     }
@@ -165,7 +174,7 @@ void WRAP_Vexo_Hint::on_key_press(int key) {
 }
 
 void WRAP_Vexo_Hint::on_key_release(int key) {
-  if (key == key::escape) my_typing = false;
+  if (key == key::escape) my_typing = my_caption_selected = false;
 }
 
 void WRAP_Vexo_Hint::type_character() {
@@ -175,7 +184,10 @@ void WRAP_Vexo_Hint::type_character() {
   const std::string typed = in.last_char();
   in.set_last_char(std::string());
   const long c = utf8::single_code_point(typed);
-  if (c >= 32 && c != 127) my_text += typed;
+  if (c < 32 || c == 127) return;
+  if (my_caption_selected) my_text.clear();
+  my_caption_selected = false;
+  my_text += typed;
 }
 
 void WRAP_Vexo_Hint::on_record_timer(int timer) {
@@ -212,6 +224,12 @@ void WRAP_Vexo_Hint::on_end_draw() {
     }
   }
   const char* font = hint_font(my_font_size, false);
+  if (my_typing && my_caption_selected && !my_text.empty()) {
+    const TextSize size = services().renderer().measure_text(my_text, font);
+    services().renderer().draw_rectangle({.x1 = x - size.width / 2 - 2, .y1 = y - size.height / 2 - 1,
+                                          .x2 = x + size.width / 2 + 2, .y2 = y + size.height / 2 + 1,
+                                          .colour = kSelection, .alpha = 0.8});
+  }
   // A caption being typed shows whatever its show flags say, with a caret at its end.
   if ((shown && image_alpha != 0) || my_typing) draw_outlined_caption(*this, my_text, font, my_text_color);
   if (my_typing) draw_typing_caret(font);
@@ -229,7 +247,11 @@ void WRAP_Vexo_Hint::draw_typing_caret(const char* font) {
   const double bottom = y + all.height / 2;
   // It blinks, twice a second.
   if (static_cast<long long>(services().clock().now_ms() / 500) % 2 == 0)
+  {
+    // White with a black rim, like the caption, so it shows on light and dark alike.
+    r.draw_rectangle({.x1 = cx - 1, .y1 = bottom - line_height - 1, .x2 = cx + 3, .y2 = bottom + 1, .colour = kBlack});
     r.draw_rectangle({.x1 = cx, .y1 = bottom - line_height, .x2 = cx + 2, .y2 = bottom, .colour = kWhite});
+  }
 }
 
 void WRAP_Vexo_Hint::spawn_live_body() {
@@ -242,7 +264,7 @@ void WRAP_Vexo_Hint::spawn_live_body() {
   label.my_showif_mouseover = my_showif_mouseover;
   label.my_font_size = my_font_size;
   my_obj_while_running = label.id();
-  my_typing = false;
+  my_typing = my_caption_selected = false;
   spark();
   scene().deactivate(*this);
 }
@@ -256,6 +278,7 @@ void WRAP_Vexo_Hint::fields(FieldList<WRAP_Vexo_Hint>& f) {
   f.add("my_showif_mouseover", &WRAP_Vexo_Hint::my_showif_mouseover);
   f.add("my_font_size", &WRAP_Vexo_Hint::my_font_size);
   f.add("my_typing", &WRAP_Vexo_Hint::my_typing);
+  f.add("my_caption_selected", &WRAP_Vexo_Hint::my_caption_selected);
 }
 
 }  // namespace vexo

@@ -27,6 +27,9 @@ class WRAP_Vexo_Hint : public WRAP_platzhalter_obj_parent {
   // Its caption is being typed: a click on a placed label starts it, Escape or a click elsewhere
   // ends it. Meanwhile the label has the keyboard (typed characters, Backspace, Enter).
   bool my_typing = false;
+  // While typing starts, the whole caption is selected: the first character typed replaces it,
+  // Backspace clears it, Enter keeps it and opens a new line.
+  bool my_caption_selected = false;
 
   void on_create();
   void on_begin_step() override;

@@ -92,14 +92,23 @@ std::vector<std::string> wrap_text(Renderer& r, std::string_view text, std::stri
 NoteLayout NoteLayout::make(Renderer& r, std::string_view text, double centre_x, double button_top,
                             double button_bottom, double room_width, double room_height) {
   NoteLayout n;
-  const double room_text_width = room_width - 2 * (kMargin + kPadding);
+  const double room_text_width = room_width - 2 * (kMargin + kPadX);
   const double max_width = std::max(1.0, std::min(kMaxWidth, room_text_width));
   n.lines = wrap_text(r, text, kFont, max_width);
+  // As narrow as the same number of lines allows, so the lines come out of even length.
+  if (n.lines.size() > 1) {
+    double lo = 0, hi = max_width;
+    for (int i = 0; i < 10; ++i) {
+      const double mid = (lo + hi) / 2;
+      (wrap_text(r, text, kFont, mid).size() <= n.lines.size() ? hi : lo) = mid;
+    }
+    n.lines = wrap_text(r, text, kFont, hi);
+  }
   n.line_height = r.measure_text("Ag", kFont).height;
   double widest = 0;
   for (const std::string& line : n.lines) widest = std::max(widest, width_of(r, line, kFont));
-  n.width = widest + 2 * kPadding;
-  n.height = n.line_height * static_cast<double>(n.lines.size()) + 2 * kPadding;
+  n.width = widest + 2 * kPadX;
+  n.height = n.line_height * static_cast<double>(n.lines.size()) + 2 * kPadY;
   const double right_most = std::max(kMargin, room_width - kMargin - n.width);
   n.left = std::clamp(centre_x - n.width / 2, kMargin, right_most);
   n.top = button_bottom + kGap;
@@ -140,15 +149,22 @@ void o_button_note::on_end_draw() {
   if (!owner || my_text.empty()) return;
   Renderer& r = services().renderer();
   const double half = owner->display_height() / 2;
-  const NoteLayout n = NoteLayout::make(r, my_text, owner->x, owner->y - half, owner->y + half, s.room_width(),
-                                        s.room_height());
+  const double top = owner->y - half, bottom = owner->y + half;
+  if (my_text != laid_out_text_ || owner->x != laid_out_x_ || top != laid_out_top_ || bottom != laid_out_bottom_) {
+    layout_ = NoteLayout::make(r, my_text, owner->x, top, bottom, s.room_width(), s.room_height());
+    laid_out_text_ = my_text;
+    laid_out_x_ = owner->x;
+    laid_out_top_ = top;
+    laid_out_bottom_ = bottom;
+  }
+  const NoteLayout& n = layout_;
   r.draw_rectangle({.x1 = n.left, .y1 = n.top, .x2 = n.left + n.width, .y2 = n.top + n.height, .colour = kNoteBox,
                     .alpha = kNoteBoxAlpha});
   const double centre = n.left + n.width / 2;
   for (std::size_t i = 0; i < n.lines.size(); ++i)
     draw_shadowed_text(r,
                        {.text = n.lines[i], .font = NoteLayout::kFont, .x = centre,
-                        .y = n.top + NoteLayout::kPadding + n.line_height * static_cast<double>(i),
+                        .y = n.top + NoteLayout::kPadY + n.line_height * static_cast<double>(i),
                         .colour = kWhite, .halign = HAlign::center, .valign = VAlign::top},
                        1, 1);
 }

@@ -24,9 +24,9 @@ std::vector<std::string> wrap_text(Renderer& r, std::string_view text, std::stri
 struct NoteLayout {
   static constexpr const char* kFont = "font0";
   static constexpr double kMaxWidth = 250;  // of the text; a longer note takes more lines
-  static constexpr double kPadding = 4;
-  static constexpr double kMargin = 4;  // kept free at the room's edges
-  static constexpr double kGap = 4;     // between the button and the box
+  static constexpr double kPadX = 4, kPadY = 2;  // round the text, inside the box
+  static constexpr double kMargin = 4;            // kept free at the room's edges
+  static constexpr double kGap = 2;               // between the button and the box
 
   std::vector<std::string> lines;
   double line_height = 0;

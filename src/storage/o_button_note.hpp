@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/entity.hpp"
+#include "storage/button_text.hpp"
 
 namespace vexo {
 
@@ -19,6 +20,12 @@ class o_button_note : public Entity {
   void on_end_draw() override;
 
   static void fields(FieldList<o_button_note>& f);
+
+ private:
+  // The layout is worked out again only when the text or the owner's place changes.
+  NoteLayout layout_;
+  std::string laid_out_text_;
+  double laid_out_x_ = 0, laid_out_top_ = 0, laid_out_bottom_ = 0;
 };
 
 }  // namespace vexo
