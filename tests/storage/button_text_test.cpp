@@ -8,6 +8,7 @@
 #include "platform/renderer.hpp"
 #include "storage/WRAP_button_LevelNo.hpp"
 #include "storage/button_text.hpp"
+#include "storage/o_button_note.hpp"
 #include "storage/storage_game.hpp"
 
 namespace vexo {
@@ -127,6 +128,26 @@ TEST(ButtonNotes, ANoteAtTheRoomsEdgeIsDrawnWholeInsideTheRoomInFrontOfTheButton
   // The box and its lines come after the other buttons' captions, so nothing is drawn over them.
   EXPECT_GT(box, last_caption);
   EXPECT_GT(last_line, box);
+
+  // With its button hidden (the tools hidden for play) the note is not drawn; with the button
+  // gone, it goes too.
+  auto note_drawn = [&] {
+    for (const DrawCall& d : game.drawn().frames().back().calls)
+      if (d.kind == DrawKind::text && d.text == "level not saved") return true;
+    return false;
+  };
+  ASSERT_TRUE(note_drawn());
+  const EntityId id = save.id();
+  game.scene().deactivate(save);
+  game.step();
+  EXPECT_FALSE(note_drawn());
+  EXPECT_EQ(game.scene().count<o_button_note>(), 1);
+  game.scene().activate(id);
+  game.step();
+  EXPECT_TRUE(note_drawn());
+  game.scene().destroy(id);
+  game.step(2);
+  EXPECT_EQ(game.scene().count<o_button_note>(), 0);
 }
 
 }  // namespace
