@@ -12,6 +12,7 @@
 #include "platform/sdl_audio.hpp"
 #include "platform/sdl_input.hpp"
 #include "platform/sdl_renderer.hpp"
+#include "platform/x11_errors.hpp"
 
 namespace vexo {
 
@@ -37,10 +38,12 @@ int run_windowed(Host& host, const Options& options) {
   const bool hidden_ok = !options.screenshot.empty() && options.frames;
   auto window = SdlRenderer::open_window("Vexo", width, height, default_image_dir(), error, hidden_ok);
   if (!window) {
-    std::fprintf(stderr, "vexo: cannot open a window (%s)%s\n", error.c_str(),
-                 options.screenshot.empty() ? "; running headless" : "");
+    std::fprintf(stderr, "vexo: %s; --headless runs the game without a window%s\n", error.c_str(),
+                 options.screenshot.empty() || options.frames ? "" : " (a screenshot without a display needs --frames)");
     return -1;
   }
+  // From here on Xlib's handler would end the game over another program's window that closed.
+  const XErrorGuard x_errors(host.log);
   SdlRenderer& screen = *window;
   // VEXO_FRAME_CACHE=0 draws every frame whole, to compare against (same pixels either way).
   if (const char* cache = std::getenv("VEXO_FRAME_CACHE"); cache && std::strcmp(cache, "0") == 0)

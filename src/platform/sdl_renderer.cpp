@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <numbers>
@@ -64,7 +65,13 @@ std::unique_ptr<SdlRenderer> SdlRenderer::open_window(const char* title, int wid
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       !hidden_ok && !(asked && std::strstr(asked, driver))) {
-    error = std::string("no display: SDL found only its \"") + driver + "\" video driver";
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    error = std::string("no display is available (SDL found only its \"") + driver + "\" video driver; " +
+            (x && *x ? std::string("the X display ") + x + " does not answer"
+             : wayland && *wayland ? std::string("the Wayland display ") + wayland + " does not answer"
+                                   : std::string("DISPLAY is not set")) +
+            ")";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
