@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/foreign_allocations.hpp"
@@ -90,6 +92,12 @@ SdlAudio::SdlAudio() {
     if (chunk) sounds_.push_back({recipe.name, chunk});
   }
   ready_ = !channels_.empty();
+  set_volume(volume());
+}
+
+void SdlAudio::set_volume(double level) {
+  Audio::set_volume(level);
+  if (mixer_open_) Mix_Volume(-1, static_cast<int>(std::lround(std::clamp(level, 0.0, 1.0) * MIX_MAX_VOLUME)));
 }
 
 SdlAudio::~SdlAudio() { close(); }

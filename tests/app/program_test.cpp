@@ -324,6 +324,26 @@ TEST(Program, HeadlessRunsCopyAndPasteThroughTheirOwnClipboard) {
   EXPECT_EQ(field_text(50), before);
 }
 
+// Scripted and headless runs never read or write the player's settings: the M key, a broken
+// file, nothing changes there.
+TEST(Program, ScriptedRunsLeaveThePlayersSettingsAlone) {
+  namespace fs = std::filesystem;
+  const fs::path config = test::scratch_path("config");
+  fs::create_directories(config / "vexo");
+  const fs::path file = config / "vexo" / "settings.txt";
+  std::ofstream(file) << "volume=broken\n";
+  const std::string mute = temp_file("mute.txt", "5 key press m\n6 key release m\n");
+  const std::string env = "XDG_CONFIG_HOME=" + config.string() + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+  for (const std::string& args : {"--headless --frames 10 --input " + mute,
+                                  "--frames 10 --input " + mute + " --screenshot " + test::scratch_path("s.png")}) {
+    SCOPED_TRACE(args);
+    ProgramRun r = run(args, env);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("settings"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(file.string()), "volume=broken\n");
+  }
+}
+
 TEST(InputScript, RefusesMalformedLinesWithTheirNumber) {
   struct Case {
     const char* text;
