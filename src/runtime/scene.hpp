@@ -29,6 +29,9 @@
 namespace vexo {
 
 class AreaIndex;
+class InputReplay;
+class InputScript;
+class Input;
 
 // A callable borrowed for the length of one call: no copy, no allocation, one indirect call.
 template <class Sig>
@@ -190,6 +193,18 @@ class Scene {
   void end_game();
   bool ended() const { return ended_; }
 
+  // ---- input replays (runtime/input_replay.hpp)
+  // From the next frame on the game reads `script`'s input alone, as when the game starts in a
+  // room (input from rest, frame time, the first random numbers): begin one in the frame whose
+  // end enters the room it is for.
+  void replay_input(InputScript script);
+  void stop_replay();
+  bool replaying() const { return replay_ != nullptr; }
+  // The replay's frame now (frame 1 is its first), and what the player did in this frame.
+  std::int64_t replay_frame() const;
+  std::int64_t replay_length() const;
+  const Input* player_input() const;
+
   // ---- debugging
   // "room NAME W H", then one line per existing entity ("TYPE id=N" and every field of its
   // type, the built-in ones first), then "global NAME=VALUE" lines.
@@ -296,6 +311,7 @@ class Scene {
   std::vector<EntityId> timed_;
   std::vector<EntityId> removed_;                      // waiting for the sweep
   std::unique_ptr<AreaIndex> index_;
+  std::unique_ptr<InputReplay> replay_;
   std::vector<const TypeInfo*> pointer_types_;         // exact types with pointer hooks
   std::array<std::vector<EntityId>, kHookDevices> hover_;  // under each device last frame
   int pointer_device_ = 0;

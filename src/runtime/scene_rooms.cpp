@@ -3,6 +3,7 @@
 
 #include "platform/physics.hpp"
 #include "platform/sprites.hpp"
+#include "runtime/input_replay.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -109,6 +110,7 @@ void Scene::enter_room(int index, bool drop_persistent) {
     problem(def.file + ": background image " + background_.image + " does not exist");
   set_gravity(def.gravity_x, def.gravity_y);
 
+  if (replay_) replay_->room_entered(services_);
   for (std::size_t i = 0; i < def.entities.size(); ++i) place(index, static_cast<int>(i), def.entities[i]);
   if (!def.code.empty()) {
     if (RoomCode code = find_room_code(def.code)) {

@@ -15,6 +15,8 @@ namespace vexo::test {
 // must not write over each other's files.
 std::string scratch_path(std::string_view name);
 
+// The names of the game's rooms that `keep` takes, in game order.
+std::vector<std::string> game_rooms(bool (*keep)(const RoomDef& room));
 // The rooms of the game's room order that are levels (those with a level name), in that order.
 std::vector<std::string> level_rooms();
 
