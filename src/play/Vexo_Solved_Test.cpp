@@ -23,7 +23,6 @@
 #include "storage/solved_levels.hpp"
 #include "runtime/scene.hpp"
 #include "storage/store_client.hpp"
-#include "text/TE_Text_input_field.hpp"
 
 #include "play/readable_text.hpp"
 
@@ -74,7 +73,7 @@ void Vexo_Solved_Test::on_room_start() {
 
 void Vexo_Solved_Test::on_key_release(int key) {
   Scene& s = scene();
-  if (key == kMuteKey && !text_field_has_focus(s)) s.services().settings().toggle_muted();
+  if (key == kMuteKey && !s.services().input().text_focus()) s.services().settings().toggle_muted();
   const int last = s.room_count() - 1;
   switch (key) {
     case key::backspace:

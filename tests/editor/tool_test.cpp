@@ -395,6 +395,11 @@ TEST(HintPlaceholder, AClickStartsTypingItsCaptionAndTheKeysStayWithIt) {
     tap(s.key, s.typed);
     EXPECT_EQ(hint.my_text, s.caption) << s.typed;
   }
+  // A letter that is also a key of the game's is only a letter here.
+  tap('m', "m");
+  EXPECT_EQ(hint.my_text, "Nom");
+  EXPECT_FALSE(game.host.settings.muted());
+  tap(key::backspace);
   tap(key::escape);
   EXPECT_FALSE(hint.my_typing);
   EXPECT_EQ(game.scene().count<MENU_mainbutton>(), 0);

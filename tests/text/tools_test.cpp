@@ -485,11 +485,11 @@ TEST(TextWorkbenchRoom, TheMuteKeyKeepsOutOfTyping) {
   ASSERT_TRUE(field->my_active);
   type_m();
   EXPECT_FALSE(game.host.settings.muted());
-  EXPECT_TRUE(text_field_has_focus(s));
+  EXPECT_TRUE(field->my_active);
 
   game.click(20, 20);  // away from the field: it lets the keyboard go
   game.step(2);
-  ASSERT_FALSE(text_field_has_focus(s));
+  ASSERT_FALSE(field->my_active);
   type_m();
   EXPECT_TRUE(game.host.settings.muted());
 }
