@@ -185,5 +185,6 @@ inline constexpr int WRAP_Vexo_2_LocalFile = 2104;
 inline constexpr int WRAP_button_LevelNo = 2110;
 inline constexpr int WRAP_Save_online = 2111;
 inline constexpr int WRAP_Load_online = 2112;
+inline constexpr int o_button_note = 2120;
 
 }  // namespace vexo::type_number

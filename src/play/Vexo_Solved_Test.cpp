@@ -23,7 +23,6 @@
 #include "storage/solved_levels.hpp"
 #include "runtime/scene.hpp"
 #include "storage/store_client.hpp"
-#include "text/TE_Text_input_field.hpp"
 
 #include "play/readable_text.hpp"
 
@@ -74,11 +73,14 @@ void Vexo_Solved_Test::on_room_start() {
 
 void Vexo_Solved_Test::on_key_release(int key) {
   Scene& s = scene();
-  if (key == kMuteKey && !text_field_has_focus(s)) s.services().settings().toggle_muted();
+  if (key == kMuteKey && !s.services().input().text_focus()) s.services().settings().toggle_muted();
   const int last = s.room_count() - 1;
   switch (key) {
     case key::backspace:
-    case key::escape: script_call_menu(*this); break;
+    case key::escape:
+      // While the user types, they edit the text or leave it.
+      if (!s.services().input().text_focus()) script_call_menu(*this);
+      break;
     case key::page_up:
       if (s.room() == last)
         s.goto_room(0);
