@@ -28,12 +28,16 @@ void InputReplay::before_frame(Services& services, std::int64_t scene_frame) {
 void InputReplay::room_entered(Services& services) {
   if (entered_) return;
   entered_ = true;
-  services.random() = Random();
+  game_seed_ = services.random().seed();
+  // The seed the script was made with, as the program plays it without --seed.
+  services.random().reseed(script_.seed().value_or(Random().seed()));
 }
 
 void InputReplay::finish(Services& services) {
   if (game_clock_) services.set_clock(*game_clock_);
   game_clock_ = nullptr;
+  // The game's own seed back for the rooms after the replay.
+  if (entered_) services.random().reseed(game_seed_);
   // Where the player's pointer is stays known; what they held during the replay does not.
   Input rest;
   rest.move(0, player_.x(0), player_.y(0));

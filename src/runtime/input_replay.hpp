@@ -4,7 +4,8 @@
 // aside to be looked at. It starts as the game starts in a room: its frame 1 is the frame after
 // the one it was begun in, its frame 0 events are applied before that, the input starts from
 // rest, the clock reads frame time counted from the same start and the room it enters first gets
-// the random numbers a game starts with, so the replay plays as it does headless.
+// the random numbers of the script's seed (or the default one), so the replay plays as it does
+// headless; when it ends, the game's own seed is back.
 #include <cstdint>
 
 #include "platform/clock.hpp"
@@ -33,8 +34,8 @@ class InputReplay {
   // Before the scene's frame: the player's input moves aside and the script's takes its place;
   // the replay's clock stands in for the game's.
   void before_frame(Services& services, std::int64_t scene_frame);
-  // The room it is for is being entered, its entities not yet placed: the random numbers a game
-  // starts with, as when the game starts in that room.
+  // The room it is for is being entered, its entities not yet placed: the random numbers the
+  // program would play the script with, as when the game starts in that room.
   void room_entered(Services& services);
   // The game's clock back, and input from rest (the player's held buttons are not known).
   void finish(Services& services);
@@ -51,6 +52,7 @@ class InputReplay {
   ReplayClock clock_;
   Clock* game_clock_ = nullptr;
   bool entered_ = false;
+  std::uint64_t game_seed_ = 1;
 };
 
 }  // namespace vexo

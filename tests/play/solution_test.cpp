@@ -146,6 +146,7 @@ TEST(ShowSolution, PlaysSolvedWithoutCountingThenTheLevelIsThePlayersAgain) {
 
 TEST(ShowSolution, EscapeStopsItAndRestartsTheLevelWithoutTheMenu) {
   Level level("L_First_Click");
+  level.host.services().random().reseed(7);  // a game started with --seed 7
   level.restart();
   level.restart();
   level.key(key::escape);
@@ -159,6 +160,8 @@ TEST(ShowSolution, EscapeStopsItAndRestartsTheLevelWithoutTheMenu) {
   EXPECT_TRUE(level.menu().empty());
   EXPECT_EQ(level.scene->count<Vexo_Brick>(), 2);
   EXPECT_FALSE(level.host.physics->paused());
+  // The replay played with the script's seed; the game goes on with its own.
+  EXPECT_EQ(level.host.services().random().seed(), 7u);
 }
 
 // Shown in the game, a solution plays as it does when the game starts in the level (as the
