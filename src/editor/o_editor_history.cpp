@@ -8,7 +8,9 @@
 #include "core/level_text.hpp"
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
+#include "editor/WRAP_link.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "editor/placeholder_ids.hpp"
 #include "editor/WRAP_Test_StartStop.hpp"
 #include "platform/colour.hpp"
 #include "platform/files.hpp"
@@ -252,9 +254,9 @@ void o_editor_history::look() {
     return;
   }
   // Pieces made this frame (a load, a copy) take their ids a frame later, moving past the ones
-  // they clash with; a step taken before that would restore the clash. A clash that outlasts a
-  // few looks is the level's own.
-  if (!ids_settled() && ++my_unsettled_looks < kUnsettledLooks) {
+  // they clash with, and loaded links bind their ends at their drawing; a step taken before that
+  // would restore the clash or lose the ends. A clash that outlasts a few looks is the level's own.
+  if (!level_settled() && ++my_unsettled_looks < kUnsettledLooks) {
     my_look_pending = true;
     return;
   }
@@ -279,11 +281,19 @@ void o_editor_history::store_replied(int request, bool brought_level) {
   my_look_pending = true;
 }
 
-bool o_editor_history::ids_settled() {
+bool o_editor_history::level_settled() {
+  Scene& s = scene();
   std::unordered_set<int> ids;
   bool settled = true;
-  scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
+  s.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
     if (!ids.insert(p.my_id).second) settled = false;
+  });
+  // A loaded link names its ends by id and binds them at its next drawing; until then it writes
+  // "0" for them.
+  PlaceholderIds& holders = PlaceholderIds::of(s);
+  s.for_each<WRAP_link>([&](WRAP_link& link) {
+    for (const std::string* search : {&link.my_link1_search4id, &link.my_link2_search4id})
+      if (*search != "0" && holders.holder_of(*search) != kNoone) settled = false;
   });
   return settled;
 }
@@ -340,16 +350,7 @@ void o_editor_history::restore(const std::string& text) {
   else
     parse_level_text(*this, text, LevelTextPath::standard);
   // The palette's preview may hold an id a restored piece had (it took the lowest free one when
-  // it was made): it moves past them, so that each piece keeps its own.
-  int top = -1;
-  WRAP_platzhalter_obj_parent* preview = nullptr;
-  s.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
-    if (is_palette_preview(s, p.id()))
-      preview = &p;
-    else
-      top = std::max(top, p.my_id);
-  });
-  if (preview) preview->my_id = top + 1;
+  // it was made): it gives way when the pieces take their ids (allocate_id), so each keeps its own.
   my_settle_frame = s.frame() + kSettleFrames;
 }
 

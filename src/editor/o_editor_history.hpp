@@ -118,7 +118,8 @@ class o_editor_history : public Entity {
 
  private:
   bool editing();
-  bool ids_settled();
+  // No piece will move its id and no link will bind an end at the next frame.
+  bool level_settled();
   void restore(const std::string& text);
   void note(std::string text);
   void edited();

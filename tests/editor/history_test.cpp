@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/WRAP_Test_StartStop.hpp"
+#include "editor/WRAP_link.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "editor/editor_room.hpp"
 #include "editor/o_editor_history.hpp"
@@ -396,6 +397,48 @@ TEST(Autosave, ALevelFromTheStoreCountsAsSavedAndAFailedReplyDoesNot) {
   ASSERT_TRUE(http.respond(http.requests().back().request, 0));
   game.step(kDelay + 10);
   EXPECT_EQ(game.files->files[kAutosave], autosave_text(game.level(), false));
+}
+
+// A level from the store is saved there however it settles in the editor: its links bind their
+// ends a frame after it arrives, and a piece of an older editor's id 0 moves to a free id. Neither
+// is an edit, so nothing is offered back at the next start.
+TEST(Autosave, AStoreLevelThatSettlesAfterItArrivesIsNoEdit) {
+  auto record = [](const char* type, int x, int id, const char* ends = "") {
+    return std::string("S2TXT_object_type=") + type + "\r\nx=" + std::to_string(x) +
+           "\r\ny=300\r\nia=0\r\nal=1\r\nib=16777215\r\nxs=1\r\nys=1\r\nmid=" + std::to_string(id) + "\r\n" + ends;
+  };
+  const struct {
+    const char* name;
+    std::string level;
+    std::vector<int> ids;  // as they settle
+    int preview_id;
+  } cases[] = {
+      {"linked", record("WRAP_Vexo_Brick", 300, 1) + record("WRAP_Vexo_Brick", 400, 2) +
+                     record("WRAP_link", 350, 3, "l1=1\r\nl2=2\r\n"),
+       {1, 2, 3},
+       4},
+      {"a piece holding 0", record("WRAP_Vexo_Brick", 200, 0) + record("WRAP_Vexo_Brick", 300, 1) +
+                                record("WRAP_Vexo_Brick", 400, 2) + record("WRAP_link", 350, 3, "l1=1\r\nl2=2\r\n"),
+       {4, 1, 2, 3},
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UndoRoom game;
+    ASSERT_TRUE(game.http().respond(game.http().requests()[0].request, 200, store_payload(c.level)));
+    game.step(kDelay + 10);
+    std::vector<int> ids;
+    for (auto* p : game.all<WRAP_platzhalter_obj_parent>())
+      if (!is_palette_preview(game.scene(), p->id())) ids.push_back(p->my_id);
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(game.preview()->my_id, c.preview_id);  // it gave way to the level's ids
+    auto& link = game.first<WRAP_link>();
+    EXPECT_NE(link.my_link1, kNoone);
+    EXPECT_NE(link.my_link2, kNoone);
+    EXPECT_EQ(game.files->files[kAutosave], autosave_text(game.level(), true));
+    EXPECT_FALSE(UndoRoom(game.files->files).keeper().my_offer_open);
+    EXPECT_EQ(game.keeper().history.undo_steps(), 1u);  // the load, one step
+  }
 }
 
 }  // namespace

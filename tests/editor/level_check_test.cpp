@@ -59,10 +59,16 @@ TEST(LevelCheck, EachFindingOnceAtItsLine) {
       {"the type word in a value", kRedSolid + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "txt=S2TXT_object_type"}),
        {"1 warning: no coloured brick", "11 error: the line holds \"S2TXT_object_type\"",
         "11 error: unknown type \"S2TXT_object_type\""}},
-      {"a duplicate id moves the first", kRedSolid + brick(0) + brick(0),
-       {"18 warning: placeholder id 0 is taken by the record at line 19: the game moves this one to id 1"}},
-      {"hints keep theirs", kRedSolid + brick(0) + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "mid=0"}),
-       {"18 warning: placeholder id 0 is taken by the record at line 19: the game moves this one to id 1"}},
+      {"a duplicate id moves the first", kRedSolid + brick(1) + brick(1),
+       {"18 warning: placeholder id 1 is taken by the record at line 19: the game moves this one to id 2"}},
+      {"hints keep theirs", kRedSolid + brick(1) + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "mid=1"}),
+       {"18 warning: placeholder id 1 is taken by the record at line 19: the game moves this one to id 2"}},
+      // Older editors gave the first piece 0, the link end that means none.
+      {"an id below the first", kRedSolid + brick(0) + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "mid=-2"}),
+       {"18 warning: placeholder id 0 is below the first id, 1, and a link end of 0 means none: the game gives "
+        "this one id 2",
+        "20 warning: placeholder id -2 is below the first id, 1, and a link end of 0 means none: the game gives "
+        "this one id 1"}},
       {"link ends", kRedSolid + brick(3) + lines({"S2TXT_object_type=WRAP_link", "mid=9", "l1=3", "l2=42"}) +
                         lines({"S2TXT_object_type=WRAP_link", "l1=0", "l2=3.0"}),
        {"22 error: link end l2 names id \"42\", which no placeholder holds",
@@ -132,7 +138,10 @@ TEST(LevelCheck, IdsAreReportedWhereTheGameMovesThemUpToTheLargestNumber) {
   for (const std::string& f : findings_of(text))
     if (f.find("placeholder id") != std::string::npos) moved.push_back(f);
   EXPECT_EQ(moved, (std::vector<std::string>{
-                       "2 warning: placeholder id 0 is taken by the record at line 3: the game moves this one to id 2",
+                       "2 warning: placeholder id 0 is below the first id, 1, and a link end of 0 means none: the "
+                       "game gives this one id 2",
+                       "4 warning: placeholder id 0 is below the first id, 1, and a link end of 0 means none: the "
+                       "game gives this one id 3",
                        "8 warning: placeholder id 5 is taken by the record at line 9: the game moves this one to id 6"}));
 }
 

@@ -13,6 +13,7 @@
 #include "editor/WRAP_UseGrid.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/catalogue.hpp"
+#include "editor/level_check.hpp"
 #include "editor/editor_game.hpp"
 #include "editor/editor_room.hpp"
 #include "editor/WRAP_Test_StartStop.hpp"
@@ -361,6 +362,48 @@ TEST(CopyButton, ACopiedBrickGetsAnIdOfItsOwnNextFrame) {
   EXPECT_EQ(brick.x, 300 + brick.display_width());
 }
 
+// Links name their ends by id, "0" meaning none: the first piece off a fresh palette must not hold
+// 0, or a link to it is lost through a save and a load.
+TEST(LinkedPieces, TheFirstPieceOffAFreshPaletteKeepsItsLinkThroughASaveAndALoad) {
+  EditorRoom game;
+  auto& first = game.place(0, 300, 400);
+  game.place(0, 500, 400);
+  EXPECT_GE(first.my_id, 1);
+  game.choose(20);  // the link
+  game.place(20, 400, 250);
+  game.tap(400, 250, Button::right);
+  auto tools = game.all<WRAP_platzhalter_tool_link>();
+  ASSERT_EQ(tools.size(), 2u);
+  game.drag(tools[0]->x, tools[0]->y, 300, 400);
+  game.drag(tools[1]->x, tools[1]->y, 500, 400);
+  game.step(5);
+  const std::string saved_path = "/levels/linked.txt";
+  game.files->queue_answer(saved_path);
+  game.tap(game.first<WRAP_Save_local>().x, game.first<WRAP_Save_local>().y);
+  const std::string saved = game.files->files[saved_path];
+  ASSERT_NE(saved.find("S2TXT_object_type=WRAP_link"), std::string::npos) << saved;
+  for (const LevelFinding& f : check_level_text(saved))
+    EXPECT_EQ(f.message.find("link end"), std::string::npos) << f.line << ": " << f.message;
+
+  auto& trash = game.first<WRAP_Trashcan>();
+  game.tap(trash.x, trash.y, Button::right);
+  game.files->queue_answer(saved_path);
+  game.tap(game.first<WRAP_Load_local>().x, game.first<WRAP_Load_local>().y);
+  game.step(3);
+  WRAP_link* link = nullptr;
+  EntityId left = kNoone, right = kNoone;
+  for (auto* p : game.all<WRAP_platzhalter_obj_parent>()) {
+    if (auto* l = dynamic_cast<WRAP_link*>(p)) link = l;
+    if (p->x == 300 && p->y == 400) left = p->id();
+    if (p->x == 500 && p->y == 400) right = p->id();
+  }
+  ASSERT_NE(link, nullptr);
+  ASSERT_NE(left, kNoone);
+  EXPECT_EQ(link->my_link1, left);
+  EXPECT_EQ(link->my_link2, right);
+  EXPECT_EQ(script_placeholders_2_text(game.scene()), saved);  // nothing moved
+}
+
 TEST(Touch, AFingerBuildsAndPlaysAsTheMouseDoes) {
   EditorRoom game;
   game.move(5, 5, 0);  // the mouse stays aside
@@ -426,6 +469,11 @@ TEST(EditorScenario, BuildPlaySolveEditAndPlayAgain) {
   EXPECT_EQ(link->my_link2, pieces[1]->id());
   EXPECT_EQ(scene.count<WRAP_platzhalter_tool_link>(), 2);
   const std::string before = script_placeholders_2_text(scene);
+  // Saved as it stands, the level names both ends of its link.
+  EXPECT_NE(before.find("\r\nl1=" + std::to_string(pieces[0]->my_id) + "\r\nl2=" + std::to_string(pieces[1]->my_id) + "\r\n"),
+            std::string::npos) << before;
+  for (const LevelFinding& f : check_level_records(before))
+    EXPECT_EQ(f.message.find("link end"), std::string::npos) << f.line << ": " << f.message;
 
   at(480);
   EXPECT_EQ(scene.first<Vexo_Solved_Test>()->my_running_in_modus, "Play");
