@@ -205,22 +205,54 @@ TEST(ColourChooser, TwoFingersMoveTwoKnobsAtOnce) {
   EXPECT_EQ(blue.my_beeingused_device_id, -1);
 }
 
-TEST(ColourChooser, DropRecoloursTheNearestPieceAndAClickRecoloursNothing) {
+TEST(ColourChooser, DropRecoloursOnlyThePieceUnderItAndAClickRecoloursNothing) {
   EditorRoom game;
   auto& near = game.place(0, 300, 300);
-  auto& far = game.place(0, 700, 600);
+  auto& far = game.place(0, 750, 300);  // 100 x 100: its left edge at 700
   auto& green = *game.all<o_rgb_singlebutton>()[1];
   game.drag(green.x, green.y, green.x, green.bottom() + 8);  // magenta
+  const int magenta = 255 | 255 << 16;
   const double home_x = game.chooser().x, home_y = game.chooser().y;
   game.tap(home_x + 20, home_y + 40);
   EXPECT_EQ(near.image_blend, kWhite);
   EXPECT_EQ(far.image_blend, kWhite);
   game.drag(home_x + 20, home_y + 40, 320, 310);
-  EXPECT_EQ(near.image_blend, 255 | 255 << 16);
+  EXPECT_EQ(near.image_blend, magenta);
   EXPECT_EQ(far.image_blend, kWhite);
   EXPECT_EQ(game.chooser().x, home_x);
   EXPECT_EQ(game.chooser().y, home_y);
   EXPECT_EQ(game.chooser().my_follow_mouse, 0);
+  // On empty space, 100 pixels from the nearest piece: nothing; a few pixels off its edge: that one.
+  game.drag(home_x + 20, home_y + 40, 600, 300);
+  EXPECT_EQ(far.image_blend, kWhite);
+  EXPECT_EQ(game.chooser().x, home_x);
+  game.drag(home_x + 20, home_y + 40, 697, 300);
+  EXPECT_EQ(far.image_blend, magenta);
+  EXPECT_EQ(near.image_blend, magenta);
+  // Over two pieces, the one in front (the newer one, dropped over the first).
+  auto& top = game.place(0, 340, 300);
+  game.drag(green.x, green.y, green.x, green.top() - 8);  // white again
+  game.drag(home_x + 20, home_y + 40, 320, 300);
+  EXPECT_EQ(top.image_blend, kWhite);
+  EXPECT_EQ(near.image_blend, magenta);
+}
+
+// A knob pulled past the end of its track, beyond the chooser, only stops at that end: the chooser
+// stays home and no piece changes colour, however near.
+TEST(ColourChooser, AKnobPulledPastItsEndOnlyClamps) {
+  EditorRoom game;
+  auto& piece = game.place(0, 905, 560);  // some 170 pixels from where the pointer lets go
+  auto& green = *game.all<o_rgb_singlebutton>()[1];
+  const double home_x = game.chooser().x, home_y = game.chooser().y;
+  for (double past : {green.bottom() + 50, green.top() - 60}) {
+    game.drag(green.x, green.y, green.x, past);
+    EXPECT_DOUBLE_EQ(green.y, past > green.org_y ? green.bottom() : green.top());
+    EXPECT_EQ(game.chooser().x, home_x);
+    EXPECT_EQ(game.chooser().y, home_y);
+    EXPECT_EQ(game.chooser().my_follow_mouse, 0);
+    EXPECT_EQ(piece.image_blend, kWhite);
+  }
+  EXPECT_DOUBLE_EQ(green.my_value, 255);
 }
 
 TEST(PlayEdit, FollowsTheTimingTableFrameByFrame) {
