@@ -18,6 +18,7 @@
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "play/MENU_mainbutton.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/readable_text.hpp"
 #include "runtime/scene.hpp"
@@ -192,6 +193,13 @@ void o_editor_history::on_room_start() {
     button.my_restore = restore;
     button.depth = -10000;
   }
+  // Until it is answered nothing of the level takes input: an edit made meanwhile could neither
+  // be autosaved (the file holds what is offered) nor survive "Restore it". The room keys (the
+  // pause menu, the room steps) and a menu opened over it still answer; no piece does, not even
+  // one the store's level brings meanwhile.
+  s.ask_modal(*this, [](const Entity& e, bool made_since) {
+    return e.is_a<o_editor_restore_button>() || e.is_a<Vexo_Solved_Test>() || (made_since && !e.is_a<root_parent>());
+  });
 }
 
 void o_editor_history::on_room_end() { flush_autosave(); }
@@ -204,6 +212,7 @@ bool o_editor_history::editing() {
 }
 
 void o_editor_history::on_begin_step() {
+  if (my_offer_open) return;  // no undo behind the prompt either
   const Input& in = services().input();
   for (int dev = 0; dev < kPointerDevices && !my_look_pending; ++dev)
     for (Button b : {Button::left, Button::right, Button::middle})
@@ -401,6 +410,7 @@ void o_editor_history::close_offer() {
   my_offer_open = false;
   my_offer.clear();
   Scene& s = scene();
+  s.end_modal(*this);
   s.for_each<o_editor_restore_button>([&s](o_editor_restore_button& b) { s.destroy(b); });
 }
 
@@ -409,14 +419,24 @@ void o_editor_history::note(std::string text) {
   my_note_frames = kNoteFrames;
 }
 
+bool o_editor_history::prompt_shown() {
+  // A pause menu opened over the prompt stands in front of it until it closes.
+  return my_offer_open && !scene().exists<MENU_mainbutton>();
+}
+
 void o_editor_history::on_draw() {
   Renderer& r = services().renderer();
   if (my_note_frames > 0)
     r.draw_text({.text = my_note, .font = "Impact12", .x = x, .y = y, .colour = kWhite, .halign = HAlign::center,
                  .valign = VAlign::middle});
-  // The prompt stands over the level's light grid and its pieces: on a panel of its own, its
-  // white letters with a dark rim.
-  if (my_offer_open) {
+}
+
+void o_editor_history::on_end_draw() {
+  // The prompt is drawn after everything behind it, captions too, over the room dimmed as
+  // nothing there answers; on a panel of its own, its white letters with a dark rim.
+  if (prompt_shown()) {
+    Renderer& r = services().renderer();
+    draw_dimmed_room(r, scene().room_width(), scene().room_height(), 0.35);
     r.draw_rectangle({.x1 = kPromptX - 250, .y1 = kPromptY - 40, .x2 = kPromptX + 250, .y2 = kPromptY + 85,
                       .colour = 0x2a2018, .alpha = 0.92});
     r.draw_rectangle({.x1 = kPromptX - 250, .y1 = kPromptY - 40, .x2 = kPromptX + 250, .y2 = kPromptY + 85,
@@ -450,7 +470,7 @@ void o_editor_undo_button::on_end_draw() {
 
 void o_editor_restore_button::on_left_release() {
   auto* keeper = scene().first<o_editor_history>();
-  if (!keeper) return;
+  if (!keeper || !keeper->prompt_shown()) return;
   if (my_restore)
     keeper->restore_autosave();
   else
@@ -458,6 +478,10 @@ void o_editor_restore_button::on_left_release() {
 }
 
 void o_editor_restore_button::on_end_draw() {
+  // Drawn with the prompt, after it: in the drawing pass it would lie under the prompt's panel.
+  auto* keeper = scene().first<o_editor_history>();
+  if (!keeper || !keeper->prompt_shown()) return;
+  draw_self();
   services().renderer().draw_text({.text = my_restore ? "Restore it" : "Discard it", .font = "Impact12", .x = x,
                                    .y = y, .colour = kWhite, .halign = HAlign::center, .valign = VAlign::middle});
 }

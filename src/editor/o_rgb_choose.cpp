@@ -56,7 +56,7 @@ void o_rgb_singlebutton::on_end_draw() {
     my_beeingused = 0;
     my_beeingused_device_id = -1;
   }
-  if (!my_beeingused) {
+  if (!my_beeingused && scene().input_reaches(*this)) {
     for (int dev = 0; dev < kDevices; ++dev)
       if (in.held(dev, Button::left) && under(in.x(dev), in.y(dev))) {
         my_beeingused = 1;
