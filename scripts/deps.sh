@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Vexo builds and runs with.
+# Installs the Debian 12 packages Vexo builds and runs with, and those its tests need.
+#   deps.sh          everything: building, playing and testing (scripts/test.sh, CI)
+#   deps.sh --play   only building and playing (scripts/play.sh)
 set -euo pipefail
+play_only=0
+case "${1:-}" in
+  "") ;;
+  --play) play_only=1 ;;
+  *) echo "usage: deps.sh [--play]" >&2; exit 2 ;;
+esac
 packages=(
-  build-essential cmake ninja-build pkg-config clang
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libx11-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libbox2d-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
   libcpp-httplib-dev libsqlite3-dev libpq-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  librsvg2-bin zenity xvfb xauth locales
+  librsvg2-bin zenity
 )
 # The PostgreSQL store tests and the gallery's browser test need a server and a browser; where
 # these do not install, their tests are skipped and say so.
-optional=(postgresql chromium)
+optional=()
+if [ "$play_only" -eq 0 ]; then
+  packages+=(clang googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales)
+  optional=(postgresql chromium)
+fi
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
 missing_optional=()
-for p in "${optional[@]}"; do installed "$p" || missing_optional+=("$p"); done
+for p in ${optional[@]+"${optional[@]}"}; do installed "$p" || missing_optional+=("$p"); done
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
@@ -30,6 +41,7 @@ fi
 for p in ${missing_optional[@]+"${missing_optional[@]}"}; do
   $sudo apt-get install -y -q --no-install-recommends "$p" || echo "deps.sh: $p is not installable here; its tests will be skipped"
 done
+[ "$play_only" -eq 1 ] && exit 0
 # The level text tests also run under a locale that writes numbers with a decimal comma.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "admin.hpp"
+#include "core/level_area.hpp"
 #include "platform/codec.hpp"
 #include "request.hpp"
 
@@ -27,7 +28,6 @@ a{color:#8cc8ff}
 .slot{background:#283240;border-radius:6px;padding:6px;min-height:64px}
 .slot a{display:block;color:inherit;text-decoration:none}
 .slot a:hover{outline:2px solid #f2b632;border-radius:4px}
-.slot img,.picture img{display:block;width:100%;aspect-ratio:4/3;object-fit:contain;background:#11161d;border-radius:4px}
 .slot.empty{opacity:.45}
 .number{display:block;font-weight:bold;margin-top:4px}
 .meta{display:block;font-size:12px;color:#aab6c5}
@@ -40,13 +40,27 @@ th{color:#aab6c5;font-weight:normal}
 nav{margin:12px 0 0}
 )";
 
-constexpr const char* kPlaceholder =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="320" height="240" viewBox="0 0 320 240">)"
-    R"(<rect width="320" height="240" fill="#11161d"/>)"
-    R"(<path d="M130 150l30-40 30 40z" fill="#3a4656"/><circle cx="190" cy="100" r="12" fill="#3a4656"/>)"
-    R"(<text x="160" y="190" fill="#8796a8" font-family="sans-serif" font-size="18" text-anchor="middle">)";
+// Pictures, drawn ones and placeholders alike, have the shape of the level area that every level
+// plays in.
+const std::string& style() {
+  static const std::string css = std::string(kStyle) +
+                                 ".slot img,.picture img{display:block;width:100%;aspect-ratio:" +
+                                 std::to_string(kLevelArea.width) + "/" + std::to_string(kLevelArea.height) +
+                                 ";object-fit:contain;background:#11161d;border-radius:4px}\n";
+  return css;
+}
 
-std::string placeholder_svg(const char* caption) { return std::string(kPlaceholder) + caption + "</text></svg>"; }
+// A quarter of the level area, with the picture sign and the caption in its middle.
+std::string placeholder_svg(const char* caption) {
+  const int w = kLevelArea.width / 4, h = kLevelArea.height / 4, cx = w / 2, cy = h / 2;
+  const auto n = [](int v) { return std::to_string(v); };
+  return R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + n(w) + R"(" height=")" + n(h) + R"(" viewBox="0 0 )" +
+         n(w) + " " + n(h) + R"(">)" + R"(<rect width=")" + n(w) + R"(" height=")" + n(h) + R"(" fill="#11161d"/>)" +
+         R"(<path d="M)" + n(cx - 30) + " " + n(cy + 30) + R"(l30-40 30 40z" fill="#3a4656"/>)" + R"(<circle cx=")" +
+         n(cx + 30) + R"(" cy=")" + n(cy - 20) + R"(" r="12" fill="#3a4656"/>)" + R"(<text x=")" + n(cx) + R"(" y=")" +
+         n(cy + 70) + R"(" fill="#8796a8" font-family="sans-serif" font-size="18" text-anchor="middle">)" + caption +
+         "</text></svg>";
+}
 
 std::string shelf_path(const LevelKey& key) {
   return key.shelf == Shelf::slot ? "/slot/" + key.id : "/level/" + key.id;
@@ -263,7 +277,7 @@ std::optional<Page> gallery_page(std::string_view target, LevelStorage& storage,
   if (path == "/style.css") {
     Page p;
     p.content_type = "text/css; charset=utf-8";
-    p.body = kStyle;
+    p.body = style();
     return p;
   }
   const bool ours = path.rfind("/slot/", 0) == 0 || path.rfind("/level/", 0) == 0 || path.rfind("/thumb/", 0) == 0;

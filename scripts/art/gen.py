@@ -1231,10 +1231,30 @@ def dashed(shape, w, h, inset=1.25):
             f'<{tag} {outline} fill="none" stroke="{INK}" stroke-width="1.2" stroke-dasharray="{dash}"/>')
 
 
-def placeholder_of(body_svg, shape="rect"):
-    """A body's look as the editor shows it: the body a little faded, inside a dashed outline."""
+def bolts(points, r=3.4):
+    """Screw heads: a solid stays where it is put, so its placeholder shows it bolted down, which
+    tells it from a brick of the same colour and size."""
+    out = ""
+    for x, y in points:
+        out += (f'<circle cx="{f(x)}" cy="{f(y)}" r="{f(r + 0.9)}" fill="{WHITE}" opacity="0.8"/>'
+                f'<circle cx="{f(x)}" cy="{f(y)}" r="{f(r)}" fill="{N3}" stroke="{INK}" stroke-width="1.1"/>'
+                f'<path d="M{f(x - r * 0.6)} {f(y + r * 0.6)}L{f(x + r * 0.6)} {f(y - r * 0.6)}" '
+                f'stroke="{INK}" stroke-width="1.2" stroke-linecap="round"/>')
+    return out
+
+
+def placeholder_of(body_svg, shape="rect", mark=""):
+    """A body's look as the editor shows it: the body a little faded, inside a dashed outline,
+    with the kind's mark on top."""
     w, h, content = svg_parts(body_svg)
-    return svg(w, h, f'<g opacity="0.72">{content}</g>' + dashed(shape, w, h))
+    return svg(w, h, f'<g opacity="0.72">{content}</g>' + dashed(shape, w, h) + mark)
+
+
+# The solids' bolts: in the square's frame band, on the disc's rim.
+PLACEHOLDER_MARKS = {
+    "WRAP_Vexo_Solid_square": bolts([(9.5, 9.5), (54.5, 9.5), (9.5, 54.5), (54.5, 54.5)]),
+    "WRAP_Vexo_Solid_round": bolts([(32 + d * 17, 32 + e * 17) for d, e in ((-1, -1), (1, -1), (-1, 1), (1, 1))]),
+}
 
 
 def hint_placeholder(text):
@@ -1511,7 +1531,7 @@ def main():
                             ("WRAP_Vexo_spikes", vexo_spikes, "rect"),
                             ("WRAP_o_lock_key", o_lock_key, "rect"),
                             ("WRAP_o_herz", herz, "circle")):
-        art = placeholder_of(fn(), shape)
+        art = placeholder_of(fn(), shape, PLACEHOLDER_MARKS.get(name, ""))
         w, h, _ = svg_parts(art)  # the body's own size, so a scale means the same on both
         write("spr_" + name, next(n), w, h, w // 2, h // 2, art)
     write("spr_WRAP_Vexo_Hint", next(n), 48, 24, 24, 12, hint_placeholder(False))

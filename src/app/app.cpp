@@ -73,7 +73,8 @@ int run_game(Options opt, const GameSetup& setup) {
   host.log.set_echo_problems(true);
   host.log.set_echo(opt.verbose);
   host.http = std::make_unique<CurlHttp>();
-  host.clipboard = std::make_unique<SdlClipboard>();
+  // A headless run keeps its clipboard in memory, so copy and paste work there as in a window.
+  if (!opt.headless) host.clipboard = std::make_unique<SdlClipboard>();
   {
     auto files = std::make_unique<DesktopFiles>();
     files->set_log(&host.log);
@@ -131,15 +132,11 @@ int run_game(Options opt, const GameSetup& setup) {
 
   int status = -1;
   if (!opt.headless) {
-    // The windowed run starts the scene itself, once its adapters are in place.
+    // The windowed run starts the scene itself, once its adapters are in place. Without a
+    // window the game does not fall back to a headless run: nobody could see or end it.
     status = run_windowed(host, opt);
-    if (status < 0 && !opt.screenshot.empty()) {
-      std::fprintf(stderr, "vexo: no window, so no screenshot%s\n",
-                   opt.frames ? "" : " (without a display it needs --frames)");
-      return 2;
-    }
-  }
-  if (status < 0) {
+    if (status < 0) return 2;
+  } else {
     if (!host.started()) host.start();
     if (opt.frames) {
       host.frames(*opt.frames);

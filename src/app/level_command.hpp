@@ -1,6 +1,6 @@
 #pragma once
-// "vexo level play FILE ..." and "vexo level check FILE...": the level file commands for level
-// designers and CI.
+// "vexo level play FILE ...", "vexo level check FILE..." and "vexo level export ROOM [FILE]": the
+// level file commands for level designers and CI.
 #include <string>
 #include <vector>
 

@@ -8,6 +8,10 @@ namespace vexo {
 
 const char* usage_text() {
   return "usage: vexo [options]\n"
+         "       vexo level check|play ...  level files without the editor (vexo level --help)\n"
+         "The game starts at its title; the level editor opens from the title's \"Editor\" button,\n"
+         "or at once with --room L_EDIT_load_save.\n"
+         "options:\n"
          "  --headless         run without a window (null renderer, frame clock); without\n"
          "                     --frames it stops a second after the --input script's last\n"
          "                     event, and without a script it runs until the game ends\n"
@@ -27,7 +31,14 @@ const char* usage_text() {
          "  --verbose          echo the game's log to stderr (problems with the game's data,\n"
          "                     such as a room file's bad lines, are always shown)\n"
          "  --help             show this text\n"
-         "exit status: 0 success, 1 the screenshot could not be written, 2 usage or input error\n";
+         "environment:\n"
+         "  VEXO_STORE_URL     the level store's address (default " VEXO_STORE_URL_DEFAULT ")\n"
+         "  VEXO_STORE_SECRET  the store's upload secret (default: the build's, which the local\n"
+         "                     store started by scripts/play.sh shares)\n"
+         "  VEXO_ASSETS        the game's data folder, with rooms/order.txt, the room files and\n"
+         "                     sprites/ (default " VEXO_SOURCE_ASSETS ")\n"
+         "exit status: 0 success, 1 the screenshot could not be written, 2 usage or input error\n"
+         "             or no display for the window\n";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error, bool operands) {

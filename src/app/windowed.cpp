@@ -1,7 +1,9 @@
 #include "app/windowed.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,8 @@
 #include "platform/sdl_audio.hpp"
 #include "platform/sdl_input.hpp"
 #include "platform/sdl_renderer.hpp"
+#include "platform/x11_errors.hpp"
+#include "platform/settings.hpp"
 
 namespace vexo {
 
@@ -21,7 +25,74 @@ bool ends_game(const SDL_Event& e) {
   return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
 }
 
+bool is_enter(SDL_Keycode k) { return k == SDLK_RETURN || k == SDLK_KP_ENTER; }
+
+// The window's own keys: F11 and Alt+Enter switch fullscreen. True when the event was one of
+// theirs, so the game does not see it (an Enter would otherwise reach the text field).
+bool window_key(const SDL_Event& e, Settings& settings, bool& enter_taken) {
+  if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
+  const SDL_Keycode k = e.key.keysym.sym;
+  const bool down = e.type == SDL_KEYDOWN;
+  if (k == SDLK_F11) {
+    if (down && !e.key.repeat) settings.toggle_fullscreen();
+    return true;
+  }
+  if (!is_enter(k)) return false;
+  if (down && (e.key.keysym.mod & KMOD_ALT)) {
+    if (!e.key.repeat) settings.toggle_fullscreen();
+    enter_taken = true;
+    return true;
+  }
+  if (!down && enter_taken) {
+    enter_taken = false;
+    return true;
+  }
+  return false;
+}
+
+// Sizes the window to the room: in a player's run as large as the display's usable area allows
+// (its frame left out), otherwise the room's size; centred on its display either way.
+void size_window(SDL_Window* window, int room_w, int room_h, bool players) {
+  WindowSize size{room_w, room_h};
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+  SDL_Rect usable{};
+  if (players && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // A new window learns its frame from the window manager a moment after it is shown; without
+    // a manager it has none, and this waits a few frames' time at the start.
+    for (int tries = 0; tries < 12; ++tries) {
+      if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) break;
+      top = left = bottom = right = 0;
+      SDL_PumpEvents();
+      SDL_Delay(10);
+    }
+    size = fit_window(room_w, room_h, usable.w - left - right, usable.h - top - bottom);
+  }
+  SDL_SetWindowSize(window, size.w, size.h);
+  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+void set_icon(SDL_Window* window) {
+  const std::string path = default_image_dir() + "/spr_vexo_icon.png";
+  if (SDL_Surface* icon = IMG_Load(path.c_str())) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+}
+
 }  // namespace
+
+WindowSize fit_window(int room_w, int room_h, int area_w, int area_h) {
+  if (room_w <= 0 || room_h <= 0 || area_w <= 0 || area_h <= 0) return {room_w, room_h};
+  // Whole pixels, never past the area: the narrower side decides.
+  if (static_cast<long long>(area_w) * room_h <= static_cast<long long>(area_h) * room_w)
+    return {area_w, static_cast<int>(static_cast<long long>(area_w) * room_h / room_w)};
+  return {static_cast<int>(static_cast<long long>(area_h) * room_w / room_h), area_h};
+}
+
+bool players_run(const Options& options) {
+  return !options.frames && options.screenshot.empty() && options.input_file.empty();
+}
 
 int run_windowed(Host& host, const Options& options) {
   int width = 800, height = 600;
@@ -37,11 +108,22 @@ int run_windowed(Host& host, const Options& options) {
   const bool hidden_ok = !options.screenshot.empty() && options.frames;
   auto window = SdlRenderer::open_window("Vexo", width, height, default_image_dir(), error, hidden_ok);
   if (!window) {
-    std::fprintf(stderr, "vexo: cannot open a window (%s)%s\n", error.c_str(),
-                 options.screenshot.empty() ? "; running headless" : "");
+    std::fprintf(stderr, "vexo: %s; --headless runs the game without a window%s\n", error.c_str(),
+                 options.screenshot.empty() || options.frames ? "" : " (a screenshot without a display needs --frames)");
     return -1;
   }
+  // From here on Xlib's handler would end the game over another program's window that closed.
+  const XErrorGuard x_errors(host.log);
   SdlRenderer& screen = *window;
+  SDL_Window* sdl_window = screen.window();
+  const bool players = players_run(options);
+  size_window(sdl_window, width, height, players);
+  set_icon(sdl_window);
+  int shown_w = width, shown_h = height;
+  if (players) host.settings.use_file(user_settings_path(), host.log);
+  host.settings.set_fullscreen_hook([sdl_window](bool on) {
+    SDL_SetWindowFullscreen(sdl_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  });
   // VEXO_FRAME_CACHE=0 draws every frame whole, to compare against (same pixels either way).
   if (const char* cache = std::getenv("VEXO_FRAME_CACHE"); cache && std::strcmp(cache, "0") == 0)
     screen.set_frame_cache(false);
@@ -60,6 +142,7 @@ int run_windowed(Host& host, const Options& options) {
   std::int64_t frames = 0;
   bool running = true;
   int status = 0;
+  bool enter_taken = false;
   const auto frames_done = [&] { return options.frames && frames >= *options.frames; };
   while (running && !host.scene().ended() && !frames_done()) {
     host.begin_input();
@@ -68,10 +151,19 @@ int run_windowed(Host& host, const Options& options) {
     const ViewTransform view = logical_view(host.scene().room_width(), host.scene().room_height());
     for (SDL_Event e; SDL_PollEvent(&e);) {
       if (ends_game(e)) running = false;
-      else feed_sdl_event(host.input, e, touches, view);
+      else if (!window_key(e, host.settings, enter_taken)) feed_sdl_event(host.input, e, touches, view);
     }
     host.run();
     ++frames;
+    // A room of another size: shown 1:1 in a bounded run; in a player's run the window changes
+    // only for another aspect (the same aspect just scales).
+    const int room_w = host.scene().room_width(), room_h = host.scene().room_height();
+    if (room_w > 0 && room_h > 0 && (room_w != shown_w || room_h != shown_h)) {
+      const bool same_aspect = static_cast<long long>(room_w) * shown_h == static_cast<long long>(room_h) * shown_w;
+      if (!host.settings.fullscreen() && (!players || !same_aspect)) size_window(sdl_window, room_w, room_h, players);
+      shown_w = room_w;
+      shown_h = room_h;
+    }
     // Read back before presenting: after a present the back buffer's content is undefined.
     const bool last = !running || host.scene().ended() || frames_done();
     if (last && !options.screenshot.empty() && !screen.save_png(options.screenshot, error)) {
@@ -90,6 +182,7 @@ int run_windowed(Host& host, const Options& options) {
     status = 2;
   }
   SDL_StopTextInput();
+  host.settings.set_fullscreen_hook(nullptr);
   // The window goes now; whatever still holds the services sees a null renderer.
   host.set_renderer(nullptr);
   return status;

@@ -116,7 +116,7 @@ class Reader {
     if (cut) return;
     const std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
     if (typed) {
-      start_record(value);
+      start_record(value, line.starts_with(kTypeLinePrefix));
       return;
     }
     // Entities are swept only at the end of a frame, so the pointer stays valid while parsing.
@@ -135,11 +135,17 @@ class Reader {
   bool cut = false;  // the cap was reached: the rest of the text is not read
 
  private:
-  // An unknown name, or a registered number with no record type behind it, creates nothing and
-  // leaves the current entity as it was.
-  void start_record(std::string_view name) {
+  // An unknown name, or a registered number with no record type behind it, creates nothing. Where
+  // the line opens a record as the writer writes one, the keys after it are that record's and
+  // set nothing: given to the entity before, they would move it (an unknown record's x and y) or
+  // overwrite what it holds. Elsewhere the marker sits in some key or value (a caption naming it),
+  // and the record around it goes on.
+  void start_record(std::string_view name, bool opens_record) {
     const TypeInfo* type = record_type(name);
-    if (!type) return;
+    if (!type) {
+      if (opens_record) current_ = nullptr;
+      return;
+    }
     if (created.size() >= kMaxLevelRecords) {
       cut = true;
       scene_.log(level_text_cut_message());

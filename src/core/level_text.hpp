@@ -44,8 +44,10 @@ inline constexpr std::size_t kMaxLevelRecords = 10000;
 std::string level_text_cut_message();
 
 // Creates one entity per record of a registered record type and sets each listed key of the
-// record through set_edit_variable. Key lines of a record whose type is unknown go to the
-// entity created last in this run. Reading stops at the type line of the record past the
+// record through set_edit_variable. A record whose type is unknown creates nothing and its key
+// lines set nothing; a line that holds "S2TXT_object_type" but does not start with
+// "S2TXT_object_type=" creates what it names, if anything, and else leaves the record around it
+// going on. Reading stops at the type line of the record past the
 // kMaxLevelRecords-th created one; level_text_cut_message() is logged then. Returns the ids of the
 // created entities in creation order. Runs in time linear in the text's length.
 std::vector<EntityId> parse_level_text(Scene& scene, std::string_view text, LevelTextPath path, const LevelTextHost& host);

@@ -97,6 +97,9 @@ inline constexpr int MENU_call_menu = 1261;
 inline constexpr int B_next_room = 1262;
 inline constexpr int B_previous_room = 1263;
 inline constexpr int o_restart_game = 1264;
+inline constexpr int MENU_setting = 1265;
+inline constexpr int MENU_volume = 1266;
+inline constexpr int MENU_fullscreen = 1267;
 
 // Title screen, transitions, effects and mutators.
 inline constexpr int TitleFadeIn__click4nextlevel = 1300;

@@ -19,6 +19,7 @@
 #include "platform/physics.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "platform/sprites.hpp"
 #include "play/fixture.hpp"
 #include "runtime/scene.hpp"
 
@@ -44,6 +45,9 @@ namespace {
 
 constexpr const char* kCaptionFont = "Impact12";
 constexpr double kIdRise = 20;  // the id is drawn this far above the position
+// The id sits on a dark badge, so it reads on white bricks and on the light grid alike.
+constexpr int kBadge = 0x3c322b;  // slate (red in the low byte)
+constexpr double kBadgeAlpha = 0.85, kBadgePad = 2;
 
 // The trash can is an editor button; outside the editor room there is none.
 bool over_trash_can(Scene& scene, double x, double y) {
@@ -228,8 +232,42 @@ void WRAP_platzhalter_obj_parent::draw_caption_and_id() {
   if (!my_text.empty())
     r.draw_text({.text = my_text, .font = kCaptionFont, .x = x, .y = y, .colour = my_color,
                   .halign = HAlign::center, .valign = VAlign::middle});
-  if (my_flag_linkable)
-    r.draw_text({.text = std::to_string(my_id), .font = kCaptionFont, .x = x, .y = y - kIdRise, .colour = my_color});
+  if (!my_flag_linkable) return;
+  const std::string id = std::to_string(my_id);
+  const double top = y - kIdRise;
+  const TextSize size = r.measure_text(id, kCaptionFont);
+  const RectangleDraw badge{.x1 = x - kBadgePad - 1, .y1 = top - kBadgePad + 1, .x2 = x + size.width + kBadgePad,
+                            .y2 = top + size.height + kBadgePad - 2, .colour = kBadge, .alpha = kBadgeAlpha};
+  r.draw_rectangle(badge);
+  RectangleDraw rim = badge;
+  rim.colour = kWhite;
+  rim.alpha = 0.7;
+  rim.outline = true;
+  r.draw_rectangle(rim);
+  r.draw_text({.text = id, .font = kCaptionFont, .x = x, .y = top, .colour = my_color});
+}
+
+void WRAP_platzhalter_obj_parent::draw_zone_preview() {
+  if (image_blend == kWhite) return;  // a white solid makes no zone
+  const int number = S2TXT_object_type;
+  if (number != type_number::WRAP_Vexo_Solid_square && number != type_number::WRAP_Vexo_Solid_round) return;
+  const TypeInfo* live = TypeRegistry::find(WRAP_instead_of_Vexo_type);
+  const int sprite = live ? services().sprites().number(live->sprite) : -1;
+  if (sprite < 0) return;
+  // The zone's size rule (Vexo_Solid_square::on_step), still, at its mean brightness.
+  services().renderer().draw_sprite({.sprite = sprite,
+                                     .x = x,
+                                     .y = y,
+                                     .xscale = image_xscale + 0.4,
+                                     .yscale = image_yscale + 0.4,
+                                     .angle = image_angle,
+                                     .colour = image_blend,
+                                     .alpha = 0.35 * image_alpha});
+}
+
+void WRAP_platzhalter_obj_parent::on_draw() {
+  draw_zone_preview();
+  draw_self();
 }
 
 void WRAP_platzhalter_obj_parent::on_end_draw() {

@@ -65,6 +65,7 @@ class WRAP_platzhalter_obj_parent : public WRAP_parent {
   void on_mouse_leave() override;
   void on_right_release() override;
   void on_end_step() override;
+  void on_draw() override;
   void on_end_draw() override;
   void on_outside_room() override;
 
@@ -79,6 +80,9 @@ class WRAP_platzhalter_obj_parent : public WRAP_parent {
   void drag_step();
   // Caption and id, as the base draws them.
   void draw_caption_and_id();
+  // A coloured solid's glow as play will show it, behind the placeholder: it tells a solid from a
+  // brick of the same colour, and shows how far the zone reaches.
+  void draw_zone_preview();
   // A large spark at its position in its blend colour.
   void spark();
   SizeRule size_rule() const { return size_rule_; }

@@ -1,6 +1,7 @@
 #include "editor/level_check.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "core/globals.hpp"
+#include "core/level_area.hpp"
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
 #include "editor/WRAP_Vexo_Hint.hpp"
@@ -19,6 +21,7 @@
 #include "platform/host.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_Solid_square.hpp"
+#include "runtime/image_area.hpp"
 #include "runtime/number_text.hpp"
 
 namespace vexo {
@@ -78,6 +81,19 @@ const TypeInfo* live_type_of(const WRAP_platzhalter_obj_parent& p) {
   return p.WRAP_instead_of_Vexo_type == -4 ? nullptr : TypeRegistry::find(p.WRAP_instead_of_Vexo_type);
 }
 
+// The art manifest's sizes, read once: a piece reaches as far as its image.
+const SpriteCatalog& game_sprites() {
+  static const SpriteCatalog catalog = [] {
+    SpriteCatalog c;
+    std::string ignored;  // without the manifest, pieces are held to the area by their positions
+    c.load_file(assets_dir() + "/sprites/manifest.txt", ignored);
+    return c;
+  }();
+  return catalog;
+}
+
+std::string point_text(double x, double y) { return "(" + format_number(x) + ", " + format_number(y) + ")"; }
+
 void in_line_order(std::vector<LevelFinding>& findings) {
   std::stable_sort(findings.begin(), findings.end(),
                    [](const LevelFinding& a, const LevelFinding& b) { return a.line < b.line; });
@@ -87,6 +103,7 @@ class Checker {
  public:
   explicit Checker(std::string_view text) : text_(text), lines_(text) {
     host_.physics = std::make_unique<NullPhysics>();
+    host_.sprites = game_sprites();
     std::vector<std::string> errors;
     host_.rooms.push_back(parse_room("room L_Level_Check\n", "level_check.room", errors));
     scene_ = &host_.start();
@@ -100,6 +117,7 @@ class Checker {
     for_each_level_text_line(std::string(text_), LevelTextPath::standard,
                              [this](std::string_view line, std::size_t offset) { read(line, lines_.line_of(offset)); });
     check_links();
+    check_area();
     check_ids();
     check_design();
     in_line_order(findings_);
@@ -130,14 +148,11 @@ class Checker {
     if (line.find(kTypeKey) != std::string_view::npos) {
       if (key != kTypeKey)
         error(ln, "the line holds " + quoted(kTypeKey) + ", so the game takes it for a type line");
-      start_record(value, ln);
+      start_record(value, ln, key == kTypeKey);
       return;
     }
+    if (skipping_) return;  // the keys of a skipped record set nothing
     root_parent* e = current();
-    if (skipping_) {
-      set(e, key, value);  // the keys of a skipped record still reach the record before it
-      return;
-    }
     if (line.empty()) {
       warning(ln, "blank line: the game ignores it");
     } else if (!e) {
@@ -167,20 +182,25 @@ class Checker {
     e->set_edit_variable();
   }
 
-  void start_record(std::string_view name, int ln) {
+  // A line that opens a record (its key is the type key) and names no type starts a record whose
+  // keys the game skips; the type key elsewhere in a line names no type and the record goes on.
+  void start_record(std::string_view name, int ln, bool opens_record) {
     const Globals& g = globals(*scene_);
     const int pos = type_position_of_name(g, name);
     const TypeInfo* type = pos < 0 ? nullptr : TypeRegistry::find(g.global_S2TXT_list_of_types[pos]);
     if (!type || !type->make || !type->is_a(root_parent::static_type())) {
-      skipping_ = true;
-      const std::string where = current_ == kNoone ? "its key lines are ignored"
-                                                   : "its key lines go to the record at line " +
-                                                         std::to_string(records_.back().line);
-      if (name == "WRAP_user_is_allowed_2_edit")
-        warning(ln, "a fresh room knows WRAP_user_is_allowed_2_edit only once one has existed for a frame, "
-                    "so the game skips this record; " + where);
+      std::string what = "the game skips this record and its key lines";
+      if (opens_record)
+        skipping_ = true;
+      else if (!skipping_ && current_ != kNoone)
+        what = "the game creates nothing; the lines after it still go to the record at line " +
+               std::to_string(records_.back().line);
       else
-        error(ln, "unknown type " + quoted(name) + ": the game skips this record; " + where);
+        what = "the game creates nothing and ignores the lines after it";
+      if (name == "WRAP_user_is_allowed_2_edit")
+        warning(ln, "a fresh room knows WRAP_user_is_allowed_2_edit only once one has existed for a frame, so " + what);
+      else
+        error(ln, "unknown type " + quoted(name) + ": " + what);
       return;
     }
     if (records_.size() >= kMaxLevelRecords) {
@@ -215,6 +235,33 @@ class Checker {
           error(ln, std::string("link end ") + key + " names id " + quoted(*search) +
                         ", which no placeholder holds: the link never binds it");
       }
+    });
+  }
+
+  // Every play room is the level area. A piece outside it is out of sight there, and one wholly
+  // past it is moved the way a placeholder leaving the room is, as it loads. Links and the
+  // background put nothing at their own place.
+  void check_area() {
+    const double w = kLevelArea.width, h = kLevelArea.height;
+    const std::string area = "the level area (" + kLevelArea.text() + ", where every shared level plays)";
+    for_each_record<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p, const Record& r) {
+      if (!live_type_of(p)) return;
+      ImageArea shape;
+      const bool sized = image_area(p, shape);
+      const AreaBounds b = sized ? bounds_of(shape) : AreaBounds{p.x, p.y, p.x, p.y};
+      if (b.x0 >= 0 && b.y0 >= 0 && b.x1 <= w && b.y1 <= h) return;
+      const std::string piece = p.S2TXT_object_type_name + " id " + std::to_string(p.my_id) + " at " + point_text(p.x, p.y);
+      const bool wholly = b.x1 < 0 || b.x0 > w || b.y1 < 0 || b.y0 > h;
+      if (!wholly) {
+        warning(r.line, piece + " reaches past the edge of " + area + ": the part beyond it is out of sight");
+        return;
+      }
+      const double x = std::fmod(static_cast<double>(p.x), w), y = std::fmod(static_cast<double>(p.y), h);
+      const double dx = x - p.x, dy = y - p.y;
+      const bool back_in = !(b.x1 + dx < 0 || b.x0 + dx > w || b.y1 + dy < 0 || b.y0 + dy > h);
+      warning(r.line, piece + " is outside " + area +
+                          (back_in ? ": the game moves it to " + point_text(x, y) + ", where it was not built"
+                                   : ": it is out of sight"));
     });
   }
 

@@ -1,6 +1,7 @@
 #include "editor/o_level_file.hpp"
 
 #include "core/globals.hpp"
+#include "core/level_area.hpp"
 #include "core/type_numbers.hpp"
 #include "editor/play_start.hpp"
 #include "platform/colour.hpp"
@@ -49,6 +50,9 @@ bool add_level_file_room(Host& host, const std::string& assets, std::string file
     error = problems.front();
     return false;
   }
+  // The level area, whatever the room file says: the editor's positions are the level's.
+  room.width = kLevelArea.width;
+  room.height = kLevelArea.height;
   host.rooms.push_back(std::move(room));
   host.start_room = static_cast<int>(host.rooms.size()) - 1;
   auto before = std::move(host.on_start);

@@ -1,5 +1,8 @@
 #include "editor/play_start.hpp"
 
+#include <algorithm>
+
+#include "core/level_area.hpp"
 #include "core/level_text.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
@@ -26,10 +29,16 @@ void start_play(Vexo_Solved_Test& solved) { script_play_start(solved.scene(), so
 
 void solved_test_parse_level_text(Vexo_Solved_Test& solved, std::string text) {
   Scene& s = solved.scene();
+  const bool plays = !s.exists<WRAP_Test_StartStop>();
   parse_level_text(solved, std::move(text), LevelTextPath::standard);
+  // A play room that a level arrives in holds at least the editor's level area, so that the level
+  // plays where it was built (an after-solved level in a smaller built-in room included). Placed
+  // pieces wrap round the room's edges only at the end of the frame, after this.
+  if (plays && s.exists<WRAP_platzhalter_obj_parent>())
+    s.set_room_size(std::max(s.room_width(), kLevelArea.width), std::max(s.room_height(), kLevelArea.height));
   s.for_each<button_nextlevel>([&s](button_nextlevel& b) { s.destroy(b); });
   solved.my_time = 5;
-  if (!s.exists<WRAP_Test_StartStop>()) start_play(solved);
+  if (plays) start_play(solved);
 }
 
 }  // namespace vexo

@@ -49,7 +49,9 @@ void Host::wire() {
                                                             .clock = *clock,
                                                             .random = random,
                                                             .log = log,
-                                                            .sprites = sprites});
+                                                            .sprites = sprites,
+                                                            .settings = settings});
+  settings.set_audio(audio.get());
 }
 
 void Host::set_renderer(std::unique_ptr<Renderer> r) {

@@ -21,6 +21,7 @@
 #include "runtime/room_def.hpp"
 #include "runtime/scene.hpp"
 #include "platform/services.hpp"
+#include "platform/settings.hpp"
 #include "platform/sprites.hpp"
 
 namespace vexo {
@@ -48,6 +49,8 @@ class Host {
   Random random;
   Log log;
   SpriteCatalog sprites;
+  // In memory unless the program gives it the user's file (window runs only).
+  Settings settings;
 
   // Puts a new renderer in place, for the scene too once it runs; the old one is dropped after.
   void set_renderer(std::unique_ptr<Renderer> r);

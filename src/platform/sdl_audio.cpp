@@ -3,12 +3,46 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/foreign_allocations.hpp"
 #include "platform/sound_recipes.hpp"
 
 namespace vexo {
+
+namespace {
+
+// The sound libraries SDL tries print their own complaints to stderr (ALSA eight lines on a
+// machine without a sound card); the one line below says what matters, so they go nowhere while
+// the device opens.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
 
 int pick_channel(std::span<const ChannelState> channels, int priority) {
   int victim = -1;
@@ -28,15 +62,18 @@ int pick_channel(std::span<const ChannelState> channels, int priority) {
 
 SdlAudio::SdlAudio() {
   const ForeignAllocations drivers_starting;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error_ = SDL_GetError();
-  } else {
-    sdl_audio_ = true;
-    // 1024 frames: about 23 ms of latency, few underruns on slow machines.
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-      error_ = Mix_GetError();
+  {
+    const QuietStderr drivers_trying;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error_ = SDL_GetError();
     } else {
-      mixer_open_ = true;
+      sdl_audio_ = true;
+      // 1024 frames: about 23 ms of latency, few underruns on slow machines.
+      if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        error_ = Mix_GetError();
+      } else {
+        mixer_open_ = true;
+      }
     }
   }
   if (!mixer_open_) {
@@ -55,6 +92,12 @@ SdlAudio::SdlAudio() {
     if (chunk) sounds_.push_back({recipe.name, chunk});
   }
   ready_ = !channels_.empty();
+  set_volume(volume());
+}
+
+void SdlAudio::set_volume(double level) {
+  Audio::set_volume(level);
+  if (mixer_open_) Mix_Volume(-1, static_cast<int>(std::lround(std::clamp(level, 0.0, 1.0) * MIX_MAX_VOLUME)));
 }
 
 SdlAudio::~SdlAudio() { close(); }

@@ -38,6 +38,7 @@ class SdlAudio : public Audio {
   const std::string& error() const { return error_; }
   // Plays the named sound once; unknown names are ignored.
   void play(std::string_view name, int priority) override;
+  void set_volume(double level) override;
 
  private:
   struct Sound {

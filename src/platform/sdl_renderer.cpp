@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <numbers>
@@ -64,7 +65,13 @@ std::unique_ptr<SdlRenderer> SdlRenderer::open_window(const char* title, int wid
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       !hidden_ok && !(asked && std::strstr(asked, driver))) {
-    error = std::string("no display: SDL found only its \"") + driver + "\" video driver";
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    error = std::string("no display is available (SDL found only its \"") + driver + "\" video driver; " +
+            (x && *x ? std::string("the X display ") + x + " does not answer"
+             : wayland && *wayland ? std::string("the Wayland display ") + wayland + " does not answer"
+                                   : std::string("DISPLAY is not set")) +
+            ")";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
@@ -72,7 +79,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::open_window(const char* title, int wid
   // SDL queues draws until it must issue them, also when a driver is named (SDL_RENDER_DRIVER).
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                        SDL_WINDOW_RESIZABLE);
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
   if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
@@ -316,7 +323,8 @@ void SdlRenderer::begin_frame(const FrameInfo& frame) {
   in_frame_ = whole_frame_ = true;
   float sx = 1, sy = 1;
   SDL_RenderGetScale(renderer_, &sx, &sy);
-  slack_ = FrameCache::slack(std::min(sx, sy));
+  output_scale_ = std::min(sx, sy);
+  slack_ = FrameCache::slack(output_scale_);
   // Black bars outside the room, the layer's colour inside.
   const BackgroundLayer* layer = frame.background;
   const int clear = layer ? layer->colour : 0;
@@ -520,8 +528,9 @@ void SdlRenderer::trim_text_cache() {
 
 void SdlRenderer::draw_text(const TextDraw& d) {
   if (d.text.empty() || d.alpha <= 0) return;
-  // Enlarged text comes from a bigger rendering of the face, not from stretched pixels.
-  const double magnitude = std::max(std::fabs(d.xscale), std::fabs(d.yscale));
+  // Enlarged text comes from a bigger rendering of the face, not from stretched pixels; so does
+  // text on a window (or a high-density display) that shows the room enlarged.
+  const double magnitude = std::max(std::fabs(d.xscale), std::fabs(d.yscale)) * std::max(1.0f, output_scale_);
   const int times = std::isfinite(magnitude) ? static_cast<int>(std::clamp(std::floor(magnitude + 0.25), 1.0,
                                                                            double(FontLibrary::kMaxZoom)))
                                              : 1;
@@ -540,7 +549,9 @@ int SdlRenderer::create_text_image(const TextImageDesc& desc) {
   const int number = Renderer::create_text_image(desc);
   if (number < 0) return number;
   SDL_Texture* tex = nullptr;
-  if (SDL_Surface* s = render_text_image(desc)) {
+  // Rendered larger than its catalogue size, as the art is, so it stays sharp when the window
+  // shows the room enlarged; drawing fits it to that size.
+  if (SDL_Surface* s = render_text_image(desc, kTextImageZoom)) {
     tex = texture_from(s);
     SDL_FreeSurface(s);
   }

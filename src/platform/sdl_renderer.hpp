@@ -30,6 +30,7 @@ std::string default_image_dir();
 
 class SdlRenderer final : public Renderer {
  public:
+  static constexpr int kTextImageZoom = 2;
   // Opens the window for a width × height room. Null with a message when there is no video, or
   // when there is no display and `hidden_ok` is false (SDL would draw into a hidden window).
   static std::unique_ptr<SdlRenderer> open_window(const char* title, int width, int height, std::string image_dir,
@@ -151,6 +152,7 @@ class SdlRenderer final : public Renderer {
   bool cache_exact_ = true;  // false when the output is not 8 bits a channel
   std::atomic<bool> device_lost_{false};  // heard from the event queue's thread
   float slack_ = 2;  // room units a draw may reach past its shape
+  float output_scale_ = 1;  // output pixels per room pixel
 };
 
 }  // namespace vexo

@@ -15,6 +15,7 @@ class Clock;
 class Random;
 class Log;
 class SpriteCatalog;
+class Settings;
 
 class Services {
  public:
@@ -30,11 +31,12 @@ class Services {
     Random& random;
     Log& log;
     SpriteCatalog& sprites;
+    Settings& settings;
   };
   explicit Services(const Adapters& a)
       : renderer_(&a.renderer), physics_(&a.physics), input_(&a.input), audio_(&a.audio), http_(&a.http),
         clipboard_(&a.clipboard), files_(&a.files), clock_(&a.clock), random_(&a.random), log_(&a.log),
-        sprites_(&a.sprites) {}
+        sprites_(&a.sprites), settings_(&a.settings) {}
 
   Renderer& renderer() const { return *renderer_; }
   Physics& physics() const { return *physics_; }
@@ -47,6 +49,8 @@ class Services {
   Random& random() const { return *random_; }
   Log& log() const { return *log_; }
   SpriteCatalog& sprites() const { return *sprites_; }
+  // The player's volume, mute and fullscreen choices.
+  Settings& settings() const { return *settings_; }
 
   // The renderer is the one service that may change while the game runs (a window that opens
   // or closes); Host::set_renderer is the way to do it.
@@ -64,6 +68,7 @@ class Services {
   Random* random_;
   Log* log_;
   SpriteCatalog* sprites_;
+  Settings* settings_;
 };
 
 }  // namespace vexo

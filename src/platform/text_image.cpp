@@ -56,8 +56,8 @@ SDL_Surface* render_text_lines(std::string_view text, int font_index, HAlign ali
   return out;
 }
 
-SDL_Surface* render_text_image(const TextImageDesc& desc) {
-  SDL_Surface* s = render_text_lines(desc.text, FontLibrary::index(desc.font), HAlign::left);
+SDL_Surface* render_text_image(const TextImageDesc& desc, int zoom) {
+  SDL_Surface* s = render_text_lines(desc.text, FontLibrary::zoomed(FontLibrary::index(desc.font), zoom), HAlign::left);
   if (!s) return nullptr;
   // The text over its ground, composited here: SDL's blitter rounds an opaque ground's alpha
   // down at the glyph edges, and background removal wants exact colours.

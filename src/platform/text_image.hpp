@@ -16,8 +16,9 @@ inline constexpr int kMaxTextSide = 8192;
 SDL_Surface* render_text_lines(std::string_view text, int font_index, HAlign align);
 
 // The image of a TextImageDesc: cleared to the background, the text drawn at the top-left in its
-// colour, then the background removed if asked. ARGB8888; null for a text without size.
-SDL_Surface* render_text_image(const TextImageDesc& desc);
+// colour, then the background removed if asked; `zoom` times the font's size. ARGB8888; null for a
+// text without size.
+SDL_Surface* render_text_image(const TextImageDesc& desc, int zoom = 1);
 
 // Makes every pixel of the bottom-left pixel's colour transparent. With `smooth`, every kept
 // pixel next to a removed one becomes the colour it would have on a transparent ground: the

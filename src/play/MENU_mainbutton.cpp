@@ -4,6 +4,7 @@
 #include "platform/colour.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "play/MENU_setting.hpp"
 #include "play/pause.hpp"
 #include "runtime/scene.hpp"
 
@@ -34,6 +35,7 @@ void script_call_menu(Entity& caller) {
     if (function) b.my_function = function;
     y += b.display_height() + 10;
   }
+  add_menu_settings(s, depth);
 }
 
 void MENU_mainbutton::button_action() {

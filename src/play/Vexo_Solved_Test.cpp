@@ -11,6 +11,7 @@
 #include "platform/physics.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "platform/settings.hpp"
 #include "play/MENU_mainbutton.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_MetalRing.hpp"
@@ -19,6 +20,7 @@
 #include "storage/solved_levels.hpp"
 #include "runtime/scene.hpp"
 #include "storage/store_client.hpp"
+#include "text/TE_Text_input_field.hpp"
 
 #include "play/readable_text.hpp"
 
@@ -67,6 +69,7 @@ void Vexo_Solved_Test::on_room_start() {
 
 void Vexo_Solved_Test::on_key_release(int key) {
   Scene& s = scene();
+  if (key == kMuteKey && !text_field_has_focus(s)) s.services().settings().toggle_muted();
   const int last = s.room_count() - 1;
   switch (key) {
     case key::backspace:

@@ -14,6 +14,7 @@ class Vexo_Solved_Test : public Entity {
  public:
   static constexpr int kCheckTimer = 0;
   static constexpr int kResumeTimer = 1;  // armed by the play start
+  static constexpr int kMuteKey = 'm';    // sound off and on again, wherever the keys are heard
 
   int my_time_needed = 5;
   int my_time = 5;

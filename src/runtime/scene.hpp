@@ -181,6 +181,11 @@ class Scene {
   int find_room(std::string_view name) const;  // -1 when absent
   int room_width() const { return width_; }
   int room_height() const { return height_; }
+  // Until the next room start; the drawing and the outside-room test follow at once.
+  void set_room_size(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
   BackgroundLayer& background() { return background_; }
   double gravity_x() const { return gravity_x_; }
   double gravity_y() const { return gravity_y_; }

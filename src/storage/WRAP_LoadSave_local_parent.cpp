@@ -6,6 +6,7 @@
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "editor/catalogue.hpp"
 #include "editor/o_editor_history.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/colour.hpp"
@@ -30,11 +31,16 @@ namespace {
 constexpr int kExportFamilies[] = {type_number::Vexo_parent_blocking, type_number::Vexo_Solid_square,
                                    type_number::vexo_tiles_emptyparent};
 
-// The placeholder type a body names in my_WRAP_type; null when it names none.
+// The placeholder type a body names in my_WRAP_type; null when that is no placeholder of the
+// catalogue that spawns a body. The family roots name the placeholder base (103), which plays as
+// nothing and is not known to a fresh room's parser: exported, its record would be skipped and
+// the body lost all the same.
 const TypeInfo* placeholder_type_of(const Entity& body) {
   std::int64_t number = 0;
   if (!whole_field(body, "my_WRAP_type", number) || number < INT_MIN || number > INT_MAX) return nullptr;
-  const TypeInfo* type = TypeRegistry::find(static_cast<int>(number));
+  const CatalogueRow* row = catalogue_row(static_cast<int>(number));
+  if (!row || row->live_type < 0) return nullptr;
+  const TypeInfo* type = TypeRegistry::find(row->number);
   return type && type->is_a(WRAP_platzhalter_obj_parent::static_type()) ? type : nullptr;
 }
 

@@ -12,6 +12,12 @@
 
 namespace vexo {
 
+bool text_field_has_focus(Scene& scene) {
+  bool focus = false;
+  scene.for_each<TE_Text_input_field>([&](TE_Text_input_field& f) { focus = focus || f.my_active; });
+  return focus;
+}
+
 VEXO_DEFINE_RECORD_TYPE(TE_Text_input_field, type_number::TE_Text_input_field, "TE_Text_input_field", "spr_TE_Text_input_field")
 
 namespace {

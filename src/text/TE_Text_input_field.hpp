@@ -17,6 +17,10 @@
 
 namespace vexo {
 
+// Whether a text field takes the keyboard now, so that the game's own letter keys keep out of
+// what is typed.
+bool text_field_has_focus(Scene& scene);
+
 class TE_Text_input_field : public root_parent {
   VEXO_ENTITY(TE_Text_input_field, root_parent)
  public:

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/level_area.hpp"
 #include "editor/level_file.hpp"
 #include "platform/host.hpp"
 #include "support/program_run.hpp"
@@ -20,7 +21,7 @@ TEST(LevelCommand, PlaysAShippedLevelThatItsReplaySolves) {
   const std::string level = kLevels + "First_Click.txt";
   ProgramRun solved = run("level play " + level + " --headless --input " + kLevels + "First_Click.input --dump");
   EXPECT_EQ(solved.status, 0) << solved.out;
-  EXPECT_EQ(solved.out.rfind("room L_Level_File 800 600\n", 0), 0u) << solved.out.substr(0, 200);
+  EXPECT_EQ(solved.out.rfind("room L_Level_File 1000 720\n", 0), 0u) << solved.out.substr(0, 200);
   EXPECT_NE(solved.out.find(" my_time=0 "), std::string::npos);
   EXPECT_NE(solved.out.find("\nbutton_nextlevel id="), std::string::npos);
   EXPECT_NE(solved.out.find("\nVexo_Hint id="), std::string::npos);  // its hint, as a live label
@@ -65,12 +66,25 @@ TEST(LevelCommand, PlayRefusesWhatIsNotALevelFile) {
   }
   ProgramRun help = run("level --help");
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"play FILE", "check FILE", "FILE:LINE: error|warning: message", "example:"})
+  for (const std::string& word :
+       {std::string("play FILE"), std::string("check FILE"), std::string("FILE:LINE: error|warning: message"),
+        std::string("examples"), "level\n              area (" + kLevelArea.text() + ","})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  // Every example runs as shown (the one that opens a window in a hidden one, for a few frames).
+  int examples = 0;
+  for (std::size_t at = help.out.find("\n  vexo level "); at != std::string::npos;
+       at = help.out.find("\n  vexo level ", at + 1)) {
+    const std::string line = help.out.substr(at + 8, help.out.find('\n', at + 1) - at - 8);
+    const bool window = line.find("--headless") == std::string::npos && line.find(" play ") != std::string::npos;
+    ProgramRun r = run(line + (window ? " --frames 5" : ""), "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(r.status, 0) << line << "\n" << r.out;
+    ++examples;
+  }
+  EXPECT_GT(examples, 0) << help.out;
 }
 
 TEST(LevelCommand, CheckPrintsFindingsTheWayCompilersDoAndExitsByErrors) {
-  const std::string warned = temp_file("warned.txt", "S2TXT_object_type=WRAP_Vexo_Brick\r\nib=16777215\r\n");
+  const std::string warned = temp_file("warned.txt", "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=64\r\ny=64\r\nib=16777215\r\n");
   const std::string broken = temp_file("broken.txt", "S2TXT_object_type=WRAP_Vexo_Brik\r\nx=1\r\n");
   ProgramRun clean = run("level check " + kLevels + "First_Click.txt " + kLevels + "Every_Placeholder.txt");
   EXPECT_EQ(clean.status, 0) << clean.out;
@@ -81,8 +95,8 @@ TEST(LevelCommand, CheckPrintsFindingsTheWayCompilersDoAndExitsByErrors) {
   EXPECT_EQ(b.status, 1);
   EXPECT_EQ(b.out, warned + ":1: warning: no coloured brick: the level counts as solved five seconds after it starts\n"
                    "/no/such/file.txt:1: error: cannot read the file: no such file\n" +
-                       broken + ":1: error: unknown type \"WRAP_Vexo_Brik\": the game skips this record; its key lines "
-                                "are ignored\n" +
+                       broken + ":1: error: unknown type \"WRAP_Vexo_Brik\": the game skips this record and its key "
+                                "lines\n" +
                        broken + ":1: warning: no coloured brick: the level counts as solved five seconds after it starts\n");
 }
 

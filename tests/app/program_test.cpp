@@ -4,11 +4,13 @@
 #include <SDL_image.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "runtime/input_script.hpp"
 #include "runtime/room_def.hpp"
@@ -65,7 +67,8 @@ TEST(Program, InputScriptsAreCheckedBeforeAnyFrameRuns) {
   }
   ProgramRun help = run("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* opt : {"--headless", "--room", "--frames", "--seed", "--input", "--dump", "--screenshot", "--verbose"})
+  for (const char* opt : {"--headless", "--room", "--frames", "--seed", "--input", "--dump", "--screenshot", "--verbose",
+                          "vexo level", "VEXO_STORE_URL", "VEXO_STORE_SECRET", "VEXO_ASSETS", "L_EDIT_load_save"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
 }
 
@@ -269,18 +272,76 @@ TEST(Program, AFailedScreenshotIsReportedAndKeepsThePreviousOne) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);  // no temporary file left
 }
 
-TEST(Program, WithoutADisplayItRunsHeadlessAndStillTakesScreenshots) {
+TEST(Program, WithoutADisplayItSaysSoAndStopsButStillTakesScreenshots) {
   const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
-  ProgramRun r = run("--frames 60 --dump", no_display);
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("running headless"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("room L__REM_Vexo_Titel 800 600\n"), std::string::npos) << r.out;
+  // Not a headless run that nobody can see or end: a message and exit status 2.
+  const std::string level = std::string(VEXO_SOURCE_ASSETS) + "/levels/First_Click.txt";
+  for (const std::string& args : std::vector<std::string>{"", "--frames 60 --dump", "level play " + level}) {
+    ProgramRun r = run(args, no_display + " timeout 60");
+    EXPECT_EQ(r.status, 2) << args << ": " << r.out;
+    EXPECT_NE(r.out.find("no display is available"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("DISPLAY is not set"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--headless runs the game without a window"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("room "), std::string::npos) << r.out;
+  }
 
   const std::string path = test::scratch_path("hidden_shot.png");
   std::remove(path.c_str());
   ProgramRun shot = run("--frames 40 --screenshot " + path, no_display);
   EXPECT_EQ(shot.status, 0) << shot.out;
   expect_title_shot(path);
+}
+
+// The sound drivers' own complaints stay out of the terminal: one line says there is no sound.
+TEST(Program, WithoutSoundItSaysSoOnce) {
+  const std::string path = test::scratch_path("silent_shot.png");
+  ProgramRun r = run("--frames 5 --screenshot " + path,
+                     "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa AUDIODEV=vexo_no_such_device");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("vexo: no sound (", 0), 0u) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
+// Headless runs keep a clipboard in memory: copy the workbench field's text, empty the field
+// ("change 2 Text" with nothing selected), paste it back.
+TEST(Program, HeadlessRunsCopyAndPasteThroughTheirOwnClipboard) {
+  const std::string script = temp_file("copy_paste.input",
+                                       "20 move 0 110 430\n21 press 0 left 110 430\n23 release 0 left 110 430\n"
+                                       "30 move 0 110 120\n31 press 0 left 110 120\n33 release 0 left 110 120\n"
+                                       "40 move 0 110 360\n41 press 0 left 110 360\n43 release 0 left 110 360\n");
+  const auto field_text = [&](int frames) {
+    ProgramRun r = run("--headless --room L__REM_Workbench --input " + script + " --frames " +
+                       std::to_string(frames) + " --dump");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::size_t line = r.out.find("\nTE_Text_input_field ");
+    const std::size_t at = r.out.find(" my_text=\"", line);
+    if (line == std::string::npos || at == std::string::npos) return std::string("(no field)");
+    return r.out.substr(at + 10, r.out.find('"', at + 10) - at - 10);
+  };
+  const std::string before = field_text(25);
+  EXPECT_EQ(before.rfind("S2TXT_object_type=EDIT_test", 0), 0u) << before;
+  EXPECT_EQ(field_text(35), "");
+  EXPECT_EQ(field_text(50), before);
+}
+
+// Scripted and headless runs never read or write the player's settings: the M key, a broken
+// file, nothing changes there.
+TEST(Program, ScriptedRunsLeaveThePlayersSettingsAlone) {
+  namespace fs = std::filesystem;
+  const fs::path config = test::scratch_path("config");
+  fs::create_directories(config / "vexo");
+  const fs::path file = config / "vexo" / "settings.txt";
+  std::ofstream(file) << "volume=broken\n";
+  const std::string mute = temp_file("mute.txt", "5 key press m\n6 key release m\n");
+  const std::string env = "XDG_CONFIG_HOME=" + config.string() + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+  for (const std::string& args : {"--headless --frames 10 --input " + mute,
+                                  "--frames 10 --input " + mute + " --screenshot " + test::scratch_path("s.png")}) {
+    SCOPED_TRACE(args);
+    ProgramRun r = run(args, env);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("settings"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(file.string()), "volume=broken\n");
+  }
 }
 
 TEST(InputScript, RefusesMalformedLinesWithTheirNumber) {

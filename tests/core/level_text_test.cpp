@@ -150,21 +150,28 @@ TEST_F(LevelTextTest, AKeyLineHoldingTheTypeKeyIsATypeLine) {
   EXPECT_EQ(e.x, 9);
 }
 
-TEST_F(LevelTextTest, UnregisteredRecordsGiveTheirKeysToTheEntityCreatedLast) {
+TEST_F(LevelTextTest, AnUnregisteredRecordAndItsKeysAreSkipped) {
+  // Its keys are its own: given to the entity before it, they would move it or overwrite it.
   const auto made = parse(
-      "S2TXT_object_type=nobody\r\nx=1\r\n"                 // nothing created yet: ignored
+      "S2TXT_object_type=nobody\r\nx=1\r\n"
       "S2TXT_object_type=test_rec_base\r\nx=2\r\n"
       "S2TXT_object_type=test_rec_hint\r\ny=3\r\n"
-      "S2TXT_object_type=nobody\r\ny=4\r\ntxt=to the hint\r\n"
-      "S2TXT_object_type=test_rec_late\r\nx=5\r\n");        // a record type, but not registered yet
-  ASSERT_EQ(made.size(), 2u);
+      "S2TXT_object_type=nobody\r\ny=4\r\ntxt=not for the hint\r\n"
+      "S2TXT_object_type=test_rec_late\r\nx=5\r\n"          // a record type, but not registered yet
+      "my_S2TXT_object_type=nobody\r\ntxt=still skipped\r\n"
+      "S2TXT_object_type=test_rec_base\r\ny=6\r\n"
+      "my_S2TXT_object_type=nobody\r\nx=7\r\n");  // not a record's first line: the record goes on
+  ASSERT_EQ(made.size(), 3u);
   auto& base = at<test_rec_base>(made[0]);
   auto& hint = at<test_rec_hint>(made[1]);
+  auto& last = at<test_rec_base>(made[2]);
   EXPECT_EQ(base.x, 2);
   EXPECT_EQ(base.y, host.y);
-  EXPECT_EQ(hint.x, 5);
-  EXPECT_EQ(hint.y, 4);
-  EXPECT_EQ(hint.my_text, "to the hint");
+  EXPECT_EQ(hint.x, host.x);
+  EXPECT_EQ(hint.y, 3);
+  EXPECT_EQ(hint.my_text, "default caption");
+  EXPECT_EQ(last.x, 7);
+  EXPECT_EQ(last.y, 6);
   EXPECT_EQ(scene->count<test_rec_late>(), 0);
 }
 
@@ -183,7 +190,7 @@ TEST_F(LevelTextTest, ReadingStopsAtTheRecordPastTheCapAndSaysSo) {
   ASSERT_EQ(made.size(), kMaxLevelRecords);
   EXPECT_TRUE(game.host.log.contains(level_text_cut_message()));
   auto& last = at<test_rec_base>(made.back());
-  EXPECT_EQ(last.x, 2);
+  EXPECT_EQ(last.x, 1);
   EXPECT_EQ(last.y, host.y);
 }
 
@@ -221,7 +228,7 @@ TEST_F(LevelTextTest, TheUnregisteredTypeLineNeverNamesARegisteredType) {
   game.step(1);  // now test_rec_late is registered, under its plain name
   const auto made = parse(text);
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(at<test_rec_base>(made[0]).x, 8);
+  EXPECT_EQ(at<test_rec_base>(made[0]).x, 3);  // the skipped record's x moves nothing
   EXPECT_EQ(scene->count<test_rec_late>(), 1);
 }
 

@@ -20,9 +20,10 @@ std::string lines(std::initializer_list<std::string> ls) {
 }
 
 // A brick record (nine lines) with the keys in order.
-std::string brick(int id, int blend = 255, const std::string& type = "WRAP_Vexo_Brick") {
-  return lines({"S2TXT_object_type=" + type, "x=100", "y=100", "ia=0", "al=1", "ib=" + std::to_string(blend), "xs=1",
-                "ys=1", "mid=" + std::to_string(id)});
+std::string brick(int id, int blend = 255, const std::string& type = "WRAP_Vexo_Brick", const char* x = "100",
+                  const char* y = "100") {
+  return lines({"S2TXT_object_type=" + type, std::string("x=") + x, std::string("y=") + y, "ia=0", "al=1",
+                "ib=" + std::to_string(blend), "xs=1", "ys=1", "mid=" + std::to_string(id)});
 }
 // A red solid, so that a red brick is not reported.
 const std::string kRedSolid = brick(50, 255, "WRAP_Vexo_Solid_square");
@@ -48,25 +49,43 @@ TEST(LevelCheck, EachFindingOnceAtItsLine) {
       {"clean", kRedSolid + brick(1), {}},
       {"empty", "", {"1 warning: no coloured brick"}},
       {"unknown type", kRedSolid + brick(1) + lines({"S2TXT_object_type=WRAP_Nothing", "x=5"}),
-       {"19 error: unknown type \"WRAP_Nothing\": the game skips this record; its key lines go to the record at line 10"}},
+       {"19 error: unknown type \"WRAP_Nothing\": the game skips this record and its key lines"}},
+      {"outside the level area",
+       kRedSolid + brick(1, 255, "WRAP_Vexo_Brick", "1100", "100") + brick(2, 255, "WRAP_Vexo_Brick", "-100") +
+           brick(3, 255, "WRAP_Vexo_Brick", "100", "1500") + brick(4, 255, "WRAP_Vexo_Solid_square", "500", "710") +
+           brick(5, 255, "WRAP_Vexo_Brick", "999", "719") + brick(6, 255, "WRAP_link", "5000", "5000") +
+           lines({"l1=1", "l2=5"}),
+       {"10 warning: WRAP_Vexo_Brick id 1 at (1100, 100) is outside the level area (1000 x 720, where every shared "
+        "level plays): the game moves it to (100, 100), where it was not built",
+        "19 warning: WRAP_Vexo_Brick id 2 at (-100, 100) is outside the level area (1000 x 720, where every shared "
+        "level plays): it is out of sight",
+        "28 warning: WRAP_Vexo_Brick id 3 at (100, 1500) is outside the level area (1000 x 720, where every shared "
+        "level plays): the game moves it to (100, 60), where it was not built",
+        "37 warning: WRAP_Vexo_Solid_square id 4 at (500, 710) reaches past the edge of the level area (1000 x 720, "
+        "where every shared level plays): the part beyond it is out of sight",
+        "46 warning: WRAP_Vexo_Brick id 5 at (999, 719) reaches past the edge"}},
       {"keys compared exactly", kRedSolid + lines({"S2TXT_object_type=WRAP_Vexo_Brick", "x = 320", "ib=255"}),
-       {"11 error: WRAP_Vexo_Brick takes no key \"x \": the game ignores this line (keys are compared exactly"}},
+       {"10 warning: WRAP_Vexo_Brick id 0 at (0, 0) reaches past the edge", "11 error: WRAP_Vexo_Brick takes no key \"x \": the game ignores this line (keys are compared exactly"}},
       {"not a number", kRedSolid + lines({"S2TXT_object_type=WRAP_Vexo_Brick", "ib=255", "ia=ten", "xs=1e3"}),
-       {"12 error: \"ia\" wants a number, not \"ten\": the game reads 0"}},
+       {"10 warning: WRAP_Vexo_Brick id 0 at (0, 0) reaches past the edge", "12 error: \"ia\" wants a number, not \"ten\": the game reads 0"}},
       {"lines the parser skips", lines({"junk before", "S2TXT_object_type=WRAP_Vexo_Brick", "", "no equals", "ib=255"}),
-       {"1 error: before the first record", "2 warning: a brick of colour 255 and no solid",
+       {"1 error: before the first record", "2 warning: WRAP_Vexo_Brick id 0 at (0, 0) reaches past the edge", "2 warning: a brick of colour 255 and no solid",
         "3 warning: blank line", "4 error: no \"=\" in the line"}},
       {"the type word in a value", kRedSolid + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "txt=S2TXT_object_type"}),
-       {"1 warning: no coloured brick", "11 error: the line holds \"S2TXT_object_type\"",
-        "11 error: unknown type \"S2TXT_object_type\""}},
+       {"1 warning: no coloured brick", "10 warning: WRAP_Vexo_Hint id 1 at (0, 0) reaches past the edge",
+        "11 error: the line holds \"S2TXT_object_type\"",
+        "11 error: unknown type \"S2TXT_object_type\": the game creates nothing; the lines after it still go to the "
+        "record at line 10"}},
       {"a duplicate id moves the first", kRedSolid + brick(1) + brick(1),
        {"18 warning: placeholder id 1 is taken by the record at line 19: the game moves this one to id 2"}},
       {"hints keep theirs", kRedSolid + brick(1) + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "mid=1"}),
-       {"18 warning: placeholder id 1 is taken by the record at line 19: the game moves this one to id 2"}},
+       {"18 warning: placeholder id 1 is taken by the record at line 19: the game moves this one to id 2",
+        "19 warning: WRAP_Vexo_Hint id 1 at (0, 0) reaches past the edge"}},
       // Older editors gave the first piece 0, the link end that means none.
       {"an id below the first", kRedSolid + brick(0) + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "mid=-2"}),
        {"18 warning: placeholder id 0 is below the first id, 1, and a link end of 0 means none: the game gives "
         "this one id 2",
+        "19 warning: WRAP_Vexo_Hint id 1 at (0, 0) reaches past the edge",
         "20 warning: placeholder id -2 is below the first id, 1, and a link end of 0 means none: the game gives "
         "this one id 1"}},
       {"link ends", kRedSolid + brick(3) + lines({"S2TXT_object_type=WRAP_link", "mid=9", "l1=3", "l2=42"}) +
@@ -75,7 +94,7 @@ TEST(LevelCheck, EachFindingOnceAtItsLine) {
         "24 warning: link end l1 is 0, which means no end", "25 error: link end l2 names id \"3.0\""}},
       {"design", brick(1, 65280) + lines({"S2TXT_object_type=WRAP_o_lock", "mid=2"}),
        {"1 warning: a brick of colour 65280 and no solid of that colour",
-        "10 warning: a lock and no key: what it locks stays locked"}},
+        "10 warning: WRAP_o_lock id 2 at (0, 0) reaches past the edge", "10 warning: a lock and no key: what it locks stays locked"}},
       {"no coloured brick", brick(1, 16777215), {"1 warning: no coloured brick"}},
       {"edit permission", lines({"S2TXT_object_type=WRAP_user_is_allowed_2_edit", "x=1", "y=2"}) + kRedSolid + brick(1),
        {"1 warning: a fresh room knows WRAP_user_is_allowed_2_edit only once one has existed for a frame"}},
@@ -86,9 +105,11 @@ TEST(LevelCheck, EachFindingOnceAtItsLine) {
       {"LF line ends", "S2TXT_object_type=WRAP_Vexo_Brick\nib=255\n",
        {"1 error: LF line ends", "1 warning: no coloured brick"}},
       {"cut short", kRedSolid + brick(1).substr(0, 40),
-       {"1 warning: no coloured brick", "11 error: the last line has no CR LF (is the file cut short?)"}},
+       {"1 warning: no coloured brick", "10 warning: WRAP_Vexo_Brick id 0 at (0, 0) reaches past the edge",
+        "11 error: the last line has no CR LF (is the file cut short?)"}},
       {"a CR without its LF", kRedSolid + "S2TXT_object_type=WRAP_Vexo_Brick\rib=255\r\n",
        {"1 warning: no coloured brick", "10 error: a CR without its LF: the game drops the character after it",
+        "10 warning: WRAP_Vexo_Brick id 0 at (0, 0) reaches past the edge",
         "11 error: WRAP_Vexo_Brick takes no key \"b\""}},
   };
   for (const Case& c : cases) {
@@ -119,14 +140,15 @@ TEST(LevelCheck, FilesThatCannotBeReadOrAreTooLarge) {
 TEST(LevelCheck, ReportsOfHugeFilesStayShortAndQuoteSafely) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "no equals\x01\r\n";
-  const auto findings = check_level_records("S2TXT_object_type=WRAP_Vexo_Brick\r\n" + text);
+  const auto findings = check_level_records("S2TXT_object_type=WRAP_Vexo_Brick\r\nx=100\r\ny=100\r\n" + text);
   ASSERT_EQ(findings.size(), kMaxLevelFindings + 1);
   EXPECT_EQ(findings.back().message, std::to_string(1001 - kMaxLevelFindings) + " more findings not shown");
 
-  const auto quoted = check_level_records("S2TXT_object_type=WRAP_Vexo_Brick\r\nia=" + std::string(100, 'z') + "\t\r\n");
+  const auto quoted =
+      check_level_records("S2TXT_object_type=WRAP_Vexo_Brick\r\nx=100\r\ny=100\r\nia=" + std::string(100, 'z') + "\t\r\n");
   ASSERT_EQ(quoted.size(), 2u);  // and no coloured brick
   EXPECT_EQ(quoted[1].message, "\"ia\" wants a number, not \"" + std::string(60, 'z') + "...\": the game reads 0");
-  const auto tab = check_level_records("S2TXT_object_type=WRAP_Vexo_Brick\r\nia=a\tb\r\n");
+  const auto tab = check_level_records("S2TXT_object_type=WRAP_Vexo_Brick\r\nx=100\r\ny=100\r\nia=a\tb\r\n");
   EXPECT_EQ(tab[1].message, "\"ia\" wants a number, not \"a\\tb\": the game reads 0");
 }
 

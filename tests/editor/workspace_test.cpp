@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/level_area.hpp"
 #include "core/level_text.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "platform/files.hpp"
@@ -77,6 +78,35 @@ TEST(EditorLayout, InstrumentsKeepApartAndCaptionsStayOnTheirButtons) {
     });
   }
   EXPECT_EQ(captions, 6);
+}
+
+// Levels are built in the level area and play in a room of just that size: the editor's panels
+// tile the rest of its room exactly, and the play room of level files is the area, its buttons
+// inside it.
+TEST(EditorLayout, PanelsFrameTheLevelAreaThatLevelFilesPlayIn) {
+  EditorRoom game;
+  const double w = kLevelArea.width, h = kLevelArea.height;
+  const double room_w = game.scene().room_width(), room_h = game.scene().room_height();
+  double covered = 0;
+  for (const o_editor_panel* p : game.all<o_editor_panel>()) {
+    EXPECT_TRUE(p->x >= w || p->y >= h) << "a panel over the level area at " << p->x << "," << p->y;
+    EXPECT_TRUE(p->x >= 0 && p->y >= 0 && p->x + p->my_w <= room_w && p->y + p->my_h <= room_h);
+    covered += p->my_w * p->my_h;
+  }
+  EXPECT_EQ(covered, room_w * room_h - w * h);  // outside the area, within the room: no gap, no overlap
+
+  test::EditorGame play;
+  play.play_level_text("");
+  play.step();
+  ASSERT_EQ(play.scene().room_name(), "L_Level_File");
+  EXPECT_EQ(play.scene().room_width(), kLevelArea.width);
+  EXPECT_EQ(play.scene().room_height(), kLevelArea.height);
+  play.scene().for_each(Entity::static_type(), [&](Entity& e) {
+    ImageArea area;
+    if (e.persistent || !image_area(e, area)) return;
+    const AreaBounds b = bounds_of(area);
+    EXPECT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= w && b.y1 <= h) << e.type().name << " at " << e.x << "," << e.y;
+  });
 }
 
 TEST(EditorLayout, TheLevelChooserLeadsToTheLevelChoice) {

@@ -115,6 +115,20 @@ TEST(SdlAudio, PlaysOnTheDummyDevice) {
   }
 }
 
+// The player's volume is the mixer's: every channel, those playing included.
+TEST(SdlAudio, TheVolumeReachesEveryChannel) {
+  AudioDriver driver("dummy");
+  SdlAudio audio;
+  ASSERT_TRUE(audio.ready()) << audio.error();
+  audio.play("snd_e_no", 1);
+  audio.set_volume(0.5);
+  for (int ch = 0; ch < SdlAudio::kChannels; ++ch) EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME / 2) << ch;
+  audio.set_volume(0);
+  EXPECT_EQ(Mix_Volume(-1, -1), 0);
+  audio.set_volume(7);  // out of range: full
+  EXPECT_EQ(Mix_Volume(-1, -1), MIX_MAX_VOLUME);
+}
+
 // With every channel busy, a higher priority takes one channel and a lower one is dropped.
 TEST(SdlAudio, BusyChannelsGoToTheHigherPriority) {
   AudioDriver driver("dummy");

@@ -41,18 +41,8 @@ Outcome play(const std::string& room, const std::string* script, std::int64_t fr
   return out;
 }
 
-std::vector<std::string> level_rooms() {
-  Host host;
-  std::vector<std::string> errors;
-  host.load_assets(assets_dir(), errors);
-  std::vector<std::string> levels;
-  for (const RoomDef& r : host.rooms)
-    if (!level_name_of_room(r.name).empty()) levels.push_back(r.name);
-  return levels;
-}
-
 TEST(Levels, ThereAreAtLeastFortyAndEachHasASolution) {
-  const auto levels = level_rooms();
+  const auto levels = test::level_rooms();
   EXPECT_GE(levels.size(), 40u);
   for (const auto& room : levels)
     EXPECT_TRUE(std::filesystem::exists(assets_dir() + "/rooms/solutions/" + room + ".input")) << room;
@@ -95,7 +85,7 @@ TEST_P(LevelReplay, SolutionSolvesAndIdlingDoesNot) {
   EXPECT_TRUE(solution.solved) << room << ": the solution does not solve it within " << length << " frames";
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltIn, LevelReplay, ::testing::ValuesIn(level_rooms()),
+INSTANTIATE_TEST_SUITE_P(BuiltIn, LevelReplay, ::testing::ValuesIn(test::level_rooms()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

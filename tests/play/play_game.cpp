@@ -20,7 +20,8 @@ PlayGame::PlayGame() {
                             {"spr_B_next_room", 48, 48}, {"spr_B_previous_room", 48, 48},
                             {"spr_button_Level_Restart", 48, 48}, {"spr_o_button_Home", 48, 48},
                             {"spr_o_button_LevelChoose", 48, 48}, {"spr_MENU_mainbutton", 280, 112},
-                            {"spr_MENU_call_menu", 48, 48}, {"spr_o_restart_game", 48, 48}})
+                            {"spr_MENU_call_menu", 48, 48}, {"spr_o_restart_game", 48, 48},
+                            {"spr_MENU_setting", 280, 44}})
     add_sprite(name, n++, w, h, w / 2.0, h / 2.0);
   add_sprite("spr_TW_mouseinput_pixel", n++, 32, 32, 3, 3);
   add_sprite("spr_colour_cue", n++, 16, 16, 8, 8, 7);

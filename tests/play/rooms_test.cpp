@@ -1,6 +1,7 @@
 // Room flow: the menu, the room keys, the room-stepping and pulsing buttons, the level chooser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/globals.hpp"
@@ -8,6 +9,8 @@
 #include "platform/physics.hpp"
 #include "play/B_next_room.hpp"
 #include "play/MENU_mainbutton.hpp"
+#include "play/MENU_setting.hpp"
+#include "platform/settings.hpp"
 #include "play/button_parent.hpp"
 #include "play/play_game.hpp"
 #include "support/recording_renderer.hpp"
@@ -204,6 +207,65 @@ TEST_F(RoomsTest, MenuFunctions) {
   EXPECT_EQ(s().room(), 2);
   EXPECT_EQ(s().count<MENU_mainbutton>(), 0);
   EXPECT_FALSE(game.host.physics->paused());
+}
+
+// Below the menu's buttons: the sound control and the fullscreen switch, which change the
+// player's settings and go when the menu closes.
+TEST_F(RoomsTest, TheMenuCarriesTheSoundAndFullscreenSettings) {
+  std::vector<bool> window;
+  game.host.settings.set_fullscreen_hook([&](bool on) { window.push_back(on); });
+  game.step(2);
+  s().goto_room(2);
+  game.step();
+  key(key::escape);
+  ASSERT_EQ(s().count<MENU_volume>(), 1);
+  ASSERT_EQ(s().count<MENU_fullscreen>(), 1);
+  double lowest = 0;
+  s().for_each<MENU_mainbutton>([&](MENU_mainbutton& b) { lowest = std::max(lowest, b.y + b.display_height() / 2); });
+  MENU_volume& volume = game.first<MENU_volume>();
+  MENU_fullscreen& fullscreen = game.first<MENU_fullscreen>();
+  EXPECT_EQ(volume.x, 400);
+  EXPECT_GT(volume.y - volume.display_height() / 2, lowest);
+  EXPECT_GT(fullscreen.y, volume.y + volume.display_height() / 2);
+
+  // A click on the bar sets the volume there; on the caption it mutes.
+  game.click(volume.x + MENU_volume::kBarRight, volume.y);
+  game.step();
+  EXPECT_EQ(game.host.settings.volume(), 100);
+  EXPECT_DOUBLE_EQ(game.audio().volume(), 1);
+  game.click(volume.x + (MENU_volume::kBarLeft + MENU_volume::kBarRight) / 2, volume.y);
+  game.step();
+  EXPECT_EQ(game.host.settings.volume(), 50);
+  game.click(volume.x - 100, volume.y);
+  game.step();
+  EXPECT_TRUE(game.host.settings.muted());
+  EXPECT_DOUBLE_EQ(game.audio().volume(), 0);
+  game.click(volume.x + MENU_volume::kBarRight - 20, volume.y, Button::left, 2);  // a finger: where it lifts counts
+  game.step();
+  EXPECT_EQ(game.host.settings.volume(), 80);
+  EXPECT_FALSE(game.host.settings.muted());
+
+  game.click(fullscreen.x, fullscreen.y);
+  game.step();
+  EXPECT_TRUE(game.host.settings.fullscreen());
+  EXPECT_EQ(window.back(), true);
+  EXPECT_EQ(s().count<MENU_mainbutton>(), 3) << "the settings leave the menu open";
+
+  key(key::escape);
+  EXPECT_EQ(s().count<MENU_setting>(), 0);
+}
+
+TEST_F(RoomsTest, MMutesAndUnmutesInEveryRoom) {
+  game.step(2);
+  EXPECT_DOUBLE_EQ(game.audio().volume(), 0.8);
+  key('m');
+  EXPECT_TRUE(game.host.settings.muted());
+  EXPECT_DOUBLE_EQ(game.audio().volume(), 0);
+  s().goto_room(2);
+  game.step();
+  key('m');
+  EXPECT_FALSE(game.host.settings.muted());
+  EXPECT_DOUBLE_EQ(game.audio().volume(), 0.8);
 }
 
 }  // namespace

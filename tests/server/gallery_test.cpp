@@ -59,7 +59,9 @@ TEST_F(Gallery, ListsEverySlotAndTheNamedLevels) {
   EXPECT_NE(index.body.find("<br>1 revision</span>"), std::string::npos);
   EXPECT_NE(index.body.find("href=\"/level/00.txt\""), std::string::npos);
   EXPECT_LT(index.body.find("id=\"slot-3\""), index.body.find("id=\"slot-255\""));
-  EXPECT_EQ(get("/style.css").content_type, "text/css; charset=utf-8");
+  const Page style = get("/style.css");
+  EXPECT_EQ(style.content_type, "text/css; charset=utf-8");
+  EXPECT_NE(style.body.find("aspect-ratio:1000/720;"), std::string::npos);  // the shape of the play room
 
   // Paths of the game's protocol and the unknown are not the gallery's.
   EXPECT_FALSE(gallery_page("/change/dorvan/dat.php?fileno=1&check=load", *storage_, nullptr));
@@ -215,7 +217,9 @@ TEST_F(GalleryThumbnails, WithoutARendererEveryLevelGetsThePlaceholder) {
   save(slot_key(1), store_payload(kLevel));
   none.request(slot_key(1), 1, store_payload(kLevel));
   none.wait_idle();
-  EXPECT_NE(get("/thumb/slot/1.png", &none).body.find("no picture"), std::string::npos);
+  const Page placeholder = get("/thumb/slot/1.png", &none);
+  EXPECT_NE(placeholder.body.find("no picture"), std::string::npos);
+  EXPECT_EQ(placeholder.body.rfind(R"(<svg xmlns="http://www.w3.org/2000/svg" width="250" height="180")", 0), 0u);
 
   Thumbnails missing_program(dir_ + "/pics2", dir_ + "/no-such-vexo", log_);
   missing_program.request(slot_key(1), 1, store_payload(kLevel));

@@ -88,6 +88,15 @@ std::size_t count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
+std::pair<int, int> png_size(const std::string& png) {
+  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  const auto be32 = [&](std::size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
+                            static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
+  };
+  return {be32(16), be32(20)};
+}
+
 CommandRun run_store_command(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   return run_program(store_argv(args), env);
 }

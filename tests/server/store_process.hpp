@@ -2,6 +2,7 @@
 // Runs the vexo-store program for tests: a server on a free loopback port, or a one-shot
 // command.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexo::test {
@@ -10,6 +11,8 @@ namespace vexo::test {
 std::string read_file(const std::string& path);
 // How often `what` occurs in `text`, not overlapping.
 std::size_t count_of(const std::string& text, const std::string& what);
+// Width and height from a PNG's header, 0 0 for anything else.
+std::pair<int, int> png_size(const std::string& png);
 
 struct CommandRun {
   int status = -1;  // exit status, -1 when it did not exit normally

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "core/level_area.hpp"
 #include "platform/codec.hpp"
 #include "request.hpp"
 #include "server/backends.hpp"
@@ -252,16 +253,6 @@ TEST_P(StoreServer, PayloadCapAndSecretFromTheSettings) {
   EXPECT_EQ(r->status, 200);
 }
 
-// Width and height from a PNG's header, 0 0 for anything else.
-std::pair<int, int> png_size(const std::string& png) {
-  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
-  const auto be32 = [&](std::size_t at) {
-    return static_cast<int>(static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
-                            static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
-  };
-  return {be32(16), be32(20)};
-}
-
 TEST_P(StoreServer, TwoStoresServeOneDatabaseWithTheGallerysPicturesFromTheGame) {
   client_.reset();
   server_.stop(SIGTERM);
@@ -316,7 +307,7 @@ TEST_P(StoreServer, TwoStoresServeOneDatabaseWithTheGallerysPicturesFromTheGame)
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(png_size(picture), (std::pair<int, int>{800, 600}));
+    EXPECT_EQ(png_size(picture), (std::pair<int, int>{kLevelArea.width, kLevelArea.height}));  // the play room's
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/level_area.hpp"
 #include "core/level_text.hpp"
 #include "editor/catalogue.hpp"
 #include "play/Vexo_Solved_Test.hpp"
@@ -142,7 +143,8 @@ constexpr const char* kBuiltinBodies =
     "entity Vexo_Brick 200 300 image_angle=30 image_xscale=2 image_yscale=0.5\n"
     "entity Vexo_Solid_square 420 380 image_blend=255 image_alpha=0.5\n"
     "entity Vexo_MetalBrick 250 200 depth=-3\n"
-    "entity o_herz 600 100\n";
+    "entity o_herz 600 100\n"
+    "entity vexo_tiles_emptyparent 700 120\n";  // a bare tile: no placeholder stands for it
 
 struct Looks {
   std::string type;
@@ -168,7 +170,8 @@ TEST(LocalFiles, ExportRoundTripsABuiltinLevel) {
   // The palette's preview stands in the room; it is no level piece and does not stop the export.
   ASSERT_TRUE(game.scene().exists(game.first<WRAP_EditorButton_choose_tile>().my_new_o_created));
   game.click_on(to_text);
-  // Blocking bodies first, then solids, then tiles; each over its body with its looks, id 1 (the first).
+  // Blocking bodies first, then solids, then tiles; each over its body with its looks, id 1 (the
+  // first). The bare tile is left out.
   const std::vector<Looks> made = looks_of_placeholders(game);
   ASSERT_EQ(made.size(), 4u);
   EXPECT_EQ(made[0].type, "WRAP_Vexo_Brick");
@@ -237,7 +240,8 @@ TEST(LocalFiles, TouchBuildsHaveNoLocalFileButtons) {
 }
 
 TEST(AfterSolvedButton, LoadsTheLocalFileOrAsksTheStore) {
-  const std::string level = "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=300\r\ny=200\r\nmid=0\r\n";
+  // Built near the level area's far corner, outside this 800 x 600 play room.
+  const std::string level = "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=900\r\ny=650\r\nmid=0\r\n";
   for (bool file_there : {true, false}) {
     SCOPED_TRACE(file_there);
     StorageGame game;
@@ -256,9 +260,15 @@ TEST(AfterSolvedButton, LoadsTheLocalFileOrAsksTheStore) {
     if (file_there) {
       EXPECT_TRUE(requests.empty());
       EXPECT_EQ(game.first<Vexo_Solved_Test>().my_time, 5);
+      // The room has grown to the level area, so the level plays where it was built.
+      EXPECT_EQ(game.scene().room_width(), kLevelArea.width);
+      EXPECT_EQ(game.scene().room_height(), kLevelArea.height);
       // No Play/Edit button here, so the level starts playing: the placeholder becomes its brick.
       game.step(2);
-      EXPECT_EQ(game.scene().count<Vexo_Brick>(), 1);
+      ASSERT_EQ(game.scene().count<Vexo_Brick>(), 1);
+      const auto& brick = game.first<Vexo_Brick>();
+      EXPECT_EQ(brick.x, 900);
+      EXPECT_EQ(brick.y, 650);
     } else {
       ASSERT_EQ(requests.size(), 1u);
       EXPECT_EQ(requests[0].url, "http://127.0.0.1:8787/change/vexo/dat.php?fileno=00.txt&check=load");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/level_area.hpp"
 #include "core/level_text.hpp"
 #include "editor/catalogue.hpp"
 #include "platform/codec.hpp"
@@ -165,6 +166,9 @@ TEST(StoreReplies, EveryReplyIsDecodedInflatedIfNeededAndParsed) {
     }
     EXPECT_FALSE(game.scene().exists<button_nextlevel>());
     EXPECT_EQ(game.first<Vexo_Solved_Test>().my_time, 5);
+    // A level grows this 800 x 600 play room to the level area; a reply without one leaves it.
+    EXPECT_EQ(game.scene().room_width(), c.made ? kLevelArea.width : 800);
+    EXPECT_EQ(game.scene().room_height(), c.made ? kLevelArea.height : 600);
     // No Play/Edit button: play starts, the placeholders become their bodies a frame later.
     game.step();
     EXPECT_EQ(game.scene().count<Vexo_Brick>(), c.made ? 1 : 0);

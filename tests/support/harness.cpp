@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "play/Vexo_Solved_Test.hpp"
+
 namespace vexo::test {
 
 std::string scratch_path(std::string_view name) {
@@ -17,6 +19,16 @@ std::string scratch_path(std::string_view name) {
     return d;
   }();
   return dir + std::string(name);
+}
+
+std::vector<std::string> level_rooms() {
+  Host host;
+  std::vector<std::string> errors;
+  host.load_assets(assets_dir(), errors);
+  std::vector<std::string> levels;
+  for (const RoomDef& r : host.rooms)
+    if (!level_name_of_room(r.name).empty()) levels.push_back(r.name);
+  return levels;
 }
 
 void ready_to_play(Host& host, const std::string& room, const std::string* script) {

@@ -451,5 +451,36 @@ TEST(TextWorkbenchRoom, HoldsTheFieldTheMarkerAndTheToolsLinkedTogether) {
   EXPECT_EQ(s.count<TW_mouseinput_pixel>(), pointers);
 }
 
+// M mutes the game, but not while it is typed into the text field.
+TEST(TextWorkbenchRoom, TheMuteKeyKeepsOutOfTyping) {
+  test::TestGame game;
+  game.use_game_assets();
+  for (std::size_t i = 0; i < game.host.rooms.size(); ++i)
+    if (game.host.rooms[i].name == "L__REM_Workbench") game.host.start_room = static_cast<int>(i);
+  game.step(3);
+  Scene& s = game.scene();
+  auto* field = s.first<TE_Text_input_field>();
+  ASSERT_NE(field, nullptr);
+  const auto type_m = [&] {
+    game.key_press('m');
+    game.type_text("m");
+    game.step();
+    game.key_release('m');
+    game.step();
+  };
+  game.click(field->x, field->y);
+  game.step(2);
+  ASSERT_TRUE(field->my_active);
+  type_m();
+  EXPECT_FALSE(game.host.settings.muted());
+  EXPECT_TRUE(text_field_has_focus(s));
+
+  game.click(20, 20);  // away from the field: it lets the keyboard go
+  game.step(2);
+  ASSERT_FALSE(text_field_has_focus(s));
+  type_m();
+  EXPECT_TRUE(game.host.settings.muted());
+}
+
 }  // namespace
 }  // namespace vexo
