@@ -15,6 +15,7 @@
 #include "platform/physics.hpp"
 #include "platform/sprites.hpp"
 #include "runtime/area_index.hpp"
+#include "runtime/input_replay.hpp"
 #include "runtime/number_text.hpp"
 
 namespace vexo {
@@ -37,6 +38,7 @@ Scene::Scene(Services& services, std::vector<RoomDef> rooms) : services_(service
 }
 
 Scene::~Scene() {
+  stop_replay();
   // Entities are destroyed without hooks; the physics adapter may outlive us.
   for (auto& s : slots_) s.entity.reset();
 }
@@ -458,6 +460,7 @@ Entity* Scene::nearest(const TypeInfo& type, double x, double y, const Entity* e
 void Scene::run_frame() {
   if (ended_) return;
   if (room_ < 0) start();
+  if (replay_) replay_->before_frame(services_, frame_);
   services_.clock().on_frame(frame_);
 
   visit_hook(HookKind::begin_step, [](Entity& e) { e.on_begin_step(); });

@@ -30,6 +30,9 @@
 namespace vexo {
 
 class AreaIndex;
+class InputReplay;
+class InputScript;
+class Input;
 
 // A callable borrowed for the length of one call: no copy, no allocation, one indirect call.
 template <class Sig>
@@ -67,6 +70,8 @@ class Scene {
   void start();
   void run_frame();
   std::int64_t frame() const { return frame_; }
+  // Frames run since the current room was entered (0 in its first frame), restarts included.
+  std::int64_t frames_in_room() const { return frame_ - room_entry_frame_; }
   // Goes up whenever an entity is created, removed, deactivated or activated: what was gathered
   // from the existing entities holds while it stays the same.
   std::uint64_t membership_changes() const { return membership_changes_; }
@@ -201,6 +206,18 @@ class Scene {
   void end_game();
   bool ended() const { return ended_; }
 
+  // ---- input replays (runtime/input_replay.hpp)
+  // From the next frame on the game reads `script`'s input alone, as when the game starts in a
+  // room (input from rest, frame time, the first random numbers): begin one in the frame whose
+  // end enters the room it is for.
+  void replay_input(InputScript script);
+  void stop_replay();
+  bool replaying() const { return replay_ != nullptr; }
+  // The replay's frame now (frame 1 is its first), and what the player did in this frame.
+  std::int64_t replay_frame() const;
+  std::int64_t replay_length() const;
+  const Input* player_input() const;
+
   // ---- debugging
   // "room NAME W H", then one line per existing entity ("TYPE id=N" and every field of its
   // type, the built-in ones first), then "global NAME=VALUE" lines.
@@ -307,6 +324,7 @@ class Scene {
   std::vector<EntityId> timed_;
   std::vector<EntityId> removed_;                      // waiting for the sweep
   std::unique_ptr<AreaIndex> index_;
+  std::unique_ptr<InputReplay> replay_;
   std::vector<const TypeInfo*> pointer_types_;         // exact types with pointer hooks
   std::array<std::vector<EntityId>, kHookDevices> hover_;  // under each device last frame
   EntityId modal_asker_ = kNoone;                      // the question holding the input, if any
@@ -347,6 +365,7 @@ class Scene {
   bool counting_timers_ = false;  // inside run_timers
 
   std::int64_t frame_ = 0;
+  std::int64_t room_entry_frame_ = 0;  // the first frame the current room runs
   std::uint64_t membership_changes_ = 0;
   int room_ = -1;
   int width_ = 0, height_ = 0;
