@@ -1,13 +1,15 @@
 #pragma once
 // The colour chooser and its three sliders (red, green, blue). The chooser's blend colour is the
-// sliders' values; dragging the chooser onto the level recolours the placeholder nearest to
-// where it is dropped. Editor colours pass through the quantiser, which keeps each channel to
+// sliders' values; dragging the chooser onto the level recolours the placeholder it is dropped
+// on. Editor colours pass through the quantiser, which keeps each channel to
 // 0, 64, 128, 192 or 255: 125 colours, compared exactly by bricks and zones.
 #include <array>
 
 #include "runtime/entity.hpp"
 
 namespace vexo {
+
+class WRAP_platzhalter_obj_parent;
 
 // Each channel c becomes min(((c + 33) div 64) * 64, 255).
 int script_RGBcolor_2_VexoColor(int colour);
@@ -33,6 +35,8 @@ class o_rgb_singlebutton : public Entity {
 
   double top() const;
   double bottom() const;
+  // Whether the point lies on the knob (where a pointer takes it).
+  bool under(double px, double py) const;
   // Puts the knob where the channel value sits.
   void place_for(int channel);
 
@@ -43,6 +47,8 @@ class o_rgb_choose : public Entity {
   VEXO_ENTITY(o_rgb_choose, Entity)
  public:
   static constexpr double kSliderScale = 0.12;
+  // How far off a piece's image a drop still colours it, in pixels.
+  static constexpr double kDropReach = 4;
 
   std::array<EntityId, 3> my_sliders{kNoone, kNoone, kNoone};
   double my_org_x = 0, my_org_y = 0;
@@ -58,6 +64,9 @@ class o_rgb_choose : public Entity {
   void on_end_draw() override;
 
   static void fields(FieldList<o_rgb_choose>& f);
+
+ private:
+  WRAP_platzhalter_obj_parent* piece_at_drop();
 };
 
 }  // namespace vexo

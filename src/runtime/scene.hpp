@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <string>
@@ -167,6 +168,16 @@ class Scene {
     return static_cast<T*>(nearest(T::static_type(), x, y, except));
   }
 
+  // ---- a question that holds the input
+  // While one is asked and its asker exists, the key and pointer hooks run only for the asker and
+  // the entities `lets_through` accepts (told whether each was made after the question was
+  // asked, as a menu opened over it is): nothing else reacts until the asker ends it or is gone.
+  // Entities that read the pointer in hooks of their own ask input_reaches().
+  using ModalFilter = std::function<bool(const Entity& e, bool made_since)>;
+  void ask_modal(const Entity& asker, ModalFilter lets_through);
+  void end_modal(const Entity& asker);
+  bool input_reaches(const Entity& e) const;
+
   // ---- rooms (scene_rooms.cpp)
   int room() const { return room_; }
   int room_count() const { return static_cast<int>(rooms_.size()); }
@@ -316,6 +327,9 @@ class Scene {
   std::unique_ptr<InputReplay> replay_;
   std::vector<const TypeInfo*> pointer_types_;         // exact types with pointer hooks
   std::array<std::vector<EntityId>, kHookDevices> hover_;  // under each device last frame
+  EntityId modal_asker_ = kNoone;                      // the question holding the input, if any
+  std::int64_t modal_seq_ = 0;                         // the first creation sequence made since
+  ModalFilter modal_filter_;
   int pointer_device_ = 0;
   // The draw order (depth, higher first, then creation), kept from frame to frame: entities new
   // or moved in depth wait in draw_waiting_ until the next drawing puts them in place. The bits

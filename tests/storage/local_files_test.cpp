@@ -216,8 +216,8 @@ TEST(LocalFiles, ExportRoundTripsABuiltinLevel) {
   // The palette's preview stands in the room; it is no level piece and does not stop the export.
   ASSERT_TRUE(game.scene().exists(game.first<WRAP_EditorButton_choose_tile>().my_new_o_created));
   game.click_on(to_text);
-  // Blocking bodies first, then solids, then tiles; each over its body with its looks, id 0. The
-  // bare tile is left out.
+  // Blocking bodies first, then solids, then tiles; each over its body with its looks, id 1 (the
+  // first). The bare tile is left out.
   const std::vector<Looks> made = looks_of_placeholders(game);
   ASSERT_EQ(made.size(), 4u);
   EXPECT_EQ(made[0].type, "WRAP_Vexo_Brick");
@@ -229,7 +229,7 @@ TEST(LocalFiles, ExportRoundTripsABuiltinLevel) {
   EXPECT_EQ(to_text.my_obj_text, text);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
   size_t mids = 0;
-  for (size_t at = text.find("\r\nmid=0\r\n"); at != std::string::npos; at = text.find("\r\nmid=0\r\n", at + 1)) ++mids;
+  for (size_t at = text.find("\r\nmid=1\r\n"); at != std::string::npos; at = text.find("\r\nmid=1\r\n", at + 1)) ++mids;
   EXPECT_EQ(mids, 4u);
 
   EXPECT_EQ(to_text.my_note.text, "4 pieces copied to the clipboard as level text");
