@@ -21,6 +21,7 @@
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"
 #include "play/fixture.hpp"
+#include "runtime/image_area.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -74,6 +75,21 @@ void destroy_entities(Scene& scene, const std::vector<EntityId>& ids) {
     if (Entity* e = scene.find(id)) scene.destroy(*e);
   g_batch_destroyed = outer;
   if (!gone.empty()) clear_link_ends(scene, gone);
+}
+
+WRAP_platzhalter_obj_parent* placeholder_at_drop(Scene& scene, double x, double y) {
+  WRAP_platzhalter_obj_parent* found = nullptr;
+  double found_distance = 0;
+  scene.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
+    ImageArea area;
+    const double d = image_area(p, area) ? area_distance(area, x, y) : std::hypot(p.x - x, p.y - y);
+    if (d > kDropReach) return;
+    if (!found || p.depth < found->depth || (p.depth == found->depth && d < found_distance)) {
+      found = &p;
+      found_distance = d;
+    }
+  });
+  return found;
 }
 
 void WRAP_platzhalter_obj_parent::on_create() {

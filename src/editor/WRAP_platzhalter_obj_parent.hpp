@@ -36,6 +36,13 @@ struct CatalogueRow;
 // than in a pass each: clearing a level costs its size, not its size times its links.
 void destroy_entities(Scene& scene, const std::vector<EntityId>& ids);
 
+class WRAP_platzhalter_obj_parent;
+// How far off a piece's image a drop still reaches it, in pixels.
+inline constexpr double kDropReach = 4;
+// The piece in front among those under the point or within kDropReach of it; nothing on empty
+// space, so a tool dropped beside the pieces changes none of them.
+WRAP_platzhalter_obj_parent* placeholder_at_drop(Scene& scene, double x, double y);
+
 class WRAP_platzhalter_obj_parent : public WRAP_parent {
   VEXO_ENTITY(WRAP_platzhalter_obj_parent, WRAP_parent)
  public:

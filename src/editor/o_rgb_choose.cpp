@@ -151,26 +151,9 @@ void o_rgb_choose::on_mouse_leave() {
   my_follow_mouse = 2;
 }
 
-WRAP_platzhalter_obj_parent* o_rgb_choose::piece_at_drop() {
-  // The piece in front among those under the drop point or within a few pixels of it; a drop
-  // on empty space colours nothing.
-  WRAP_platzhalter_obj_parent* found = nullptr;
-  double found_distance = 0;
-  scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
-    ImageArea area;
-    const double d = image_area(p, area) ? area_distance(area, x, y) : std::hypot(p.x - x, p.y - y);
-    if (d > kDropReach) return;
-    if (!found || p.depth < found->depth || (p.depth == found->depth && d < found_distance)) {
-      found = &p;
-      found_distance = d;
-    }
-  });
-  return found;
-}
-
 void o_rgb_choose::on_left_release() {
   if (my_follow_mouse == 2)
-    if (auto* target = piece_at_drop()) target->image_blend = script_RGBcolor_2_VexoColor(image_blend);
+    if (auto* target = placeholder_at_drop(scene(), x, y)) target->image_blend = script_RGBcolor_2_VexoColor(image_blend);
   x = my_org_x;
   y = my_org_y;
   my_follow_mouse = 0;

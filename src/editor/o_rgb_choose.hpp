@@ -47,8 +47,6 @@ class o_rgb_choose : public Entity {
   VEXO_ENTITY(o_rgb_choose, Entity)
  public:
   static constexpr double kSliderScale = 0.12;
-  // How far off a piece's image a drop still colours it, in pixels.
-  static constexpr double kDropReach = 4;
 
   std::array<EntityId, 3> my_sliders{kNoone, kNoone, kNoone};
   double my_org_x = 0, my_org_y = 0;
@@ -64,9 +62,6 @@ class o_rgb_choose : public Entity {
   void on_end_draw() override;
 
   static void fields(FieldList<o_rgb_choose>& f);
-
- private:
-  WRAP_platzhalter_obj_parent* piece_at_drop();
 };
 
 }  // namespace vexo

@@ -411,6 +411,24 @@ TEST(CopyButton, DuplicatesTheNearestPieceAndMovesTheOriginalOn) {
   EXPECT_DOUBLE_EQ(at_300[0]->display_width(), w);
 }
 
+// Dropped beside the pieces, the copy button copies none of them, however near the nearest is.
+TEST(CopyButton, ADropOnEmptySpaceCopiesNothing) {
+  EditorRoom game;
+  auto& brick = game.place(0, 300, 300);  // 100 x 100
+  auto& copy = game.first<WRAP_button_Copy>();
+  const auto pieces = [&] {
+    int n = 0;
+    for (auto* p : game.all<WRAP_platzhalter_obj_parent>())
+      if (!is_palette_preview(game.scene(), p->id())) ++n;
+    return n;
+  };
+  game.drag(copy.x, copy.y, 420, 300);  // 70 px right of its edge
+  game.step();
+  EXPECT_EQ(pieces(), 1);
+  EXPECT_EQ(brick.x, 300);
+  EXPECT_EQ(copy.x, copy.my_org_x);
+}
+
 TEST(CopyButton, ACopiedBrickGetsAnIdOfItsOwnNextFrame) {
   EditorRoom game;
   auto& brick = game.place(0, 300, 300);
