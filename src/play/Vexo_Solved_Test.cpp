@@ -216,8 +216,11 @@ void Vexo_Solved_Test::on_end_draw() {
   std::string text = display_text();
   // Centred, so the trailing blanks of "solved" would push it off to the left.
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  // On the star's dark disc, with a rim round the figures: legible on a light room as on a dark.
-  draw_readable_text(r, {.text = text, .font = kCountdownFont, .x = x, .y = y, .halign = HAlign::center,
+  // On the star's dark disc, with a rim round the figures: legible on a light room as on a dark;
+  // a word wider than the disc is kept inside the room.
+  const double half = r.measure_text(text, kCountdownFont).width / 2 + 2;
+  const double text_x = std::max(half, std::min<double>(x, scene().room_width() - half));
+  draw_readable_text(r, {.text = text, .font = kCountdownFont, .x = text_x, .y = y, .halign = HAlign::center,
                          .valign = VAlign::middle});
   // Placed when first drawn: by then the solids have their zones.
   if (!texts_placed_) place_texts();

@@ -52,7 +52,10 @@ TEST(SolvedTest, ShowsTheLevelNameAtTheStartAndSolvedWithoutItsBlanks) {
   EXPECT_EQ(drawn->first_text("Test"), nullptr);
   game.step(5 * kSecond);
   ASSERT_EQ(game.first<Vexo_Solved_Test>().my_time, 0);
-  EXPECT_NE(drawn->first_text("solved"), nullptr);
+  const DrawCall* solved = drawn->first_text("solved");
+  ASSERT_NE(solved, nullptr);
+  // Wider than the star's disc in its corner, the word still stands wholly in the room.
+  EXPECT_GE(solved->x - drawn->measure_text("solved", solved->font).width / 2, 0);
 }
 
 // The countdown reads on any room: figures with a rim on a dark disc, and beside them what it
