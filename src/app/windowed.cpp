@@ -132,6 +132,9 @@ int run_windowed(Host& host, const Options& options) {
   // VEXO_FRAME_CACHE=0 draws every frame whole, to compare against (same pixels either way).
   if (const char* cache = std::getenv("VEXO_FRAME_CACHE"); cache && std::strcmp(cache, "0") == 0)
     screen.set_frame_cache(false);
+  // VEXO_SKIP_UNCHANGED=0 draws and shows frames that repeat the last one too (same pixels).
+  if (const char* skip = std::getenv("VEXO_SKIP_UNCHANGED"); skip && std::strcmp(skip, "0") == 0)
+    screen.set_skip_unchanged(false);
   host.set_renderer(std::move(window));
   host.audio = std::make_unique<SdlAudio>();
   // A replay runs on frame time, as it does headless, so whatever animates with the clock
@@ -176,7 +179,8 @@ int run_windowed(Host& host, const Options& options) {
       status = 1;
     }
     screen.present();
-    // Fixed pacing rather than vsync: the game runs at its room speed whatever the display's rate.
+    // Fixed pacing rather than vsync: the game runs at its room speed whatever the display's rate,
+    // and a frame that repeats the last one is not presented, so nothing else would pace it.
     next += frame_ticks;
     const Uint64 now = SDL_GetPerformanceCounter();
     if (now < next) SDL_Delay(static_cast<Uint32>((next - now) * 1000 / ticks_per_second));
@@ -186,6 +190,10 @@ int run_windowed(Host& host, const Options& options) {
     std::fprintf(stderr, "vexo: screenshot: no frame was drawn\n");
     status = 2;
   }
+  if (options.verbose)
+    std::fprintf(stderr, "vexo: %llu of %llu frames repeated the last one and were not drawn\n",
+                 static_cast<unsigned long long>(screen.frames_skipped()),
+                 static_cast<unsigned long long>(screen.frames_ended()));
   SDL_StopTextInput();
   host.settings.set_fullscreen_hook(nullptr);
   // The window goes now; whatever still holds the services sees a null renderer.

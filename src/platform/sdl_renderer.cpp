@@ -129,13 +129,33 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, SDL_Surface
                    format == SDL_PIXELFORMAT_BGR24;
   }
   if (!cache_exact_) cache_.set_enabled(false);
+  skip_unchanged_ = video;
   if (video) SDL_AddEventWatch(&SdlRenderer::watch_events, this);
 }
 
 int SdlRenderer::watch_events(void* self, SDL_Event* e) {
+  auto* r = static_cast<SdlRenderer*>(self);
   // A lost device takes the textures' contents with it.
-  if (e->type == SDL_RENDER_DEVICE_RESET)
-    static_cast<SdlRenderer*>(self)->device_lost_ = true;
+  if (e->type == SDL_RENDER_DEVICE_RESET) {
+    r->device_lost_ = true;
+    r->redraw_ = true;
+  }
+  if (e->type == SDL_RENDER_TARGETS_RESET) r->redraw_ = true;
+  // The window's pixels may be gone: it was uncovered, resized or shown again.
+  if (e->type == SDL_WINDOWEVENT) {
+    switch (e->window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_RESTORED:
+        r->redraw_ = true;
+        break;
+      default:
+        break;
+    }
+  }
   return 0;
 }
 
@@ -286,19 +306,58 @@ void SdlRenderer::shape(DrawOp::Kind kind, int colour, double alpha, const SDL_F
   add_draw(op);
 }
 
+void SdlRenderer::set_skip_unchanged(bool on) {
+  skip_unchanged_ = on;
+  redraw_ = true;
+}
+
+void SdlRenderer::draw_whole_frame(DrawList& frame) {
+  const ForeignAllocations drivers_drawing;  // the GL driver builds its shaders on first use
+  cache_.draw(frame, width_, height_);
+  drawn_w_ = width_;
+  drawn_h_ = height_;
+  SDL_GetRendererOutputSize(renderer_, &drawn_ow_, &drawn_oh_);
+  drawn_unshown_ = true;
+}
+
 void SdlRenderer::flush() {
   if (in_frame_) return;
   if (!frame_.empty()) {
-    const ForeignAllocations drivers_drawing;  // the GL driver builds its shaders on first use
     if (whole_frame_) {
+      ++frames_ended_;
       if (device_lost_.exchange(false)) cache_.invalidate();
-      cache_.draw(frame_, width_, height_);
+      // Read before deciding, so an event heard meanwhile is kept for the next frame.
+      const bool lost = redraw_.exchange(false);
+      int ow = 0, oh = 0;
+      SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+      if (skip_unchanged_ && !lost && width_ == drawn_w_ && height_ == drawn_h_ && ow == drawn_ow_ &&
+          oh == drawn_oh_ && cache_.repeats(frame_)) {
+        // The output already holds these pixels (the buffer shown, or the surface).
+        cache_.repeated();
+        std::swap(skipped_, frame_);
+        frame_.clear();
+        skipped_pending_ = true;
+        ++frames_skipped_;
+      } else {
+        skipped_pending_ = false;
+        draw_whole_frame(frame_);
+      }
     } else {
+      const ForeignAllocations drivers_drawing;
       for (std::size_t i = 0; i < frame_.size(); ++i) frame_.run(renderer_, i);
       frame_.clear();
+      // Drawn over the last frame: the next one cannot count on what the output holds.
+      redraw_ = true;
+      drawn_unshown_ = true;
     }
   }
   whole_frame_ = false;
+  // A skipped frame is drawn while its textures are still there, in case its pixels are read.
+  if (skipped_pending_ &&
+      std::any_of(retired_.begin(), retired_.end(), [this](const SDL_Texture* t) { return skipped_.uses(t); })) {
+    skipped_pending_ = false;
+    draw_whole_frame(skipped_);
+  }
   for (SDL_Texture* t : retired_) {
     cache_.drop_texture(t);
     SDL_DestroyTexture(t);
@@ -322,6 +381,7 @@ void SdlRenderer::begin_frame(const FrameInfo& frame) {
     height_ = frame.height;
   }
   in_frame_ = whole_frame_ = true;
+  skipped_pending_ = false;
   float sx = 1, sy = 1;
   SDL_RenderGetScale(renderer_, &sx, &sy);
   output_scale_ = std::min(sx, sy);
@@ -570,14 +630,24 @@ void SdlRenderer::free_image(int sprite) {
   Renderer::free_image(sprite);
 }
 
-void SdlRenderer::present() {
+bool SdlRenderer::present() {
   const ForeignAllocations drivers_drawing;  // the GL driver builds its shaders on first use
   flush();
+  // After a present the back buffer's content is undefined: an unchanged frame shows nothing new
+  // and leaves the one on screen.
+  if (skip_unchanged_ && !drawn_unshown_) return false;
   SDL_RenderPresent(renderer_);
+  drawn_unshown_ = false;
+  return true;
 }
 
 SDL_Surface* SdlRenderer::read_pixels(std::string& error) {
   flush();
+  // A skipped frame's pixels may only be on screen, not in the buffer read.
+  if (skipped_pending_) {
+    skipped_pending_ = false;
+    draw_whole_frame(skipped_);
+  }
   SDL_Rect vp;
   float sx = 1, sy = 1;
   int lw = 0, lh = 0, ow = 0, oh = 0;

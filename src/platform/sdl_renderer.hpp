@@ -45,8 +45,9 @@ class SdlRenderer final : public Renderer {
   SDL_Window* window() const { return window_; }
   SDL_Renderer* sdl() const { return renderer_; }
 
-  // Shows the drawn frame (windows only; read pixels before this).
-  void present();
+  // Shows the drawn frame (windows only; read pixels before this). False when there was none to
+  // show: every frame since the last one shown drew what that one drew (see set_skip_unchanged).
+  bool present();
   // The game area of the frame drawn last (letterbox bars left out) as ARGB8888; the caller
   // frees it. Null with a message on failure.
   SDL_Surface* read_pixels(std::string& error);
@@ -70,6 +71,14 @@ class SdlRenderer final : public Renderer {
   // The texture of unchanged draws; off, every frame is drawn whole (same pixels either way).
   void set_frame_cache(bool on) { cache_.set_enabled(on && cache_exact_); }
   const FrameCache& frame_cache() const { return cache_; }
+  // A frame that draws exactly what the last drawn one drew is neither drawn nor shown: the
+  // output keeps the last one (on for windows). Still drawn: the first frame, any after a change
+  // of the logical or output size, a window exposed, resized or shown again, a lost device, or
+  // draws issued outside a frame. Reading pixels draws a skipped frame first.
+  void set_skip_unchanged(bool on);
+  // Frames ended so far, and those of them left undrawn.
+  std::uint64_t frames_ended() const { return frames_ended_; }
+  std::uint64_t frames_skipped() const { return frames_skipped_; }
 
   void set_catalog(SpriteCatalog* catalog) override;
   void begin_frame(const FrameInfo& frame) override;
@@ -117,6 +126,8 @@ class SdlRenderer final : public Renderer {
   static int watch_events(void* self, SDL_Event* e);
   // Issues the listed draws (those drawn outside a frame at once, so they are not kept waiting).
   void flush();
+  // Draws a frame's list (taken) and notes the sizes it was drawn at.
+  void draw_whole_frame(DrawList& frame);
   // Destroys a texture once no listed draw needs it.
   void retire(SDL_Texture* texture);
   void draw_placeholder(const SpriteInfo& info, const SpriteDraw& d);
@@ -151,6 +162,13 @@ class SdlRenderer final : public Renderer {
   FrameCache cache_;
   bool cache_exact_ = true;  // false when the output is not 8 bits a channel
   std::atomic<bool> device_lost_{false};  // heard from the event queue's thread
+  std::atomic<bool> redraw_{true};  // the output lost what it showed (also heard from there)
+  bool skip_unchanged_ = false;
+  DrawList skipped_;             // the frame left undrawn, drawn when its pixels are read
+  bool skipped_pending_ = false;
+  bool drawn_unshown_ = false;   // drawn since the last present
+  int drawn_w_ = 0, drawn_h_ = 0, drawn_ow_ = 0, drawn_oh_ = 0;  // logical and output size drawn at
+  std::uint64_t frames_ended_ = 0, frames_skipped_ = 0;
   float slack_ = 2;  // room units a draw may reach past its shape
   float output_scale_ = 1;  // output pixels per room pixel
 };

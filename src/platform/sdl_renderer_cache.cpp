@@ -206,6 +206,19 @@ void FrameCache::drop_texture(const SDL_Texture* texture) {
   if (previous_.uses(texture)) previous_.clear();
 }
 
+bool FrameCache::repeats(const DrawList& frame) const {
+  if (frame.size() != previous_.size()) return false;
+  for (std::size_t i = 0; i < frame.size(); ++i)
+    if (!frame.same(i, previous_, i)) return false;
+  return true;
+}
+
+void FrameCache::repeated() {
+  ++frame_;
+  for (std::size_t i = 0; i < previous_.size(); ++i)
+    previous_[i].age = std::min<std::uint32_t>(previous_[i].age, kMaxAge) + 1;
+}
+
 void FrameCache::set_ages(DrawList& frame) const {
   // A draw is looked for near where it would be if every draw without a match had changed in
   // place, never before the last one found.

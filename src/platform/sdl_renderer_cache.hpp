@@ -87,6 +87,11 @@ class FrameCache {
   // Draws a whole frame of a w × h room to the renderer's target, starting from the texture
   // where that gives the same pixels. Takes the list's contents (it is left empty).
   void draw(DrawList& frame, int w, int h);
+  // Whether `frame` draws exactly what the frame drawn last drew (its texture pointers included,
+  // so no texture it names went in between: such a texture forgets the last frame).
+  bool repeats(const DrawList& frame) const;
+  // The last frame was drawn again by leaving the output as it was: its draws grow a frame older.
+  void repeated();
   // A texture is about to go: whatever names it is forgotten, as another texture may come at
   // its address.
   void drop_texture(const SDL_Texture* texture);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/colour.hpp"
+#include "platform/files.hpp"
 #include "platform/fonts.hpp"
 #include "platform/host.hpp"
 #include "support/recording_renderer.hpp"
@@ -676,6 +677,8 @@ TEST_F(SdlRendererTest, FrameCacheDrawsEveryFrameAsIfDrawnWhole) {
       (*d)->set_catalog(&catalogs[d == &plain]);
     }
     plain->set_frame_cache(false);
+    // Still frames are left undrawn; reading them draws them, from the cache's texture too.
+    cached->set_skip_unchanged(true);
     BackgroundLayer layer;
     layer.sprite = 2;
     layer.htiled = layer.vtiled = true;
@@ -698,6 +701,83 @@ TEST_F(SdlRendererTest, FrameCacheDrawsEveryFrameAsIfDrawnWhole) {
     }
     EXPECT_GT(cached->frame_cache().hits(), 10u) << scene.what;
     EXPECT_EQ(plain->frame_cache().hits(), 0u);
+  }
+}
+
+// A frame that draws what the last drawn one drew is left undrawn; anything else that shows is
+// drawn at once. Each case draws a scene twice (the second time skipped), then once more with its
+// change, and compares those last pixels with a renderer that draws every frame.
+struct IdleCase {
+  const char* what;
+  bool drawn;  // the changed frame
+  std::function<void(SdlRenderer&, FrameInfo&, BackgroundLayer&)> before;  // may be empty
+  std::function<void(SdlRenderer&, bool changed)> draw;                     // may be empty
+};
+
+TEST_F(SdlRendererTest, UnchangedFramesAreLeftUndrawnAndChangesDrawAtOnce) {
+  const auto pointer = [](SdlRenderer& d, double x) { d.draw_sprite({.sprite = 2, .x = x, .y = 40}); };
+  const std::vector<IdleCase> cases = {
+      {"the same draws again", false, nullptr, nullptr},
+      {"the game's pointer a tenth of a pixel on", true, nullptr,
+       [&](SdlRenderer& d, bool changed) { pointer(d, changed ? 40.1 : 40); }},
+      {"one draw more", true, nullptr,
+       [](SdlRenderer& d, bool changed) {
+         if (changed) d.draw_line({.x1 = 0, .y1 = 0, .x2 = 99, .y2 = 99});
+       }},
+      {"a draw's alpha", true, nullptr,
+       [](SdlRenderer& d, bool changed) { d.draw_circle({.x = 70, .y = 70, .radius = 9, .alpha = changed ? 0.5 : 1}); }},
+      {"a circle one vertex off", true, nullptr,
+       [](SdlRenderer& d, bool changed) { d.draw_circle({.x = 70, .y = changed ? 70.01 : 70, .radius = 9}); }},
+      {"the background's colour", true,
+       [](SdlRenderer&, FrameInfo&, BackgroundLayer& layer) { layer.colour = 0x102030; }, nullptr},
+      {"the room's size", true, [](SdlRenderer&, FrameInfo& info, BackgroundLayer&) { info.width = 80; }, nullptr},
+      {"a draw issued between frames", true,
+       [](SdlRenderer& d, FrameInfo&, BackgroundLayer&) {
+         d.draw_rectangle({.x1 = 0, .y1 = 0, .x2 = 50, .y2 = 50, .colour = 255});
+       },
+       nullptr},
+      {"an effect", true, nullptr,
+       [](SdlRenderer& d, bool changed) {
+         if (changed) d.effect({.kind = EffectKind::spark, .x = 30, .y = 30, .colour = 65280});
+       }},
+  };
+  for (const IdleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    SpriteCatalog catalogs[2];
+    std::unique_ptr<SdlRenderer> idle, plain;
+    for (auto* d : {&idle, &plain}) {
+      *d = SdlRenderer::open_offscreen(100, 100, dir_, error);
+      ASSERT_TRUE(*d) << error;
+      add_images(catalogs[d == &plain]);
+      (*d)->set_catalog(&catalogs[d == &plain]);
+    }
+    idle->set_skip_unchanged(true);
+    plain->set_skip_unchanged(false);
+    SDL_Surface* shots[2] = {};
+    for (SdlRenderer* d : {idle.get(), plain.get()}) {
+      BackgroundLayer layer;
+      layer.colour = 0x405060;
+      for (int f = 0; f < 3; ++f) {
+        FrameInfo info{100, 100, &layer};
+        if (f == 2 && c.before) c.before(*d, info, layer);
+        d->begin_frame(info);
+        d->draw_sprite({.sprite = 1, .x = 20, .y = 20, .angle = 30});
+        if (c.draw) c.draw(*d, f == 2);
+        d->end_frame();
+        if (d == idle.get() && f < 2) {
+          EXPECT_EQ(d->frames_skipped(), static_cast<unsigned>(f)) << "frame " << f;
+        }
+      }
+      shots[d == plain.get()] = d->read_pixels(error);
+      ASSERT_NE(shots[d == plain.get()], nullptr) << error;
+    }
+    EXPECT_EQ(idle->frames_skipped(), c.drawn ? 1u : 2u);
+    EXPECT_EQ(idle->frames_ended(), 3u);
+    EXPECT_EQ(plain->frames_skipped(), 0u);
+    EXPECT_TRUE(same_pixels(shots[0], shots[1]));
+    SDL_FreeSurface(shots[0]);
+    SDL_FreeSurface(shots[1]);
   }
 }
 
@@ -733,6 +813,60 @@ SDL_Surface* window_shot(int window_w, int window_h, double probe_x, double prob
   SDL_Surface* s = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(png);
   return s;
+}
+
+// A window shows a frame that repeats the last one by leaving it on screen; one uncovered must
+// be drawn again, and a picture of a frame left undrawn is the frame.
+TEST(SdlWindow, AnUnchangedFrameIsNotShownUnlessTheWindowLostIt) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  std::string error;
+  auto r = SdlRenderer::open_window("test", 200, 100, test::scratch_path(""), error);
+  ASSERT_TRUE(r) << error;
+  SpriteCatalog catalog;
+  r->set_catalog(&catalog);
+  BackgroundLayer layer;
+  layer.colour = 0x404040;
+  const auto frame = [&](double x) {
+    r->begin_frame({200, 100, &layer});
+    r->draw_rectangle({.x1 = x, .y1 = 10, .x2 = x + 50, .y2 = 60, .colour = 255});
+    r->draw_text({.text = "Vexo", .font = "Impact20", .x = 120, .y = 40});
+    r->end_frame();
+  };
+  const auto png = [&](const char* name) {
+    const std::string path = test::scratch_path(name);
+    EXPECT_TRUE(r->save_png(path, error)) << error;
+    std::string bytes;
+    EXPECT_TRUE(read_file(path, bytes));
+    return bytes;
+  };
+  frame(10);
+  const std::string first = png("idle_first.png");
+  EXPECT_TRUE(r->present());
+  frame(10);
+  EXPECT_FALSE(r->present());
+  frame(10);
+  EXPECT_EQ(png("idle_again.png"), first);  // drawn for the picture, so shown too
+  EXPECT_TRUE(r->present());
+  frame(11);  // the game's pointer moved
+  EXPECT_TRUE(r->present());
+  frame(10);
+  EXPECT_TRUE(r->present());
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(r->window());
+  SDL_PushEvent(&exposed);
+  frame(10);
+  EXPECT_TRUE(r->present());
+  frame(10);
+  EXPECT_FALSE(r->present());
+  r->set_skip_unchanged(false);
+  frame(10);
+  EXPECT_TRUE(r->present());
+  frame(10);
+  EXPECT_TRUE(r->present());
+  EXPECT_EQ(r->frames_skipped(), 3u);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 TEST(SdlWindow, DrawsAFrameLetterboxedAndSavesItAsPng) {
