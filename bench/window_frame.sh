@@ -29,29 +29,9 @@ while [ $# -gt 0 ]; do
 done
 [ ${#levels[@]} -gt 0 ] || levels=(L_Last_Thought L_Sandbox L_Three_Colours)
 [ ${#builds[@]} -gt 0 ] || builds=(build/release)
-for b in "${builds[@]}"; do
-  [ -x "$b/vexo" ] || { echo "window_frame: no $b/vexo (build it first)" >&2; exit 2; }
-done
-command -v Xvfb >/dev/null || { echo "window_frame: Xvfb is missing (scripts/deps.sh installs it)" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/vexo_window_frame.XXXXXX")
-xvfb=""
-cleanup() {
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of its own, on a free number that Xvfb picks; the server runs on another core, so
-# what it spends showing the frames is not counted.
-other_core=$(( (core + 1) % $(nproc) ))
-taskset -c "$other_core" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "window_frame: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_AUDIODRIVER=dummy
+bench=window_frame screen=1280x1024x24
+# shellcheck source=bench/window_display.sh
+. bench/window_display.sh
 
 # CPU seconds (user + system) of one run.
 cpu_of() {
@@ -61,8 +41,6 @@ cpu_of() {
     { echo "window_frame: failed: $* (see below)" >&2; tail -5 "$work/err" >&2; exit 1; }
   awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%.6f", a[1] + a[2] }'
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 configs=("cache" "no cache" "SDL defaults")
 run_config() {  # build config level frames

@@ -284,6 +284,16 @@ class SdlRendererTest : public ::testing::Test {
     ASSERT_NE(shot, nullptr) << error;
   }
   Rgb at(int x, int y) const { return pixel(shot, x, y); }
+  // Two 100 × 100 renderers of the test images, each with its own catalogue.
+  static void open_pair(std::unique_ptr<SdlRenderer>& a, std::unique_ptr<SdlRenderer>& b, SpriteCatalog (&catalogs)[2]) {
+    std::string error;
+    for (auto* d : {&a, &b}) {
+      *d = SdlRenderer::open_offscreen(100, 100, dir_, error);
+      ASSERT_TRUE(*d) << error;
+      add_images(catalogs[d == &b]);
+      (*d)->set_catalog(&catalogs[d == &b]);
+    }
+  }
 
   static inline std::string dir_;
   SpriteCatalog catalog;
@@ -670,12 +680,7 @@ TEST_F(SdlRendererTest, FrameCacheDrawsEveryFrameAsIfDrawnWhole) {
     std::string error;
     SpriteCatalog catalogs[2];
     std::unique_ptr<SdlRenderer> cached, plain;
-    for (auto* d : {&cached, &plain}) {
-      *d = SdlRenderer::open_offscreen(100, 100, dir_, error);
-      ASSERT_TRUE(*d) << error;
-      add_images(catalogs[d == &plain]);
-      (*d)->set_catalog(&catalogs[d == &plain]);
-    }
+    ASSERT_NO_FATAL_FAILURE(open_pair(cached, plain, catalogs));
     plain->set_frame_cache(false);
     // Still frames are left undrawn; reading them draws them, from the cache's texture too.
     cached->set_skip_unchanged(true);
@@ -746,12 +751,7 @@ TEST_F(SdlRendererTest, UnchangedFramesAreLeftUndrawnAndChangesDrawAtOnce) {
     std::string error;
     SpriteCatalog catalogs[2];
     std::unique_ptr<SdlRenderer> idle, plain;
-    for (auto* d : {&idle, &plain}) {
-      *d = SdlRenderer::open_offscreen(100, 100, dir_, error);
-      ASSERT_TRUE(*d) << error;
-      add_images(catalogs[d == &plain]);
-      (*d)->set_catalog(&catalogs[d == &plain]);
-    }
+    ASSERT_NO_FATAL_FAILURE(open_pair(idle, plain, catalogs));
     idle->set_skip_unchanged(true);
     plain->set_skip_unchanged(false);
     SDL_Surface* shots[2] = {};
