@@ -133,6 +133,8 @@ class Box2dPhysics : public Physics {
   // against the engine.
   const b2World& world() const { return *world_; }
   const b2Body* body_of(EntityId id) const { return find(id); }
+  // Bodies made inside a pile that wait to enter.
+  int waiting_count() const { return static_cast<int>(waiting_.size()); }
 
  private:
   struct Body {
