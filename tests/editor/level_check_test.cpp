@@ -89,6 +89,13 @@ TEST(LevelCheck, EachFindingOnceAtItsLine) {
        {"1 warning: a brick of colour 65280 and no solid of that colour",
         "10 warning: WRAP_o_lock id 2 at (0, 0) reaches past the edge", "10 warning: a lock and no key: what it locks stays locked"}},
       {"no coloured brick", brick(1, 16777215), {"1 warning: no coloured brick"}},
+      {"a pile", kRedSolid + brick(1) + brick(2) + brick(3) + brick(4),
+       {"28 warning: a pile of bodies: 2 pieces from here on lie deep inside two others at (100, 100), so in play each "
+        "waits out of the physics until there is room there"}},
+      {"a row and a stack are no pile",
+       kRedSolid + brick(1) + brick(2, 255, "WRAP_Vexo_Brick", "164") + brick(3, 255, "WRAP_Vexo_Brick", "100", "132") +
+           brick(4, 255, "WRAP_Vexo_Brick", "100", "164"),
+       {}},
       {"edit permission", lines({"S2TXT_object_type=WRAP_user_is_allowed_2_edit", "x=1", "y=2"}) + kRedSolid + brick(1),
        {"1 warning: a fresh room knows WRAP_user_is_allowed_2_edit only once one has existed for a frame"}},
       {"binary", kRedSolid + brick(1) + std::string("x=\0\r\n", 5), {"19 error: binary data (a NUL byte)"}},
