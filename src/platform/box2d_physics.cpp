@@ -143,7 +143,8 @@ class Box2dPhysics::Listener : public b2ContactListener {
   std::vector<Change>& changes_;
 };
 
-Box2dPhysics::Box2dPhysics(int max_bodies) : listener_(std::make_unique<Listener>(changes_)), max_bodies_(max_bodies) {
+Box2dPhysics::Box2dPhysics(int max_bodies, double step_budget_ms)
+    : listener_(std::make_unique<Listener>(changes_)), max_bodies_(max_bodies), step_budget_ms_(step_budget_ms) {
   new_world();
 }
 Box2dPhysics::~Box2dPhysics() = default;
@@ -286,10 +287,10 @@ void Box2dPhysics::report(Scene& scene, double step_ms) {
     log.line("physics: " + std::to_string(waited_) + " bodies made inside a pile at " + format_number(first_wait_.x) +
              ", " + format_number(first_wait_.y) + " wait to enter until there is room for them");
   }
-  slow_steps_ = step_ms > U::step_budget_ms ? slow_steps_ + 1 : 0;
+  slow_steps_ = step_ms > step_budget_ms_ ? slow_steps_ + 1 : 0;
   if (slow_steps_ >= U::frames_per_second && !slow_reported_) {
     slow_reported_ = true;
-    log.line("physics: the step has taken over " + format_number(U::step_budget_ms) + " ms for a second (" +
+    log.line("physics: the step has taken over " + format_number(step_budget_ms_) + " ms for a second (" +
              std::to_string(bodies_.size()) + " bodies, " + std::to_string(world_->GetContactCount()) + " contacts, " +
              std::to_string(waiting_.size()) + " waiting at piles)");
   }

@@ -89,8 +89,9 @@ struct PhysicsUnits {
 
 class Box2dPhysics : public Physics {
  public:
-  // Benchmarks raise the body limit to measure beyond it.
-  explicit Box2dPhysics(int max_bodies = kMaxBodies);
+  // Benchmarks raise the body limit to measure beyond it; tests lower the step budget to see the
+  // report.
+  explicit Box2dPhysics(int max_bodies = kMaxBodies, double step_budget_ms = PhysicsUnits::step_budget_ms);
   ~Box2dPhysics() override;
   Box2dPhysics(const Box2dPhysics&) = delete;
   Box2dPhysics& operator=(const Box2dPhysics&) = delete;
@@ -190,6 +191,7 @@ class Box2dPhysics : public Physics {
   double gravity_x_ = 0, gravity_y_ = 10;
   JointId next_joint_ = 1;
   int max_bodies_;
+  double step_budget_ms_;
   bool paused_ = false;
   int fresh_bodies_ = 0;  // bodies made since the last step
   std::vector<EntityId> waiting_;  // bodies made inside a pile, in the order made

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/box2d_physics.hpp"
@@ -402,6 +404,21 @@ TEST_F(PhysicsTest, BodiesMadeDeepInAPileWaitUntilThereIsRoom) {
   EXPECT_EQ(game.host.log.count("physics: 8 bodies made inside a pile at 400, 100 wait to enter until there is room "
                                 "for them"),
             1u);
+}
+
+// Only reported: a step over the budget for a second of steps in a row gets one log line per world.
+TEST(PhysicsBudget, AStepOverBudgetForASecondIsLoggedOnce) {
+  test::TestGame game;
+  game.host.physics = std::make_unique<Box2dPhysics>(kMaxBodies, -1.0);  // every step is over
+  game.add_room("room first\nsize 800 600\n");
+  game.start();
+  auto& b = game.scene().create<ph_body>(400, 100);
+  game.host.physics->set_fixture(b, BodyShape::make_box(64, 32), material(0.5));
+  const std::string line = "physics: the step has taken over -1 ms for a second (1 bodies, 0 contacts, 0 waiting at piles)";
+  game.step(59);
+  EXPECT_EQ(game.host.log.count(line), 0u);
+  game.step(120);
+  EXPECT_EQ(game.host.log.count(line), 1u);
 }
 
 // Bodies that never collide with each other are no pile.
