@@ -33,7 +33,9 @@ using EntityId = std::int64_t;
 // BricksPlacedAtOnePoint and BricksProducedAtOnePoint): bricks placed at one point of a closed
 // 800 x 600 room take 10.5 ms a frame over their first two seconds at 300, 16.6 ms at 350 and
 // 25 ms at 400; made one a frame at one point (an endless producer) the finished pile steps in
-// 3.6 ms at 300 and 16.6 ms at 500. 300 keeps the worse of the two within a 60 Hz frame.
+// 3.6 ms at 300 and 16.6 ms at 500. 300 keeps the worse of the two within a 60 Hz frame. (Measured
+// before bodies made deep inside a pile waited, PhysicsUnits::pile_most: now such a pile costs
+// well under a millisecond a frame, and the limit bounds everything else a body costs.)
 inline constexpr int kMaxBodies = 300;
 
 // A joint handle; kNoJoint when none was made.
