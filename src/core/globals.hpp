@@ -28,6 +28,9 @@ struct Globals : GameGlobals {
   // whole run so that a restart of the room plays it again. Not dumped.
   std::string level_file_name;
   std::string level_file_text;
+  // Set when a solved level could not be recorded this run, for the level select to say so.
+  // Not dumped.
+  bool progress_not_saved = false;
   // The editor's census of placeholder ids (editor/placeholder_ids.hpp). Not dumped.
   std::shared_ptr<PlaceholderIds> placeholder_ids;
 

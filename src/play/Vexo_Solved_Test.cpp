@@ -107,7 +107,8 @@ void Vexo_Solved_Test::solved_check() {
   const TypeInfo* editor_button = TypeRegistry::find("WRAP_Test_StartStop");
   if (editor_button && s.first(*editor_button)) return;
   // A built-in level is remembered for the level-select screen the moment its countdown ends.
-  if (counting) record_level_solved(s.services().files(), s.room_name());
+  if (counting && !record_level_solved(s.services().files(), s.room_name(), &s.services().log()))
+    globals(s).progress_not_saved = true;
   if (s.exists<button_nextlevel>()) return;
   const double d = depth;
   s.create<button_nextlevel>(s.room_width() / 2.0, s.room_height() / 2.0,
