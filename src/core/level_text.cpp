@@ -257,14 +257,15 @@ std::string_view LevelTextBudget::take(std::string_view key, std::string_view va
 
 std::string LevelTextBudget::message() const {
   if (!cut_long_ && !cut_total_) return "";
+  const auto texts = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " text" : " texts"); };
   std::string m = "level text: ";
   if (cut_long_)
-    m += std::to_string(cut_long_) + " texts longer than " + std::to_string(kMaxTextChars) +
-         " characters were cut to that";
+    m += texts(cut_long_) + " longer than " + std::to_string(kMaxTextChars) + " characters cut to " +
+         std::to_string(kMaxTextChars);
   if (cut_long_ && cut_total_) m += "; ";
   if (cut_total_)
-    m += std::to_string(cut_total_) + " texts past " + std::to_string(kMaxLevelTextChars) +
-         " characters in all were cut short or left empty";
+    m += texts(cut_total_) + " past " + std::to_string(kMaxLevelTextChars) +
+         " characters in all cut short or left empty";
   return m;
 }
 
