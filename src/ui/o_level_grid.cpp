@@ -133,11 +133,11 @@ void o_level_grid::add_label(const std::string& text, double cx, double cy, doub
 
 void o_level_grid::on_draw() {
   if (my_save_problem.empty()) return;
-  // On a dark band over the grid's lower edge, so that it reads over any tile.
+  // On a dark band along the grid's top edge, between the heading and the first row.
   Renderer& r = services().renderer();
   const std::string text = "Progress cannot be saved: " + my_save_problem;
   const TextSize size = r.measure_text(text, "font0");
-  const double cy = y + my_height / 2 - size.height / 2;
+  const double cy = y - my_height / 2 - 4;
   r.draw_rectangle({.x1 = x - size.width / 2 - 8, .y1 = cy - size.height / 2 - 3, .x2 = x + size.width / 2 + 8,
                     .y2 = cy + size.height / 2 + 3, .colour = 0x201810, .alpha = 0.9});
   r.draw_text({.text = text, .font = "font0", .x = x, .y = cy, .colour = 0x80c0ff, .halign = HAlign::center,
