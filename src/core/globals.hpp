@@ -31,6 +31,10 @@ struct Globals : GameGlobals {
   // Set when a solved level could not be recorded this run, for the level select to say so.
   // Not dumped.
   bool progress_not_saved = false;
+  // The room the player is in and how often they restarted it; two restarts bring the
+  // solution into the pause menu (play/MENU_show_solution.hpp). Not dumped.
+  std::string restarted_room;
+  int room_restarts = 0;
   // The editor's census of placeholder ids (editor/placeholder_ids.hpp). Not dumped.
   std::shared_ptr<PlaceholderIds> placeholder_ids;
 
