@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/level_text.hpp"
 #include "core/type_numbers.hpp"
 #include "editor/Vexo_Hint.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
@@ -170,7 +171,15 @@ void WRAP_Vexo_Hint::on_key_press(int key) {
     }
   }
   if (key != key::insert || !pointer_over()) return;
-  if (const Clipboard& c = services().clipboard(); c.has_text()) my_text = c.get_text();
+  const Clipboard& c = services().clipboard();
+  if (!c.has_text()) return;
+  // A caption from the clipboard is held to the cap on a text of a level, as the level's own are.
+  LevelTextBudget budget;
+  const std::string text = c.get_text();
+  my_text = budget.take("txt", text);
+  if (budget.cut_long())
+    scene().problem("hint: the pasted caption of " + std::to_string(LevelTextBudget::chars(text)) +
+                    " characters was cut to " + std::to_string(kMaxTextChars));
 }
 
 void WRAP_Vexo_Hint::on_key_release(int key) {

@@ -363,6 +363,13 @@ TEST(HintPlaceholder, InsertPastesTheClipboardOnlyWithThePointerOverIt) {
   game.step();
   EXPECT_EQ(hint.my_text, "first\r\nsecond");
   EXPECT_NE(script_obj_2_text(hint).find("\r\ntxt=first/nsecond\r\n"), std::string::npos);
+  // A pasted caption is held to the cap on a level's text.
+  game.key_release(key::insert);
+  game.host.services().clipboard().set_text(std::string(5000, 'z'));
+  game.key_press(key::insert);
+  game.step();
+  EXPECT_EQ(hint.my_text, std::string(kMaxTextChars, 'z'));
+  EXPECT_TRUE(game.host.log.contains("hint: the pasted caption of 5000 characters was cut to 1000"));
 }
 
 TEST(HintPlaceholder, AClickStartsTypingItsCaptionAndTheKeysStayWithIt) {
