@@ -164,7 +164,7 @@ void WRAP_Vexo_Hint::on_key_press(int key) {
         my_text.resize(utf8::offset_of_char(my_text, utf8::char_count(my_text) - 1));
       my_caption_selected = false;
     } else if (key == key::enter) {
-      my_text += "\r\n";
+      if (fits_typed("\r\n")) my_text += "\r\n";
       my_caption_selected = false;
     } else {
       type_character();
@@ -196,7 +196,12 @@ void WRAP_Vexo_Hint::type_character() {
   if (c < 32 || c == 127) return;
   if (my_caption_selected) my_text.clear();
   my_caption_selected = false;
-  my_text += typed;
+  if (fits_typed(typed)) my_text += typed;
+}
+
+// A caption typed past the cap on a level's texts would be cut when the level is read back.
+bool WRAP_Vexo_Hint::fits_typed(std::string_view more) const {
+  return LevelTextBudget::chars(my_text) + LevelTextBudget::chars(more) <= kMaxTextChars;
 }
 
 void WRAP_Vexo_Hint::on_record_timer(int timer) {

@@ -427,6 +427,18 @@ TEST(HintPlaceholder, AClickStartsTypingItsCaptionAndTheKeysStayWithIt) {
   tap('q', "q");
   EXPECT_EQ(hint.my_text, "");
 
+  // Typing stops at the cap on a level's texts, so nothing typed is cut when the level is read back.
+  hint.my_text = std::string(kMaxTextChars - 1, 'z');
+  game.click(300, 300);
+  game.step();
+  hint.my_caption_selected = false;  // typed on, not over
+  tap('a', "a");
+  tap('b', "b");
+  tap(key::enter, "\r");
+  EXPECT_EQ(hint.my_text, std::string(kMaxTextChars - 1, 'z') + "a");
+  game.click(600, 500);
+  game.step();
+
   // The palette's offer is no placed label: a click on it types nothing.
   auto& offer = game.make<WRAP_Vexo_Hint>(150, 450);
   game.step();
