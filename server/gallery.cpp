@@ -93,7 +93,7 @@ Page not_found(const std::string& what) {
 }
 
 Page storage_failure(std::string error) {
-  Page p = html(500, "Store failure",
+  Page p = html(failure_status(error), "Store failure",
                 "<header><h1>The store cannot read its levels</h1><p>Please try again later.</p></header>");
   p.error = std::move(error);
   return p;

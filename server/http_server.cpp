@@ -60,12 +60,14 @@ void configure_http(httplib::Server& server, std::size_t max_body, int& listen_s
   server.set_payload_max_length(max_body);
 }
 
-StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails)
+StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails,
+                         HeadLimits head)
     : thumbnailing_(thumbnails ? std::make_unique<ThumbnailingStorage>(storage, *thumbnails) : nullptr),
       storage_(thumbnailing_ ? *thumbnailing_ : storage),
       thumbnails_(thumbnails),
       rules_(std::move(rules)),
-      log_(log) {
+      log_(log),
+      http_(head) {
   configure_http(http_, max_body_for(rules_.max_payload), listen_socket_);
   http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     trace.start = Clock::now();
@@ -140,6 +142,15 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   http_.Get(kAny, get);
   http_.Options(kAny, without_body);
   http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_line(req, res); });
+  // Refused before httplib parsed them: the method and path as far as they came.
+  http_.on_refused = [this](int status, std::string_view first_line, const char* why) {
+    const std::size_t space = first_line.find(' ');
+    const std::string_view method = first_line.substr(0, space);
+    std::string_view target = space == std::string_view::npos ? std::string_view{} : first_line.substr(space + 1);
+    target = target.substr(0, target.find(' '));
+    write_log((method.empty() ? std::string("-") : loggable_path(method)) + " " + loggable_path(target) +
+              " slot=- status=" + std::to_string(status) + " bytes=0/0 ms=0.00 error=\"" + why + "\"\n");
+  };
 }
 
 int bind_http(httplib::Server& server, const std::string& address, int port, const int& listen_socket) {
@@ -171,6 +182,11 @@ void StoreServer::log_line(const httplib::Request& req, const httplib::Response&
   line += timing;
   if (!t.error.empty()) line += " error=\"" + t.error + "\"";
   line += '\n';
+  write_log(line);
+}
+
+void StoreServer::write_log(const std::string& line) {
+  if (!log_) return;
   std::lock_guard lock(log_mutex_);
   std::fwrite(line.data(), 1, line.size(), log_);
   std::fflush(log_);

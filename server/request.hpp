@@ -64,6 +64,9 @@ struct Reply {
   std::string error;          // a storage failure, for the log
 };
 
+// The status of a storage failure: 503 while the database is unavailable, else 500.
+int failure_status(std::string_view error);
+
 // Decides and carries the decision out on the storage. A refused request never touches it.
 Reply serve(const RequestView& request, const RequestRules& rules, LevelStorage& storage);
 

@@ -40,6 +40,11 @@ struct LevelSummary {
   std::int64_t saved_ms = 0;  // of the latest revision
 };
 
+// Errors meaning the database cannot be reached just now (it is down or restarting, or every
+// connection stayed busy) begin with this: the request may well succeed a moment later.
+inline constexpr std::string_view kUnavailable = "database unavailable: ";
+inline bool is_unavailable(std::string_view error) { return error.rfind(kUnavailable, 0) == 0; }
+
 // Every call is safe from many threads at once. Each returns "" on success, otherwise what
 // went wrong (for the log; never containing a payload).
 class LevelStorage {

@@ -1,0 +1,38 @@
+#pragma once
+// The store's connections, read by the store rather than by cpp-httplib. httplib caps each
+// header line but neither their number nor their sum, waits for a head as long as bytes keep
+// trickling in, and reads each request through a buffer of its own that is thrown away with the
+// request, losing whatever a client pipelined behind it. Here one buffer lives as long as the
+// connection, and a head must arrive whole, within limits, before httplib parses and answers it
+// as it always did.
+#include <httplib.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+namespace vexo::store {
+
+struct HeadLimits {
+  std::size_t max_bytes = 64 * 1024;  // the request line and every header line together
+  std::size_t max_lines = 100;        // header lines
+  // From the first byte of a request to the blank line that ends its head.
+  std::chrono::milliseconds deadline{5000};
+};
+
+class GuardedServer : public httplib::Server {
+ public:
+  explicit GuardedServer(HeadLimits limits = {}) : limits_(limits) {}
+
+  // Told of every request refused before httplib saw it: its status (431 or 408), its first
+  // line as far as it came, and why.
+  std::function<void(int status, std::string_view first_line, const char* why)> on_refused;
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+
+  HeadLimits limits_;
+};
+
+}  // namespace vexo::store
