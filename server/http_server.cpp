@@ -74,15 +74,25 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     return httplib::Server::HandlerResponse::Unhandled;
   });
   const auto respond = [this](const httplib::Request& req, std::string_view body, httplib::Response& res) {
+    trace.body_size = body.size();
+    // Only the game's paths take a POST; the gallery's and the health check's take GET and HEAD.
+    const std::string_view path = std::string_view(req.target).substr(0, req.target.find('?'));
+    if (path != kSlotPath && path != kNamedPath) {
+      const bool known = path == kHealthPath || is_gallery_path(path);
+      res.status = known ? 405 : 404;
+      if (known) res.set_header("Allow", "GET, HEAD");
+      res.set_content("", "text/plain");
+      return;
+    }
     const std::string content_type = req.get_header_value("Content-Type");
     const RequestView view{req.method, req.target, content_type, body};
     Reply reply = serve(view, rules_, storage_);
     res.status = reply.status;
+    if (reply.status == 405) res.set_header("Allow", "POST");
     if (reply.revision > 0) res.set_header("X-Vexo-Revision", std::to_string(reply.revision));
     res.set_content(std::move(reply.body), "text/plain");
     trace.level = std::move(reply.level);
     trace.error = std::move(reply.error);
-    trace.body_size = body.size();
   };
   // Bodies are read here rather than by httplib, which would refuse form bodies over 8 KiB.
   const auto with_body = [this, respond](const httplib::Request& req, httplib::Response& res,
@@ -112,8 +122,15 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   const auto without_body = [respond](const httplib::Request& req, httplib::Response& res) {
     respond(req, req.body, res);
   };
-  // The gallery's pages; any other GET goes on to the handling, which refuses it as before.
+  // The health check and the gallery's pages; any other GET goes on to the handling, which
+  // refuses it.
   const auto get = [this, respond](const httplib::Request& req, httplib::Response& res) {
+    if (std::string_view(req.target).substr(0, req.target.find('?')) == kHealthPath) {
+      trace.error = storage_.check();
+      res.status = trace.error.empty() ? 200 : 503;
+      res.set_content(trace.error.empty() ? "ok\n" : "database unavailable\n", "text/plain");
+      return;
+    }
     std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_);
     if (!page) {
       respond(req, req.body, res);
@@ -128,7 +145,7 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     trace.level = std::move(page->level);
     trace.error = std::move(page->error);
   };
-  // Every method and path reaches the handling, which answers 404 and 405 itself.
+  // Every method and path reaches the handlers above, which answer 404 and 405 themselves.
   constexpr const char* kAny = ".*";
   // Requests with a body go to the first kind of handler, those without to the second.
   http_.Post(kAny, with_body);

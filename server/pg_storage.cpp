@@ -405,6 +405,13 @@ std::string PgStorage::for_each_revision(
   return "";
 }
 
+std::string PgStorage::check() {
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  return c->command("SELECT 1", "cannot query", PGRES_TUPLES_OK);
+}
+
 std::string PgStorage::import_all(LevelStorage& from, std::int64_t& copied) {
   copied = 0;
   std::string error;

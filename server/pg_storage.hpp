@@ -36,6 +36,7 @@ class PgStorage final : public LevelStorage {
   std::string summaries(std::vector<LevelSummary>& levels) override;
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
+  std::string check() override;
 
   // Copies every revision of `from` with its number, time and origin, in one transaction;
   // refused when this database holds any level already. `copied` counts the revisions.

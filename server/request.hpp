@@ -12,6 +12,8 @@ namespace vexo::store {
 
 inline constexpr std::string_view kSlotPath = "/change/dorvan/dat.php";
 inline constexpr std::string_view kNamedPath = "/change/vexo/dat.php";
+// For load balancers and monitors: 200 while the database answers, else 503.
+inline constexpr std::string_view kHealthPath = "/healthz";
 inline constexpr std::size_t kDefaultMaxPayload = std::size_t{1} << 20;
 
 struct RequestRules {

@@ -70,6 +70,8 @@ class LevelStorage {
   // early when `visit` returns false.
   virtual std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) = 0;
+  // Whether the database answers, with one cheap query.
+  virtual std::string check() = 0;
 };
 
 // When a save is acknowledged: `full` after its commit reached the disk (survives a power

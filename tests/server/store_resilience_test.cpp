@@ -89,10 +89,18 @@ TEST(StoreOutage, ServesAgainSoonAfterThePostgresRestartUnderLoad) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const Clock::time_point halting = Clock::now();
   ASSERT_TRUE(pg.halt());
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  httplib::Client monitor("127.0.0.1", server.port());
+  const auto health = [&] {
+    auto r = monitor.Get("/healthz");
+    return r ? r->status : -1;
+  };
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(health(), 503);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   ASSERT_NE(pg.start(), "");
   const Clock::time_point back = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_EQ(health(), 200);
   running = false;
   for (auto& t : clients) t.join();
 

@@ -124,6 +124,49 @@ TEST_P(StoreServer, RefusalsAnswerTheirStatusAndChangeNothing) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(std::size(cases)) + 3) << log;
 }
 
+TEST_P(StoreServer, HealthCheckAndWhatEachPathAllows) {
+  auto health = client_->Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  EXPECT_EQ(health->body, "ok\n");
+  struct Case {
+    const char* method;
+    const char* path;
+    int status;
+    const char* allow;  // "" for no Allow header
+  };
+  const Case cases[] = {
+      {"GET", "/no/such/page", 404, ""},
+      {"POST", "/no/such/page", 404, ""},
+      {"DELETE", "/change/dorvan", 404, ""},
+      {"GET", "/change/dorvan/dat.php?fileno=1&check=load", 405, "POST"},
+      {"PUT", "/change/vexo/dat.php?fileno=00.txt&check=load", 405, "POST"},
+      {"POST", "/", 405, "GET, HEAD"},
+      {"POST", "/slot/3", 405, "GET, HEAD"},
+      {"DELETE", "/healthz", 405, "GET, HEAD"},
+      {"OPTIONS", "/style.css", 405, "GET, HEAD"},
+      {"HEAD", "/healthz", 200, ""},
+      {"HEAD", "/", 200, ""},
+  };
+  for (const Case& c : cases) {
+    httplib::Request req;
+    req.method = c.method;
+    req.path = c.path;
+    if (std::string(c.method) != "GET" && std::string(c.method) != "HEAD") {
+      req.body = "&dat=load";
+      req.set_header("Content-Type", kForm);
+    }
+    auto r = client_->send(req);
+    ASSERT_TRUE(r) << c.method << " " << c.path;
+    EXPECT_EQ(r->status, c.status) << c.method << " " << c.path;
+    EXPECT_EQ(r->get_header_value("Allow"), c.allow) << c.method << " " << c.path;
+    if (c.status != 200) {
+      EXPECT_EQ(r->body, "") << c.method << " " << c.path;
+    }
+  }
+  EXPECT_EQ(load(3).status, 200);  // the connection serves on after every refusal
+}
+
 TEST_P(StoreServer, SaveLoadRevisionsAndRestore) {
   EXPECT_EQ(load(7).status, 200);
   EXPECT_EQ(load(7).body, "");  // empty slot
