@@ -3,11 +3,15 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace vexo::store {
 
@@ -17,6 +21,9 @@ using Clock = std::chrono::steady_clock;
 
 // How often a wait looks whether the server is stopping.
 constexpr int kSliceMs = 100;
+// How long a worker waits for more of a request before it leaves the connection to the
+// waiting room: long enough for a client that sends its next request straight away.
+constexpr int kLingerMs = 2;
 
 int to_ms(time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); }
 
@@ -85,43 +92,32 @@ class ConnectionStream final : public httplib::Stream {
   }
   socket_t socket() const override { return sock_; }
 
-  enum class Head { complete, idle, closed, too_large, too_many_lines, too_slow, stopping };
-
-  // Reads until the buffer holds a whole request head. Waits up to `idle_s` for its first byte,
-  // then up to the limits' deadline for the rest.
-  Head wait_for_head(const HeadLimits& limits, time_t idle_s) {
-    // Counted from `off_`, which moves when the buffer is compacted.
-    std::size_t scanned = 0, lines = 0;  // header lines seen, the request line not counted
+  // How far the pending request's head has come, scanned once per byte.
+  struct HeadScan {
+    std::size_t scanned = 0;  // counted from the request's first byte
+    std::size_t lines = 0;    // header lines, the request line not counted
     bool request_line = true;
-    Clock::time_point until = Clock::now() + std::chrono::seconds(idle_s);
-    bool started = off_ < buf_.size();
-    if (started) until = Clock::now() + limits.deadline;
-    for (;;) {
-      for (std::size_t nl; (nl = buf_.find('\n', off_ + scanned)) != std::string::npos; scanned = nl + 1 - off_) {
-        if (nl + 1 - off_ > limits.max_bytes) return Head::too_large;
-        // httplib ends a head at the first line that is only CR LF, and so does this.
-        if (nl == off_ + scanned + 1 && buf_[off_ + scanned] == '\r') return Head::complete;
-        if (!request_line && ++lines > limits.max_lines) return Head::too_many_lines;
-        request_line = false;
-      }
-      if (buf_.size() - off_ > limits.max_bytes) return Head::too_large;
-      if (!wait_ready(sock_, POLLIN, until, listening_))
-        return listening_ == INVALID_SOCKET ? Head::stopping : started ? Head::too_slow : Head::idle;
-      if (fill() <= 0) return started ? Head::closed : Head::idle;
-      if (!started) {
-        started = true;
-        until = Clock::now() + limits.deadline;
-      }
+  };
+  enum class Head { incomplete, complete, too_large, too_many_lines, too_slow };
+
+  // Whether the buffered bytes hold a whole head, or one over the limits.
+  Head scan_head(const HeadLimits& limits, HeadScan& scan) const {
+    for (std::size_t nl; (nl = buf_.find('\n', off_ + scan.scanned)) != std::string::npos; scan.scanned = nl + 1 - off_) {
+      if (nl + 1 - off_ > limits.max_bytes) return Head::too_large;
+      // httplib ends a head at the first line that is only CR LF, and so does this.
+      if (nl == off_ + scan.scanned + 1 && buf_[off_ + scan.scanned] == '\r') return Head::complete;
+      if (!scan.request_line && ++scan.lines > limits.max_lines) return Head::too_many_lines;
+      scan.request_line = false;
     }
+    return buf_.size() - off_ > limits.max_bytes ? Head::too_large : Head::incomplete;
   }
 
-  // The first line of the pending request, as far as it came.
-  std::string_view first_line() const {
-    const std::string_view rest = std::string_view(buf_).substr(off_);
-    return rest.substr(0, std::min<std::size_t>(rest.find_first_of("\r\n"), 300));
+  bool has_buffered() const { return off_ < buf_.size(); }
+  bool readable_within(int ms) const {
+    pollfd p{sock_, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
   }
 
- private:
   // One read off the socket, appended; its result.
   ssize_t fill() {
     if (off_ == buf_.size()) {
@@ -141,6 +137,13 @@ class ConnectionStream final : public httplib::Stream {
     return n;
   }
 
+  // The first line of the pending request, as far as it came.
+  std::string_view first_line() const {
+    const std::string_view rest = std::string_view(buf_).substr(off_);
+    return rest.substr(0, std::min<std::size_t>(rest.find_first_of("\r\n"), 300));
+  }
+
+ private:
   socket_t sock_;
   int read_ms_, write_ms_;
   const std::atomic<socket_t>& listening_;
@@ -170,34 +173,187 @@ void refuse(ConnectionStream& strm, int status, const char* reason) {
 
 }  // namespace
 
-bool GuardedServer::process_and_close_socket(socket_t sock) {
-  ConnectionStream strm(sock, to_ms(read_timeout_sec_, read_timeout_usec_), to_ms(write_timeout_sec_, write_timeout_usec_),
-                        svr_sock_);
-  bool ret = false;
-  for (std::size_t left = keep_alive_max_count_; left > 0; --left) {
-    using Head = ConnectionStream::Head;
-    const Head head = strm.wait_for_head(limits_, keep_alive_timeout_sec_);
-    if (head != Head::complete) {
-      int status = 0;
-      const char* why = "";
-      if (head == Head::too_large) status = 431, why = "request head too large";
-      if (head == Head::too_many_lines) status = 431, why = "too many header lines";
-      if (head == Head::too_slow) status = 408, why = "request head too slow";
-      if (status != 0) {
-        if (on_refused) on_refused(status, strm.first_line(), why);
-        refuse(strm, status, status == 408 ? "Request Timeout" : "Request Header Fields Too Large");
+using Head = ConnectionStream::Head;
+
+struct GuardedServer::Connection {
+  Connection(socket_t sock, int read_ms, int write_ms, const std::atomic<socket_t>& listening)
+      : strm(sock, read_ms, write_ms, listening) {}
+  ~Connection() {
+    ::shutdown(strm.socket(), SHUT_RDWR);
+    ::close(strm.socket());
+  }
+
+  // The next request's head is awaited from now: its first byte within `idle_s`, the rest
+  // within the head deadline of that byte.
+  void await_request(const HeadLimits& limits, time_t idle_s) {
+    scan = {};
+    started = strm.has_buffered();
+    until = Clock::now() + (started ? std::chrono::milliseconds(limits.deadline) : std::chrono::seconds(idle_s));
+  }
+  void got_bytes(const HeadLimits& limits) {
+    if (started) return;
+    started = true;
+    until = Clock::now() + limits.deadline;
+  }
+
+  ConnectionStream strm;
+  ConnectionStream::HeadScan scan;
+  bool started = false;
+  Clock::time_point until;
+  std::size_t served = 0;
+  Head verdict = Head::incomplete;  // what the waiting room found
+};
+
+// The one thread that watches the connections between requests.
+class GuardedServer::WaitingRoom {
+ public:
+  explicit WaitingRoom(GuardedServer& server) : server_(server), wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~WaitingRoom() {
+    stop();
+    ::close(wake_);
+  }
+
+  void park(std::shared_ptr<Connection> c) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;  // closed as `c` goes
+      arrivals_.push_back(std::move(c));
+    }
+    wake();
+  }
+  // Closes every connection waiting here.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+  }
+
+  void run() {
+    std::vector<std::shared_ptr<Connection>> parked;
+    std::vector<pollfd> fds;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        for (auto& c : arrivals_) parked.push_back(std::move(c));
+        arrivals_.clear();
       }
-      break;
+      fds.assign(1, pollfd{wake_, POLLIN, 0});
+      Clock::time_point next = Clock::now() + std::chrono::seconds(1);
+      for (const auto& c : parked) {
+        fds.push_back(pollfd{c->strm.socket(), POLLIN, 0});
+        next = std::min(next, c->until);
+      }
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count() + 1;
+      if (::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(wait, 0))) < 0 && errno != EINTR) return;
+      if (fds[0].revents != 0) {
+        std::uint64_t count;
+        [[maybe_unused]] const ssize_t n = ::read(wake_, &count, sizeof count);
+      }
+      const Clock::time_point now = Clock::now();
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < parked.size(); ++i) {
+        std::shared_ptr<Connection>& c = parked[i];
+        if (fds[i + 1].revents != 0) {
+          if (c->strm.fill() <= 0) continue;  // the client went: closed here
+          c->got_bytes(server_.limits_);
+          c->verdict = c->strm.scan_head(server_.limits_, c->scan);
+        } else if (now >= c->until) {
+          if (!c->started) continue;  // idle for the keep-alive time: closed
+          c->verdict = Head::too_slow;
+        }
+        if (c->verdict != Head::incomplete) {
+          server_.workers_->enqueue([s = &server_, c = std::move(c)]() mutable { s->serve(std::move(c)); });
+          continue;
+        }
+        if (kept != i) parked[kept] = std::move(c);
+        ++kept;
+      }
+      parked.resize(kept);
+    }
+  }
+
+  GuardedServer& server_;
+  int wake_;
+  std::mutex mutex_;
+  bool stopping_ = false;
+  std::vector<std::shared_ptr<Connection>> arrivals_;
+  std::thread thread_;
+};
+
+// httplib's thread pool, with the waiting room beside it for as long as the server listens.
+class GuardedServer::Workers final : public httplib::ThreadPool {
+ public:
+  Workers(GuardedServer& server, std::size_t threads) : httplib::ThreadPool(threads), server_(server) {
+    server_.workers_ = this;
+    server_.waiting_ = std::make_unique<WaitingRoom>(server_);
+  }
+  // Before the workers finish: nothing more is handed to them.
+  void shutdown() override {
+    server_.waiting_->stop();
+    httplib::ThreadPool::shutdown();
+  }
+
+ private:
+  GuardedServer& server_;
+};
+
+GuardedServer::GuardedServer(HeadLimits limits) : limits_(limits) { set_threads(CPPHTTPLIB_THREAD_POOL_COUNT); }
+
+GuardedServer::~GuardedServer() = default;
+
+void GuardedServer::set_threads(std::size_t threads) {
+  new_task_queue = [this, threads] { return new Workers(*this, threads); };
+}
+
+bool GuardedServer::process_and_close_socket(socket_t sock) {
+  auto c = std::make_shared<Connection>(sock, to_ms(read_timeout_sec_, read_timeout_usec_),
+                                        to_ms(write_timeout_sec_, write_timeout_usec_), svr_sock_);
+  c->await_request(limits_, keep_alive_timeout_sec_);
+  serve(std::move(c));
+  return true;
+}
+
+void GuardedServer::serve(std::shared_ptr<Connection> c) {
+  for (;;) {
+    if (svr_sock_ == INVALID_SOCKET) return;  // stopping: closed as `c` goes
+    Head head = c->verdict != Head::incomplete ? c->verdict : c->strm.scan_head(limits_, c->scan);
+    c->verdict = Head::incomplete;
+    if (head == Head::incomplete) {
+      // A client that follows up at once is served on; a longer wait is done without a worker.
+      if (!c->strm.readable_within(kLingerMs)) return waiting_->park(std::move(c));
+      if (c->strm.fill() <= 0) return;
+      c->got_bytes(limits_);
+      continue;
+    }
+    if (head != Head::complete) {
+      const int status = head == Head::too_slow ? 408 : 431;
+      if (on_refused)
+        on_refused(status, c->strm.first_line(),
+                   head == Head::too_slow  ? "request head too slow"
+                   : head == Head::too_large ? "request head too large"
+                                             : "too many header lines");
+      refuse(c->strm, status, status == 408 ? "Request Timeout" : "Request Header Fields Too Large");
+      return;
     }
     // Requests that came pipelined stay in the buffer and are answered in turn; the last one
     // allowed on a connection says so with "Connection: close".
     bool connection_closed = false;
-    ret = process_request(strm, left == 1, connection_closed, nullptr);
-    if (!ret || connection_closed) break;
+    const bool last = ++c->served >= keep_alive_max_count_;
+    if (!process_request(c->strm, last, connection_closed, nullptr) || connection_closed || last) return;
+    c->await_request(limits_, keep_alive_timeout_sec_);
   }
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  return ret;
 }
 
 }  // namespace vexo::store

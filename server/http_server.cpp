@@ -69,6 +69,8 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
       log_(log),
       http_(head) {
   configure_http(http_, max_body_for(rules_.max_payload), listen_socket_);
+  // As many workers, but the store's own: connections between requests wait without one.
+  http_.set_threads(kServerThreads);
   http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     trace.start = Clock::now();
     return httplib::Server::HandlerResponse::Unhandled;

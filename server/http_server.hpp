@@ -14,8 +14,8 @@
 
 namespace vexo::store {
 
-// Server threads. A keep-alive connection holds its thread while it stays open, so there are
-// enough for a room full of clients at once.
+// Server threads: requests answered at once. A connection between requests, or still sending
+// a head, holds none (GuardedServer).
 inline constexpr std::size_t kServerThreads = 64;
 
 // The thread pool, socket options and size limits the store runs with; the load benchmark

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -313,6 +314,29 @@ TEST_F(HostileClients, AHeadMustArriveWithinItsTimeAndSlowOnesDoNotHoldTheStore)
   const std::vector<RawReply> later = split_replies(idle.receive(500));
   ASSERT_EQ(later.size(), 1u);
   EXPECT_EQ(later[0].body, payloads_[3]);
+}
+
+TEST(SlowClients, TakeNoWorkersAndDoNotHoldUpTheStop) {
+  StoreProcess server;
+  ASSERT_TRUE(server.start({"--db", scratch_path("slow.sqlite"), "--secret", kSecret})) << server.log();
+  // More trickling connections than the store has workers, each a byte now and then.
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 100; ++i) {
+    slow.push_back(std::make_unique<RawClient>(server.port()));
+    ASSERT_TRUE(slow.back()->connected());
+  }
+  const std::string request = load_request(1);
+  httplib::Client c("127.0.0.1", server.port());
+  c.set_read_timeout(2, 0);
+  for (std::size_t byte = 0; byte < 8; ++byte) {
+    for (auto& s : slow) ASSERT_TRUE(s->send(request.substr(byte, 1)));
+    auto r = c.Post((std::string(kSlotPath) + "?fileno=1&check=load").c_str(), "&dat=load", kForm);
+    ASSERT_TRUE(r) << "a client was not served while slow ones trickled (byte " << byte << ")";
+    EXPECT_EQ(r->status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  // Stopping closes them rather than waiting for their heads.
+  EXPECT_EQ(server.stop(SIGTERM, 3), 0);
 }
 
 }  // namespace
