@@ -24,6 +24,9 @@ constexpr int kSliceMs = 100;
 // How long a worker waits for more of a request before it leaves the connection to the
 // waiting room: long enough for a client that sends its next request straight away.
 constexpr int kLingerMs = 2;
+// How long, and how much, a refused client's further bytes are read and dropped.
+constexpr int kDrainMs = 500;
+constexpr std::size_t kDrainBytes = std::size_t{1} << 20;
 
 int to_ms(time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); }
 
@@ -151,26 +154,6 @@ class ConnectionStream final : public httplib::Stream {
   std::size_t off_ = 0;
 };
 
-// Sends a refusal and closes; reads (and drops) what the client still sends for a moment, so
-// that closing on unread bytes does not reset the connection before the refusal arrives.
-void refuse(ConnectionStream& strm, int status, const char* reason) {
-  const std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + reason +
-                            "\r\nContent-Length: 0\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
-  if (strm.write(reply.data(), reply.size()) != static_cast<ssize_t>(reply.size())) return;
-  ::shutdown(strm.socket(), SHUT_WR);
-  const auto until = Clock::now() + std::chrono::milliseconds(500);
-  char sink[16 * 1024];
-  std::size_t dropped = 0;
-  while (dropped < (std::size_t{1} << 20)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-    pollfd p{strm.socket(), POLLIN, 0};
-    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
-    const ssize_t n = ::recv(strm.socket(), sink, sizeof sink, 0);
-    if (n <= 0) break;
-    dropped += static_cast<std::size_t>(n);
-  }
-}
-
 }  // namespace
 
 using Head = ConnectionStream::Head;
@@ -202,6 +185,10 @@ struct GuardedServer::Connection {
   Clock::time_point until;
   std::size_t served = 0;
   Head verdict = Head::incomplete;  // what the waiting room found
+  // Refused: what the client still sends is read and dropped for a moment, since closing on
+  // unread bytes would reset the connection before the refusal arrives.
+  bool draining = false;
+  std::size_t dropped = 0;
 };
 
 // The one thread that watches the connections between requests.
@@ -265,15 +252,22 @@ class GuardedServer::WaitingRoom {
       std::size_t kept = 0;
       for (std::size_t i = 0; i < parked.size(); ++i) {
         std::shared_ptr<Connection>& c = parked[i];
-        if (fds[i + 1].revents != 0) {
+        if (fds[i + 1].revents != 0 && c->draining) {
+          char sink[16 * 1024];
+          const ssize_t n = ::recv(c->strm.socket(), sink, sizeof sink, MSG_DONTWAIT);
+          if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) continue;  // closed here
+          c->dropped += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+          if (c->dropped > kDrainBytes) continue;
+        } else if (fds[i + 1].revents != 0) {
           if (c->strm.fill() <= 0) continue;  // the client went: closed here
           c->got_bytes(server_.limits_);
           c->verdict = c->strm.scan_head(server_.limits_, c->scan);
         } else if (now >= c->until) {
-          if (!c->started) continue;  // idle for the keep-alive time: closed
+          if (!c->started || c->draining) continue;  // idle for the keep-alive time, or drained: closed
           c->verdict = Head::too_slow;
         }
-        if (c->verdict != Head::incomplete) {
+        if (c->verdict != Head::incomplete && c->verdict != Head::complete) server_.refuse(*c);
+        if (c->verdict == Head::complete) {
           server_.workers_->enqueue([s = &server_, c = std::move(c)]() mutable { s->serve(std::move(c)); });
           continue;
         }
@@ -325,6 +319,24 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   return true;
 }
 
+void GuardedServer::refuse(Connection& c) {
+  const int status = c.verdict == Head::too_slow ? 408 : 431;
+  if (on_refused)
+    on_refused(status, c.strm.first_line(),
+               c.verdict == Head::too_slow    ? "request head too slow"
+               : c.verdict == Head::too_large ? "request head too large"
+                                              : "too many header lines");
+  const std::string reply = "HTTP/1.1 " + std::to_string(status) +
+                            (status == 408 ? " Request Timeout" : " Request Header Fields Too Large") +
+                            "\r\nContent-Length: 0\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+  // Never waits: a client that reads nothing just misses its refusal.
+  [[maybe_unused]] const ssize_t n = ::send(c.strm.socket(), reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  ::shutdown(c.strm.socket(), SHUT_WR);
+  c.verdict = Head::incomplete;
+  c.draining = true;
+  c.until = Clock::now() + std::chrono::milliseconds(kDrainMs);
+}
+
 void GuardedServer::serve(std::shared_ptr<Connection> c) {
   for (;;) {
     if (svr_sock_ == INVALID_SOCKET) return;  // stopping: closed as `c` goes
@@ -338,14 +350,9 @@ void GuardedServer::serve(std::shared_ptr<Connection> c) {
       continue;
     }
     if (head != Head::complete) {
-      const int status = head == Head::too_slow ? 408 : 431;
-      if (on_refused)
-        on_refused(status, c->strm.first_line(),
-                   head == Head::too_slow  ? "request head too slow"
-                   : head == Head::too_large ? "request head too large"
-                                             : "too many header lines");
-      refuse(c->strm, status, status == 408 ? "Request Timeout" : "Request Header Fields Too Large");
-      return;
+      c->verdict = head;
+      refuse(*c);
+      return waiting_->park(std::move(c));
     }
     // Requests that came pipelined stay in the buffer and are answered in turn; the last one
     // allowed on a connection says so with "Connection: close".

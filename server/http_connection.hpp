@@ -45,6 +45,9 @@ class GuardedServer : public httplib::Server {
   bool process_and_close_socket(socket_t sock) override;
   // Answers the requests whose heads are in, then parks the connection or closes it.
   void serve(std::shared_ptr<Connection> c);
+  // Sends the refusal of the connection's verdict (431, 408) without waiting; the connection
+  // then only drains until it is closed.
+  void refuse(Connection& c);
 
   HeadLimits limits_;
   std::unique_ptr<WaitingRoom> waiting_;
