@@ -1386,17 +1386,19 @@ def yam():
 
 
 def ghost():
-    # a sheet ghost with a wavy hem; the game fades it in and out
-    defs = (lin("gho", [(0, WHITE), (0.6, "#eceaf6"), (1, "#c9c5de")], 0, 0, 0.4, 1)
-            + lin("ghs", [(0, WHITE, 0.9), (1, WHITE, 0)]))
+    # a sheet ghost with a wavy hem; the game fades it in and out. A warm red body inside a dark
+    # outline reads on the dark maze floor and on the pale robot background alike.
+    defs = (lin("gho", [(0, "#ff8a96"), (0.55, "#ec4058"), (1, "#b41d3c")], 0, 0, 0.4, 1)
+            + lin("ghs", [(0, WHITE, 0.8), (1, WHITE, 0)]))
     shape = ("M3.5 28.5V14A12.5 12.5 0 0 1 28.5 14V28.5Q26 31 23.5 28.5Q21 31 18.5 28.5Q16 31 13.5 28.5"
              "Q11 31 8.5 28.5Q6 31 3.5 28.5Z")
-    body = (f'<path d="{shape}" fill="#000000" opacity="0.15" transform="translate(0.8 1.2)"/>'
-            f'<path d="{shape}" fill="url(#gho)" stroke="#6c6889" stroke-width="0.9" stroke-linejoin="round"/>'
+    body = (f'<path d="{shape}" fill="#000000" opacity="0.25" transform="translate(0.8 1.2)"/>'
+            f'<path d="{shape}" fill="url(#gho)" stroke="#3a0d1c" stroke-width="1.5" stroke-linejoin="round"/>'
             '<ellipse cx="12" cy="7.5" rx="6" ry="3" fill="url(#ghs)" transform="rotate(-20 12 7.5)"/>'
-            f'<ellipse cx="11.5" cy="14.5" rx="3" ry="3.8" fill="{INK}"/><ellipse cx="20.5" cy="14.5" rx="3" ry="3.8" fill="{INK}"/>'
-            '<circle cx="12.6" cy="13.3" r="1.2" fill="#ffffff"/><circle cx="21.6" cy="13.3" r="1.2" fill="#ffffff"/>'
-            '<path d="M12.5 22Q16 24.5 19.5 22" fill="none" stroke="#8a86a6" stroke-width="1.1" stroke-linecap="round"/>')
+            '<ellipse cx="11.5" cy="14.5" rx="3.6" ry="4.2" fill="#ffffff" stroke="#3a0d1c" stroke-width="0.8"/>'
+            '<ellipse cx="20.5" cy="14.5" rx="3.6" ry="4.2" fill="#ffffff" stroke="#3a0d1c" stroke-width="0.8"/>'
+            f'<ellipse cx="12.6" cy="15.3" rx="1.9" ry="2.3" fill="{INK}"/><ellipse cx="21.6" cy="15.3" rx="1.9" ry="2.3" fill="{INK}"/>'
+            '<path d="M11.5 23Q13.5 21.5 15 23Q16.5 24.5 18 23Q19.5 21.5 21 23" fill="none" stroke="#3a0d1c" stroke-width="1.1" stroke-linecap="round"/>')
     return svg(32, 32, body, defs)
 
 

@@ -122,7 +122,12 @@ int run_game(Options opt, const GameSetup& setup) {
       return 2;
     }
   }
-  if (opt.seed) host.random.reseed(*opt.seed);
+  // The command line's seed, else the one the script was made with; every room entry starts the
+  // random numbers afresh from it.
+  if (opt.seed)
+    host.random.reseed(*opt.seed);
+  else if (host.script.seed())
+    host.random.reseed(*host.script.seed());
 
   host.start_room = target;
   if (setup.prepare && !setup.prepare(host, error)) {

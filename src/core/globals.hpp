@@ -28,6 +28,10 @@ struct Globals : GameGlobals {
   // whole run so that a restart of the room plays it again. Not dumped.
   std::string level_file_name;
   std::string level_file_text;
+  // The room the player is in and how often they restarted it; two restarts bring the
+  // solution into the pause menu (play/MENU_show_solution.hpp). Not dumped.
+  std::string restarted_room;
+  int room_restarts = 0;
   // The editor's census of placeholder ids (editor/placeholder_ids.hpp). Not dumped.
   std::shared_ptr<PlaceholderIds> placeholder_ids;
 

@@ -100,6 +100,7 @@ inline constexpr int o_restart_game = 1264;
 inline constexpr int MENU_setting = 1265;
 inline constexpr int MENU_volume = 1266;
 inline constexpr int MENU_fullscreen = 1267;
+inline constexpr int MENU_show_solution = 1268;
 
 // Title screen, transitions, effects and mutators.
 inline constexpr int TitleFadeIn__click4nextlevel = 1300;
@@ -184,5 +185,6 @@ inline constexpr int WRAP_Vexo_2_LocalFile = 2104;
 inline constexpr int WRAP_button_LevelNo = 2110;
 inline constexpr int WRAP_Save_online = 2111;
 inline constexpr int WRAP_Load_online = 2112;
+inline constexpr int o_button_note = 2120;
 
 }  // namespace vexo::type_number

@@ -71,6 +71,11 @@ bool is_palette_preview(Scene& scene, EntityId id) {
   return found;
 }
 
+EntityId palette_preview(const Scene& scene) {
+  const auto* palette = scene.first<WRAP_EditorButton_choose_tile>();
+  return palette ? palette->my_new_o_created : kNoone;
+}
+
 std::string script_placeholders_2_text(Scene& scene) {
   std::string out;
   scene.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {

@@ -48,6 +48,8 @@ const char* palette_caption(int index);
 
 // Whether the entity is a palette button's preview.
 bool is_palette_preview(Scene& scene, EntityId id);
+// The preview of the room's (first) palette button; kNoone when there is none.
+EntityId palette_preview(const Scene& scene);
 // The level text of every placeholder in the level (the palette preview left out), in creation
 // order.
 std::string script_placeholders_2_text(Scene& scene);

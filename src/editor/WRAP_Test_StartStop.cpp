@@ -237,7 +237,11 @@ void WRAP_button_Copy::on_end_draw() {
 
 void WRAP_button_Copy::on_left_release() {
   Scene& s = scene();
-  if (auto* original = s.nearest<WRAP_platzhalter_obj_parent>(x, y)) {
+  // Dropped, it copies the piece it was dropped on (none on empty space); a plain click copies
+  // the piece nearest to its home.
+  WRAP_platzhalter_obj_parent* original = my_follow_mouse == 2 ? placeholder_at_drop(s, x, y)
+                                                               : s.nearest<WRAP_platzhalter_obj_parent>(x, y);
+  if (original) {
     const double d = original->depth, angle = original->image_angle;
     const double xs = original->image_xscale, ys = original->image_yscale;
     const int blend = original->image_blend;

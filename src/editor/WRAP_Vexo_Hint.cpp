@@ -5,7 +5,9 @@
 
 #include "core/type_numbers.hpp"
 #include "editor/Vexo_Hint.hpp"
+#include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "platform/clipboard.hpp"
+#include "platform/clock.hpp"
 #include "platform/colour.hpp"
 #include "platform/files.hpp"
 #include "platform/input.hpp"
@@ -15,6 +17,7 @@
 #include "play/area_point.hpp"
 #include "runtime/image_area.hpp"
 #include "runtime/scene.hpp"
+#include "text/utf8.hpp"
 
 namespace vexo {
 
@@ -31,6 +34,8 @@ VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Hint, type_number::WRAP_Vexo_Hint, "WRAP_Vexo_
 VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Text, type_number::WRAP_Vexo_Text, "WRAP_Vexo_Text", "spr_WRAP_Vexo_Text")
 
 namespace {
+
+constexpr int kSelection = 0xC07830;  // a caption selected for typing: blue behind it
 
 // The axis-aligned box around the image area; the position alone when there is none.
 AreaBounds bounding_box(const Entity& e) {
@@ -99,8 +104,28 @@ bool WRAP_Vexo_Hint::pointer_over() const {
   return Scene::point_in_area(*this, in.x(0), in.y(0));
 }
 
-void WRAP_Vexo_Hint::on_left_press() {
-  if (is_text()) WRAP_platzhalter_obj_parent::on_left_press();
+// Hints and texts are dragged (and so trashed) like every other piece.
+void WRAP_Vexo_Hint::on_left_press() { WRAP_platzhalter_obj_parent::on_left_press(); }
+
+void WRAP_Vexo_Hint::on_left_release() {
+  const bool click = my_follow_mouse == 1;  // pressed here and never dragged
+  WRAP_platzhalter_obj_parent::on_left_release();
+  if (!exists()) return;  // dropped on the trash can
+  if (click && my_flag_editable && !is_palette_preview(scene(), id()) && !my_typing) {
+    my_typing = true;
+    my_caption_selected = true;
+  }
+}
+
+void WRAP_Vexo_Hint::on_global_left_release() {
+  if (!my_typing) return;
+  const Input& in = services().input();
+  const int dev = scene().pointer_device();
+  if (!Scene::point_in_area(*this, in.x(dev), in.y(dev))) my_typing = my_caption_selected = false;
+}
+
+void WRAP_Vexo_Hint::on_begin_step() {
+  if (my_typing) services().input().hold_text_focus();
 }
 
 void WRAP_Vexo_Hint::on_middle_release() {
@@ -127,8 +152,42 @@ void WRAP_Vexo_Hint::on_right_release() {
 }
 
 void WRAP_Vexo_Hint::on_key_press(int key) {
+  if (my_typing) {
+    if (key == key::backspace) {
+      // The last character, a line break (CR LF) as one; a selected caption whole.
+      if (my_caption_selected)
+        my_text.clear();
+      else if (my_text.size() >= 2 && my_text.compare(my_text.size() - 2, 2, "\r\n") == 0)
+        my_text.resize(my_text.size() - 2);
+      else if (!my_text.empty())
+        my_text.resize(utf8::offset_of_char(my_text, utf8::char_count(my_text) - 1));
+      my_caption_selected = false;
+    } else if (key == key::enter) {
+      my_text += "\r\n";
+      my_caption_selected = false;
+    } else {
+      type_character();
+    }
+  }
   if (key != key::insert || !pointer_over()) return;
   if (const Clipboard& c = services().clipboard(); c.has_text()) my_text = c.get_text();
+}
+
+void WRAP_Vexo_Hint::on_key_release(int key) {
+  if (key == key::escape) my_typing = my_caption_selected = false;
+}
+
+void WRAP_Vexo_Hint::type_character() {
+  Input& in = services().input();
+  if (!in.typed_this_frame() || in.last_char().empty()) return;
+  // Taken, so that a text field under the same keys does not get it too.
+  const std::string typed = in.last_char();
+  in.set_last_char(std::string());
+  const long c = utf8::single_code_point(typed);
+  if (c < 32 || c == 127) return;
+  if (my_caption_selected) my_text.clear();
+  my_caption_selected = false;
+  my_text += typed;
 }
 
 void WRAP_Vexo_Hint::on_record_timer(int timer) {
@@ -164,7 +223,35 @@ void WRAP_Vexo_Hint::on_end_draw() {
                  .colour = hue_colour(random.below(255), 255, 255), .above = false});
     }
   }
-  if (shown && image_alpha != 0) draw_outlined_caption(*this, my_text, hint_font(my_font_size, false), my_text_color);
+  const char* font = hint_font(my_font_size, false);
+  if (my_typing && my_caption_selected && !my_text.empty()) {
+    const TextSize size = services().renderer().measure_text(my_text, font);
+    services().renderer().draw_rectangle({.x1 = x - size.width / 2 - 2, .y1 = y - size.height / 2 - 1,
+                                          .x2 = x + size.width / 2 + 2, .y2 = y + size.height / 2 + 1,
+                                          .colour = kSelection, .alpha = 0.8});
+  }
+  // A caption being typed shows whatever its show flags say, with a caret at its end.
+  if ((shown && image_alpha != 0) || my_typing) draw_outlined_caption(*this, my_text, font, my_text_color);
+  if (my_typing) draw_typing_caret(font);
+}
+
+void WRAP_Vexo_Hint::draw_typing_caret(const char* font) {
+  Renderer& r = services().renderer();
+  const std::size_t break_at = my_text.rfind("\r\n");
+  const std::string_view last_line =
+      break_at == std::string::npos ? std::string_view(my_text) : std::string_view(my_text).substr(break_at + 2);
+  const TextSize all = r.measure_text(my_text.empty() ? std::string_view("A") : std::string_view(my_text), font);
+  const double line_height = r.measure_text("A", font).height;
+  const double width = r.measure_text(last_line, font).width;
+  const double cx = x + width / 2 + 2;
+  const double bottom = y + all.height / 2;
+  // It blinks, twice a second.
+  if (static_cast<long long>(services().clock().now_ms() / 500) % 2 == 0)
+  {
+    // White with a black rim, like the caption, so it shows on light and dark alike.
+    r.draw_rectangle({.x1 = cx - 1, .y1 = bottom - line_height - 1, .x2 = cx + 3, .y2 = bottom + 1, .colour = kBlack});
+    r.draw_rectangle({.x1 = cx, .y1 = bottom - line_height, .x2 = cx + 2, .y2 = bottom, .colour = kWhite});
+  }
 }
 
 void WRAP_Vexo_Hint::spawn_live_body() {
@@ -177,6 +264,7 @@ void WRAP_Vexo_Hint::spawn_live_body() {
   label.my_showif_mouseover = my_showif_mouseover;
   label.my_font_size = my_font_size;
   my_obj_while_running = label.id();
+  my_typing = my_caption_selected = false;
   spark();
   scene().deactivate(*this);
 }
@@ -189,6 +277,8 @@ void WRAP_Vexo_Hint::fields(FieldList<WRAP_Vexo_Hint>& f) {
   f.add("my_showif_never", &WRAP_Vexo_Hint::my_showif_never);
   f.add("my_showif_mouseover", &WRAP_Vexo_Hint::my_showif_mouseover);
   f.add("my_font_size", &WRAP_Vexo_Hint::my_font_size);
+  f.add("my_typing", &WRAP_Vexo_Hint::my_typing);
+  f.add("my_caption_selected", &WRAP_Vexo_Hint::my_caption_selected);
 }
 
 }  // namespace vexo

@@ -24,13 +24,23 @@ class WRAP_Vexo_Hint : public WRAP_platzhalter_obj_parent {
   bool my_showif_never = false;
   bool my_showif_mouseover = true;
   double my_font_size = 16;
+  // Its caption is being typed: a click on a placed label starts it, Escape or a click elsewhere
+  // ends it. Meanwhile the label has the keyboard (typed characters, Backspace, Enter).
+  bool my_typing = false;
+  // While typing starts, the whole caption is selected: the first character typed replaces it,
+  // Backspace clears it, Enter keeps it and opens a new line.
+  bool my_caption_selected = false;
 
   void on_create();
+  void on_begin_step() override;
   void on_left_press() override;
+  void on_left_release() override;
+  void on_global_left_release() override;
   void on_middle_release() override;
   void on_left_held() override;
   void on_right_release() override;
   void on_key_press(int key) override;
+  void on_key_release(int key) override;
   void on_record_timer(int timer) override;
   void on_end_draw() override;
   void spawn_live_body() override;
@@ -41,6 +51,8 @@ class WRAP_Vexo_Hint : public WRAP_platzhalter_obj_parent {
 
  private:
   bool pointer_over() const;
+  void type_character();
+  void draw_typing_caret(const char* font);
   // A hint lying on a text placeholder hides itself and turns the text green.
   void hide_on_nearby_text();
 };

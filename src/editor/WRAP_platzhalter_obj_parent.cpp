@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/type_numbers.hpp"
+#include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/catalogue.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
@@ -20,6 +21,7 @@
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"
 #include "play/fixture.hpp"
+#include "runtime/image_area.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -28,7 +30,13 @@ namespace vexo {
 // for every placeholder, so only the caption and the id are this level's.
 constexpr RecordKey<WRAP_platzhalter_obj_parent> kPlaceholderKeys[] = {
     {"txt", "my_text", &WRAP_platzhalter_obj_parent::my_text, RecordKind::caption},
-    {"mid", "my_id", &WRAP_platzhalter_obj_parent::my_id, RecordKind::whole},
+    // A link writes "0" for no end, so no placeholder holds an id below the first: an id read
+    // below it (files of older editors gave the first piece 0) is taken as the first, and moves
+    // on from there when that one is taken.
+    {"mid", "my_id", [](const WRAP_platzhalter_obj_parent& e) { return std::to_string(e.my_id); },
+     [](WRAP_platzhalter_obj_parent& e, std::string_view v) {
+       e.my_id = std::max(read_whole_value(v), WRAP_platzhalter_obj_parent::kFirstId);
+     }},
 };
 
 VEXO_DEFINE_RECORD_TYPE(WRAP_platzhalter_obj_parent, type_number::WRAP_platzhalter_obj_parent,
@@ -69,8 +77,23 @@ void destroy_entities(Scene& scene, const std::vector<EntityId>& ids) {
   if (!gone.empty()) clear_link_ends(scene, gone);
 }
 
+WRAP_platzhalter_obj_parent* placeholder_at_drop(Scene& scene, double x, double y) {
+  WRAP_platzhalter_obj_parent* found = nullptr;
+  double found_distance = 0;
+  scene.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
+    ImageArea area;
+    const double d = image_area(p, area) ? area_distance(area, x, y) : std::hypot(p.x - x, p.y - y);
+    if (d > kDropReach) return;
+    if (!found || p.depth < found->depth || (p.depth == found->depth && d < found_distance)) {
+      found = &p;
+      found_distance = d;
+    }
+  });
+  return found;
+}
+
 void WRAP_platzhalter_obj_parent::on_create() {
-  my_id = 0;
+  my_id = kFirstId;
   my_follow_mouse = 0;
   my_obj_while_running = kNoone;
   WRAP_instead_of_Vexo_type = -4;
@@ -118,7 +141,18 @@ void WRAP_platzhalter_obj_parent::on_record_timer(int timer) {
 void WRAP_platzhalter_obj_parent::allocate_id() {
   // The result of going round the others, moving up on every clash, until a round meets none;
   // read off the census, which the next placeholder to run sees with this one's new id.
-  my_id = PlaceholderIds::of(scene()).move_to_free(my_id, exists());
+  Scene& s = scene();
+  PlaceholderIds& ids = PlaceholderIds::of(s);
+  // The palette's preview belongs to the palette, not to the level: a piece that comes with the
+  // id the preview holds (a loaded level, a restored step) keeps it, and the preview moves on, so
+  // that the links of the level still name their ends.
+  auto* preview = s.find<WRAP_platzhalter_obj_parent>(palette_preview(s));
+  if (!preview || preview == this || !exists()) {
+    my_id = ids.move_to_free(my_id, exists());
+    return;
+  }
+  my_id = ids.move_to_free(my_id, true, preview->my_id);
+  if (my_id == preview->my_id) preview->my_id = ids.move_to_free(preview->my_id, true);
 }
 
 void WRAP_platzhalter_obj_parent::spark() {

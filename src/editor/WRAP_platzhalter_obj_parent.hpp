@@ -36,18 +36,27 @@ struct CatalogueRow;
 // than in a pass each: clearing a level costs its size, not its size times its links.
 void destroy_entities(Scene& scene, const std::vector<EntityId>& ids);
 
+class WRAP_platzhalter_obj_parent;
+// How far off a piece's image a drop still reaches it, in pixels.
+inline constexpr double kDropReach = 4;
+// The piece in front among those under the point or within kDropReach of it; nothing on empty
+// space, so a tool dropped beside the pieces changes none of them.
+WRAP_platzhalter_obj_parent* placeholder_at_drop(Scene& scene, double x, double y);
+
 class WRAP_platzhalter_obj_parent : public WRAP_parent {
   VEXO_ENTITY(WRAP_platzhalter_obj_parent, WRAP_parent)
  public:
   static constexpr int kSpawnTimer = 0;
   static constexpr int kAllocateIdTimer = 1;
   static constexpr double kToolDepthOffset = 10;
+  // The lowest placeholder id: a link end of "0" is no end.
+  static constexpr int kFirstId = 1;
 
   // Variable defaults (set before the creation hooks, so a child type may change them first).
   std::string my_text;
   int my_color = kWhite;
   // Set by the creation hook.
-  int my_id = 0;
+  int my_id = kFirstId;
   int my_follow_mouse = 0;  // 0 idle, 1 pressed, 2 dragging
   int my_follow_device = 0;  // the pointer that pressed it: the mouse or a finger
   EntityId my_obj_while_running = kNoone;

@@ -50,8 +50,10 @@ void hack_WRAP_Vexo_Hint::drop() {
 }
 
 void hack_WRAP_Vexo_Hint::on_key_release(int key) {
-  // On the desktop, C swaps the item with its mirror image past the room's right edge.
-  if (key == 'c' && services().files().is_desktop_build()) x = 2.0 * scene().room_width() - x;
+  // On the desktop, C swaps the item with its mirror image past the room's right edge; a C typed
+  // into a text is a letter.
+  if (key == 'c' && services().files().is_desktop_build() && !services().input().text_focus())
+    x = 2.0 * scene().room_width() - x;
 }
 
 void hack_WRAP_Vexo_Hint::on_begin_draw() {

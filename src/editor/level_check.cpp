@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -32,6 +33,7 @@ struct Record {
   EntityId entity = kNoone;
   int line = 0;                                     // its type line
   std::vector<std::pair<std::string, int>> keys;  // key lines, in order
+  std::optional<int> id_read;                      // the last "mid" as read, before any fix-up
   int line_of(std::string_view key) const {
     for (auto it = keys.rbegin(); it != keys.rend(); ++it)
       if (it->first == key) return it->second;
@@ -168,6 +170,7 @@ class Checker {
       else if (wants_number(*e, key) && !parse_number(value, number))
         error(ln, quoted(key) + " wants a number, not " + quoted(value) + ": the game reads 0");
       records_.back().keys.emplace_back(std::string(key), ln);
+      if (key == "mid") records_.back().id_read = read_whole_value(value);
       set(e, key, value);
     }
   }
@@ -207,7 +210,7 @@ class Checker {
     skipping_ = false;
     Entity& e = scene_->create(*type, 0, 0);
     current_ = e.id();
-    records_.push_back({current_, ln, {}});
+    records_.push_back({current_, ln, {}, std::nullopt});
   }
 
   template <class T>
@@ -273,18 +276,27 @@ class Checker {
       held.add(p.my_id);
     });
     for_each_record<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p, const Record& r) {
-      if (dynamic_cast<WRAP_Vexo_Hint*>(&p)) return;
+      // Read below the first id, it was taken as the first (a link end of 0 is no end).
+      const bool below_first = r.id_read && *r.id_read < WRAP_platzhalter_obj_parent::kFirstId;
       const int before = p.my_id;
-      holders[before].erase(r.line);
-      held.remove(before);
-      const int id = held.first_free_from(before).value_or(before);
-      if (id != before)
+      int id = before;
+      if (!dynamic_cast<WRAP_Vexo_Hint*>(&p)) {
+        holders[before].erase(r.line);
+        held.remove(before);
+        id = held.first_free_from(before).value_or(before);
+        p.my_id = id;
+        holders[id].insert(r.line);
+        held.add(id);
+      }
+      if (below_first)
+        warning(r.line_of("mid"), "placeholder id " + std::to_string(*r.id_read) + " is below the first id, " +
+                                      std::to_string(WRAP_platzhalter_obj_parent::kFirstId) +
+                                      ", and a link end of 0 means none: the game gives this one id " +
+                                      std::to_string(id));
+      else if (id != before)
         warning(r.line_of("mid"), "placeholder id " + std::to_string(before) + " is taken by the record at line " +
                                       std::to_string(*holders[before].begin()) + ": the game moves this one to id " +
                                       std::to_string(id));
-      p.my_id = id;
-      holders[id].insert(r.line);
-      held.add(id);
     });
   }
 

@@ -8,7 +8,9 @@
 #include "core/level_text.hpp"
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
+#include "editor/WRAP_link.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
+#include "editor/placeholder_ids.hpp"
 #include "editor/WRAP_Test_StartStop.hpp"
 #include "platform/colour.hpp"
 #include "platform/files.hpp"
@@ -16,6 +18,7 @@
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "play/MENU_mainbutton.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/readable_text.hpp"
 #include "runtime/scene.hpp"
@@ -190,6 +193,13 @@ void o_editor_history::on_room_start() {
     button.my_restore = restore;
     button.depth = -10000;
   }
+  // Until it is answered nothing of the level takes input: an edit made meanwhile could neither
+  // be autosaved (the file holds what is offered) nor survive "Restore it". The room keys (the
+  // pause menu, the room steps) and a menu opened over it still answer; no piece does, not even
+  // one the store's level brings meanwhile.
+  s.ask_modal(*this, [](const Entity& e, bool made_since) {
+    return e.is_a<o_editor_restore_button>() || e.is_a<Vexo_Solved_Test>() || (made_since && !e.is_a<root_parent>());
+  });
 }
 
 void o_editor_history::on_room_end() { flush_autosave(); }
@@ -202,6 +212,7 @@ bool o_editor_history::editing() {
 }
 
 void o_editor_history::on_begin_step() {
+  if (my_offer_open) return;  // no undo behind the prompt either
   const Input& in = services().input();
   for (int dev = 0; dev < kPointerDevices && !my_look_pending; ++dev)
     for (Button b : {Button::left, Button::right, Button::middle})
@@ -252,9 +263,9 @@ void o_editor_history::look() {
     return;
   }
   // Pieces made this frame (a load, a copy) take their ids a frame later, moving past the ones
-  // they clash with; a step taken before that would restore the clash. A clash that outlasts a
-  // few looks is the level's own.
-  if (!ids_settled() && ++my_unsettled_looks < kUnsettledLooks) {
+  // they clash with, and loaded links bind their ends at their drawing; a step taken before that
+  // would restore the clash or lose the ends. A clash that outlasts a few looks is the level's own.
+  if (!level_settled() && ++my_unsettled_looks < kUnsettledLooks) {
     my_look_pending = true;
     return;
   }
@@ -279,11 +290,19 @@ void o_editor_history::store_replied(int request, bool brought_level) {
   my_look_pending = true;
 }
 
-bool o_editor_history::ids_settled() {
+bool o_editor_history::level_settled() {
+  Scene& s = scene();
   std::unordered_set<int> ids;
   bool settled = true;
-  scene().for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
+  s.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
     if (!ids.insert(p.my_id).second) settled = false;
+  });
+  // A loaded link names its ends by id and binds them at its next drawing; until then it writes
+  // "0" for them.
+  PlaceholderIds& holders = PlaceholderIds::of(s);
+  s.for_each<WRAP_link>([&](WRAP_link& link) {
+    for (const std::string* search : {&link.my_link1_search4id, &link.my_link2_search4id})
+      if (*search != "0" && holders.holder_of(*search) != kNoone) settled = false;
   });
   return settled;
 }
@@ -340,16 +359,7 @@ void o_editor_history::restore(const std::string& text) {
   else
     parse_level_text(*this, text, LevelTextPath::standard);
   // The palette's preview may hold an id a restored piece had (it took the lowest free one when
-  // it was made): it moves past them, so that each piece keeps its own.
-  int top = -1;
-  WRAP_platzhalter_obj_parent* preview = nullptr;
-  s.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
-    if (is_palette_preview(s, p.id()))
-      preview = &p;
-    else
-      top = std::max(top, p.my_id);
-  });
-  if (preview) preview->my_id = top + 1;
+  // it was made): it gives way when the pieces take their ids (allocate_id), so each keeps its own.
   my_settle_frame = s.frame() + kSettleFrames;
 }
 
@@ -400,6 +410,7 @@ void o_editor_history::close_offer() {
   my_offer_open = false;
   my_offer.clear();
   Scene& s = scene();
+  s.end_modal(*this);
   s.for_each<o_editor_restore_button>([&s](o_editor_restore_button& b) { s.destroy(b); });
 }
 
@@ -408,14 +419,24 @@ void o_editor_history::note(std::string text) {
   my_note_frames = kNoteFrames;
 }
 
+bool o_editor_history::prompt_shown() {
+  // A pause menu opened over the prompt stands in front of it until it closes.
+  return my_offer_open && !scene().exists<MENU_mainbutton>();
+}
+
 void o_editor_history::on_draw() {
   Renderer& r = services().renderer();
   if (my_note_frames > 0)
     r.draw_text({.text = my_note, .font = "Impact12", .x = x, .y = y, .colour = kWhite, .halign = HAlign::center,
                  .valign = VAlign::middle});
-  // The prompt stands over the level's light grid and its pieces: on a panel of its own, its
-  // white letters with a dark rim.
-  if (my_offer_open) {
+}
+
+void o_editor_history::on_end_draw() {
+  // The prompt is drawn after everything behind it, captions too, over the room dimmed as
+  // nothing there answers; on a panel of its own, its white letters with a dark rim.
+  if (prompt_shown()) {
+    Renderer& r = services().renderer();
+    draw_dimmed_room(r, scene().room_width(), scene().room_height(), 0.35);
     r.draw_rectangle({.x1 = kPromptX - 250, .y1 = kPromptY - 40, .x2 = kPromptX + 250, .y2 = kPromptY + 85,
                       .colour = 0x2a2018, .alpha = 0.92});
     r.draw_rectangle({.x1 = kPromptX - 250, .y1 = kPromptY - 40, .x2 = kPromptX + 250, .y2 = kPromptY + 85,
@@ -449,7 +470,7 @@ void o_editor_undo_button::on_end_draw() {
 
 void o_editor_restore_button::on_left_release() {
   auto* keeper = scene().first<o_editor_history>();
-  if (!keeper) return;
+  if (!keeper || !keeper->prompt_shown()) return;
   if (my_restore)
     keeper->restore_autosave();
   else
@@ -457,6 +478,10 @@ void o_editor_restore_button::on_left_release() {
 }
 
 void o_editor_restore_button::on_end_draw() {
+  // Drawn with the prompt, after it: in the drawing pass it would lie under the prompt's panel.
+  auto* keeper = scene().first<o_editor_history>();
+  if (!keeper || !keeper->prompt_shown()) return;
+  draw_self();
   services().renderer().draw_text({.text = my_restore ? "Restore it" : "Discard it", .font = "Impact12", .x = x,
                                    .y = y, .colour = kWhite, .halign = HAlign::center, .valign = VAlign::middle});
 }

@@ -93,6 +93,7 @@ class o_editor_history : public Entity {
   void on_begin_step() override;
   void on_end_step() override;
   void on_draw() override;
+  void on_end_draw() override;
 
   // False (and a short note) during play or with nothing to go to.
   bool undo();
@@ -112,13 +113,16 @@ class o_editor_history : public Entity {
   // The prompt's two answers.
   void restore_autosave();
   void discard_autosave();
+  // The restore prompt is up and in front (no pause menu over it).
+  bool prompt_shown();
   std::string autosave_path();
 
   static void fields(FieldList<o_editor_history>& f);
 
  private:
   bool editing();
-  bool ids_settled();
+  // No piece will move its id and no link will bind an end at the next frame.
+  bool level_settled();
   void restore(const std::string& text);
   void note(std::string text);
   void edited();
@@ -126,13 +130,15 @@ class o_editor_history : public Entity {
   void close_offer();
 };
 
-// The restore prompt's buttons: restore the autosaved level, or discard it.
+// The restore prompt's buttons: restore the autosaved level, or discard it. While the prompt is
+// up, they and the room keys are all that answers in the editor.
 class o_editor_restore_button : public Entity {
   VEXO_ENTITY(o_editor_restore_button, Entity)
  public:
   int my_restore = 1;
 
   void on_left_release() override;
+  void on_draw() override {}
   void on_end_draw() override;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "runtime/image_area.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -37,6 +38,10 @@ void o_rgb_singlebutton::on_create() {
   my_beeingused_device_id = -1;
 }
 
+bool o_rgb_singlebutton::under(double px, double py) const {
+  return std::abs(x - px) < display_width() / 2 && std::abs(y - py) < std::abs(display_height()) / 2;
+}
+
 double o_rgb_singlebutton::top() const { return org_y - kTop * image_yscale; }
 double o_rgb_singlebutton::bottom() const { return org_y + kBottom * image_yscale; }
 
@@ -51,10 +56,9 @@ void o_rgb_singlebutton::on_end_draw() {
     my_beeingused = 0;
     my_beeingused_device_id = -1;
   }
-  if (!my_beeingused) {
-    const double hw = display_width() / 2, hh = std::abs(display_height()) / 2;
+  if (!my_beeingused && scene().input_reaches(*this)) {
     for (int dev = 0; dev < kDevices; ++dev)
-      if (in.held(dev, Button::left) && std::abs(x - in.x(dev)) < hw && std::abs(y - in.y(dev)) < hh) {
+      if (in.held(dev, Button::left) && under(in.x(dev), in.y(dev))) {
         my_beeingused = 1;
         my_beeingused_device_id = dev;
       }
@@ -131,6 +135,12 @@ void o_rgb_choose::on_step() {
 
 void o_rgb_choose::on_left_press() {
   if (my_follow_mouse != 0) return;
+  // A press on a knob moves the knob, not the chooser: pulled past its end the knob leaves the
+  // chooser, and that must not start a drop.
+  const Input& in = services().input();
+  const int dev = scene().pointer_device();
+  for (EntityId id : my_sliders)
+    if (const auto* knob = scene().find<o_rgb_singlebutton>(id); knob && knob->under(in.x(dev), in.y(dev))) return;
   my_follow_mouse = 1;
   my_follow_device = scene().pointer_device();
 }
@@ -142,10 +152,8 @@ void o_rgb_choose::on_mouse_leave() {
 }
 
 void o_rgb_choose::on_left_release() {
-  Scene& s = scene();
   if (my_follow_mouse == 2)
-    if (auto* target = s.nearest<WRAP_platzhalter_obj_parent>(x, y))
-      target->image_blend = script_RGBcolor_2_VexoColor(image_blend);
+    if (auto* target = placeholder_at_drop(scene(), x, y)) target->image_blend = script_RGBcolor_2_VexoColor(image_blend);
   x = my_org_x;
   y = my_org_y;
   my_follow_mouse = 0;

@@ -1,13 +1,15 @@
 #pragma once
 // The colour chooser and its three sliders (red, green, blue). The chooser's blend colour is the
-// sliders' values; dragging the chooser onto the level recolours the placeholder nearest to
-// where it is dropped. Editor colours pass through the quantiser, which keeps each channel to
+// sliders' values; dragging the chooser onto the level recolours the placeholder it is dropped
+// on. Editor colours pass through the quantiser, which keeps each channel to
 // 0, 64, 128, 192 or 255: 125 colours, compared exactly by bricks and zones.
 #include <array>
 
 #include "runtime/entity.hpp"
 
 namespace vexo {
+
+class WRAP_platzhalter_obj_parent;
 
 // Each channel c becomes min(((c + 33) div 64) * 64, 255).
 int script_RGBcolor_2_VexoColor(int colour);
@@ -33,6 +35,8 @@ class o_rgb_singlebutton : public Entity {
 
   double top() const;
   double bottom() const;
+  // Whether the point lies on the knob (where a pointer takes it).
+  bool under(double px, double py) const;
   // Puts the knob where the channel value sits.
   void place_for(int channel);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/globals.hpp"
+#include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
 #include "runtime/scene.hpp"
 
@@ -72,9 +73,11 @@ void PlaceholderIds::gather(Scene& scene) {
   first_holder_stale_ = true;
 }
 
-int PlaceholderIds::move_to_free(int id, bool counted) {
+int PlaceholderIds::move_to_free(int id, bool counted, std::optional<int> yielding) {
   if (counted) held_.remove(id);
+  if (yielding) held_.remove(*yielding);
   const int moved = held_.first_free_from(id).value_or(id);
+  if (yielding) held_.add(*yielding);
   if (counted) held_.add(moved);
   if (moved != id) first_holder_stale_ = true;
   return moved;
@@ -88,8 +91,11 @@ EntityId PlaceholderIds::holder_of(std::string_view id_text) {
   if (held_.holders(id) == 0) return kNoone;
   if (first_holder_stale_) {
     first_holder_.clear();
-    scene_->for_each<WRAP_platzhalter_obj_parent>(
-        [this](WRAP_platzhalter_obj_parent& p) { first_holder_.emplace(p.my_id, p.id()); });
+    // The palette's preview is no part of the level: no link of it binds the preview.
+    const EntityId preview = palette_preview(*scene_);
+    scene_->for_each<WRAP_platzhalter_obj_parent>([this, preview](WRAP_platzhalter_obj_parent& p) {
+      if (p.id() != preview) first_holder_.emplace(p.my_id, p.id());
+    });
     first_holder_stale_ = false;
   }
   auto it = first_holder_.find(id);

@@ -38,10 +38,11 @@ class PlaceholderIds {
 
   // allocate_id for a placeholder that holds `id`: the smallest id from it that no other active
   // placeholder holds, counted in place of the old one when the placeholder is itself counted
-  // (active). The id stays when every id above it is taken.
-  int move_to_free(int id, bool counted);
-  // The first active placeholder, in enumeration order, whose id reads as the text (decimal, as
-  // the writer writes ids); kNoone when none does.
+  // (active). The id stays when every id above it is taken. An id `yielding` is held by one that
+  // gives way: it counts as free (its holder moves on afterwards).
+  int move_to_free(int id, bool counted, std::optional<int> yielding = std::nullopt);
+  // The first active placeholder of the level (the palette's preview left out), in enumeration
+  // order, whose id reads as the text (decimal, as the writer writes ids); kNoone when none does.
   EntityId holder_of(std::string_view id_text);
 
  private:

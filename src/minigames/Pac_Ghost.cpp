@@ -4,8 +4,8 @@
 
 #include "core/type_numbers.hpp"
 #include "minigames/Pac_PacMan_GrabAction.hpp"
-#include "platform/clock.hpp"
 #include "platform/services.hpp"
+#include "play/Vexo_Solved_Test.hpp"
 #include "play/pause.hpp"
 #include "runtime/direction.hpp"
 #include "runtime/scene.hpp"
@@ -29,7 +29,10 @@ void Pac_Ghost::on_step() {
   if (physics_pause_flag(scene())) return;
   const Entity* ball = scene().first<Pac_PacMan_GrabAction>();
   if (ball) circle_in(*ball);
-  image_alpha = fade(services().clock().now_ms());
+  // The fade runs on the room's own time, not the game's: a room plays the same from its start
+  // (a replay of it too) whenever it is entered and whatever the clock.
+  const Scene& s = scene();
+  image_alpha = fade(static_cast<double>(s.frames_in_room()) * 1000.0 / s.room_speed());
   if (!ball) return;
   if (image_alpha < kRelocateBelow)
     relocate(*ball);
@@ -51,7 +54,11 @@ void Pac_Ghost::relocate(const Entity& ball) {
 }
 
 void Pac_Ghost::catch_ball(const Entity& ball) {
-  if (Scene::areas_overlap(*this, ball)) scene().restart_room();
+  // A solved room stays solved: its next-level button is not taken back.
+  if (const auto* solved = scene().first<Vexo_Solved_Test>(); solved && solved->my_time == 0) return;
+  // It must be over the ball, not merely touch it: a ghost circles a steered ball close enough to
+  // graze it at a few pixels a frame, and a ball steered at an ordinary speed is not caught.
+  if (Scene::point_in_area(ball, x, y)) scene().restart_room();
 }
 
 void Pac_Ghost::fields(FieldList<Pac_Ghost>& f) { f.add("my_v", &Pac_Ghost::my_v); }

@@ -1,7 +1,8 @@
 #pragma once
-// A ghost of the chase rooms: it circles in on the chase ball, fades in and out with the clock
-// and, while nearly invisible, jumps onto an ellipse round the room's top-left corner. A ghost
-// that is plainly visible and meets the ball it chases catches it: the room starts again.
+// A ghost of the chase rooms: it circles in on the chase ball, fades in and out with the time
+// since the room was entered and, while nearly invisible, jumps onto an ellipse round the room's
+// top-left corner. A ghost that is plainly visible and comes right over the ball it chases (its
+// centre on the ball) catches it: the room starts again, unless it is already solved.
 #include "runtime/entity.hpp"
 
 namespace vexo {
@@ -16,7 +17,7 @@ class Pac_Ghost : public Entity {
 
   void on_step() override;
 
-  // The ghost's opacity at time t (milliseconds).
+  // The ghost's opacity at time t (milliseconds since the room was entered).
   static double fade(double t_ms);
 
   static void fields(FieldList<Pac_Ghost>& f);

@@ -14,6 +14,7 @@
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/pause.hpp"
+#include "runtime/image_area.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -99,9 +100,11 @@ void SI_alien::on_collision(Entity& other) {
       {.kind = EffectKind::explosion, .size = kExplosionSize, .x = x, .y = y, .colour = col, .above = false});
 }
 
-void SI_alien::on_outside_room() {
-  // Only the bottom edge counts: the block has landed.
-  if (y > scene().room_height()) scene().restart_room();
+void SI_alien::on_step() {
+  // Landed once its lower edge is past the room's bottom: the block has won. Any higher and a
+  // brick from a hopper still reaches it, so no alien is ever out of reach while the room goes on.
+  ImageArea area;
+  if (image_area(*this, area) && bounds_of(area).y1 > scene().room_height()) scene().restart_room();
 }
 
 void SI_alien::fields(FieldList<SI_alien>& f) {

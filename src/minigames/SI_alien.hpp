@@ -1,7 +1,8 @@
 #pragma once
 // An alien of the invaders room: a static body that the march moves. It fires shots at random
 // times, dies on touching a body (taking a white one with it, throwing any other out and
-// pushing the march ten rows down), and while it lives keeps the room from being solved.
+// pushing the march ten rows down), and while it lives keeps the room from being solved. One
+// that reaches the room's bottom edge has landed: the room starts again.
 #include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 
@@ -23,7 +24,7 @@ class SI_alien : public Entity {
   void on_begin_draw() override;
   void on_end_draw() override;
   void on_collision(Entity& other) override;
-  void on_outside_room() override;
+  void on_step() override;
 
   // One step of the march, body and image; the pose flips with every step.
   void march_by(double dx, double dy);

@@ -120,14 +120,18 @@ std::optional<std::string> DesktopFiles::save_dialog(std::string_view filter, st
   return run_dialog(std::move(args));
 }
 
-std::optional<std::string> DesktopFiles::run_dialog(std::vector<std::string> args) const {
+std::optional<std::string> DesktopFiles::run_dialog(std::vector<std::string> args) {
+  dialog_problem_.clear();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(dialog_program_.c_str()));
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
   int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return std::nullopt;
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    dialog_problem_ = "the file dialog could not be opened";
+    return std::nullopt;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -140,6 +144,7 @@ std::optional<std::string> DesktopFiles::run_dialog(std::vector<std::string> arg
   if (spawned != 0) {  // e.g. the program is not installed
     ::close(pipe_fds[0]);
     if (log_) log_->line("no file dialog: cannot start " + dialog_program_);
+    dialog_problem_ = "no file dialog available: install " + dialog_program_;
     return std::nullopt;
   }
   std::string output;
@@ -155,8 +160,13 @@ std::optional<std::string> DesktopFiles::run_dialog(std::vector<std::string> arg
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  // Exit status 1 is a cancel; anything but 0 (no display, an error) counts as one too.
-  if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  // Exit status 1 is a cancel; anything else but 0 (no display, an error) fails as a cancel does,
+  // but says so.
+  if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 1)
+      dialog_problem_ = "the file dialog (" + dialog_program_ + ") failed";
+    return std::nullopt;
+  }
   if (!output.empty() && output.back() == '\n') output.pop_back();
   if (output.empty()) return std::nullopt;
   return output;
@@ -229,6 +239,7 @@ bool DesktopFiles::exists(const std::string& path) {
 
 std::optional<std::string> ScriptedFiles::answer(DialogCall call) {
   calls_.push_back(std::move(call));
+  if (!dialogs_unavailable.empty()) return std::nullopt;
   if (answers_.empty()) return std::nullopt;
   std::optional<std::string> a = std::move(answers_.front());
   answers_.pop_front();

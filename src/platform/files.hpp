@@ -25,6 +25,9 @@ class Files {
   // modal and give the chosen path, or nullopt when cancelled or unavailable; never an empty one.
   virtual std::optional<std::string> open_dialog(std::string_view filter) = 0;
   virtual std::optional<std::string> save_dialog(std::string_view filter, std::string_view default_name) = 0;
+  // Why the last dialog gave no path when the user did not cancel it (no dialog program, or it
+  // failed), said for the user; empty after a choice or a cancel.
+  virtual std::string dialog_problem() const { return {}; }
 
   // The whole file, byte for byte. False (and `out` empty) when it is missing, not a regular
   // file, unreadable or larger than the read cap.
@@ -59,6 +62,7 @@ class DesktopFiles final : public Files {
 
   std::optional<std::string> open_dialog(std::string_view filter) override;
   std::optional<std::string> save_dialog(std::string_view filter, std::string_view default_name) override;
+  std::string dialog_problem() const override { return dialog_problem_; }
   bool read_text(const std::string& path, std::string& out) override;
   bool write_text(const std::string& path, std::string_view text) override;
   bool exists(const std::string& path) override;
@@ -68,9 +72,10 @@ class DesktopFiles final : public Files {
   void set_log(Log* log) { log_ = log; }
 
  private:
-  std::optional<std::string> run_dialog(std::vector<std::string> args) const;
+  std::optional<std::string> run_dialog(std::vector<std::string> args);
 
   std::string dialog_program_;
+  std::string dialog_problem_;
   std::size_t max_read_;
   Log* log_ = nullptr;
 };
@@ -93,6 +98,7 @@ class ScriptedFiles final : public Files {
 
   std::optional<std::string> open_dialog(std::string_view filter) override;
   std::optional<std::string> save_dialog(std::string_view filter, std::string_view default_name) override;
+  std::string dialog_problem() const override { return dialogs_unavailable; }
   bool read_text(const std::string& path, std::string& out) override;
   bool write_text(const std::string& path, std::string_view text) override;
   bool exists(const std::string& path) override { return files.count(path) > 0; }
@@ -101,6 +107,7 @@ class ScriptedFiles final : public Files {
 
   std::map<std::string, std::string> files;  // path -> content
   bool fail_writes = false;                  // every write fails, leaving the map unchanged
+  std::string dialogs_unavailable;           // when set, every dialog fails with this problem
   std::size_t max_read = kDefaultMaxRead;
 
  private:

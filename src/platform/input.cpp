@@ -58,6 +58,7 @@ void Input::begin_frame() {
   pressed_keys_.clear();
   released_keys_.clear();
   typed_this_frame_ = false;
+  text_focus_ = false;
 }
 
 void Input::move(int dev, double x, double y) {

@@ -57,6 +57,13 @@ class Input {
   // belongs to no key press of this one.
   bool typed_this_frame() const { return typed_this_frame_; }
 
+  // Whether something the user types into (a text field, a caption) holds the keyboard in this
+  // frame: keys that mean something else to the game (Backspace and Escape for the pause menu,
+  // letters as shortcuts) then serve the typing only. Claimed anew every frame, at its start,
+  // before any key is handled, so it does not matter who handles a key first.
+  void hold_text_focus() { text_focus_ = true; }
+  bool text_focus() const { return text_focus_; }
+
  private:
   struct Device {
     double x = 0, y = 0;
@@ -69,6 +76,7 @@ class Input {
   std::vector<int> held_keys_, pressed_keys_, released_keys_;
   std::string last_char_;
   bool typed_this_frame_ = false;
+  bool text_focus_ = false;
 };
 
 }  // namespace vexo

@@ -13,6 +13,7 @@ std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); 
 }  // namespace
 
 void Random::reseed(std::uint64_t seed) {
+  seed_ = seed;
   for (auto& s : s_) s = splitmix(seed);
 }
 

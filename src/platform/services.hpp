@@ -55,6 +55,8 @@ class Services {
   // The renderer is the one service that may change while the game runs (a window that opens
   // or closes); Host::set_renderer is the way to do it.
   void set_renderer(Renderer& r) { renderer_ = &r; }
+  // A replay played into the running game reads frame time for its length (runtime/input_replay.hpp).
+  void set_clock(Clock& c) { clock_ = &c; }
 
  private:
   Renderer* renderer_;

@@ -1,5 +1,5 @@
 #pragma once
-// The pause menu: three buttons in the middle of the room while the physics is paused.
+// The pause menu: its buttons in the middle of the room while the physics is paused.
 #include <string>
 
 #include "platform/colour.hpp"
@@ -16,6 +16,9 @@ class MENU_mainbutton : public Entity {
   static constexpr int kHoverTint = 4235519;
 
   static constexpr const char* kTitle = "paused";
+  static constexpr const char* kShowSolution = "Show solution";
+  // The heading stands this far above the first button, on a panel reaching this far out.
+  static constexpr double kHeadingGap = 30, kHeadingScale = 1.5, kPanelMargin = 14;
 
   std::string my_function = "Exit Game";
 

@@ -155,11 +155,29 @@ void Vexo_Brick::on_begin_draw() {
   y = -2000;
 }
 
+int Vexo_Brick::refusal_frames_left() const {
+  return static_cast<int>(std::max<std::int64_t>(0, refused_until_ - scene().frame()));
+}
+
 void Vexo_Brick::draw_markers() {
   Renderer& r = services().renderer();
   if (!white()) draw_colour_cue(*this, cue_sprite_, my_color);
+  // A refused click: the brick glows red in a white frame and its padlock swells, fading out as
+  // a no-click area's flash does.
+  const double refused = static_cast<double>(refusal_frames_left()) / kRefusalFrames;
+  if (refused > 0) {
+    SpriteDraw glow = sprite_draw();
+    glow.colour = kRefusalRed;
+    glow.alpha = 0.85 * refused;
+    if (glow.sprite >= 0) r.draw_sprite(glow);
+    if (ImageArea area; image_area(*this, area))
+      for (int i = 0; i < 4; ++i)
+        r.draw_line({.x1 = area.x[i], .y1 = area.y[i], .x2 = area.x[(i + 1) % 4], .y2 = area.y[(i + 1) % 4],
+                     .alpha = refused});
+  }
   if (my_locked) {
-    if (locked_sprite_ >= 0) r.draw_sprite({.sprite = locked_sprite_, .x = x, .y = y});
+    const double swell = 1 + 0.6 * refused;
+    if (locked_sprite_ >= 0) r.draw_sprite({.sprite = locked_sprite_, .x = x, .y = y, .xscale = swell, .yscale = swell});
   } else if (!in_order() && not_ok_sprite_ >= 0) {
     r.draw_sprite({.sprite = not_ok_sprite_, .x = x, .y = y});
   }
@@ -177,6 +195,7 @@ void Vexo_Brick::handle_pointer_message() {
   if (my_data4user_event_0 != pointer_message::left_released) return;
   if (my_locked) {
     play_sound(*this, "snd_e_no");
+    refused_until_ = s.frame() + kRefusalFrames;
     return;
   }
   if (any_tool_away_from_home(s)) return;

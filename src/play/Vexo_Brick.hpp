@@ -34,6 +34,10 @@ class Vexo_Brick : public Vexo_parent_blocking_lockable, public FixtureFields {
 
   void rebuild_fixture() override;
   bool white() const;
+  // A click on it while locked was refused this many frames ago at most: it flashes meanwhile.
+  static constexpr int kRefusalFrames = 20;
+  static constexpr int kRefusalRed = 0x3030FF;
+  int refusal_frames_left() const;
   // In order: counts for the solved check.
   bool in_order() const { return my_ok >= 1; }
 
@@ -51,6 +55,7 @@ class Vexo_Brick : public Vexo_parent_blocking_lockable, public FixtureFields {
   void decay_tick();
   void draw_markers();
   int locked_sprite_ = -1, not_ok_sprite_ = -1, cue_sprite_ = -1;
+  std::int64_t refused_until_ = -1;  // the frame its refusal flash ends
   Scene::NearCache near_zones_;  // a refilling brick asks every frame
 };
 

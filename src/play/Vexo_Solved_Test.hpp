@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/renderer.hpp"
 #include "runtime/entity.hpp"
+#include "runtime/point.hpp"
 
 namespace vexo {
 
@@ -27,6 +29,7 @@ class Vexo_Solved_Test : public Entity {
   void on_timer(int timer) override;
   void on_room_start() override;
   void on_key_release(int key) override;
+  void on_draw() override;
   void on_end_draw() override;
   // Store replies: parsed into the scene (storage/store_client.hpp).
   void on_http_reply(const HttpReply& reply) override;
@@ -38,13 +41,27 @@ class Vexo_Solved_Test : public Entity {
   bool playing() const { return my_running_in_modus == my_running_in_modus_PL; }
   // What the display shows: "ED", the countdown, or "solved    ".
   std::string display_text() const;
+  // Beside it, what the countdown counts; "" once solved and in edit mode.
+  std::string countdown_caption() const;
+  static constexpr double kDiscRadius = 22;
+  static constexpr double kTitleY = 56;  // the level's title, unless pieces stand there
+  static constexpr const char* kCountdownFont = "Impact20";
   // The level's name shows for this long after the room starts, fading out in its last second.
   static constexpr int kNameFrames = 180;
 
   static void fields(FieldList<Vexo_Solved_Test>& f);
 
  private:
+  // Where the caption and the title go in this room, clear of the pieces.
+  void place_texts();
+  std::string waiting_caption() const;
+  enum class CaptionPlace { right, below, left };
+  TextDraw caption_draw(const std::string& caption, CaptionPlace place) const;
+  TextDraw title_draw(Point at) const;
   std::int64_t room_start_frame_ = 0;
+  bool texts_placed_ = false;
+  CaptionPlace caption_place_ = CaptionPlace::right;
+  Point title_at_;
 };
 
 // The end of a play start, whoever armed it: every ring ropes itself to the rings it overlaps,

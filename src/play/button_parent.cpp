@@ -12,6 +12,7 @@
 #include "play/Vexo_Brick.hpp"
 #include "play/o_drawtext.hpp"
 #include "play/readable_text.hpp"
+#include "play/MENU_show_solution.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -53,7 +54,10 @@ void button_nextlevel::on_create() {
   depth -= kInFront;
 }
 
-void button_nextlevel::button_action() { scene().goto_next_room(); }
+void button_nextlevel::button_action() {
+  // A level solved by its shown solution is still the player's to solve.
+  if (!solution_showing(scene())) scene().goto_next_room();
+}
 
 void button_nextlevel::on_left_release() {
   if (pressed_here_) button_action();
@@ -101,7 +105,7 @@ void button_Level_Restart::on_end_draw() {
                                              .halign = HAlign::center});
 }
 
-void button_Level_Restart::button_action() { scene().restart_room(); }
+void button_Level_Restart::button_action() { script_player_restart(scene()); }
 
 void o_button_Home::on_create() { depth -= kInFront; }
 void o_button_Home::button_action() { scene().goto_room(1); }

@@ -2,6 +2,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/renderer.hpp"
+#include "play/MENU_mainbutton.hpp"
 #include "runtime/scene.hpp"
 #include "play/readable_text.hpp"
 
@@ -11,10 +12,15 @@ VEXO_DEFINE_TYPE(o_drawtext, type_number::o_drawtext, "o_drawtext", "")
 
 void o_drawtext::on_create() { my_color = image_blend; }
 
+TextDraw o_drawtext::text_draw() const {
+  return {.text = my_text, .font = "font0", .x = x, .y = y, .colour = my_color, .alpha = image_alpha};
+}
+
 void o_drawtext::on_end_draw() {
+  // Under the pause menu a label would only show in pieces round its panel.
+  if (scene().exists<MENU_mainbutton>()) return;
   // Labels stand over every kind of background, so they carry a dark rim.
-  draw_readable_text(services().renderer(),
-                     {.text = my_text, .font = "font0", .x = x, .y = y, .colour = my_color, .alpha = image_alpha});
+  draw_readable_text(services().renderer(), text_draw());
 }
 
 void o_drawtext::fields(FieldList<o_drawtext>& f) {

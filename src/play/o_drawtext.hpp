@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/colour.hpp"
+#include "platform/renderer.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {
@@ -15,6 +16,8 @@ class o_drawtext : public Entity {
 
   void on_create();
   void on_end_draw() override;
+  // How it is drawn (the rim aside).
+  TextDraw text_draw() const;
   static void fields(FieldList<o_drawtext>& f);
 };
 

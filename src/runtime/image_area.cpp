@@ -78,6 +78,19 @@ bool area_holds(const ImageArea& c, double px, double py) {
   return u >= 0 && u < 1 && v >= 0 && v < 1;
 }
 
+double area_distance(const ImageArea& c, double px, double py) {
+  if (area_holds(c, px, py)) return 0;
+  // The nearest point of the box: the point's image coordinates held to the edges (the two edges
+  // are at right angles, so this is the nearest).
+  const double ex = c.x[1] - c.x[0], ey = c.y[1] - c.y[0];
+  const double fx = c.x[3] - c.x[0], fy = c.y[3] - c.y[0];
+  const double dx = px - c.x[0], dy = py - c.y[0];
+  const double ee = ex * ex + ey * ey, ff = fx * fx + fy * fy;
+  const double u = ee > 0 ? std::clamp((dx * ex + dy * ey) / ee, 0.0, 1.0) : 0;
+  const double v = ff > 0 ? std::clamp((dx * fx + dy * fy) / ff, 0.0, 1.0) : 0;
+  return std::hypot(dx - u * ex - v * fx, dy - u * ey - v * fy);
+}
+
 bool areas_meet(const ImageArea& a, const ImageArea& b) {
   // The edge normals of both boxes.
   for (const ImageArea* c : {&a, &b}) {

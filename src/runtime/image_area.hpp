@@ -24,6 +24,8 @@ bool image_area_at(const Entity& e, double x, double y, ImageArea& out);
 AreaBounds bounds_of(const ImageArea& a);
 // Inside is the image's own half-open pixel range: [0, 1) of both edges from corner 0.
 bool area_holds(const ImageArea& a, double x, double y);
+// How far the point lies from the box; 0 inside it.
+double area_distance(const ImageArea& a, double x, double y);
 // Separating axes; boxes that only touch do not overlap.
 bool areas_meet(const ImageArea& a, const ImageArea& b);
 

@@ -25,6 +25,7 @@ bool parse_button(const std::string& w, Button& b) {
 
 bool InputScript::parse(std::string_view text, std::string& error) {
   events_.clear();
+  seed_.reset();
   next_ = 0;
   if (text.size() > kMaxBytes) {
     error = too_large_message();
@@ -42,6 +43,7 @@ bool InputScript::parse(std::string_view text, std::string& error) {
     auto fail = [&](const std::string& p) {
       // A refused script plays nothing rather than the unsorted part read so far.
       events_.clear();
+      seed_.reset();
       error = "line " + std::to_string(line_no) + ": " + p;
       return false;
     };
@@ -49,8 +51,18 @@ bool InputScript::parse(std::string_view text, std::string& error) {
     std::istringstream in(line);
     std::string first;
     if (!(in >> first) || first[0] == '#') continue;
-    ScriptEvent ev;
     double f;
+    if (first == "seed") {
+      std::string n, extra;
+      if (!(in >> n) || ((in >> extra) && extra[0] != '#')) return fail("expected: seed N");
+      // Seeds as the command line's --seed takes them: whole numbers a double holds exactly.
+      if (!parse_number(n, f) || f < 0 || f != std::trunc(f) || f > 9007199254740992.0)
+        return fail("seed must be a whole number from 0 to 9007199254740992, got \"" + n + "\"");
+      if (seed_) return fail("a second seed line");
+      seed_ = static_cast<std::uint64_t>(f);
+      continue;
+    }
+    ScriptEvent ev;
     if (!parse_number(first, f) || f < 0 || f != std::trunc(f) || f > 1e12)
       return fail("expected a frame number, got \"" + first + "\"");
     ev.frame = static_cast<std::int64_t>(f);

@@ -4,8 +4,11 @@
 //   FRAME press|release DEV left|right|middle X Y
 //   FRAME key press|release KEYNAME
 //   FRAME text CHARS
-// with '#' starting a comment. Frames count from 0, the first frame the game runs.
+// with '#' starting a comment. Frames count from 0, the first frame the game runs. One line
+//   seed N
+// may name the random seed the script was made with (scripts without one play with the game's).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +42,12 @@ class InputScript {
   const std::vector<ScriptEvent>& events() const { return events_; }
   // The frame after the last event (0 for an empty script).
   std::int64_t length() const;
+  // The script's "seed N" line, if it has one.
+  std::optional<std::uint64_t> seed() const { return seed_; }
 
  private:
   std::vector<ScriptEvent> events_;  // in frame order, file order within a frame
+  std::optional<std::uint64_t> seed_;
   std::size_t next_ = 0;
 };
 

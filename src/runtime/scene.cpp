@@ -15,6 +15,7 @@
 #include "platform/physics.hpp"
 #include "platform/sprites.hpp"
 #include "runtime/area_index.hpp"
+#include "runtime/input_replay.hpp"
 #include "runtime/number_text.hpp"
 
 namespace vexo {
@@ -37,6 +38,7 @@ Scene::Scene(Services& services, std::vector<RoomDef> rooms) : services_(service
 }
 
 Scene::~Scene() {
+  stop_replay();
   // Entities are destroyed without hooks; the physics adapter may outlive us.
   for (auto& s : slots_) s.entity.reset();
 }
@@ -458,6 +460,7 @@ Entity* Scene::nearest(const TypeInfo& type, double x, double y, const Entity* e
 void Scene::run_frame() {
   if (ended_) return;
   if (room_ < 0) start();
+  if (replay_) replay_->before_frame(services_, frame_);
   services_.clock().on_frame(frame_);
 
   visit_hook(HookKind::begin_step, [](Entity& e) { e.on_begin_step(); });
@@ -517,10 +520,33 @@ void Scene::run_timers() {
   timed_.resize(w);
 }
 
+void Scene::ask_modal(const Entity& asker, ModalFilter lets_through) {
+  modal_asker_ = asker.id_;
+  modal_seq_ = next_seq_;
+  modal_filter_ = std::move(lets_through);
+}
+
+void Scene::end_modal(const Entity& asker) {
+  if (modal_asker_ != asker.id_) return;
+  modal_asker_ = kNoone;
+  modal_filter_ = nullptr;
+}
+
+bool Scene::input_reaches(const Entity& e) const {
+  if (modal_asker_ == kNoone || e.id_ == modal_asker_ || !find(modal_asker_)) return true;
+  return modal_filter_ && modal_filter_(e, e.seq_ >= modal_seq_);
+}
+
 void Scene::run_keys() {
   const Input& in = services_.input();
-  for (int k : in.keys_pressed()) visit_hook(HookKind::key_press, [k](Entity& e) { e.on_key_press(k); });
-  for (int k : in.keys_released()) visit_hook(HookKind::key_release, [k](Entity& e) { e.on_key_release(k); });
+  for (int k : in.keys_pressed())
+    visit_hook(HookKind::key_press, [this, k](Entity& e) {
+      if (input_reaches(e)) e.on_key_press(k);
+    });
+  for (int k : in.keys_released())
+    visit_hook(HookKind::key_release, [this, k](Entity& e) {
+      if (input_reaches(e)) e.on_key_release(k);
+    });
 }
 
 void Scene::run_pointer() {
@@ -542,16 +568,21 @@ void Scene::run_pointer() {
       std::sort(under.begin(), under.end(), created_before);
       for (Entity* e : under) now.push_back(e->id());
     }
+    // The entity that answers the hook, if the input reaches it.
+    auto answering = [&](EntityId id, std::uint32_t bit) -> Entity* {
+      Entity* e = find(id);
+      return e && (e->type_->hooks & bit) && input_reaches(*e) ? e : nullptr;
+    };
     auto call = [&](std::uint32_t bit, auto&& f) {
       for (EntityId id : now)
-        if (Entity* e = find(id); e && (e->type_->hooks & bit)) f(*e);
+        if (Entity* e = answering(id, bit)) f(*e);
     };
     for (EntityId id : now)
       if (std::find(hover.begin(), hover.end(), id) == hover.end())
-        if (Entity* e = find(id); e && (e->type_->hooks & hook_bit(HookKind::mouse_enter))) e->on_mouse_enter();
+        if (Entity* e = answering(id, hook_bit(HookKind::mouse_enter))) e->on_mouse_enter();
     for (EntityId id : hover)
       if (std::find(now.begin(), now.end(), id) == now.end())
-        if (Entity* e = find(id); e && (e->type_->hooks & hook_bit(HookKind::mouse_leave))) e->on_mouse_leave();
+        if (Entity* e = answering(id, hook_bit(HookKind::mouse_leave))) e->on_mouse_leave();
     hover = now;
 
     if (in.pressed(dev, Button::left)) call(hook_bit(HookKind::left_press), [](Entity& e) { e.on_left_press(); });
@@ -560,7 +591,9 @@ void Scene::run_pointer() {
     if (in.released(dev, Button::right)) call(hook_bit(HookKind::right_release), [](Entity& e) { e.on_right_release(); });
     if (in.released(dev, Button::middle)) call(hook_bit(HookKind::middle_release), [](Entity& e) { e.on_middle_release(); });
     if (in.released(dev, Button::left))
-      visit_hook(HookKind::global_left_release, [](Entity& e) { e.on_global_left_release(); });
+      visit_hook(HookKind::global_left_release, [this](Entity& e) {
+        if (input_reaches(e)) e.on_global_left_release();
+      });
   }
   pointer_device_ = 0;
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <string>
@@ -29,6 +30,9 @@
 namespace vexo {
 
 class AreaIndex;
+class InputReplay;
+class InputScript;
+class Input;
 
 // A callable borrowed for the length of one call: no copy, no allocation, one indirect call.
 template <class Sig>
@@ -66,6 +70,8 @@ class Scene {
   void start();
   void run_frame();
   std::int64_t frame() const { return frame_; }
+  // Frames run since the current room was entered (0 in its first frame), restarts included.
+  std::int64_t frames_in_room() const { return frame_ - room_entry_frame_; }
   // Goes up whenever an entity is created, removed, deactivated or activated: what was gathered
   // from the existing entities holds while it stays the same.
   std::uint64_t membership_changes() const { return membership_changes_; }
@@ -162,6 +168,16 @@ class Scene {
     return static_cast<T*>(nearest(T::static_type(), x, y, except));
   }
 
+  // ---- a question that holds the input
+  // While one is asked and its asker exists, the key and pointer hooks run only for the asker and
+  // the entities `lets_through` accepts (told whether each was made after the question was
+  // asked, as a menu opened over it is): nothing else reacts until the asker ends it or is gone.
+  // Entities that read the pointer in hooks of their own ask input_reaches().
+  using ModalFilter = std::function<bool(const Entity& e, bool made_since)>;
+  void ask_modal(const Entity& asker, ModalFilter lets_through);
+  void end_modal(const Entity& asker);
+  bool input_reaches(const Entity& e) const;
+
   // ---- rooms (scene_rooms.cpp)
   int room() const { return room_; }
   int room_count() const { return static_cast<int>(rooms_.size()); }
@@ -189,6 +205,18 @@ class Scene {
   void restart_game();
   void end_game();
   bool ended() const { return ended_; }
+
+  // ---- input replays (runtime/input_replay.hpp)
+  // From the next frame on the game reads `script`'s input alone, as when the game starts in a
+  // room (input from rest, frame time, the first random numbers): begin one in the frame whose
+  // end enters the room it is for.
+  void replay_input(InputScript script);
+  void stop_replay();
+  bool replaying() const { return replay_ != nullptr; }
+  // The replay's frame now (frame 1 is its first), and what the player did in this frame.
+  std::int64_t replay_frame() const;
+  std::int64_t replay_length() const;
+  const Input* player_input() const;
 
   // ---- debugging
   // "room NAME W H", then one line per existing entity ("TYPE id=N" and every field of its
@@ -296,8 +324,12 @@ class Scene {
   std::vector<EntityId> timed_;
   std::vector<EntityId> removed_;                      // waiting for the sweep
   std::unique_ptr<AreaIndex> index_;
+  std::unique_ptr<InputReplay> replay_;
   std::vector<const TypeInfo*> pointer_types_;         // exact types with pointer hooks
   std::array<std::vector<EntityId>, kHookDevices> hover_;  // under each device last frame
+  EntityId modal_asker_ = kNoone;                      // the question holding the input, if any
+  std::int64_t modal_seq_ = 0;                         // the first creation sequence made since
+  ModalFilter modal_filter_;
   int pointer_device_ = 0;
   // The draw order (depth, higher first, then creation), kept from frame to frame: entities new
   // or moved in depth wait in draw_waiting_ until the next drawing puts them in place. The bits
@@ -333,6 +365,7 @@ class Scene {
   bool counting_timers_ = false;  // inside run_timers
 
   std::int64_t frame_ = 0;
+  std::int64_t room_entry_frame_ = 0;  // the first frame the current room runs
   std::uint64_t membership_changes_ = 0;
   int room_ = -1;
   int width_ = 0, height_ = 0;

@@ -2,7 +2,9 @@
 #include <cstdint>
 
 #include "platform/physics.hpp"
+#include "platform/random.hpp"
 #include "platform/sprites.hpp"
+#include "runtime/input_replay.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -99,7 +101,13 @@ void Scene::enter_room(int index, bool drop_persistent) {
   sweep();
   for (auto& h : hover_) h.clear();
 
+  // A room is entered at the end of a frame (the first room before the first frame): it runs
+  // from the next one.
+  room_entry_frame_ = room_ >= 0 ? frame_ + 1 : frame_;
   room_ = index;
+  // Random numbers from the seed's start, so that a room plays the same from its start (a replay
+  // of it most of all) whatever ran before it.
+  services_.random().restart();
   const RoomDef& def = rooms_[index];
   width_ = def.width;
   height_ = def.height;
@@ -109,6 +117,7 @@ void Scene::enter_room(int index, bool drop_persistent) {
     problem(def.file + ": background image " + background_.image + " does not exist");
   set_gravity(def.gravity_x, def.gravity_y);
 
+  if (replay_) replay_->room_entered(services_);
   for (std::size_t i = 0; i < def.entities.size(); ++i) place(index, static_cast<int>(i), def.entities[i]);
   if (!def.code.empty()) {
     if (RoomCode code = find_room_code(def.code)) {

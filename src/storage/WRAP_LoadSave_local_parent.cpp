@@ -11,6 +11,7 @@
 #include "platform/clipboard.hpp"
 #include "platform/colour.hpp"
 #include "platform/files.hpp"
+#include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/services.hpp"
 #include "runtime/scene.hpp"
@@ -69,33 +70,38 @@ void WRAP_Vexo_2_Text::on_create() { my_button_text = "Export\r\nto\r\nClipboard
 void WRAP_Vexo_2_LocalFile::on_create() { my_button_text = "Export\r\nto File\r\n(key S)"; }
 
 void WRAP_LoadSave_local_parent::on_timer(int timer) {
-  if (timer == kNoteTimer) my_note.text.clear();
+  if (timer == kNoteTimer) my_note.clear(scene());
 }
 
-void WRAP_LoadSave_local_parent::on_end_draw() {
-  draw_button_caption(*this, my_button_text, my_color);
-  my_note.draw(*this);
+void WRAP_LoadSave_local_parent::on_end_draw() { draw_button_caption(*this, my_button_text, my_color); }
+
+void WRAP_LoadSave_local_parent::note(std::string text) { my_note.show(*this, kNoteTimer, std::move(text)); }
+
+void WRAP_LoadSave_local_parent::note_dialog_problem() {
+  if (std::string problem = services().files().dialog_problem(); !problem.empty()) note(std::move(problem));
 }
 
 void WRAP_LoadSave_local_parent::save_level_file() {
   my_obj_text = script_placeholders_2_text(scene());
   const std::string level = my_obj_text;
-  if (write_obj_text_to_chosen_file())
+  if (write_obj_text_to_chosen_file("saved " + pieces(count_level_records(level))))
     if (auto* keeper = scene().first<o_editor_history>()) keeper->saved(level);
 }
 
-bool WRAP_LoadSave_local_parent::write_obj_text_to_chosen_file() {
+bool WRAP_LoadSave_local_parent::write_obj_text_to_chosen_file(const std::string& what_was_saved) {
   bool written = false;
   Files& files = services().files();
   if (const auto path = files.save_dialog(kFilter, "*.txt"); path && !path->empty()) {
     // The file is replaced whole or not at all: a failed write leaves the old level in it.
     if (files.write_text(*path, my_obj_text)) {
       written = true;
-      my_note.show(*this, kNoteTimer, "saved to " + file_name_of(*path));
+      note(what_was_saved + " to " + file_name_of(*path));
     } else {
-      my_note.show(*this, kNoteTimer, "could not write " + file_name_of(*path) + ", level not saved");
+      note("could not write " + file_name_of(*path) + ", level not saved");
       services().log().line("cannot write level file " + *path);
     }
+  } else {
+    note_dialog_problem();
   }
   my_obj_text.clear();
   return written;
@@ -105,28 +111,42 @@ void WRAP_LoadSave_local_parent::load_level_file() {
   my_text.clear();
   Files& files = services().files();
   const auto path = files.open_dialog(kFilter);
-  if (!path || path->empty() || !files.exists(*path)) return;
+  if (!path || path->empty()) {
+    note_dialog_problem();
+    return;
+  }
+  const std::string name = file_name_of(*path);
+  if (!files.exists(*path)) {
+    note(name + " does not exist, nothing loaded");
+    return;
+  }
   if (!files.read_text(*path, my_text)) {
     services().log().line("cannot read level file " + *path);
+    note("could not read " + name + ", nothing loaded");
     my_text.clear();
     return;
   }
+  const int records = count_level_records(my_text);
   parse_level_text();
   my_text.clear();
+  note(records ? "loaded " + pieces(records) + " from " + name : name + " holds no level, nothing loaded");
 }
 
 void WRAP_LoadSave_local_parent::parse_level_text() {
   vexo::parse_level_text(*this, my_text, LevelTextPath::standard);
 }
 
-void WRAP_LoadSave_local_parent::export_builtin_level() {
+bool WRAP_LoadSave_local_parent::export_builtin_level() {
   Scene& s = scene();
   // The palette's preview is no part of the level: an editor room with a palette can export too.
   bool level_empty = true;
   s.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
     if (!is_palette_preview(s, p.id())) level_empty = false;
   });
-  if (!level_empty) return;
+  if (!level_empty) {
+    note("nothing exported: the level already holds pieces");
+    return false;
+  }
   for (int family : kExportFamilies) {
     const TypeInfo* root = TypeRegistry::find(family);
     if (!root) continue;
@@ -144,15 +164,22 @@ void WRAP_LoadSave_local_parent::export_builtin_level() {
   }
   my_obj_text = script_placeholders_2_text(s);
   services().clipboard().set_text(my_obj_text);
+  const int records = count_level_records(my_obj_text);
+  note(records ? pieces(records) + " copied to the clipboard as level text"
+               : "no bodies to export here: the clipboard is now empty");
+  return true;
 }
 
 void WRAP_Vexo_2_LocalFile::on_key_press(int key) {
-  if (key == kKey) export_to_file();
+  // An S typed into a text is a letter.
+  if (key == kKey && !services().input().text_focus()) export_to_file();
 }
 
 void WRAP_Vexo_2_LocalFile::export_to_file() {
-  export_builtin_level();
-  write_obj_text_to_chosen_file();
+  // A refused export still saves (an empty level), as it always has; the note says so.
+  const bool exported = export_builtin_level();
+  const int records = count_level_records(my_obj_text);
+  write_obj_text_to_chosen_file(exported ? "saved " + pieces(records) : "nothing exported, an empty level saved");
 }
 
 void WRAP_LoadSave_local_parent::fields(FieldList<WRAP_LoadSave_local_parent>& f) {

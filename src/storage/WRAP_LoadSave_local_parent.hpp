@@ -20,7 +20,7 @@ class WRAP_LoadSave_local_parent : public Entity {
   std::string my_text;      // a file being loaded
   std::string my_obj_text;  // the level text being saved or exported
   int my_color = kWhite;
-  ButtonNote my_note;       // how the last file save went
+  ButtonNote my_note;       // what became of the last save, load or export
 
   void on_create();
   void on_timer(int timer) override;
@@ -33,14 +33,18 @@ class WRAP_LoadSave_local_parent : public Entity {
   // my_text parsed at the button's position and depth.
   void parse_level_text();
   // Unless placeholders exist: a placeholder over every body of the room, and their level text
-  // into my_obj_text and onto the clipboard.
-  void export_builtin_level();
+  // into my_obj_text and onto the clipboard. False when refused.
+  bool export_builtin_level();
 
   static void fields(FieldList<WRAP_LoadSave_local_parent>& f);
 
  protected:
-  // The save dialog, my_obj_text into the chosen file, my_obj_text emptied. True when written.
-  bool write_obj_text_to_chosen_file();
+  // The save dialog, my_obj_text into the chosen file, my_obj_text emptied. True when written;
+  // the note then says `what_was_saved` and the file's name.
+  bool write_obj_text_to_chosen_file(const std::string& what_was_saved);
+  void note(std::string text);
+  // The note for a dialog that gave no path, unless the user cancelled it.
+  void note_dialog_problem();
 };
 
 class WRAP_Save_local : public WRAP_LoadSave_local_parent {

@@ -25,10 +25,34 @@ int current_store_slot(Scene& scene) {
   return slot ? slot->my_level_no : 0;
 }
 
+// ---- notes of loads
+
+void StoreLoadNote::sent(Entity& button, int sent_request, int sent_slot) {
+  request = sent_request;
+  slot = sent_slot;
+  note.show(button, kTimer, "loading slot " + std::to_string(slot) + "...");
+}
+
+void StoreLoadNote::replied(Entity& button, const HttpReply& reply) {
+  if (reply.request != request) return;
+  request = kNoone;
+  note.show(button, kTimer, store_load_note(reply, slot));
+}
+
+void StoreLoadNote::timer_ran(Entity& button) {
+  if (request == kNoone) note.clear(button.scene());
+}
+
 // ---- slot button
 
 int WRAP_button_LevelNo::load_slot() {
-  return send_store_request(scene(), load_slot_request(store_settings(), my_level_no));
+  const int request = send_store_request(scene(), load_slot_request(store_settings(), my_level_no));
+  my_load.sent(*this, request, my_level_no);
+  return request;
+}
+
+void WRAP_button_LevelNo::on_timer(int timer) {
+  if (timer == StoreLoadNote::kTimer) my_load.timer_ran(*this);
 }
 
 void WRAP_button_LevelNo::on_room_start() { load_slot(); }
@@ -86,13 +110,10 @@ void WRAP_Save_online::on_http_reply(const HttpReply& reply) {
 
 void WRAP_Save_online::on_timer(int timer) {
   // A note about a save still on its way stays until its reply comes.
-  if (timer == kNoteTimer && my_request == kNoone) my_note.text.clear();
+  if (timer == kNoteTimer && my_request == kNoone) my_note.clear(scene());
 }
 
-void WRAP_Save_online::on_end_draw() {
-  draw_button_caption(*this, my_button_text, my_color);
-  my_note.draw(*this);
-}
+void WRAP_Save_online::on_end_draw() { draw_button_caption(*this, my_button_text, my_color); }
 
 void WRAP_Save_online::fields(FieldList<WRAP_Save_online>& f) {
   f.add("my_button_text", &WRAP_Save_online::my_button_text);
@@ -105,8 +126,14 @@ void WRAP_Save_online::fields(FieldList<WRAP_Save_online>& f) {
 void WRAP_Load_online::on_left_release() {
   Scene& s = scene();
   clear_editor_level(s);
-  const int request = send_store_request(s, load_slot_request(store_settings(), current_store_slot(s)));
+  const int slot = current_store_slot(s);
+  const int request = send_store_request(s, load_slot_request(store_settings(), slot));
+  my_load.sent(*this, request, slot);
   if (auto* keeper = s.first<o_editor_history>()) keeper->await_store_level(request);
+}
+
+void WRAP_Load_online::on_timer(int timer) {
+  if (timer == StoreLoadNote::kTimer) my_load.timer_ran(*this);
 }
 
 void WRAP_Load_online::on_end_draw() {

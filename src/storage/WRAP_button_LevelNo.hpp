@@ -10,13 +10,30 @@
 
 namespace vexo {
 
+// A load from the store that a button waits for, and the note that tells what became of it.
+struct StoreLoadNote {
+  static constexpr int kTimer = 0;
+  int request = -4;
+  int slot = 0;
+  ButtonNote note;
+
+  void sent(Entity& button, int request, int slot);
+  // The reply to the load, if this is it; whatever the reply, the note says what came of it.
+  void replied(Entity& button, const HttpReply& reply);
+  // The note's timer: the note goes, unless the load is still on its way.
+  void timer_ran(Entity& button);
+};
+
 class WRAP_button_LevelNo : public Entity {
   VEXO_ENTITY(WRAP_button_LevelNo, Entity)
  public:
   int my_level_no = 0;
+  StoreLoadNote my_load;
 
   void on_room_start() override;
   void on_left_release() override;
+  void on_http_reply(const HttpReply& reply) override { my_load.replied(*this, reply); }
+  void on_timer(int timer) override;
   void on_end_draw() override;
 
   // Asks the store for slot my_level_no.
@@ -55,8 +72,11 @@ class WRAP_Load_online : public Entity {
  public:
   std::string my_button_text = "Lade\r\nden Plan\r\nOnline";
   int my_color = kWhite;
+  StoreLoadNote my_load;
 
   void on_left_release() override;
+  void on_http_reply(const HttpReply& reply) override { my_load.replied(*this, reply); }
+  void on_timer(int timer) override;
   void on_end_draw() override;
 
   static void fields(FieldList<WRAP_Load_online>& f);

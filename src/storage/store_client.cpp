@@ -11,6 +11,7 @@
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "runtime/scene.hpp"
+#include "storage/button_text.hpp"
 
 namespace vexo {
 namespace {
@@ -72,6 +73,19 @@ std::string store_reply_text(Scene& scene, std::string_view body) {
   if (kind == StorePayloadText::not_inflated || kind == StorePayloadText::not_base64)
     scene.services().log().line("Decompression failed (after online read)");
   return text;
+}
+
+std::string store_load_note(const HttpReply& reply, int slot) {
+  const std::string name = "slot " + std::to_string(slot);
+  if (!reply.ok) {
+    if (reply.status == 0) return "store not reachable, " + name + " not loaded";
+    return "store refused the load (HTTP " + std::to_string(reply.status) + "), " + name + " not loaded";
+  }
+  std::string text;
+  store_payload_text(reply.body, text, kMaxStoreLevelBytes);
+  const int records = count_level_records(text);
+  if (records) return "loaded " + pieces(records) + " from " + name;
+  return reply.body.empty() ? name + " is empty" : name + " holds no level";
 }
 
 void script_store_reply(Vexo_Solved_Test& solved, const HttpReply& reply) {

@@ -47,6 +47,10 @@ int send_store_request(Scene& scene, const StoreRequest& request);
 inline constexpr std::size_t kMaxStoreLevelBytes = std::size_t{16} << 20;
 std::string store_reply_text(Scene& scene, std::string_view body);
 
+// What a reply to a load of the slot tells the user: how many pieces came, that the slot is
+// empty, or why nothing came.
+std::string store_load_note(const HttpReply& reply, int slot);
+
 // Every reply, whichever request it answers: its level text is logged and parsed into the scene,
 // the next-level button goes, the countdown starts again and, without a Play/Edit button, play
 // starts.

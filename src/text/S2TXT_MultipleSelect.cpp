@@ -27,7 +27,8 @@ void S2TXT_MultipleSelect::on_left_press() {
 // The runtime has no hook for a held right button, so the marker looks for it every frame.
 void S2TXT_MultipleSelect::on_step() {
   const Input& in = services().input();
-  if (!in.held(0, Button::right) || !Scene::point_in_area(*this, in.x(0), in.y(0))) return;
+  if (!in.held(0, Button::right) || !Scene::point_in_area(*this, in.x(0), in.y(0)) || !scene().input_reaches(*this))
+    return;
   my_pixel_select_x = x;
   my_pixel_select_y = y;
   my_follow_mouse = true;

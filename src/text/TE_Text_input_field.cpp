@@ -12,12 +12,6 @@
 
 namespace vexo {
 
-bool text_field_has_focus(Scene& scene) {
-  bool focus = false;
-  scene.for_each<TE_Text_input_field>([&](TE_Text_input_field& f) { focus = focus || f.my_active; });
-  return focus;
-}
-
 VEXO_DEFINE_RECORD_TYPE(TE_Text_input_field, type_number::TE_Text_input_field, "TE_Text_input_field", "spr_TE_Text_input_field")
 
 namespace {
@@ -133,9 +127,40 @@ int TE_Text_input_field::line_length(int line) const {
   return static_cast<int>(utf8::char_count(my_text_lines[line]));
 }
 
+void TE_Text_input_field::on_begin_step() {
+  // An active field has the keyboard: Backspace and Escape are its own then.
+  if (my_active) services().input().hold_text_focus();
+}
+
 void TE_Text_input_field::on_global_left_release() {
   const Input& in = services().input();
   my_active = Scene::point_in_area(*this, in.x(0), in.y(0));
+  if (my_active) place_caret_at(in.x(0), in.y(0));
+}
+
+void TE_Text_input_field::place_caret_at(double px, double py) {
+  fit_text_area();
+  if (my_text_lines.empty() || my_line_height <= 0) return;
+  const int last = static_cast<int>(my_text_lines.size()) - 1;
+  my_cursor_y = std::clamp(static_cast<int>(std::floor((py - my_y) / my_line_height)), 0, last);
+  // Insertion points lie at my_x plus the width of the text before them (the caret is drawn
+  // centred on one). Widths grow with the column, so the walk stops past the point.
+  Renderer& r = services().renderer();
+  const std::string_view line = my_text_lines[my_cursor_y];
+  const double target = px - my_x;
+  int column = 0;
+  double before = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    at += utf8::char_size_at(line, at);
+    const double width = r.measure_text(line.substr(0, at), kFont).width;
+    if (width >= target) {
+      if (width - target < target - before) ++column;
+      break;
+    }
+    ++column;
+    before = width;
+  }
+  my_cursor_x = column;
 }
 
 void TE_Text_input_field::on_key_press(int key) {
@@ -164,6 +189,10 @@ void TE_Text_input_field::type_character() {
 
 void TE_Text_input_field::on_key_release(int key) {
   if (!my_active) return;
+  if (key == key::escape) {  // leaves the field
+    my_active = false;
+    return;
+  }
   fit_text_area();
   if (my_text_lines.empty()) return;
   switch (key) {

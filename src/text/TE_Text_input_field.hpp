@@ -17,10 +17,6 @@
 
 namespace vexo {
 
-// Whether a text field takes the keyboard now, so that the game's own letter keys keep out of
-// what is typed.
-bool text_field_has_focus(Scene& scene);
-
 class TE_Text_input_field : public root_parent {
   VEXO_ENTITY(TE_Text_input_field, root_parent)
  public:
@@ -41,6 +37,7 @@ class TE_Text_input_field : public root_parent {
   // The tint is the image's blend colour.
 
   void on_create();
+  void on_begin_step() override;
   void on_global_left_release() override;
   void on_key_press(int key) override;
   void on_key_release(int key) override;
@@ -53,6 +50,9 @@ class TE_Text_input_field : public root_parent {
 
   // Length of a display line in characters (0 for a line the field does not have).
   int line_length(int line) const;
+  // The caret to the character boundary nearest the point: on the display line under it, at the
+  // column whose insertion point is closest to it.
+  void place_caret_at(double px, double py);
 
   static void fields(FieldList<TE_Text_input_field>& f);
 

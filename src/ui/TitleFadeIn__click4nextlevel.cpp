@@ -1,6 +1,7 @@
 #include "ui/TitleFadeIn__click4nextlevel.hpp"
 
 #include "core/type_numbers.hpp"
+#include "play/MENU_mainbutton.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -18,6 +19,8 @@ void TitleFadeIn__click4nextlevel::on_begin_draw() {
 void TitleFadeIn__click4nextlevel::on_left_release() {
   // Clicks only count once the title has shown through.
   if (!titel_already_seen) return;
+  // A click on the pause menu over the title is the menu's.
+  if (scene().exists<MENU_mainbutton>()) return;
   image_alpha_goal = 1;
   my_fade_delay = 10;
 }

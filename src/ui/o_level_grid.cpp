@@ -28,11 +28,18 @@ constexpr double kTileFill = 0.93;  // of a cell, leaving a gap between tiles
 
 }  // namespace
 
+bool listed_level(const RoomDef& room) {
+  if (level_name_of_room(room.name).empty()) return false;
+  for (const Placement& p : room.entities)
+    if (p.type == "WRAP_Test_StartStop") return false;
+  return true;
+}
+
 void o_level_grid::on_create() {
   Scene& s = scene();
   std::vector<int> levels;
   for (int i = 0; i < s.room_count(); ++i)
-    if (!level_name_of_room(s.room_def(i).name).empty()) levels.push_back(i);
+    if (listed_level(s.room_def(i))) levels.push_back(i);
   const int n = static_cast<int>(levels.size());
   my_level_count = n;
   if (n == 0) return;

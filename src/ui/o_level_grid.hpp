@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/entity.hpp"
+#include "runtime/room_def.hpp"
 
 namespace vexo {
 
@@ -26,6 +27,10 @@ class o_level_grid : public Entity {
  private:
   void add_label(const std::string& text, double cx, double cy, double max_width, double line_height, double depth);
 };
+
+// Whether the grid lists the room: a level (it has a level name) that is not the editor, which
+// the title offers on its own and whose name is no player's.
+bool listed_level(const RoomDef& room);
 
 // The mark on a solved level's chooser.
 class o_level_solved_mark : public Entity {

@@ -78,6 +78,21 @@ TEST(Program, AHeadlessReplayEndsASecondAfterItsLastEvent) {
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
+TEST(Program, AScriptsSeedLinePlaysUnlessTheCommandLineGivesOne) {
+  // The aliens fire at random times: the dump tells the seeds apart.
+  const std::string with_seed = temp_file("seeded.txt", "seed 5\n0 move 0 10 20\n");
+  const std::string without = temp_file("unseeded.txt", "0 move 0 10 20\n");
+  auto dump = [](const std::string& args) {
+    ProgramRun r = run("--headless --room L_SpaceInvaders --frames 1200 --dump " + args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
+  };
+  const std::string seeded = dump("--input " + with_seed);
+  EXPECT_EQ(seeded, dump("--seed 5 --input " + without));
+  EXPECT_NE(seeded, dump("--input " + without));
+  EXPECT_EQ(dump("--seed 1 --input " + with_seed), dump("--input " + without));
+}
+
 TEST(Program, OversizedInputScriptsAreRefusedWithTheLimit) {
   namespace fs = std::filesystem;
   for (const std::uintmax_t size : {std::uintmax_t{20} << 20, std::uintmax_t{100} << 20}) {
@@ -363,6 +378,13 @@ TEST(InputScript, RefusesMalformedLinesWithTheirNumber) {
       {"0 jump\n", "line 1"},
       {"0 text\n", "line 1"},
       {"1.5 move 0 1 2\n", "line 1"},
+      {"seed 7\n0 move 0 1 2\n", ""},
+      {"# made with\nseed 9007199254740992 # the largest\n", ""},
+      {"seed\n", "line 1"},
+      {"seed -1\n", "line 1"},
+      {"seed 1.5\n", "line 1"},
+      {"seed 7 8\n", "line 1"},
+      {"0 move 0 1 2\nseed 1\nseed 1\n", "line 3"},
   };
   for (const Case& c : cases) {
     InputScript s;
@@ -379,6 +401,11 @@ TEST(InputScript, RefusesMalformedLinesWithTheirNumber) {
   ASSERT_EQ(s.events().size(), 3u);
   EXPECT_EQ(s.events()[0].frame, 2);       // sorted by frame
   EXPECT_EQ(s.events()[2].text, "a # b");  // text keeps its line
+  EXPECT_FALSE(s.seed());
+  ASSERT_TRUE(s.parse("seed 42\n0 move 0 1 2\n", error));
+  EXPECT_EQ(s.seed(), 42u);
+  EXPECT_EQ(s.events().size(), 1u);
+  ASSERT_TRUE(s.parse("5 press 0 left 1 2\n2 move 0 3 4\n5 text a # b\n", error));
   Input in;
   s.feed(in, 2);
   EXPECT_EQ(in.x(0), 3);

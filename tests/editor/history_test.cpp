@@ -6,11 +6,14 @@
 #include <string>
 
 #include "editor/WRAP_Test_StartStop.hpp"
+#include "editor/WRAP_link.hpp"
+#include "editor/hack_WRAP_Vexo_Hint.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "editor/editor_room.hpp"
 #include "editor/o_editor_history.hpp"
 #include "editor/o_rgb_choose.hpp"
 #include "platform/input.hpp"
+#include "play/MENU_mainbutton.hpp"
 #include "platform/log.hpp"
 #include "platform/codec.hpp"
 #include "platform/http.hpp"
@@ -278,6 +281,15 @@ TEST(UndoHistory, KeepsTheNewestStepsUpToItsDepthSharingUnchangedRecords) {
 
 constexpr int kDelay = o_editor_history::kAutosaveSeconds * 60;
 
+// The files an editor session leaves when it builds and ends without a save, and its level.
+std::map<std::string, std::string> unsaved_session(const std::function<void(UndoRoom&)>& build, std::string& level) {
+  UndoRoom game;
+  build(game);
+  level = game.level();
+  game.step(kDelay + 10);
+  return game.files->files;
+}
+
 TEST(Autosave, WrittenAFewSecondsAfterTheLastEditAndWhenTheRoomIsLeft) {
   UndoRoom game;
   game.place(0, 300, 300);
@@ -312,24 +324,18 @@ TEST(Autosave, AFailedWriteKeepsThePreviousAutosaveAndIsTriedAgain) {
 }
 
 TEST(Autosave, AnUnsavedAutosaveIsOfferedAtTheNextStartAndKeptUntilAnswered) {
-  std::map<std::string, std::string> disk;
   std::string level;
-  {
-    UndoRoom game;
+  std::map<std::string, std::string> disk = unsaved_session([](UndoRoom& game) {
     game.place(0, 300, 300);
     game.place(3, 500, 300);
-    level = game.level();
-    game.step(kDelay + 10);
-    disk = game.files->files;
-  }
+  }, level);
   {
     UndoRoom game(disk);
     ASSERT_TRUE(game.keeper().my_offer_open);
     EXPECT_EQ(game.level(), "");
     auto buttons = game.all<o_editor_restore_button>();
     ASSERT_EQ(buttons.size(), 2u);
-    // An edit while the prompt waits does not replace the offered autosave.
-    game.place(2, 700, 500);
+    // While the prompt waits the offered autosave stays as it is, also when the room is left.
     game.step(kDelay + 10);
     EXPECT_EQ(game.files->files[kAutosave], disk[kAutosave]);
     game.scene().goto_room(0);
@@ -396,6 +402,120 @@ TEST(Autosave, ALevelFromTheStoreCountsAsSavedAndAFailedReplyDoesNot) {
   ASSERT_TRUE(http.respond(http.requests().back().request, 0));
   game.step(kDelay + 10);
   EXPECT_EQ(game.files->files[kAutosave], autosave_text(game.level(), false));
+}
+
+// A level from the store is saved there however it settles in the editor: its links bind their
+// ends a frame after it arrives, and a piece of an older editor's id 0 moves to a free id. Neither
+// is an edit, so nothing is offered back at the next start.
+TEST(Autosave, AStoreLevelThatSettlesAfterItArrivesIsNoEdit) {
+  auto record = [](const char* type, int x, int id, const char* ends = "") {
+    return std::string("S2TXT_object_type=") + type + "\r\nx=" + std::to_string(x) +
+           "\r\ny=300\r\nia=0\r\nal=1\r\nib=16777215\r\nxs=1\r\nys=1\r\nmid=" + std::to_string(id) + "\r\n" + ends;
+  };
+  const struct {
+    const char* name;
+    std::string level;
+    std::vector<int> ids;  // as they settle
+    int preview_id;
+  } cases[] = {
+      {"linked", record("WRAP_Vexo_Brick", 300, 1) + record("WRAP_Vexo_Brick", 400, 2) +
+                     record("WRAP_link", 350, 3, "l1=1\r\nl2=2\r\n"),
+       {1, 2, 3},
+       4},
+      {"a piece holding 0", record("WRAP_Vexo_Brick", 200, 0) + record("WRAP_Vexo_Brick", 300, 1) +
+                                record("WRAP_Vexo_Brick", 400, 2) + record("WRAP_link", 350, 3, "l1=1\r\nl2=2\r\n"),
+       {4, 1, 2, 3},
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UndoRoom game;
+    ASSERT_TRUE(game.http().respond(game.http().requests()[0].request, 200, store_payload(c.level)));
+    game.step(kDelay + 10);
+    std::vector<int> ids;
+    for (auto* p : game.all<WRAP_platzhalter_obj_parent>())
+      if (!is_palette_preview(game.scene(), p->id())) ids.push_back(p->my_id);
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(game.preview()->my_id, c.preview_id);  // it gave way to the level's ids
+    auto& link = game.first<WRAP_link>();
+    EXPECT_NE(link.my_link1, kNoone);
+    EXPECT_NE(link.my_link2, kNoone);
+    EXPECT_EQ(game.files->files[kAutosave], autosave_text(game.level(), true));
+    EXPECT_FALSE(UndoRoom(game.files->files).keeper().my_offer_open);
+    EXPECT_EQ(game.keeper().history.undo_steps(), 1u);  // the load, one step
+  }
+}
+
+// The restore prompt holds the editor's input until it is answered: nothing can be built behind
+// it, so no answer and no restart can lose what was built. The room keys still open the pause
+// menu, which stands in front of the prompt; every way out of the room keeps what is on screen.
+TEST(Autosave, TheRestorePromptIsModalAndNoWayRoundItLosesAnEdit) {
+  std::string offered;
+  const std::map<std::string, std::string> disk =
+      unsaved_session([](UndoRoom& game) { game.place(0, 300, 300); }, offered);
+  UndoRoom game(disk);
+  ASSERT_TRUE(game.keeper().my_offer_open);
+  auto pause_and = [&](const char* function) {
+    game.key_press(key::escape);
+    game.step();
+    game.key_release(key::escape);
+    game.step(2);
+    for (auto* b : game.all<MENU_mainbutton>())
+      if (b->my_function == function) return game.tap(b->x, b->y);
+    ADD_FAILURE() << "no " << function << " in the pause menu";
+  };
+  auto restore = [&] {
+    ASSERT_TRUE(game.keeper().prompt_shown());
+    auto& button = *game.all<o_editor_restore_button>()[0];
+    game.tap(button.x, button.y);
+    game.step(4);
+  };
+
+  // Behind the prompt nothing answers: the palette, a drag off it, a knob, Play, a label, undo.
+  const int index = game.palette().my_no;
+  game.tap(kPaletteX + 30, kPaletteY);
+  EXPECT_EQ(game.palette().my_no, index);
+  game.drag(test::kPreviewX, kPaletteY, 400, 300);
+  auto& green = *game.all<o_rgb_singlebutton>()[1];
+  const double value = green.my_value;
+  game.drag(green.x, green.y, green.x, green.bottom());
+  EXPECT_EQ(green.my_value, value);
+  game.tap(kPlayX, kPlayY);
+  EXPECT_EQ(game.solved().my_running_in_modus, "Edit");
+  auto& label = game.first<hack_WRAP_Vexo_Hint>();
+  game.drag(label.x, label.y, 400, 500);
+  game.undo();
+  EXPECT_EQ(game.keeper().my_note, "");
+  EXPECT_EQ(game.level(), "");
+
+  // The pause menu opens over it and the prompt steps back meanwhile; Continue brings it again.
+  pause_and("Continue");
+  EXPECT_FALSE(game.scene().exists<MENU_mainbutton>());
+  EXPECT_TRUE(game.keeper().prompt_shown());
+  // Restart while it waits: the same offer again, the autosave untouched.
+  pause_and("Restart");
+  game.step(3);
+  ASSERT_TRUE(game.keeper().my_offer_open);
+  EXPECT_EQ(game.files->files[kAutosave], disk.at(kAutosave));
+  restore();
+  EXPECT_EQ(game.level(), offered);
+
+  // Answered, the editor is the editor again; an edit is kept by every way out of the room.
+  game.place(3, 500, 200);
+  const std::string built = game.level();
+  ASSERT_NE(built, offered);
+  pause_and("Restart");  // at once, before the autosave's wait is over
+  game.step(3);
+  ASSERT_TRUE(game.keeper().my_offer_open);
+  restore();
+  EXPECT_EQ(game.level(), built);
+  game.place(0, 700, 500);
+  const std::string more = game.level();
+  game.key_press(key::page_up);
+  game.step();
+  game.key_release(key::page_up);
+  game.step(3);
+  EXPECT_EQ(game.files->files[kAutosave], autosave_text(more, false));
 }
 
 }  // namespace

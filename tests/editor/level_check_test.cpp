@@ -65,22 +65,29 @@ TEST(LevelCheck, EachFindingOnceAtItsLine) {
         "where every shared level plays): the part beyond it is out of sight",
         "46 warning: WRAP_Vexo_Brick id 5 at (999, 719) reaches past the edge"}},
       {"keys compared exactly", kRedSolid + lines({"S2TXT_object_type=WRAP_Vexo_Brick", "x = 320", "ib=255"}),
-       {"10 warning: WRAP_Vexo_Brick id 0 at (0, 0) reaches past the edge", "11 error: WRAP_Vexo_Brick takes no key \"x \": the game ignores this line (keys are compared exactly"}},
+       {"10 warning: WRAP_Vexo_Brick id 1 at (0, 0) reaches past the edge", "11 error: WRAP_Vexo_Brick takes no key \"x \": the game ignores this line (keys are compared exactly"}},
       {"not a number", kRedSolid + lines({"S2TXT_object_type=WRAP_Vexo_Brick", "ib=255", "ia=ten", "xs=1e3"}),
-       {"10 warning: WRAP_Vexo_Brick id 0 at (0, 0) reaches past the edge", "12 error: \"ia\" wants a number, not \"ten\": the game reads 0"}},
+       {"10 warning: WRAP_Vexo_Brick id 1 at (0, 0) reaches past the edge", "12 error: \"ia\" wants a number, not \"ten\": the game reads 0"}},
       {"lines the parser skips", lines({"junk before", "S2TXT_object_type=WRAP_Vexo_Brick", "", "no equals", "ib=255"}),
-       {"1 error: before the first record", "2 warning: WRAP_Vexo_Brick id 0 at (0, 0) reaches past the edge", "2 warning: a brick of colour 255 and no solid",
+       {"1 error: before the first record", "2 warning: WRAP_Vexo_Brick id 1 at (0, 0) reaches past the edge", "2 warning: a brick of colour 255 and no solid",
         "3 warning: blank line", "4 error: no \"=\" in the line"}},
       {"the type word in a value", kRedSolid + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "txt=S2TXT_object_type"}),
-       {"1 warning: no coloured brick", "10 warning: WRAP_Vexo_Hint id 0 at (0, 0) reaches past the edge",
+       {"1 warning: no coloured brick", "10 warning: WRAP_Vexo_Hint id 1 at (0, 0) reaches past the edge",
         "11 error: the line holds \"S2TXT_object_type\"",
         "11 error: unknown type \"S2TXT_object_type\": the game creates nothing; the lines after it still go to the "
         "record at line 10"}},
-      {"a duplicate id moves the first", kRedSolid + brick(0) + brick(0),
-       {"18 warning: placeholder id 0 is taken by the record at line 19: the game moves this one to id 1"}},
-      {"hints keep theirs", kRedSolid + brick(0) + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "mid=0"}),
-       {"18 warning: placeholder id 0 is taken by the record at line 19: the game moves this one to id 1",
-        "19 warning: WRAP_Vexo_Hint id 0 at (0, 0) reaches past the edge"}},
+      {"a duplicate id moves the first", kRedSolid + brick(1) + brick(1),
+       {"18 warning: placeholder id 1 is taken by the record at line 19: the game moves this one to id 2"}},
+      {"hints keep theirs", kRedSolid + brick(1) + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "mid=1"}),
+       {"18 warning: placeholder id 1 is taken by the record at line 19: the game moves this one to id 2",
+        "19 warning: WRAP_Vexo_Hint id 1 at (0, 0) reaches past the edge"}},
+      // Older editors gave the first piece 0, the link end that means none.
+      {"an id below the first", kRedSolid + brick(0) + lines({"S2TXT_object_type=WRAP_Vexo_Hint", "mid=-2"}),
+       {"18 warning: placeholder id 0 is below the first id, 1, and a link end of 0 means none: the game gives "
+        "this one id 2",
+        "19 warning: WRAP_Vexo_Hint id 1 at (0, 0) reaches past the edge",
+        "20 warning: placeholder id -2 is below the first id, 1, and a link end of 0 means none: the game gives "
+        "this one id 1"}},
       {"link ends", kRedSolid + brick(3) + lines({"S2TXT_object_type=WRAP_link", "mid=9", "l1=3", "l2=42"}) +
                         lines({"S2TXT_object_type=WRAP_link", "l1=0", "l2=3.0"}),
        {"22 error: link end l2 names id \"42\", which no placeholder holds",
@@ -98,11 +105,11 @@ TEST(LevelCheck, EachFindingOnceAtItsLine) {
       {"LF line ends", "S2TXT_object_type=WRAP_Vexo_Brick\nib=255\n",
        {"1 error: LF line ends", "1 warning: no coloured brick"}},
       {"cut short", kRedSolid + brick(1).substr(0, 40),
-       {"1 warning: no coloured brick", "10 warning: WRAP_Vexo_Brick id 0 at (0, 0) reaches past the edge",
+       {"1 warning: no coloured brick", "10 warning: WRAP_Vexo_Brick id 1 at (0, 0) reaches past the edge",
         "11 error: the last line has no CR LF (is the file cut short?)"}},
       {"a CR without its LF", kRedSolid + "S2TXT_object_type=WRAP_Vexo_Brick\rib=255\r\n",
        {"1 warning: no coloured brick", "10 error: a CR without its LF: the game drops the character after it",
-        "10 warning: WRAP_Vexo_Brick id 0 at (0, 0) reaches past the edge",
+        "10 warning: WRAP_Vexo_Brick id 1 at (0, 0) reaches past the edge",
         "11 error: WRAP_Vexo_Brick takes no key \"b\""}},
   };
   for (const Case& c : cases) {
@@ -153,7 +160,10 @@ TEST(LevelCheck, IdsAreReportedWhereTheGameMovesThemUpToTheLargestNumber) {
   for (const std::string& f : findings_of(text))
     if (f.find("placeholder id") != std::string::npos) moved.push_back(f);
   EXPECT_EQ(moved, (std::vector<std::string>{
-                       "2 warning: placeholder id 0 is taken by the record at line 3: the game moves this one to id 2",
+                       "2 warning: placeholder id 0 is below the first id, 1, and a link end of 0 means none: the "
+                       "game gives this one id 2",
+                       "4 warning: placeholder id 0 is below the first id, 1, and a link end of 0 means none: the "
+                       "game gives this one id 3",
                        "8 warning: placeholder id 5 is taken by the record at line 9: the game moves this one to id 6"}));
 }
 

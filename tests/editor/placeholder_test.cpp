@@ -45,33 +45,37 @@ TEST(PlaceholderIds, TheFirstToRunMovesUpTheOtherKeepsItsId) {
   game.add_editor_room();
   auto& a = game.make<WRAP_Vexo_Brick>(100, 100);
   auto& b = game.make<WRAP_Vexo_Brick>(200, 100);
-  EXPECT_EQ(a.my_id, 0);
-  EXPECT_EQ(b.my_id, 0);  // unchanged within the frame of their creation
+  EXPECT_EQ(a.my_id, 1);  // the first id: a link end of 0 is none
+  EXPECT_EQ(b.my_id, 1);  // unchanged within the frame of their creation
   game.step();
-  EXPECT_EQ(a.my_id, 1);
-  EXPECT_EQ(b.my_id, 0);
+  EXPECT_EQ(a.my_id, 2);
+  EXPECT_EQ(b.my_id, 1);
 }
 
 TEST(PlaceholderIds, LoadedIdsMoveAroundThoseTakenAndDeactivatedOnesAreNotSeen) {
   test::EditorGame game;
   game.add_editor_room();
-  auto& preview = game.make<WRAP_Vexo_Brick>(700, 500);  // as the palette's preview: it holds 0
+  auto& early = game.make<WRAP_Vexo_Brick>(700, 500);
   game.step();
-  ASSERT_EQ(preview.my_id, 0);
+  ASSERT_EQ(early.my_id, 1);
   const int n = 4;
   std::string text;
-  for (int id = 0; id <= n; ++id) text += brick_record(id);
+  for (int id = 1; id <= n; ++id) text += brick_record(id);
+  text += brick_record(0) + brick_record(-7);  // below the first id: read as the first
   const std::vector<EntityId> loaded = parse_level_text(game.first<Vexo_Solved_Test>(), text, LevelTextPath::standard);
-  ASSERT_EQ(loaded.size(), n + 1u);
+  ASSERT_EQ(loaded.size(), n + 2u);
+  EXPECT_EQ(game.scene().find<WRAP_platzhalter_obj_parent>(loaded[n])->my_id, 1);
   game.step();
-  for (int id = 0; id <= n; ++id)
-    EXPECT_EQ(game.scene().find<WRAP_platzhalter_obj_parent>(loaded[id])->my_id, id == 0 ? n + 1 : id) << id;
+  std::vector<int> ids;
+  for (EntityId id : loaded) ids.push_back(game.scene().find<WRAP_platzhalter_obj_parent>(id)->my_id);
+  EXPECT_EQ(ids, (std::vector<int>{n + 1, 2, 3, 4, n + 2, n + 3}));
+  EXPECT_EQ(early.my_id, 1);
 
   // A deactivated placeholder holds its id unseen: a newcomer takes it.
-  game.scene().deactivate(preview);
+  game.scene().deactivate(early);
   auto& newcomer = game.make<WRAP_Vexo_Solid_square>(300, 300);
   game.step();
-  EXPECT_EQ(newcomer.my_id, 0);
+  EXPECT_EQ(newcomer.my_id, 1);
 }
 
 TEST(PlaceholderIds, HintsAndTextsKeepTheirIdsAndTheOthersMoveAroundThem) {
@@ -82,10 +86,10 @@ TEST(PlaceholderIds, HintsAndTextsKeepTheirIdsAndTheOthersMoveAroundThem) {
   auto& text = game.make<WRAP_Vexo_Text>(300, 100);
   auto& brick = game.make<WRAP_Vexo_Brick>(400, 100);
   game.step();
-  EXPECT_EQ(hint.my_id, 0);
-  EXPECT_EQ(hint2.my_id, 0);
-  EXPECT_EQ(text.my_id, 0);
-  EXPECT_EQ(brick.my_id, 1);
+  EXPECT_EQ(hint.my_id, 1);
+  EXPECT_EQ(hint2.my_id, 1);
+  EXPECT_EQ(text.my_id, 1);
+  EXPECT_EQ(brick.my_id, 2);
 }
 
 // A level of many placeholders with clashing ids, hints among them and links naming ids: each
@@ -189,11 +193,13 @@ TEST(PlaceholderRecord, BaseKeysInOrderAndTheImageKeysAnsweredNearerTheRoot) {
   auto& brick = game.make<WRAP_Vexo_Brick>(320, 240);
   EXPECT_EQ(script_obj_2_text(brick),
             "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=320\r\ny=240\r\nia=0\r\nal=1\r\nib=16777215\r\nxs=1\r\nys=1\r\n"
-            "mid=0\r\n");
+            "mid=1\r\n");
   set_key(brick, "ib", "255.9");
   EXPECT_EQ(brick.image_blend, 255);
   set_key(brick, "mid", "7");
   EXPECT_EQ(brick.my_id, 7);
+  set_key(brick, "mid", "0");  // no id: a link end of 0 is none
+  EXPECT_EQ(brick.my_id, 1);
 }
 
 struct DragGame : test::EditorGame {

@@ -10,6 +10,7 @@
 #include "core/globals.hpp"
 #include "core/level_text.hpp"
 #include "editor/WRAP_Background.hpp"
+#include "editor/WRAP_Test_StartStop.hpp"
 #include "editor/WRAP_Vexo_Hint.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
@@ -21,6 +22,7 @@
 #include "platform/clipboard.hpp"
 #include "platform/files.hpp"
 #include "platform/services.hpp"
+#include "play/MENU_mainbutton.hpp"
 #include "runtime/direction.hpp"
 
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
@@ -361,6 +363,89 @@ TEST(HintPlaceholder, InsertPastesTheClipboardOnlyWithThePointerOverIt) {
   game.step();
   EXPECT_EQ(hint.my_text, "first\r\nsecond");
   EXPECT_NE(script_obj_2_text(hint).find("\r\ntxt=first/nsecond\r\n"), std::string::npos);
+}
+
+TEST(HintPlaceholder, AClickStartsTypingItsCaptionAndTheKeysStayWithIt) {
+  ToolGame game;
+  auto& hint = game.make<WRAP_Vexo_Hint>(300, 300);
+  game.step();
+  auto tap = [&](int key, std::string typed = {}) {
+    game.key_press(key);
+    if (!typed.empty()) game.type_text(std::move(typed));
+    game.step();
+    game.key_release(key);
+    game.step();
+  };
+  game.click(300, 300);
+  game.step();
+  ASSERT_TRUE(hint.my_typing);
+  EXPECT_TRUE(hint.my_caption_selected);
+  // The first character replaces the whole caption; Enter opens a line, Backspace takes the last
+  // character (a line break as one); Backspace and Escape open no pause menu meanwhile.
+  struct Step {
+    int key;
+    const char* typed;
+    const char* caption;
+  };
+  const Step steps[] = {
+      {'n', "N", "N"},       {'o', "o", "No"},          {key::enter, "\r", "No\r\n"}, {'x', "x", "No\r\nx"},
+      {key::backspace, "\b", "No\r\n"}, {key::backspace, "", "No"}, {key::tab, "\t", "No"},
+  };
+  for (const Step& s : steps) {
+    tap(s.key, s.typed);
+    EXPECT_EQ(hint.my_text, s.caption) << s.typed;
+  }
+  // A letter that is also a key of the game's is only a letter here.
+  tap('m', "m");
+  EXPECT_EQ(hint.my_text, "Nom");
+  EXPECT_FALSE(game.host.settings.muted());
+  tap(key::backspace);
+  tap(key::escape);
+  EXPECT_FALSE(hint.my_typing);
+  EXPECT_EQ(game.scene().count<MENU_mainbutton>(), 0);
+  EXPECT_NE(script_obj_2_text(hint).find("\r\ntxt=No\r\n"), std::string::npos);
+  // Now Escape is the pause menu's again.
+  tap(key::escape);
+  EXPECT_GT(game.scene().count<MENU_mainbutton>(), 0);
+  tap(key::escape);
+
+  // Backspace clears a selected caption; a click elsewhere ends the typing.
+  game.click(300, 300);
+  game.step();
+  tap(key::backspace);
+  EXPECT_EQ(hint.my_text, "");
+  game.click(600, 500);
+  game.step();
+  EXPECT_FALSE(hint.my_typing);
+  tap('q', "q");
+  EXPECT_EQ(hint.my_text, "");
+
+  // The palette's offer is no placed label: a click on it types nothing.
+  auto& offer = game.make<WRAP_Vexo_Hint>(150, 450);
+  game.step();
+  game.set_preview(offer.id());
+  game.click(150, 450);
+  game.step();
+  EXPECT_FALSE(offer.my_typing);
+}
+
+TEST(HintPlaceholder, AHintIsDraggedLikeAnyPieceAndTheTrashCanTakesIt) {
+  for (bool text : {false, true}) {
+    SCOPED_TRACE(text);
+    ToolGame game;
+    game.make<WRAP_Trashcan>(650, 450);
+    game.step(2);  // the trash can's first clearing is over; it took the edit permission too
+    game.make<WRAP_user_is_allowed_2_edit>(780, 580);
+    WRAP_Vexo_Hint& label = text ? game.make<WRAP_Vexo_Text>(300, 300) : game.make<WRAP_Vexo_Hint>(300, 300);
+    const EntityId id = label.id();
+    game.step();
+    game.drag(label, 400, 350);
+    EXPECT_EQ(label.x, 400);
+    EXPECT_EQ(label.y, 350);
+    EXPECT_FALSE(label.my_typing);  // a drag is no click
+    game.drag(label, 650, 450);
+    EXPECT_FALSE(game.scene().exists(id));
+  }
 }
 
 TEST(LabelPaletteItem, DroppedLeftOfTheSolvedTestItMakesItsLabelAndEveryDropReturnsHome) {

@@ -14,6 +14,7 @@
 #include "editor/WRAP_UseGrid.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/catalogue.hpp"
+#include "editor/level_check.hpp"
 #include "editor/editor_game.hpp"
 #include "editor/editor_room.hpp"
 #include "editor/WRAP_Test_StartStop.hpp"
@@ -234,22 +235,54 @@ TEST(ColourChooser, TwoFingersMoveTwoKnobsAtOnce) {
   EXPECT_EQ(blue.my_beeingused_device_id, -1);
 }
 
-TEST(ColourChooser, DropRecoloursTheNearestPieceAndAClickRecoloursNothing) {
+TEST(ColourChooser, DropRecoloursOnlyThePieceUnderItAndAClickRecoloursNothing) {
   EditorRoom game;
   auto& near = game.place(0, 300, 300);
-  auto& far = game.place(0, 700, 600);
+  auto& far = game.place(0, 750, 300);  // 100 x 100: its left edge at 700
   auto& green = *game.all<o_rgb_singlebutton>()[1];
   game.drag(green.x, green.y, green.x, green.bottom() + 8);  // magenta
+  const int magenta = 255 | 255 << 16;
   const double home_x = game.chooser().x, home_y = game.chooser().y;
   game.tap(home_x + 20, home_y + 40);
   EXPECT_EQ(near.image_blend, kWhite);
   EXPECT_EQ(far.image_blend, kWhite);
   game.drag(home_x + 20, home_y + 40, 320, 310);
-  EXPECT_EQ(near.image_blend, 255 | 255 << 16);
+  EXPECT_EQ(near.image_blend, magenta);
   EXPECT_EQ(far.image_blend, kWhite);
   EXPECT_EQ(game.chooser().x, home_x);
   EXPECT_EQ(game.chooser().y, home_y);
   EXPECT_EQ(game.chooser().my_follow_mouse, 0);
+  // On empty space, 100 pixels from the nearest piece: nothing; a few pixels off its edge: that one.
+  game.drag(home_x + 20, home_y + 40, 600, 300);
+  EXPECT_EQ(far.image_blend, kWhite);
+  EXPECT_EQ(game.chooser().x, home_x);
+  game.drag(home_x + 20, home_y + 40, 697, 300);
+  EXPECT_EQ(far.image_blend, magenta);
+  EXPECT_EQ(near.image_blend, magenta);
+  // Over two pieces, the one in front (the newer one, dropped over the first).
+  auto& top = game.place(0, 340, 300);
+  game.drag(green.x, green.y, green.x, green.top() - 8);  // white again
+  game.drag(home_x + 20, home_y + 40, 320, 300);
+  EXPECT_EQ(top.image_blend, kWhite);
+  EXPECT_EQ(near.image_blend, magenta);
+}
+
+// A knob pulled past the end of its track, beyond the chooser, only stops at that end: the chooser
+// stays home and no piece changes colour, however near.
+TEST(ColourChooser, AKnobPulledPastItsEndOnlyClamps) {
+  EditorRoom game;
+  auto& piece = game.place(0, 905, 560);  // some 170 pixels from where the pointer lets go
+  auto& green = *game.all<o_rgb_singlebutton>()[1];
+  const double home_x = game.chooser().x, home_y = game.chooser().y;
+  for (double past : {green.bottom() + 50, green.top() - 60}) {
+    game.drag(green.x, green.y, green.x, past);
+    EXPECT_DOUBLE_EQ(green.y, past > green.org_y ? green.bottom() : green.top());
+    EXPECT_EQ(game.chooser().x, home_x);
+    EXPECT_EQ(game.chooser().y, home_y);
+    EXPECT_EQ(game.chooser().my_follow_mouse, 0);
+    EXPECT_EQ(piece.image_blend, kWhite);
+  }
+  EXPECT_DOUBLE_EQ(green.my_value, 255);
 }
 
 TEST(PlayEdit, FollowsTheTimingTableFrameByFrame) {
@@ -378,6 +411,24 @@ TEST(CopyButton, DuplicatesTheNearestPieceAndMovesTheOriginalOn) {
   EXPECT_DOUBLE_EQ(at_300[0]->display_width(), w);
 }
 
+// Dropped beside the pieces, the copy button copies none of them, however near the nearest is.
+TEST(CopyButton, ADropOnEmptySpaceCopiesNothing) {
+  EditorRoom game;
+  auto& brick = game.place(0, 300, 300);  // 100 x 100
+  auto& copy = game.first<WRAP_button_Copy>();
+  const auto pieces = [&] {
+    int n = 0;
+    for (auto* p : game.all<WRAP_platzhalter_obj_parent>())
+      if (!is_palette_preview(game.scene(), p->id())) ++n;
+    return n;
+  };
+  game.drag(copy.x, copy.y, 420, 300);  // 70 px right of its edge
+  game.step();
+  EXPECT_EQ(pieces(), 1);
+  EXPECT_EQ(brick.x, 300);
+  EXPECT_EQ(copy.x, copy.my_org_x);
+}
+
 TEST(CopyButton, ACopiedBrickGetsAnIdOfItsOwnNextFrame) {
   EditorRoom game;
   auto& brick = game.place(0, 300, 300);
@@ -389,6 +440,48 @@ TEST(CopyButton, ACopiedBrickGetsAnIdOfItsOwnNextFrame) {
   ASSERT_EQ(ids.size(), 2u);
   EXPECT_NE(ids[0], ids[1]);
   EXPECT_EQ(brick.x, 300 + brick.display_width());
+}
+
+// Links name their ends by id, "0" meaning none: the first piece off a fresh palette must not hold
+// 0, or a link to it is lost through a save and a load.
+TEST(LinkedPieces, TheFirstPieceOffAFreshPaletteKeepsItsLinkThroughASaveAndALoad) {
+  EditorRoom game;
+  auto& first = game.place(0, 300, 400);
+  game.place(0, 500, 400);
+  EXPECT_GE(first.my_id, 1);
+  game.choose(20);  // the link
+  game.place(20, 400, 250);
+  game.tap(400, 250, Button::right);
+  auto tools = game.all<WRAP_platzhalter_tool_link>();
+  ASSERT_EQ(tools.size(), 2u);
+  game.drag(tools[0]->x, tools[0]->y, 300, 400);
+  game.drag(tools[1]->x, tools[1]->y, 500, 400);
+  game.step(5);
+  const std::string saved_path = "/levels/linked.txt";
+  game.files->queue_answer(saved_path);
+  game.tap(game.first<WRAP_Save_local>().x, game.first<WRAP_Save_local>().y);
+  const std::string saved = game.files->files[saved_path];
+  ASSERT_NE(saved.find("S2TXT_object_type=WRAP_link"), std::string::npos) << saved;
+  for (const LevelFinding& f : check_level_text(saved))
+    EXPECT_EQ(f.message.find("link end"), std::string::npos) << f.line << ": " << f.message;
+
+  auto& trash = game.first<WRAP_Trashcan>();
+  game.tap(trash.x, trash.y, Button::right);
+  game.files->queue_answer(saved_path);
+  game.tap(game.first<WRAP_Load_local>().x, game.first<WRAP_Load_local>().y);
+  game.step(3);
+  WRAP_link* link = nullptr;
+  EntityId left = kNoone, right = kNoone;
+  for (auto* p : game.all<WRAP_platzhalter_obj_parent>()) {
+    if (auto* l = dynamic_cast<WRAP_link*>(p)) link = l;
+    if (p->x == 300 && p->y == 400) left = p->id();
+    if (p->x == 500 && p->y == 400) right = p->id();
+  }
+  ASSERT_NE(link, nullptr);
+  ASSERT_NE(left, kNoone);
+  EXPECT_EQ(link->my_link1, left);
+  EXPECT_EQ(link->my_link2, right);
+  EXPECT_EQ(script_placeholders_2_text(game.scene()), saved);  // nothing moved
 }
 
 TEST(Touch, AFingerBuildsAndPlaysAsTheMouseDoes) {
@@ -456,6 +549,11 @@ TEST(EditorScenario, BuildPlaySolveEditAndPlayAgain) {
   EXPECT_EQ(link->my_link2, pieces[1]->id());
   EXPECT_EQ(scene.count<WRAP_platzhalter_tool_link>(), 2);
   const std::string before = script_placeholders_2_text(scene);
+  // Saved as it stands, the level names both ends of its link.
+  EXPECT_NE(before.find("\r\nl1=" + std::to_string(pieces[0]->my_id) + "\r\nl2=" + std::to_string(pieces[1]->my_id) + "\r\n"),
+            std::string::npos) << before;
+  for (const LevelFinding& f : check_level_records(before))
+    EXPECT_EQ(f.message.find("link end"), std::string::npos) << f.line << ": " << f.message;
 
   at(480);
   EXPECT_EQ(scene.first<Vexo_Solved_Test>()->my_running_in_modus, "Play");

@@ -252,7 +252,7 @@ TEST(Invaders, LivingAliensHoldTheCountdownAtTwoAndAimAtTheSolvedTest) {
   EXPECT_TRUE(g.scene().exists<button_nextlevel>());
 }
 
-TEST(Invaders, AnAlienBelowTheRoomRestartsItAndOneAboveDoesNot) {
+TEST(Invaders, AnAlienReachingTheBottomEdgeRestartsTheRoomAndOneAboveDoesNot) {
   test::MiniGame g;
   g.add_level("entity SI_alien 400 560\nentity Si_timer 0 0\n", 0);
   g.start();
@@ -262,13 +262,33 @@ TEST(Invaders, AnAlienBelowTheRoomRestartsItAndOneAboveDoesNot) {
   g.first<SI_alien>().march_by(0, -600);  // out through the top
   g.step();
   EXPECT_EQ(g.first<SI_alien>().id(), first);
-  g.first<SI_alien>().march_by(0, 700);  // out through the bottom
+  g.first<SI_alien>().march_by(0, 627);  // at y 587: its lower edge, 12 below, a pixel above the bottom
+  g.step();
+  EXPECT_EQ(g.first<SI_alien>().id(), first);
+  g.first<SI_alien>().march_by(0, 2);  // and a pixel past it: landed, long before it is out
   g.step();
   const SI_alien& again = g.first<SI_alien>();
   EXPECT_NE(again.id(), first);
   EXPECT_EQ(again.y, 560);
   EXPECT_EQ(g.first<Si_timer>().my_line_down, 0);
   EXPECT_EQ(g.first<Si_timer>().my_movex, -1);
+}
+
+TEST(Invaders, InTheInvadersRoomAHopperReachesTheLowestAlienThatHasNotLanded) {
+  test::TestGame g;
+  g.use_game_assets();
+  for (std::size_t i = 0; i < g.host.rooms.size(); ++i)
+    if (g.host.rooms[i].name == "L_SpaceInvaders") g.host.start_room = static_cast<int>(i);
+  g.start();
+  g.step(2);
+  SI_alien& low = *g.all<SI_alien>().back();
+  // Its lower edge on the room's bottom edge: one pixel more and it has landed.
+  low.march_by(140 - low.x, g.scene().room_height() - std::abs(low.display_height()) / 2 - low.y);
+  const EntityId id = low.id();
+  g.click(140, 548);
+  g.step(40);
+  EXPECT_FALSE(g.scene().find<SI_alien>(id));
+  EXPECT_EQ(g.scene().count<SI_alien>(), 23);  // shot down, and the room did not start again
 }
 
 TEST(Invaders, TheMarchMeasuresTheFirstAlienPlacedBeforeIt) {

@@ -139,16 +139,29 @@ TEST_F(DesktopFilesTest, DialogGetsAnArgumentVectorAndGivesThePath) {
   EXPECT_FALSE(fs::exists(path("pwned")));
 }
 
-TEST_F(DesktopFilesTest, CancelledOrMissingDialogGivesNothing) {
-  EXPECT_EQ(DesktopFiles(fake_dialog("exit 1")).open_dialog("Vexo Level|*.txt"), std::nullopt);
-  EXPECT_EQ(DesktopFiles(fake_dialog("exit 0")).open_dialog("Vexo Level|*.txt"), std::nullopt);
-  EXPECT_EQ(DesktopFiles(fake_dialog("echo /x.txt; exit 5")).save_dialog("Vexo Level|*.txt", "*.txt"), std::nullopt);
+TEST_F(DesktopFilesTest, CancelledOrMissingDialogGivesNothingAndSaysWhyUnlessCancelled) {
+  // A cancel (exit 1) or an empty answer is the user's doing: no problem to report.
+  DesktopFiles cancelled(fake_dialog("exit 1"));
+  EXPECT_EQ(cancelled.open_dialog("Vexo Level|*.txt"), std::nullopt);
+  EXPECT_EQ(cancelled.dialog_problem(), "");
+  DesktopFiles empty(fake_dialog("exit 0"));
+  EXPECT_EQ(empty.open_dialog("Vexo Level|*.txt"), std::nullopt);
+  EXPECT_EQ(empty.dialog_problem(), "");
+  const std::string failing_program = fake_dialog("echo /x.txt; exit 5");
+  DesktopFiles failing(failing_program);
+  EXPECT_EQ(failing.save_dialog("Vexo Level|*.txt", "*.txt"), std::nullopt);
+  EXPECT_EQ(failing.dialog_problem(), "the file dialog (" + failing_program + ") failed");
   EXPECT_EQ(DesktopFiles(path("no-such-dialog")).open_dialog("Vexo Level|*.txt"), std::nullopt);
   Log log;
   DesktopFiles missing("vexo-no-such-dialog-program");
   missing.set_log(&log);
   EXPECT_EQ(missing.open_dialog("Vexo Level|*.txt"), std::nullopt);
   EXPECT_TRUE(log.contains("no file dialog: cannot start vexo-no-such-dialog-program"));
+  EXPECT_EQ(missing.dialog_problem(), "no file dialog available: install vexo-no-such-dialog-program");
+  // The next dialog that works clears it.
+  DesktopFiles later(fake_dialog("echo /y.txt"));
+  EXPECT_EQ(later.open_dialog("Vexo Level|*.txt"), "/y.txt");
+  EXPECT_EQ(later.dialog_problem(), "");
 }
 
 TEST(ScriptedFiles, AnswersFromTheQueueAndRecordsCalls) {

@@ -188,15 +188,33 @@ TEST(BrickKinds, OnlyPlainCircularBricksAndBubblesAreClickedAway) {
   }
 }
 
-TEST(BrickKinds, ALockedBrickRefusesAClick) {
+TEST(BrickKinds, ALockedBrickRefusesAClickAndFlashes) {
+  auto r = std::make_unique<RecordingRenderer>();
+  RecordingRenderer* drawn = r.get();
   test::PlayGame game;
+  game.host.renderer = std::move(r);
   game.add_level("entity Vexo_Brick 400 300 after my_locked=1\n", 0);
   game.move(400, 300);
   game.step(2);
+  const auto& brick = game.first<Vexo_Brick>();
+  const auto red_copies = [&] {
+    int n = 0;
+    for (const DrawCall* c : drawn->find(DrawKind::sprite))
+      n += c->sprite_index == brick.sprite_index && c->colour == Vexo_Brick::kRefusalRed;
+    return n;
+  };
+  EXPECT_EQ(red_copies(), 0);
   game.click(400, 300);
   game.step();
   EXPECT_EQ(game.scene().count<Vexo_Brick>(), 1);
   EXPECT_EQ(game.audio().count("snd_e_no"), 1u);
+  // Seen as well as heard: a red copy in a frame of four lines, fading out.
+  EXPECT_EQ(red_copies(), 1);
+  EXPECT_EQ(drawn->find(DrawKind::line).size(), 4u);
+  EXPECT_GT(brick.refusal_frames_left(), Vexo_Brick::kRefusalFrames - 3);
+  game.step(Vexo_Brick::kRefusalFrames);
+  EXPECT_EQ(brick.refusal_frames_left(), 0);
+  EXPECT_EQ(red_copies(), 0);
 }
 
 // A dragged tool with a home position.

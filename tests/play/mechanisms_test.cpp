@@ -742,7 +742,9 @@ TEST(PathMover, DrawsItsPathAndAMarkAtEachTarget) {
   for (const DrawCall* line : drawn->find(DrawKind::line))
     if (line->colour == kWhite && line->x >= 400 && line->x <= 430 && line->y >= 300 && line->y <= 330) ++path_lines;
   EXPECT_EQ(path_lines, 50);
-  const auto marks = drawn->find(DrawKind::circle);
+  std::vector<const DrawCall*> marks;  // rings; the countdown's disc is a filled one
+  for (const DrawCall* c : drawn->find(DrawKind::circle))
+    if (c->outline) marks.push_back(c);
   ASSERT_EQ(marks.size(), 1u);
   const Point t = mover.target(*mover.followed_path(), mover.my_list_i[0]);
   EXPECT_NEAR(marks[0]->x, t.x, 1e-9);

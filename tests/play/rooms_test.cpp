@@ -64,7 +64,8 @@ TEST_F(RoomsTest, EscapeTwicePausesAndResumes) {
     ys.push_back(b.y);
     EXPECT_EQ(b.x, 400);
   });
-  EXPECT_EQ(functions, (std::vector<std::string>{"Exit Game", "Continue", "Restart"}));
+  // Going on first, leaving the game last.
+  EXPECT_EQ(functions, (std::vector<std::string>{"Continue", "Restart", "Exit Game"}));
   EXPECT_EQ(ys[0], 300 - 128);
   key(key::backspace);
   EXPECT_EQ(s().count<MENU_mainbutton>(), 0);
@@ -72,15 +73,18 @@ TEST_F(RoomsTest, EscapeTwicePausesAndResumes) {
   EXPECT_FALSE(game.host.physics->paused());
 }
 
-TEST_F(RoomsTest, EscapeInTheHomeRoomMovesOnPausedWithTheMenuInView) {
+TEST_F(RoomsTest, EscapeInTheHomeRoomOpensTheMenuThere) {
   game.step(2);
   ASSERT_EQ(s().room(), 1);
   key(key::escape);
-  EXPECT_EQ(s().room(), 2);
-  EXPECT_EQ(s().count<MENU_mainbutton>(), 3);
+  EXPECT_EQ(s().room(), 1);
+  std::vector<std::string> functions;
+  s().for_each<MENU_mainbutton>([&](MENU_mainbutton& b) { functions.push_back(b.my_function); });
+  EXPECT_EQ(functions, (std::vector<std::string>{"Continue", "Exit Game"}));
   EXPECT_TRUE(game.host.physics->paused());
-  EXPECT_TRUE(globals(s()).global_physics_pause_enable);
-  key(key::escape);
+  game.first<MENU_mainbutton>().button_action();  // Continue
+  game.step();
+  EXPECT_EQ(s().room(), 1);
   EXPECT_EQ(s().count<MENU_mainbutton>(), 0);
   EXPECT_FALSE(game.host.physics->paused());
 }
@@ -102,11 +106,29 @@ TEST_F(RoomsTest, TheMenuDimsTheRoomUnderItsTitle) {
   s().goto_room(2);
   game.step();
   key(key::escape);
-  EXPECT_NE(drawn->first_text(MENU_mainbutton::kTitle), nullptr);
+  const DrawCall* heading = drawn->first_text(MENU_mainbutton::kTitle);
+  ASSERT_NE(heading, nullptr);
   bool dimmed = false;
-  for (const DrawCall* c : drawn->find(DrawKind::rectangle))
+  const DrawCall* panel = nullptr;
+  for (const DrawCall* c : drawn->find(DrawKind::rectangle)) {
     dimmed = dimmed || (c->x == 0 && c->y == 0 && c->x2 == 800 && c->y2 == 600 && c->colour == 0 && c->alpha > 0.3);
+    if (c->x > 0 && c->colour == 0 && c->alpha >= 0.8) panel = c;
+  }
   EXPECT_TRUE(dimmed);
+  // The heading and every button stand on one dark panel, so no text of the room shows through
+  // them; the heading clears the first button.
+  ASSERT_NE(panel, nullptr);
+  const TextSize size = drawn->measure_text(heading->text, heading->font, heading->xscale, heading->yscale);
+  EXPECT_GE(heading->y - size.height / 2, panel->y);
+  const MENU_mainbutton& first = game.first<MENU_mainbutton>();
+  EXPECT_LT(heading->y + size.height / 2, first.y - first.display_height() / 2);
+  const auto on_panel = [&](Entity& e) {
+    EXPECT_GE(e.x - e.display_width() / 2, panel->x);
+    EXPECT_LE(e.x + e.display_width() / 2, panel->x2);
+    EXPECT_LE(e.y + e.display_height() / 2, panel->y2);
+  };
+  s().for_each<MENU_mainbutton>(on_panel);
+  s().for_each<MENU_setting>(on_panel);  // the settings row too
 }
 
 TEST_F(RoomsTest, TheNextLevelButtonTakesOnlyAClickThatBeganOnIt) {
@@ -199,10 +221,10 @@ TEST_F(RoomsTest, MenuFunctions) {
   key(key::escape);
   std::vector<MENU_mainbutton*> buttons;
   s().for_each<MENU_mainbutton>([&](MENU_mainbutton& b) { buttons.push_back(&b); });
-  buttons[0]->my_function = "Nonsense";
-  buttons[0]->button_action();
+  buttons[2]->my_function = "Nonsense";
+  buttons[2]->button_action();
   EXPECT_TRUE(game.host.log.contains("default button action"));
-  buttons[2]->button_action();  // Restart: the level again, running
+  buttons[1]->button_action();  // Restart: the level again, running
   game.step();
   EXPECT_EQ(s().room(), 2);
   EXPECT_EQ(s().count<MENU_mainbutton>(), 0);

@@ -14,6 +14,16 @@ namespace {
 
 constexpr int kSecond = 60;
 
+// A level with nothing in it, two frames in, drawn by a recording renderer.
+RecordingRenderer* drawn_empty_level(test::PlayGame& game) {
+  auto r = std::make_unique<RecordingRenderer>();
+  RecordingRenderer* drawn = r.get();
+  game.host.renderer = std::move(r);
+  game.add_level("");
+  game.step(2);
+  return drawn;
+}
+
 TEST(SolvedTest, ARoomWithoutBricksIsSolvedAtTheFifthCheckWithTheButtonAtTheCentre) {
   test::PlayGame game;
   game.add_level("");
@@ -35,18 +45,41 @@ TEST(SolvedTest, ARoomWithoutBricksIsSolvedAtTheFifthCheckWithTheButtonAtTheCent
 }
 
 TEST(SolvedTest, ShowsTheLevelNameAtTheStartAndSolvedWithoutItsBlanks) {
-  auto r = std::make_unique<RecordingRenderer>();
-  RecordingRenderer* drawn = r.get();
   test::PlayGame game;
-  game.host.renderer = std::move(r);
-  game.add_level("");
-  game.step(2);
+  RecordingRenderer* drawn = drawn_empty_level(game);
   EXPECT_NE(drawn->first_text("Test"), nullptr);
   game.step(Vexo_Solved_Test::kNameFrames);
   EXPECT_EQ(drawn->first_text("Test"), nullptr);
   game.step(5 * kSecond);
   ASSERT_EQ(game.first<Vexo_Solved_Test>().my_time, 0);
-  EXPECT_NE(drawn->first_text("solved"), nullptr);
+  const DrawCall* solved = drawn->first_text("solved");
+  ASSERT_NE(solved, nullptr);
+  // Wider than the star's disc in its corner, the word still stands wholly in the room.
+  EXPECT_GE(solved->x - drawn->measure_text("solved", solved->font).width / 2, 0);
+}
+
+// The countdown reads on any room: figures with a rim on a dark disc, and beside them what it
+// counts, until it is done.
+TEST(SolvedTest, TheCountdownSaysWhatItCountsOnADarkDisc) {
+  test::PlayGame game;
+  RecordingRenderer* drawn = drawn_empty_level(game);
+  auto& solved = game.first<Vexo_Solved_Test>();
+  const auto disc = drawn->find(DrawKind::circle);
+  ASSERT_FALSE(disc.empty());
+  EXPECT_EQ(disc[0]->x, solved.x);
+  EXPECT_EQ(disc[0]->colour, 0);
+  EXPECT_GE(disc[0]->alpha, 0.5);
+  EXPECT_EQ(drawn->find_text("5").size(), 9u);  // eight rim copies, then the figure
+  EXPECT_EQ(drawn->find_text("5").back()->font, Vexo_Solved_Test::kCountdownFont);
+  EXPECT_NE(drawn->first_text("solved after 5 s\r\nwith all in place"), nullptr);
+  game.step(2 * kSecond);
+  EXPECT_EQ(solved.my_time, 3);
+  EXPECT_NE(drawn->first_text("solved in 3 s"), nullptr);
+  game.step(3 * kSecond);
+  EXPECT_EQ(solved.countdown_caption(), "");
+  solved.my_time = 5;
+  solved.my_running_in_modus = solved.my_running_in_modus_ED;
+  EXPECT_EQ(solved.countdown_caption(), "");
 }
 
 TEST(SolvedTest, OneFailingCheckAtOneStartsAgainAtFive) {

@@ -2,6 +2,7 @@
 // descendants, rooms and persistence, pointer hooks on image areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,50 @@ TEST_F(SceneTest, PointerHooksUseTheRotatedScaledImageArea) {
   game.release(130, 62, Button::right);
   game.step();
   EXPECT_EQ(std::find(g_events.begin(), g_events.end(), "rt_probe:right_release"), g_events.end());
+}
+
+// A question holds the key and pointer hooks for its asker and what its filter lets through
+// (here: what was made after it); ended, or its asker gone, everything answers again.
+TEST_F(SceneTest, AModalQuestionHoldsTheInputForWhatItLetsThrough) {
+  game.add_room("size 300 300\nentity rt_probe 100 100\nentity rt_drawer 0 0\n");
+  game.start();
+  Scene& s = game.scene();
+  rt_probe& before = *s.first<rt_probe>();
+  Entity& asker = *s.first<rt_drawer>();
+  s.ask_modal(asker, [](const Entity&, bool made_since) { return made_since; });
+  rt_probe& after = s.create<rt_probe>(100, 100);
+  // Both probes stand under the pointer: a hook each answers once is counted twice.
+  g_events.clear();
+  game.move(100, 100);
+  game.press(100, 100);
+  game.key_press('a');
+  game.step();
+  game.release(100, 100);
+  game.key_release('a');
+  game.step();
+  for (const char* hook : {"enter", "left_press", "left_held", "left_release", "global_left_release", "key_press",
+                           "key_release"})
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), std::string("rt_probe:") + hook), 1) << hook;
+  EXPECT_FALSE(s.input_reaches(before));
+  EXPECT_TRUE(s.input_reaches(after));
+  EXPECT_TRUE(s.input_reaches(asker));
+  s.end_modal(asker);
+  EXPECT_TRUE(s.input_reaches(before));
+  s.ask_modal(asker, nullptr);
+  EXPECT_FALSE(s.input_reaches(after));
+  s.destroy(asker);
+  EXPECT_TRUE(s.input_reaches(after));
+}
+
+TEST_F(SceneTest, ThePointsDistanceFromAnAreaIsZeroInsideAndToTheNearestEdgeOutside) {
+  game.add_room("size 300 300\nentity rt_probe 100 100 image_angle=90\n");  // 20 wide, 40 tall
+  game.start();
+  ImageArea area;
+  ASSERT_TRUE(image_area(*game.scene().first<rt_probe>(), area));
+  EXPECT_NEAR(area_distance(area, 100, 100), 0, 1e-9);
+  EXPECT_NEAR(area_distance(area, 113, 100), 3, 1e-9);
+  EXPECT_NEAR(area_distance(area, 100, 70), 10, 1e-9);
+  EXPECT_NEAR(area_distance(area, 113, 124), 5, 1e-9);  // off a corner: 3 across, 4 down
 }
 
 TEST_F(SceneTest, AreasOverlapAsOrientedBoxes) {

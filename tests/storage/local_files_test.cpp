@@ -15,7 +15,9 @@
 #include "play/Vexo_Solid_square.hpp"
 #include "storage/Vexo_button_after_solved_LoadLevel.hpp"
 #include "storage/WRAP_LoadSave_local_parent.hpp"
+#include "storage/o_button_note.hpp"
 #include "storage/storage_game.hpp"
+#include "text/TE_Text_input_field.hpp"
 
 namespace vexo {
 namespace {
@@ -61,7 +63,7 @@ TEST(LocalFiles, SaveWritesTheEditorLevelWithoutThePreview) {
   EXPECT_EQ(game.files.dialog_calls()[0].default_name, "*.txt");
   ASSERT_TRUE(game.files.files.count("/levels/empty.txt"));
   EXPECT_EQ(game.files.files["/levels/empty.txt"], "");
-  EXPECT_EQ(save.my_note.text, "saved to empty.txt");
+  EXPECT_EQ(save.my_note.text, "saved 0 pieces to empty.txt");
 
   // Two placeholders and the palette's preview: only the two are written, in creation order.
   auto& brick = game.make<WRAP_Vexo_Brick>(300, 200);
@@ -138,6 +140,50 @@ TEST(LocalFiles, LoadingTwiceAddsTheLevelTwice) {
   EXPECT_EQ(placeholders(game), 4);
 }
 
+TEST(LocalFiles, EveryLoadAndEveryDialogThatCannotOpenSaysWhatHappened) {
+  StorageGame game;
+  start_with(game);
+  auto& save = game.first<WRAP_Save_local>();
+  auto& load = game.first<WRAP_Load_local>();
+  auto& brick = game.make<WRAP_Vexo_Brick>(300, 200);
+  auto& solid = game.make<WRAP_Vexo_Solid_square>(500, 300);
+  game.step();
+  game.files.files["/levels/two.txt"] = test::record_of(brick) + test::record_of(solid);
+  game.files.files["/levels/junk.txt"] = "not a level\r\n";
+  struct Case {
+    const char* answer;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"/levels/two.txt", "loaded 2 pieces from two.txt"},
+      {"/levels/junk.txt", "junk.txt holds no level, nothing loaded"},
+      {"/levels/none.txt", "none.txt does not exist, nothing loaded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    game.files.queue_answer(c.answer);
+    game.click_on(load);
+    EXPECT_EQ(load.my_note.text, c.note);
+  }
+  // A cancel says nothing new: the last note stays until its time is up.
+  game.click_on(load);
+  EXPECT_EQ(load.my_note.text, "none.txt does not exist, nothing loaded");
+
+  // Without a dialog program, both buttons say so and what to install.
+  game.files.dialogs_unavailable = "no file dialog available: install zenity";
+  game.click_on(save);
+  game.click_on(load);
+  EXPECT_EQ(save.my_note.text, "no file dialog available: install zenity");
+  EXPECT_EQ(load.my_note.text, "no file dialog available: install zenity");
+
+  // Each note is drawn by one note entity, which goes with its note.
+  int drawers = 0;
+  game.scene().for_each<o_button_note>([&](o_button_note& n) { drawers += n.my_owner == save.id() || n.my_owner == load.id(); });
+  EXPECT_EQ(drawers, 2);
+  game.step(ButtonNote::kSeconds * 60 + 1);
+  EXPECT_EQ(game.scene().count<o_button_note>(), 0);
+}
+
 // A built-in level's bodies, as a room places them.
 constexpr const char* kBuiltinBodies =
     "entity Vexo_Brick 200 300 image_angle=30 image_xscale=2 image_yscale=0.5\n"
@@ -170,8 +216,8 @@ TEST(LocalFiles, ExportRoundTripsABuiltinLevel) {
   // The palette's preview stands in the room; it is no level piece and does not stop the export.
   ASSERT_TRUE(game.scene().exists(game.first<WRAP_EditorButton_choose_tile>().my_new_o_created));
   game.click_on(to_text);
-  // Blocking bodies first, then solids, then tiles; each over its body with its looks, id 0. The
-  // bare tile is left out.
+  // Blocking bodies first, then solids, then tiles; each over its body with its looks, id 1 (the
+  // first). The bare tile is left out.
   const std::vector<Looks> made = looks_of_placeholders(game);
   ASSERT_EQ(made.size(), 4u);
   EXPECT_EQ(made[0].type, "WRAP_Vexo_Brick");
@@ -183,14 +229,18 @@ TEST(LocalFiles, ExportRoundTripsABuiltinLevel) {
   EXPECT_EQ(to_text.my_obj_text, text);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
   size_t mids = 0;
-  for (size_t at = text.find("\r\nmid=0\r\n"); at != std::string::npos; at = text.find("\r\nmid=0\r\n", at + 1)) ++mids;
+  for (size_t at = text.find("\r\nmid=1\r\n"); at != std::string::npos; at = text.find("\r\nmid=1\r\n", at + 1)) ++mids;
   EXPECT_EQ(mids, 4u);
 
-  // A second export in the same room does nothing, whatever the clipboard holds meanwhile.
+  EXPECT_EQ(to_text.my_note.text, "4 pieces copied to the clipboard as level text");
+
+  // A second export in the same room does nothing, whatever the clipboard holds meanwhile, and
+  // says why.
   game.clipboard.set_text("other");
   game.click_on(to_text);
   EXPECT_EQ(game.clipboard.get_text(), "other");
   EXPECT_EQ(placeholders(game), 4);
+  EXPECT_EQ(to_text.my_note.text, "nothing exported: the level already holds pieces");
 
   // The text parses back into the same placeholders.
   StorageGame fresh;
@@ -227,6 +277,17 @@ TEST(LocalFiles, TheSKeyExportsToAFileOncePerPress) {
   game.step();
   EXPECT_EQ(game.files.dialog_calls().size(), 2u);
   EXPECT_EQ(game.files.files["/levels/again.txt"], "");
+  EXPECT_EQ(game.first<WRAP_Vexo_2_LocalFile>().my_note.text, "nothing exported, an empty level saved to again.txt");
+
+  // An S typed into a text field is a letter: no export, no dialog.
+  game.scene().create<TE_Text_input_field>(400, 300).my_active = true;
+  game.step();
+  game.key_press('s');
+  game.type_text("s");
+  game.step();
+  game.key_release('s');
+  game.step();
+  EXPECT_EQ(game.files.dialog_calls().size(), 2u);
 }
 
 TEST(LocalFiles, TouchBuildsHaveNoLocalFileButtons) {

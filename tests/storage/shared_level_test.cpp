@@ -86,9 +86,9 @@ constexpr const char* kBuild = R"(# The palette opens on its last entry: a click
 284 move 0 930 660
 290 release 0 left 930 660
 # Save to the store's slot 0, then Play.
-300 move 0 1210 255
-302 press 0 left 1210 255
-304 release 0 left 1210 255
+300 move 0 1210 289
+302 press 0 left 1210 289
+304 release 0 left 1210 289
 320 move 0 1075 36
 322 press 0 left 1075 36
 324 release 0 left 1075 36

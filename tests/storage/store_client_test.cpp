@@ -132,6 +132,46 @@ TEST(StoreRequests, TheSlotButtonWrapsAndClearsBeforeEachLoad) {
   }
 }
 
+TEST(StoreReplies, TheLoadButtonsSayWhatEachLoadBrought) {
+  struct Case {
+    const char* name;
+    long status;
+    std::string body;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"a level", 200, store_payload(kLevel), "loaded 2 pieces from slot 3"},
+      {"an empty slot", 200, "", "slot 3 is empty"},
+      {"something else", 200, store_payload("hello"), "slot 3 holds no level"},
+      {"no store", 0, "", "store not reachable, slot 3 not loaded"},
+      {"a refusal", 500, "", "store refused the load (HTTP 500), slot 3 not loaded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StorageGame game;
+    game.add_storage_room(kStoreButtons);
+    game.start();
+    game.step();
+    auto& slot = game.first<WRAP_button_LevelNo>();
+    auto& load = game.first<WRAP_Load_online>();
+    slot.my_level_no = 3;
+    // The load button, then the slot button (from slot 4 down to 3): each says it is loading,
+    // then what came, whatever the other's reply.
+    game.click_on(load);
+    EXPECT_EQ(load.my_load.note.text, "loading slot 3...");
+    slot.my_level_no = 4;
+    game.click_on(slot, -10);
+    EXPECT_EQ(slot.my_load.note.text, "loading slot 3...");
+    const auto& requests = game.scripted_http->requests();
+    ASSERT_GE(requests.size(), 2u);
+    for (std::size_t i = requests.size() - 2; i < requests.size(); ++i)
+      ASSERT_TRUE(game.scripted_http->respond(requests[i].request, c.status, c.body));
+    game.step(2);
+    EXPECT_EQ(load.my_load.note.text, c.note);
+    EXPECT_EQ(slot.my_load.note.text, c.note);
+  }
+}
+
 TEST(StoreReplies, EveryReplyIsDecodedInflatedIfNeededAndParsed) {
   struct Case {
     const char* name;

@@ -22,13 +22,7 @@ std::string scratch_path(std::string_view name) {
 }
 
 std::vector<std::string> level_rooms() {
-  Host host;
-  std::vector<std::string> errors;
-  host.load_assets(assets_dir(), errors);
-  std::vector<std::string> levels;
-  for (const RoomDef& r : host.rooms)
-    if (!level_name_of_room(r.name).empty()) levels.push_back(r.name);
-  return levels;
+  return game_rooms([](const RoomDef& r) { return !level_name_of_room(r.name).empty(); });
 }
 
 void ready_to_play(Host& host, const std::string& room, const std::string* script) {
@@ -42,7 +36,19 @@ void ready_to_play(Host& host, const std::string& room, const std::string* scrip
   if (script) {
     std::string error;
     EXPECT_TRUE(host.script.parse(*script, error)) << error;
+    // As the program does without --seed.
+    if (host.script.seed()) host.random.reseed(*host.script.seed());
   }
+}
+
+std::vector<std::string> game_rooms(bool (*keep)(const RoomDef& room)) {
+  Host host;
+  std::vector<std::string> errors;
+  host.load_assets(assets_dir(), errors);
+  std::vector<std::string> out;
+  for (const RoomDef& r : host.rooms)
+    if (keep(r)) out.push_back(r.name);
+  return out;
 }
 
 TestGame::TestGame() { host.random.reseed(1); }

@@ -15,11 +15,14 @@ namespace vexo::test {
 // must not write over each other's files.
 std::string scratch_path(std::string_view name);
 
+// The names of the game's rooms that `keep` takes, in game order.
+std::vector<std::string> game_rooms(bool (*keep)(const RoomDef& room));
 // The rooms of the game's room order that are levels (those with a level name), in that order.
 std::vector<std::string> level_rooms();
 
 // Readies a host to play the game from its start into `room` (the start-up room's work first),
-// with the game's assets, random seed 1 and the script's events if given; start() plays.
+// with the game's assets, random seed 1 (or the script's seed line) and the script's events if
+// given; start() plays.
 void ready_to_play(Host& host, const std::string& room, const std::string* script = nullptr);
 
 class TestGame {

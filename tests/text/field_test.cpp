@@ -9,6 +9,7 @@
 #include "core/level_text.hpp"
 #include "platform/colour.hpp"
 #include "platform/input.hpp"
+#include "platform/renderer.hpp"
 #include "text/TE_Text_input_field.hpp"
 #include "text/text_game.hpp"
 #include "text/utf8.hpp"
@@ -135,6 +136,7 @@ TEST(TextField, ALeftReleaseAnywhereSetsEachFieldActiveOrNot) {
 
   // The typed character goes to one field only; the keys act on both.
   a.my_cursor_x = b.my_cursor_x = 3;
+  a.my_cursor_y = b.my_cursor_y = 0;
   game.type("x");
   EXPECT_EQ(a.my_text_lines[0] + "|" + b.my_text_lines[0], "abcx|abc");
   game.tap_key(key::backspace);
@@ -148,6 +150,41 @@ TEST(TextField, ALeftReleaseAnywhereSetsEachFieldActiveOrNot) {
   EXPECT_FALSE(a.my_active);
   EXPECT_FALSE(b.my_active);
   EXPECT_TRUE(c.my_active);
+}
+
+TEST(TextField, AClickPutsTheCaretAtTheNearestCharacterBoundaryOfTheLineUnderIt) {
+  TextGame game;
+  game.start_room();
+  TE_Text_input_field& f = game.make_field(400, 300, 4);
+  f.set_text("abcdef\r\nxy\r\n");
+  Renderer& r = game.scene().services().renderer();
+  const double th = test::field_line_height();
+  // The insertion point before character n lies at my_x plus the width of the first n.
+  auto at = [&](std::string_view before) { return f.my_x + r.measure_text(before, TE_Text_input_field::kFont).width; };
+  const double w_c = r.measure_text("c", TE_Text_input_field::kFont).width;
+  struct Click {
+    const char* name;
+    double x, y;
+    int column, line;
+  };
+  const Click clicks[] = {
+      {"left of the text", f.my_x + 1, f.my_y + th / 2, 0, 0},
+      {"in c, near its right", at("abc") - w_c / 4, f.my_y + th / 2, 3, 0},
+      {"in c, near its left", at("ab") + w_c / 4, f.my_y + th / 2, 2, 0},
+      {"past the end of line 1", at("xy") + 80, f.my_y + th * 1.5, 2, 1},
+      {"below the text", f.my_x + 150, f.my_y + th * 3.5, 0, 3},
+  };
+  for (const Click& c : clicks) {
+    SCOPED_TRACE(c.name);
+    game.click_at(c.x, c.y);
+    ASSERT_TRUE(f.my_active);
+    EXPECT_EQ(f.my_cursor_x, c.column);
+    EXPECT_EQ(f.my_cursor_y, c.line);
+  }
+  // Typing goes where the click put the caret.
+  game.click_at(at("abc") + w_c / 4, f.my_y + th / 2);
+  game.type("!");
+  EXPECT_EQ(f.my_text, "abc!def\r\nxy\r\n");
 }
 
 TEST(TextField, OnlyACharacterTypedWithThePressIsTaken) {

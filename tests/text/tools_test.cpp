@@ -271,6 +271,7 @@ TEST_F(ToolsTest, ClipboardToolsClickDragAndRelink) {
   // Typed edits are in the stored text, so Copy takes them.
   game.click_at(400, 200);
   field().my_cursor_x = 3;
+  field().my_cursor_y = 0;
   game.type("!");
   game.click_at(copy.x, copy.y);
   EXPECT_EQ(clipboard().get_text(), "one!\r\ntwo\r\n");
@@ -418,19 +419,30 @@ TEST(TextWorkbenchRoom, HoldsTheFieldTheMarkerAndTheToolsLinkedTogether) {
   EXPECT_TRUE(s.first<S2TXT_obj2Text>()->my_uses_marker);
   EXPECT_TRUE(s.first<S2TXT_MultipleSelect_Delete>()->my_uses_marker);
 
-  // Keys are not captured: Backspace edits the active field and opens the pause menu as well.
+  // While the field has the keyboard, Backspace edits it and Escape leaves it; neither opens the
+  // pause menu. Once it has left, they open and close the menu as in every room.
   game.click(field->x, field->y);
   game.step();
   game.step();
   ASSERT_TRUE(s.first<TE_Text_input_field>()->my_active);
   auto* f = s.first<TE_Text_input_field>();
   f->my_cursor_x = 5;
+  f->my_cursor_y = 0;
+  for (int k : {key::backspace, key::escape}) {
+    game.key_press(k);
+    game.step();
+    game.key_release(k);
+    game.step();
+  }
+  EXPECT_EQ(f->my_text_lines[0], "S2TX_object_type=EDIT_test");
+  EXPECT_FALSE(f->my_active);
+  EXPECT_EQ(s.count<MENU_mainbutton>(), 0);
   game.key_press(key::backspace);
   game.step();
   game.key_release(key::backspace);
   game.step();
-  EXPECT_EQ(f->my_text_lines[0], "S2TX_object_type=EDIT_test");
   EXPECT_GT(s.count<MENU_mainbutton>(), 0);
+  EXPECT_EQ(f->my_text_lines[0], "S2TX_object_type=EDIT_test");
 
   // "all" and Delete clear the room but leave the game's own pointer entities.
   game.key_press(key::backspace);  // the menu closes again
@@ -473,11 +485,11 @@ TEST(TextWorkbenchRoom, TheMuteKeyKeepsOutOfTyping) {
   ASSERT_TRUE(field->my_active);
   type_m();
   EXPECT_FALSE(game.host.settings.muted());
-  EXPECT_TRUE(text_field_has_focus(s));
+  EXPECT_TRUE(field->my_active);
 
   game.click(20, 20);  // away from the field: it lets the keyboard go
   game.step(2);
-  ASSERT_FALSE(text_field_has_focus(s));
+  ASSERT_FALSE(field->my_active);
   type_m();
   EXPECT_TRUE(game.host.settings.muted());
 }

@@ -3,6 +3,7 @@
 // images it makes leave no texture behind across room changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,7 +28,7 @@ class LevelSelectTest : public ::testing::Test {
     game.host.files = std::move(f);
     game.use_game_assets();
     for (const RoomDef& r : game.host.rooms)
-      if (!level_name_of_room(r.name).empty()) levels.push_back(r.name);
+      if (listed_level(r)) levels.push_back(r.name);
   }
   int room_index(const std::string& name) const {
     for (std::size_t i = 0; i < game.host.rooms.size(); ++i)
@@ -120,6 +121,26 @@ TEST_F(LevelSelectTest, SolvedLevelsCarryAMarkOnTheirTile) {
     const o_button_LevelChoose& t = *tiles[marked[i]];
     EXPECT_TRUE(Scene::point_in_area(t, marks[i]->x, marks[i]->y)) << levels[marked[i]];
     EXPECT_LT(marks[i]->depth, t.depth);  // drawn over it
+  }
+}
+
+TEST_F(LevelSelectTest, EveryLevelsChooserLeadsHereAndTheEditorIsNotATile) {
+  // The editor is a level by its name, but no puzzle: the title has its own way in.
+  EXPECT_FALSE(std::count(levels.begin(), levels.end(), "L_EDIT_load_save"));
+  EXPECT_TRUE(std::count(levels.begin(), levels.end(), "L_Sandbox"));
+  for (const std::string& level : levels) {
+    SCOPED_TRACE(level);
+    test::TestGame played;
+    played.use_game_assets();
+    played.host.start_room = room_index(level);
+    Scene& s = played.start();
+    played.step(2);
+    o_button_LevelChoose* chooser = s.first<o_button_LevelChoose>();
+    ASSERT_NE(chooser, nullptr);
+    // Not the next room: a level left unsolved is not skipped.
+    played.click(chooser->x, chooser->y);
+    played.step();
+    EXPECT_EQ(s.room_name(), "L__REM_Levels");
   }
 }
 
