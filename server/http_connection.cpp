@@ -95,24 +95,8 @@ class ConnectionStream final : public httplib::Stream {
   }
   socket_t socket() const override { return sock_; }
 
-  // How far the pending request's head has come, scanned once per byte.
-  struct HeadScan {
-    std::size_t scanned = 0;  // counted from the request's first byte
-    std::size_t lines = 0;    // header lines, the request line not counted
-    bool request_line = true;
-  };
-  enum class Head { incomplete, complete, too_large, too_many_lines, too_slow };
-
-  // Whether the buffered bytes hold a whole head, or one over the limits.
-  Head scan_head(const HeadLimits& limits, HeadScan& scan) const {
-    for (std::size_t nl; (nl = buf_.find('\n', off_ + scan.scanned)) != std::string::npos; scan.scanned = nl + 1 - off_) {
-      if (nl + 1 - off_ > limits.max_bytes) return Head::too_large;
-      // httplib ends a head at the first line that is only CR LF, and so does this.
-      if (nl == off_ + scan.scanned + 1 && buf_[off_ + scan.scanned] == '\r') return Head::complete;
-      if (!scan.request_line && ++scan.lines > limits.max_lines) return Head::too_many_lines;
-      scan.request_line = false;
-    }
-    return buf_.size() - off_ > limits.max_bytes ? Head::too_large : Head::incomplete;
+  Head scan(const HeadLimits& limits, HeadScan& scan) const {
+    return scan_head(std::string_view(buf_).substr(off_), limits, scan);
   }
 
   bool has_buffered() const { return off_ < buf_.size(); }
@@ -156,7 +140,15 @@ class ConnectionStream final : public httplib::Stream {
 
 }  // namespace
 
-using Head = ConnectionStream::Head;
+Head scan_head(std::string_view pending, const HeadLimits& limits, HeadScan& scan) {
+  for (std::size_t nl; (nl = pending.find('\n', scan.scanned)) != std::string_view::npos; scan.scanned = nl + 1) {
+    if (nl + 1 > limits.max_bytes) return Head::too_large;
+    if (nl == scan.scanned + 1 && pending[scan.scanned] == '\r') return Head::complete;
+    if (!scan.request_line && ++scan.lines > limits.max_lines) return Head::too_many_lines;
+    scan.request_line = false;
+  }
+  return pending.size() > limits.max_bytes ? Head::too_large : Head::incomplete;
+}
 
 struct GuardedServer::Connection {
   Connection(socket_t sock, int read_ms, int write_ms, const std::atomic<socket_t>& listening)
@@ -180,7 +172,7 @@ struct GuardedServer::Connection {
   }
 
   ConnectionStream strm;
-  ConnectionStream::HeadScan scan;
+  HeadScan scan;
   bool started = false;
   Clock::time_point until;
   std::size_t served = 0;
@@ -261,7 +253,7 @@ class GuardedServer::WaitingRoom {
         } else if (fds[i + 1].revents != 0) {
           if (c->strm.fill() <= 0) continue;  // the client went: closed here
           c->got_bytes(server_.limits_);
-          c->verdict = c->strm.scan_head(server_.limits_, c->scan);
+          c->verdict = c->strm.scan(server_.limits_, c->scan);
         } else if (now >= c->until) {
           if (!c->started || c->draining) continue;  // idle for the keep-alive time, or drained: closed
           c->verdict = Head::too_slow;
@@ -340,7 +332,7 @@ void GuardedServer::refuse(Connection& c) {
 void GuardedServer::serve(std::shared_ptr<Connection> c) {
   for (;;) {
     if (svr_sock_ == INVALID_SOCKET) return;  // stopping: closed as `c` goes
-    Head head = c->verdict != Head::incomplete ? c->verdict : c->strm.scan_head(limits_, c->scan);
+    Head head = c->verdict != Head::incomplete ? c->verdict : c->strm.scan(limits_, c->scan);
     c->verdict = Head::incomplete;
     if (head == Head::incomplete) {
       // A client that follows up at once is served on; a longer wait is done without a worker.

@@ -23,6 +23,19 @@ struct HeadLimits {
   std::chrono::milliseconds deadline{5000};
 };
 
+// How far a request's head has come: scanned once per byte, however the bytes arrive.
+struct HeadScan {
+  std::size_t scanned = 0;  // counted from the request's first byte
+  std::size_t lines = 0;    // header lines, the request line not counted
+  bool request_line = true;
+};
+enum class Head { incomplete, complete, too_large, too_many_lines, too_slow };
+
+// Scans `pending`, the request's bytes so far from its first, on from where `scan` stopped:
+// whether they hold a whole head (up to the first line that is only CR LF, where httplib ends
+// it too), or one over the limits. Never returns too_slow.
+Head scan_head(std::string_view pending, const HeadLimits& limits, HeadScan& scan);
+
 class GuardedServer : public httplib::Server {
  public:
   explicit GuardedServer(HeadLimits limits = {});

@@ -388,7 +388,8 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
   const CommandRun help = run_store_command({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* flag : {"--listen", "--port", "--db", "--secret", "VEXO_STORE_SECRET", "--max-payload", "--history",
-                           "--restore", "--export", "postgresql://", "--migrate-from", "--thumbnails", "--render-with"})
+                           "--restore", "--export", "postgresql://", "--migrate-from", "--thumbnails", "--render-with",
+                           "--head-timeout"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 
   const std::vector<std::vector<std::string>> bad = {
@@ -396,7 +397,7 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
       {"--history", "256"}, {"--history", "../x"}, {"--restore", "3"},       {"--restore", "3", "0"},
       {"--max-payload", "0"}, {"--secret", ""},  {"--history", "1", "--export", "d"},
       {"--migrate-from", "old.sqlite", "--db", "postgresql:///x"}, {"--migrate-from", "sqlite:old.sqlite"},
-      {"--thumbnails", ""}, {"--render-with", ""}};
+      {"--thumbnails", ""}, {"--render-with", ""}, {"--head-timeout", "0"}, {"--head-timeout", "5s"}};
   for (const auto& args : bad) {
     const CommandRun r = run_store_command(args);
     EXPECT_EQ(r.status, 2) << args[0];
