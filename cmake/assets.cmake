@@ -1,5 +1,8 @@
-# Rasterises the SVG art (assets/sprites/*.svg) into PNGs in the build tree at build time.
-# Nothing generated is committed; the program reads the PNGs from VEXO_BUILD_ASSETS.
+# SPDX-License-Identifier: MIT
+# Rasterises the SVG art (assets/sprites/*.svg) into PNGs in the build tree at build time, and
+# makes the build tree's assets folder (VEXO_BUILD_ASSETS) a complete one: the PNGs and links to
+# the source tree's manifest, rooms and example levels. Nothing generated is committed. The
+# install puts the same folder, with copies, into VEXO_DATADIR.
 #
 # One SVG per image, or per frame: NAME.svg, or NAME_0.svg, NAME_1.svg ... for a strip. Each is
 # rasterised at the size the manifest gives NAME, so the art is drawn 1:1; an SVG the manifest
@@ -96,3 +99,14 @@ endforeach()
 
 add_custom_target(vexo_art ALL DEPENDS ${VEXO_PNGS})
 add_dependencies(vexo vexo_art)
+
+# The build tree's data folder, beside the programs: links, so edits to rooms and levels count
+# without a rebuild.
+file(MAKE_DIRECTORY ${VEXO_PNG_DIR})
+foreach(item rooms levels sprites/manifest.txt)
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/assets/${item} ${VEXO_BUILD_ASSETS}/${item} SYMBOLIC)
+endforeach()
+
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/rooms ${CMAKE_SOURCE_DIR}/assets/levels
+  DESTINATION ${VEXO_DATADIR_INSTALL} COMPONENT game)
+install(FILES ${VEXO_MANIFEST} ${VEXO_PNGS} DESTINATION ${VEXO_DATADIR_INSTALL}/sprites COMPONENT game)

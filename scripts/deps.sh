@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Vexo builds and runs with, and those its tests need.
-#   deps.sh          everything: building, playing and testing (scripts/test.sh, CI)
-#   deps.sh --play   only building and playing (scripts/play.sh)
+# Installs the Debian 12 packages Vexo builds and plays with, and with --test those its tests need.
+#   deps.sh          building and playing: the game and the level store (scripts/play.sh)
+#   deps.sh --test   that and the test extras: clang, GoogleTest, Google Benchmark, Xvfb,
+#                    PostgreSQL, Chromium, the packaging checks (scripts/test.sh, CI)
+# --play is the default's old name and still accepted.
 set -euo pipefail
-play_only=0
+with_tests=0
 case "${1:-}" in
-  "") ;;
-  --play) play_only=1 ;;
-  *) echo "usage: deps.sh [--play]" >&2; exit 2 ;;
+  "" | --play) ;;
+  --test) with_tests=1 ;;
+  *) echo "usage: deps.sh [--test]" >&2; exit 2 ;;
 esac
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -17,12 +19,13 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev libpq-dev
   librsvg2-bin zenity
 )
-# The PostgreSQL store tests and the gallery's browser test need a server and a browser; where
-# these do not install, their tests are skipped and say so.
+# The PostgreSQL store tests and the gallery's browser test need a server and a browser, the
+# package test's lint lintian; where these do not install, those checks are skipped and say so.
 optional=()
-if [ "$play_only" -eq 0 ]; then
-  packages+=(clang googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales)
-  optional=(postgresql chromium)
+if [ "$with_tests" -eq 1 ]; then
+  packages+=(clang googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales
+    dpkg-dev file desktop-file-utils appstream man-db)
+  optional=(postgresql chromium lintian)
 fi
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
@@ -41,7 +44,7 @@ fi
 for p in ${missing_optional[@]+"${missing_optional[@]}"}; do
   $sudo apt-get install -y -q --no-install-recommends "$p" || echo "deps.sh: $p is not installable here; its tests will be skipped"
 done
-[ "$play_only" -eq 1 ] && exit 0
+[ "$with_tests" -eq 0 ] && exit 0
 # The level text tests also run under a locale that writes numbers with a decimal comma.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen

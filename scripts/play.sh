@@ -3,7 +3,7 @@
 # tests) and starts the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/deps.sh --play
+./scripts/deps.sh
 cmake --preset release -DVEXO_BUILD_TESTS=OFF
 cmake --build --preset release -j "$(nproc)"
 # The local level store, so the editor's store buttons work out of the box; it stops with the

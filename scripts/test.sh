@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the release and the sanitizer builds with warnings as errors
 # (every preset sets VEXO_WERROR), runs every test in both, then the short soak (every room under
-# the sanitizers, memory over long play). The store's PostgreSQL cases run against a throwaway
-# server started here and stopped at the end.
+# the sanitizers, memory over long play) and the package test (scripts/package_test.sh: the Debian
+# packages of the release build, unpacked and run). The store's PostgreSQL cases run against a
+# throwaway server started here and stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/deps.sh
+./scripts/deps.sh --test
 jobs=$(nproc)
 pg_dir=$(mktemp -d "${TMPDIR:-/tmp}/vexo-pg.XXXXXX")
 stop_pg() { ./scripts/pg_server.sh stop "$pg_dir"; }
@@ -23,3 +24,5 @@ for preset in release asan; do
   ctest --preset "$preset" -j "$jobs"
 done
 ./scripts/soak.sh --short
+# The Debian packages from the release build, installed into a scratch root and run from there.
+./scripts/package_test.sh build/release

@@ -15,6 +15,7 @@
 #include "http_server.hpp"
 #include "options.hpp"
 #include "pg_storage.hpp"
+#include "platform/version.hpp"
 #include "sqlite_storage.hpp"
 
 namespace {
@@ -145,6 +146,10 @@ int main(int argc, char** argv) {
   }
   if (o.mode == Options::Mode::help) {
     std::fputs(usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (o.mode == Options::Mode::version) {
+    std::puts(vexo::version_line());
     return 0;
   }
   if (o.mode == Options::Mode::migrate) return migrate(o.migrate_from, o.db);

@@ -2,8 +2,11 @@
 
 #include "pg_storage.hpp"
 
+#include <getopt.h>
+
 #include <charconv>
 #include <string_view>
+#include <vector>
 
 namespace vexo::store {
 
@@ -57,6 +60,7 @@ std::string usage_text() {
          "  LEVEL is a slot number 0-255 or a level name.\n"
          "\n"
          "  --help               show this text\n"
+         "  --version            print the version and exit\n"
          "Each request is logged to standard error. SIGINT or SIGTERM stops the server.\n"
          "Exit status: 0 success, 1 failure, 2 usage error.\n";
 }
@@ -103,19 +107,68 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
     o.mode = mode;
     return true;
   };
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+  // Every option but --help and --version takes a value (--restore two: the second is the word
+  // after the first). getopt_long accepts "--opt value", "--opt=value" and unique abbreviations.
+  static const option kLong[] = {
+      {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 0},
+      {"listen", required_argument, nullptr, 0},    {"port", required_argument, nullptr, 0},
+      {"db", required_argument, nullptr, 0},        {"sync", required_argument, nullptr, 0},
+      {"secret", required_argument, nullptr, 0},    {"max-payload", required_argument, nullptr, 0},
+      {"history", required_argument, nullptr, 0},   {"restore", required_argument, nullptr, 0},
+      {"export", required_argument, nullptr, 0},    {"migrate-from", required_argument, nullptr, 0},
+      {"thumbnails", required_argument, nullptr, 0}, {"render-with", required_argument, nullptr, 0},
+      {"head-timeout", required_argument, nullptr, 0}, {nullptr, 0, nullptr, 0}};
+  std::vector<std::string> words(argv, argv + argc);
+  std::vector<char*> args;
+  for (std::string& w : words) args.push_back(w.data());
+  args.push_back(nullptr);
+  // '+' stops at the first word that is not an option (an error here); ':' tells a missing value.
+  optind = 0;
+  opterr = 0;
+  int index = -1;
+  for (int c; (c = getopt_long(argc, args.data(), "+:h", kLong, &index)) != -1 || optind < argc; index = -1) {
+    if (c == -1) {
+      error = "unknown option " + words[static_cast<std::size_t>(optind)];
+      return false;
+    }
+    std::string typed = words[static_cast<std::size_t>(optind - 1)];
+    if (typed.rfind("--", 0) == 0) typed = typed.substr(0, typed.find('='));
+    if (index >= 0) typed = std::string("--") + kLong[index].name;
+    if (c == ':') {
+      error = typed + " needs a value";
+      return false;
+    }
+    if (c == '?') {
+      std::string matches;
+      for (const option* opt = kLong; typed.size() > 2 && opt->name; ++opt)
+        if (std::string_view(opt->name).starts_with(std::string_view(typed).substr(2)))
+          matches += (matches.empty() ? "--" : " or --") + std::string(opt->name);
+      if (matches.find(" or ") != std::string::npos) error = typed + " is short for more than one option: " + matches;
+      else if (!matches.empty() && typed.size() == matches.size()) error = typed + " takes no value";
+      else error = "unknown option " + words[static_cast<std::size_t>(optind - 1)];
+      return false;
+    }
+    const std::string arg = c == 'h' ? "--help" : typed;
+    bool first_value = true;
     const auto value = [&](std::string_view& out) {
-      if (i + 1 >= argc) {
-        error = std::string(arg) + " needs a value";
+      if (first_value) {
+        first_value = false;
+        out = optarg ? optarg : "";
+        return true;
+      }
+      if (optind >= argc) {
+        error = arg + " needs a value";
         return false;
       }
-      out = argv[++i];
+      out = args[static_cast<std::size_t>(optind++)];
       return true;
     };
     std::string_view v;
     if (arg == "--help" || arg == "-h") {
       o.mode = Options::Mode::help;
+      return true;
+    } else if (arg == "--version") {
+      o.mode = Options::Mode::version;
       return true;
     } else if (arg == "--listen") {
       if (!value(v)) return false;

@@ -11,7 +11,7 @@
 namespace vexo::store {
 
 struct Options {
-  enum class Mode { serve, history, restore, export_levels, migrate, help };
+  enum class Mode { serve, history, restore, export_levels, migrate, help, version };
   Mode mode = Mode::serve;
   std::string listen = "127.0.0.1";
   int port = VEXO_STORE_PORT_DEFAULT;

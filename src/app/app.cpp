@@ -13,6 +13,7 @@
 #include "platform/files.hpp"
 #include "platform/host.hpp"
 #include "platform/http.hpp"
+#include "platform/version.hpp"
 
 namespace vexo {
 
@@ -57,6 +58,10 @@ int run_program(const std::vector<std::string>& args) {
   }
   if (opt.help) {
     std::fputs(usage_text(), stdout);
+    return 0;
+  }
+  if (opt.version) {
+    std::puts(version_line());
     return 0;
   }
   return run_game(opt, {});

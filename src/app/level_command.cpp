@@ -18,10 +18,7 @@ namespace {
 
 // Examples with the game's own level files, by a path that works from any folder.
 std::string level_examples() {
-  namespace fs = std::filesystem;
-  std::string dir = assets_dir() + "/levels";
-  std::error_code ec;
-  if (!fs::exists(dir + "/First_Click.txt", ec)) dir = std::string(VEXO_SOURCE_ASSETS) + "/levels";
+  const std::string dir = assets_dir() + "/levels";
   return "examples (the game's example levels):\n"
          "  vexo level check " + dir + "/*.txt\n"
          "  vexo level play " + dir + "/First_Click.txt\n"

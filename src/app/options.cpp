@@ -1,6 +1,9 @@
 #include "app/options.hpp"
 
+#include <getopt.h>
+
 #include <cmath>
+#include <string_view>
 
 #include "runtime/number_text.hpp"
 
@@ -34,57 +37,108 @@ const char* usage_text() {
          "  --verbose          echo the game's log to stderr (problems with the game's data,\n"
          "                     such as a room file's bad lines, are always shown)\n"
          "  --help             show this text\n"
+         "  --version          print the version and exit\n"
          "environment:\n"
          "  VEXO_STORE_URL     the level store's address (default " VEXO_STORE_URL_DEFAULT ")\n"
          "  VEXO_STORE_SECRET  the store's upload secret (default: the build's, which the local\n"
          "                     store started by scripts/play.sh shares)\n"
          "  VEXO_ASSETS        the game's data folder, with rooms/order.txt, the room files and\n"
-         "                     sprites/ (default " VEXO_SOURCE_ASSETS ")\n"
+         "                     sprites/ (default: assets/ beside the program in a build tree,\n"
+         "                     else the installed " VEXO_DATADIR ")\n"
          "exit status: 0 success, 1 the screenshot could not be written, 2 usage or input error\n"
          "             or no display for the window\n";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error, bool operands) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        error = a + " needs a value";
-        return false;
-      }
-      v = args[++i];
-      return true;
-    };
+  enum : int { kHeadless = 1000, kDump, kVerbose, kVersion, kRoom, kRoomFile, kInput, kScreenshot, kFrames, kSeed };
+  static const option kLong[] = {
+      {"headless", no_argument, nullptr, kHeadless},      {"dump", no_argument, nullptr, kDump},
+      {"verbose", no_argument, nullptr, kVerbose},        {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, kVersion},        {"room", required_argument, nullptr, kRoom},
+      {"room-file", required_argument, nullptr, kRoomFile}, {"input", required_argument, nullptr, kInput},
+      {"screenshot", required_argument, nullptr, kScreenshot}, {"frames", required_argument, nullptr, kFrames},
+      {"seed", required_argument, nullptr, kSeed},        {nullptr, 0, nullptr, 0}};
+  // getopt_long wants the C form; "vexo" stands in for the program name it skips.
+  std::vector<std::string> words{"vexo"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  // '-' hands over the arguments that are not options in their place, in order; ':' after it
+  // reports a missing value apart from an unknown option.
+  optind = 0;  // a fresh scan: the parser keeps state between calls
+  opterr = 0;
+  int index = -1;
+  for (int c; (c = getopt_long(argc, argv.data(), "-:h", kLong, &index)) != -1; index = -1) {
+    // The option as typed, without a value joined by '='.
+    std::string typed = words[static_cast<std::size_t>(optind - 1)];
+    if (index >= 0) typed = std::string("--") + kLong[index].name;
+    else if (c == ':' || c == '?') {
+      if (typed.rfind("--", 0) == 0) typed = typed.substr(0, typed.find('='));
+      else if (optopt != 0) typed = std::string("-") + static_cast<char>(optopt);
+    }
+    if (c == ':') {
+      error = typed + " needs a value";
+      return false;
+    }
+    if (c == '?') {
+      std::string matches;
+      for (const option* o = kLong; optopt == 0 && typed.size() > 2 && o->name; ++o)
+        if (std::string_view(o->name).starts_with(std::string_view(typed).substr(2)))
+          matches += (matches.empty() ? "--" : " or --") + std::string(o->name);
+      if (optopt >= kHeadless && optopt <= kVersion) error = typed + " takes no value";
+      else if (matches.find(" or ") != std::string::npos) error = typed + " is short for more than one option: " + matches;
+      else error = "unknown option \"" + words[static_cast<std::size_t>(optind - 1)] + "\"";
+      return false;
+    }
+    const std::string value = optarg ? optarg : "";
+    if (index >= 0 && kLong[index].has_arg == required_argument && value.empty()) {
+      error = typed + " needs a value";
+      return false;
+    }
     auto whole = [&](double lo, double hi, const char* range, double& d) {
-      std::string v;
-      if (!value(v)) return false;
-      if (!parse_number(v, d) || d != std::trunc(d) || d < lo || d > hi) {
-        error = a + " needs a whole number from " + range + ", got \"" + v + "\"";
+      if (!parse_number(value, d) || d != std::trunc(d) || d < lo || d > hi) {
+        error = typed + " needs a whole number from " + range + ", got \"" + value + "\"";
         return false;
       }
       return true;
     };
     double d;
-    if (a == "--headless") out.headless = true;
-    else if (a == "--dump") out.dump = true;
-    else if (a == "--verbose") out.verbose = true;
-    else if (a == "--help" || a == "-h") out.help = true;
-    else if (a == "--room") { if (!value(out.room)) return false; }
-    else if (a == "--room-file") { if (!value(out.room_file)) return false; }
-    else if (a == "--input") { if (!value(out.input_file)) return false; }
-    else if (a == "--screenshot") { if (!value(out.screenshot)) return false; }
-    else if (a == "--frames") {
-      if (!whole(0, 1e12, "0 to 1000000000000", d)) return false;
-      out.frames = static_cast<std::int64_t>(d);
-    } else if (a == "--seed") {
-      if (!whole(0, 9007199254740992.0, "0 to 9007199254740992", d)) return false;
-      out.seed = static_cast<std::uint64_t>(d);
-    } else if (operands && !a.empty() && a[0] != '-') {
-      out.operands.push_back(a);
-    } else {
-      error = "unknown option \"" + a + "\"";
+    switch (c) {
+      case kHeadless: out.headless = true; break;
+      case kDump: out.dump = true; break;
+      case kVerbose: out.verbose = true; break;
+      case 'h': out.help = true; break;
+      case kVersion: out.version = true; break;
+      case kRoom: out.room = value; break;
+      case kRoomFile: out.room_file = value; break;
+      case kInput: out.input_file = value; break;
+      case kScreenshot: out.screenshot = value; break;
+      case kFrames:
+        if (!whole(0, 1e12, "0 to 1000000000000", d)) return false;
+        out.frames = static_cast<std::int64_t>(d);
+        break;
+      case kSeed:
+        if (!whole(0, 9007199254740992.0, "0 to 9007199254740992", d)) return false;
+        out.seed = static_cast<std::uint64_t>(d);
+        break;
+      case 1:  // not an option
+        if (!operands || value.empty()) {
+          error = "unknown option \"" + value + "\"";
+          return false;
+        }
+        out.operands.push_back(value);
+        break;
+    }
+  }
+  // After "--" every word is an operand.
+  for (int i = optind; i < argc; ++i) {
+    if (!operands || words[static_cast<std::size_t>(i)].empty()) {
+      error = "unknown option \"" + words[static_cast<std::size_t>(i)] + "\"";
       return false;
     }
+    out.operands.push_back(words[static_cast<std::size_t>(i)]);
   }
   return true;
 }

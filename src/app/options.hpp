@@ -11,6 +11,7 @@ struct Options {
   bool headless = false;
   bool dump = false;
   bool help = false;
+  bool version = false;
   bool verbose = false;
   std::string room;
   std::string room_file;

@@ -106,6 +106,11 @@ int run_windowed(Host& host, const Options& options) {
   std::string error;
   // A screenshot of a bounded run needs no one to see the window, so no display is fine then.
   const bool hidden_ok = !options.screenshot.empty() && options.frames;
+  // The window's class (X11 WM_CLASS, Wayland app id) is the one the desktop entry names, also
+  // when the program runs under another file name; a class the user set is kept.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", "vexo", 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "vexo", 0);
+  SDL_SetHint(SDL_HINT_APP_NAME, "Vexo");
   auto window = SdlRenderer::open_window("Vexo", width, height, default_image_dir(), error, hidden_ok);
   if (!window) {
     std::fprintf(stderr, "vexo: %s; --headless runs the game without a window%s\n", error.c_str(),

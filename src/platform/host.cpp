@@ -1,16 +1,9 @@
 #include "platform/host.hpp"
 
-#include <cstdlib>
-
 #include "platform/box2d_physics.hpp"
 #include "platform/http.hpp"
 
 namespace vexo {
-
-std::string assets_dir() {
-  if (const char* env = std::getenv("VEXO_ASSETS"); env && *env) return env;
-  return VEXO_SOURCE_ASSETS;
-}
 
 Host::Host() = default;
 Host::~Host() {

@@ -10,6 +10,7 @@
 #include "platform/audio.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/clock.hpp"
+#include "platform/data_dir.hpp"
 #include "platform/files.hpp"
 #include "platform/input.hpp"
 #include "platform/http.hpp"
@@ -25,9 +26,6 @@
 #include "platform/sprites.hpp"
 
 namespace vexo {
-
-// Where the program finds its data: $VEXO_ASSETS, else the source tree's assets.
-std::string assets_dir();
 
 class Host {
  public:

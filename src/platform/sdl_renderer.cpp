@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "platform/data_dir.hpp"
 #include "platform/files.hpp"
 #include "platform/foreign_allocations.hpp"
 #include "platform/fonts.hpp"
@@ -50,7 +51,7 @@ std::uint64_t text_hash(std::string_view text, int font, HAlign align) {
 
 }  // namespace
 
-std::string default_image_dir() { return std::string(VEXO_BUILD_ASSETS) + "/sprites"; }
+std::string default_image_dir() { return assets_dir() + "/sprites"; }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::open_window(const char* title, int width, int height,
                                                       std::string image_dir, std::string& error, bool hidden_ok) {

@@ -25,7 +25,7 @@ namespace vexo {
 
 struct SpriteInfo;
 
-// Where the build put the rasterised images.
+// The rasterised images: the sprites folder of the game's data, beside its rooms.
 std::string default_image_dir();
 
 class SdlRenderer final : public Renderer {

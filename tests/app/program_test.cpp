@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/data_dir.hpp"
+#include "platform/sdl_renderer.hpp"
+#include "platform/version.hpp"
 #include "runtime/input_script.hpp"
 #include "runtime/room_def.hpp"
 #include "runtime/scene.hpp"
@@ -169,6 +172,78 @@ std::string assets_with_rooms(const std::string& name, const std::vector<std::pa
     std::ofstream(dir / "rooms" / (room + ".room")) << text;
   }
   return dir.string();
+}
+
+// The program finds its data from its own place, never from the working directory: the assets
+// folder beside it (a build tree), else the installed share/vexo one level up from bin/ (an
+// unpacked package), and VEXO_ASSETS before both. Sprites come from the folder the rooms came from.
+TEST(Program, FindsItsDataFromItsOwnPlaceInAnyWorkingDirectory) {
+  namespace fs = std::filesystem;
+  const fs::path root = test::scratch_path("install_root");
+  fs::create_directories(root / "usr/bin");
+  const fs::path program = root / "usr/bin/vexo";
+  fs::copy_file(VEXO_BINARY, program, fs::copy_options::overwrite_existing);
+  const auto data = [&](const fs::path& dir, const std::string& room) {
+    fs::create_directories(dir.parent_path());
+    fs::remove_all(dir);
+    fs::rename(assets_with_rooms(room, {{room, "room " + room + "\n"}}), dir);
+  };
+  const std::string clean = "env -u VEXO_ASSETS";
+  const std::string args = "--headless --frames 2 --dump";
+
+  data(root / "usr/share/vexo", "installed_room");
+  ProgramRun installed = test::run_at(program.string(), args, clean, "/");
+  EXPECT_EQ(installed.status, 0) << installed.out;
+  EXPECT_EQ(installed.out.rfind("room installed_room ", 0), 0u) << installed.out;
+
+  data(root / "usr/bin/assets", "beside_room");
+  ProgramRun beside = test::run_at(program.string(), args, clean, "/");
+  EXPECT_EQ(beside.out.rfind("room beside_room ", 0), 0u) << beside.out;
+
+  const std::string chosen = assets_with_rooms("chosen_room", {{"chosen_room", "room chosen_room\n"}});
+  ProgramRun env = test::run_at(program.string(), args, "VEXO_ASSETS=" + chosen, "/");
+  EXPECT_EQ(env.out.rfind("room chosen_room ", 0), 0u) << env.out;
+
+  // The built program itself reads the build tree's complete assets folder.
+  ProgramRun built = test::run_at(VEXO_BINARY, args, clean, "/");
+  EXPECT_EQ(built.status, 0) << built.out;
+  EXPECT_EQ(built.out.rfind("room L__REM_Vexo_Titel ", 0), 0u) << built.out;
+
+  ::setenv("VEXO_ASSETS", chosen.c_str(), 1);
+  EXPECT_EQ(default_image_dir(), chosen + "/sprites");
+  ::unsetenv("VEXO_ASSETS");
+  EXPECT_EQ(fs::path(default_image_dir()), fs::path(VEXO_BINARY).parent_path() / "assets/sprites");
+}
+
+TEST(Program, OptionValuesJoinedOrApartAndClearUsageErrors) {
+  ProgramRun apart = run("--headless --frames 30 --seed 4 --dump");
+  ProgramRun joined = run("--headless --frames=30 --seed=4 --dump");
+  EXPECT_EQ(joined.status, 0) << joined.out;
+  EXPECT_EQ(joined.out, apart.out);
+  const std::pair<const char*, const char*> bad[] = {
+      {"--frames", "--frames needs a value"},
+      {"--frames=", "--frames needs a value"},
+      {"--room=", "--room needs a value"},
+      {"--frames=x", "--frames needs a whole number from 0 to 1000000000000, got \"x\""},
+      {"--headless=1", "--headless takes no value"},
+      {"--ro L_Sandbox", "--ro is short for more than one option: --room or --room-file"},
+      {"--bogus=3", "unknown option \"--bogus=3\""},
+      {"-x", "unknown option \"-x\""},
+      {"stray", "unknown option \"stray\""},
+  };
+  for (const auto& [args, message] : bad) {
+    ProgramRun r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.out.rfind(std::string("vexo: ") + message + "\n", 0), 0u) << args << ": " << r.out;
+  }
+}
+
+TEST(Program, VersionIsTheReleaseNumberWithTheRevision) {
+  ProgramRun v = run("--version");
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out.rfind(std::string("vexo ") + version_number(), 0), 0u) << v.out;
+  EXPECT_EQ(v.out.back(), '\n');
+  EXPECT_EQ(v.out.find('\n'), v.out.size() - 1) << v.out;  // one line
 }
 
 TEST(Program, RoomProblemsAreShownAndTheLogWithVerbose) {

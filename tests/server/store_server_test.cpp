@@ -391,13 +391,17 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
                            "--restore", "--export", "postgresql://", "--migrate-from", "--thumbnails", "--render-with",
                            "--head-timeout"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+  const CommandRun version = run_store_command({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vexo 0.", 0), 0u) << version.out;
 
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"},         {"--port"},          {"--port", "70000"},       {"--port", "x"},
       {"--history", "256"}, {"--history", "../x"}, {"--restore", "3"},       {"--restore", "3", "0"},
       {"--max-payload", "0"}, {"--secret", ""},  {"--history", "1", "--export", "d"},
       {"--migrate-from", "old.sqlite", "--db", "postgresql:///x"}, {"--migrate-from", "sqlite:old.sqlite"},
-      {"--thumbnails", ""}, {"--render-with", ""}, {"--head-timeout", "0"}, {"--head-timeout", "5s"}};
+      {"--thumbnails", ""}, {"--render-with", ""}, {"--port="}, {"--help=1"}, {"--h"}, {"stray"},
+      {"--head-timeout", "0"}, {"--head-timeout", "5s"}};
   for (const auto& args : bad) {
     const CommandRun r = run_store_command(args);
     EXPECT_EQ(r.status, 2) << args[0];
@@ -409,6 +413,11 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
   const CommandRun h = run_store_command({"--history", "5"}, {"XDG_DATA_HOME=" + data});
   EXPECT_EQ(h.status, 0) << h.err;
   EXPECT_TRUE(std::filesystem::exists(data + "/vexo/store.sqlite"));
+  // Values joined with '=' too.
+  const std::string joined_db = scratch_path("joined.sqlite");
+  const CommandRun joined = run_store_command({"--history=5", "--db=" + joined_db});
+  EXPECT_EQ(joined.status, 0) << joined.err;
+  EXPECT_TRUE(std::filesystem::exists(joined_db));
 
   // A port in use is a failure, not a second server on it.
   StoreProcess first, second;

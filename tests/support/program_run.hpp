@@ -11,6 +11,9 @@ struct ProgramRun {
 
 // Runs the program with the arguments, after an environment prefix for the shell ("A=1 B=2").
 ProgramRun run(const std::string& args, const std::string& env = "");
+// The same with another copy of the program, from the working directory `cwd` (empty: this one's).
+ProgramRun run_at(const std::string& program, const std::string& args, const std::string& env,
+                  const std::string& cwd = "");
 
 // Writes a scratch file of this test process and returns its path.
 std::string temp_file(const std::string& name, const std::string& bytes);
