@@ -148,7 +148,7 @@ class Checker {
     if (cut_line_ > 0) return;
     const std::size_t eq = line.find('=');
     const std::string_view key = eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
-    const std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
+    std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
     if (line.find(kTypeKey) != std::string_view::npos) {
       if (key != kTypeKey)
         error(ln, "the line holds " + quoted(kTypeKey) + ", so the game takes it for a type line");
@@ -174,9 +174,25 @@ class Checker {
       else if (wants_number(*e, key) && !parse_number(value, number))
         error(ln, quoted(key) + " wants a number, not " + quoted(value) + ": the game reads 0");
       records_.back().keys.emplace_back(std::string(key), ln);
+      if (!wants_number(*e, key) && key != "id") value = text_within_caps(key, value, ln);
       if (key == "mid") records_.back().id_read = read_whole_value(value);
       set(e, key, value);
     }
+  }
+
+  // The text the game keeps of a value, with an error where that is not all of it.
+  std::string_view text_within_caps(std::string_view key, std::string_view value, int ln) {
+    const bool over_total_before = budget_.cut_total() > 0;
+    const std::size_t long_before = budget_.cut_long();
+    const std::string_view kept = budget_.take(key, value);
+    if (budget_.cut_long() > long_before)
+      error(ln, quoted(key) + " holds " + std::to_string(LevelTextBudget::chars(value)) +
+                    " characters: the game keeps the first " + std::to_string(kMaxTextChars));
+    else if (budget_.cut_total() > 0 && !over_total_before)
+      error(ln, "the level's texts pass " + std::to_string(kMaxLevelTextChars) +
+                    " characters in all here: the game cuts this text to " +
+                    std::to_string(LevelTextBudget::chars(kept)) + " characters and keeps none after it");
+    return kept;
   }
 
   static void set(root_parent* e, std::string_view key, std::string_view value) {
@@ -212,6 +228,7 @@ class Checker {
       return;
     }
     skipping_ = false;
+    budget_.start_record();
     Entity& e = scene_->create(*type, 0, 0);
     current_ = e.id();
     records_.push_back({current_, ln, {}, std::nullopt});
@@ -409,6 +426,7 @@ class Checker {
   Scene* scene_ = nullptr;
   EntityId current_ = kNoone;
   bool skipping_ = false;
+  LevelTextBudget budget_;
   int cut_line_ = 0;  // the type line of the record past the cap, 0 while under it
   std::vector<Record> records_;
   std::vector<LevelFinding> findings_;

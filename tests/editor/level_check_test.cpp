@@ -189,5 +189,29 @@ TEST(LevelCheck, ALevelPastTheRecordCapIsAnErrorAtTheFirstRecordNotRead) {
   EXPECT_EQ(cut.message, "more than 10000 records: the game reads the first 10000 and nothing from this line on");
 }
 
+TEST(LevelCheck, TextsOverTheCapsAreErrorsWhereTheGameCutsThem) {
+  const auto hint = [](int id, const std::string& caption) {
+    return lines({"S2TXT_object_type=WRAP_Vexo_Hint", "x=100", "y=100", "ia=0", "al=1", "ib=16777215", "xs=1", "ys=1",
+                  "mid=" + std::to_string(id), "txt=" + caption, "s_always=1", "s_click=0", "s_never=0",
+                  "s_mouseover=0", "f_size=0"});
+  };
+  // Lines 10, 25, 40, ...: each hint's caption.
+  std::string text = hint(1, std::string(1500, 'x'));
+  for (int i = 2; i <= 6; ++i) text += hint(i, std::string(900, 'y'));
+  std::vector<std::string> about_text;
+  for (const std::string& f : findings_of(text))
+    if (f.find("characters") != std::string::npos) about_text.push_back(f);
+  EXPECT_EQ(about_text, (std::vector<std::string>{
+                            "10 error: \"txt\" holds 1500 characters: the game keeps the first 1000",
+                            "85 error: the level's texts pass 5000 characters in all here: the game cuts this text to "
+                            "400 characters and keeps none after it"}));
+  // The game's own example levels stay well within the caps.
+  for (const char* level : {"First_Click.txt", "Every_Placeholder.txt"}) {
+    std::string example;
+    ASSERT_TRUE(read_file(assets_dir() + "/levels/" + level, example));
+    for (const std::string& f : findings_of(example)) EXPECT_EQ(f.find("characters"), std::string::npos) << f;
+  }
+}
+
 }  // namespace
 }  // namespace vexo
