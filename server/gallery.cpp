@@ -93,7 +93,7 @@ Page not_found(const std::string& what) {
 }
 
 Page storage_failure(std::string error) {
-  Page p = html(500, "Store failure",
+  Page p = html(failure_status(error), "Store failure",
                 "<header><h1>The store cannot read its levels</h1><p>Please try again later.</p></header>");
   p.error = std::move(error);
   return p;
@@ -271,8 +271,14 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
+bool is_gallery_path(std::string_view path) {
+  return path == "/" || path == "/style.css" || path.rfind("/slot/", 0) == 0 || path.rfind("/level/", 0) == 0 ||
+         path.rfind("/thumb/", 0) == 0;
+}
+
 std::optional<Page> gallery_page(std::string_view target, LevelStorage& storage, Thumbnails* thumbnails) {
   const std::string_view path = target.substr(0, target.find('?'));
+  if (!is_gallery_path(path)) return std::nullopt;
   if (path == "/") return index_page(storage);
   if (path == "/style.css") {
     Page p;
@@ -280,8 +286,6 @@ std::optional<Page> gallery_page(std::string_view target, LevelStorage& storage,
     p.body = style();
     return p;
   }
-  const bool ours = path.rfind("/slot/", 0) == 0 || path.rfind("/level/", 0) == 0 || path.rfind("/thumb/", 0) == 0;
-  if (!ours) return std::nullopt;
   LevelKey key;
   if (path.rfind("/thumb/", 0) == 0) {
     if (parse_level_path(path.substr(6), ".png", key)) return thumbnail(storage, thumbnails, key);
