@@ -112,7 +112,7 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   };
   // The gallery's pages; any other GET goes on to the handling, which refuses it as before.
   const auto get = [this, respond](const httplib::Request& req, httplib::Response& res) {
-    std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_);
+    std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_, req.get_header_value("If-None-Match"));
     if (!page) {
       respond(req, req.body, res);
       return;

@@ -40,6 +40,23 @@ struct LevelSummary {
   std::int64_t saved_ms = 0;  // of the latest revision
 };
 
+// A page of the gallery's list of saved levels.
+enum class LevelOrder {
+  recent,  // latest save first
+  slot,    // slots in number order, then the named levels by name
+  name,    // the named levels by name, then the slots in number order
+};
+struct LevelQuery {
+  std::string search;          // part of a level's name or slot number, any case; "" for all
+  std::optional<Shelf> shelf;  // one shelf only
+  LevelOrder order = LevelOrder::recent;
+  std::int64_t offset = 0;
+  std::int64_t limit = 48;
+};
+
+// The LIKE pattern (escape character '\') that finds `search` anywhere in a text.
+std::string like_pattern(std::string_view search);
+
 // Every call is safe from many threads at once. Each returns "" on success, otherwise what
 // went wrong (for the log; never containing a payload).
 class LevelStorage {
@@ -61,6 +78,11 @@ class LevelStorage {
       const std::function<bool(const LevelKey& key, std::int64_t rev, std::string_view payload)>& visit) = 0;
   // Every level ever saved, in the order of for_each_latest.
   virtual std::string summaries(std::vector<LevelSummary>& levels) = 0;
+  // The payload of one revision, or nullopt when the level has no such revision.
+  virtual std::string revision(const LevelKey& key, std::int64_t rev, std::optional<std::string>& payload) = 0;
+  // The levels `query` asks for, in its order, and in `total` how many match it in all.
+  virtual std::string find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels,
+                                  std::int64_t& total) = 0;
   // Visits every revision of every level with its payload, each level's oldest first. Stops
   // early when `visit` returns false.
   virtual std::string for_each_revision(
