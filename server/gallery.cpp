@@ -239,15 +239,22 @@ std::string list_levels(LevelStorage& storage, const Params& p, Listing& out) {
   q.order = p.order;
   q.limit = kPerPage;
   q.offset = (p.page - 1) * kPerPage;
-  if (std::string e = storage.find_levels(q, out.levels, out.total); !e.empty()) return e;
+  LevelCounts found, all;
+  if (std::string e = storage.find_levels(q, out.levels, found); !e.empty()) return e;
+  out.total = found.total();
   out.pages = std::max<std::int64_t>(1, (out.total + kPerPage - 1) / kPerPage);
-  std::vector<LevelSummary> none;
-  LevelQuery count;
-  count.limit = 0;
-  count.shelf = Shelf::slot;
-  if (std::string e = storage.find_levels(count, none, out.saved_slots); !e.empty()) return e;
-  count.shelf = Shelf::named;
-  return storage.find_levels(count, none, out.named);
+  // Without a search the counts of the page's query are the store's.
+  if (!p.search.empty()) {
+    std::vector<LevelSummary> none;
+    LevelQuery count;
+    count.limit = 0;
+    if (std::string e = storage.find_levels(count, none, all); !e.empty()) return e;
+  } else {
+    all = found;
+  }
+  out.saved_slots = all.slots;
+  out.named = all.named;
+  return "";
 }
 
 std::string card(const LevelSummary& l) {
@@ -315,8 +322,8 @@ Page empty_slots_page(LevelStorage& storage) {
   q.order = LevelOrder::slot;
   q.limit = kSlots;
   std::vector<LevelSummary> saved;
-  std::int64_t total = 0;
-  if (std::string e = storage.find_levels(q, saved, total); !e.empty()) return storage_failure(std::move(e));
+  LevelCounts counts;
+  if (std::string e = storage.find_levels(q, saved, counts); !e.empty()) return storage_failure(std::move(e));
   std::vector<bool> used(kSlots, false);
   for (const LevelSummary& l : saved)
     if (int n = 0; parse_slot(l.key.id, n)) used[n] = true;
@@ -503,8 +510,8 @@ Page feed(LevelStorage& storage) {
   LevelQuery q;
   q.limit = kPerPage;
   std::vector<LevelSummary> levels;
-  std::int64_t total = 0;
-  if (std::string e = storage.find_levels(q, levels, total); !e.empty()) return storage_failure(std::move(e));
+  LevelCounts counts;
+  if (std::string e = storage.find_levels(q, levels, counts); !e.empty()) return storage_failure(std::move(e));
   std::string b = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\">\n"
                   "<title>Vexo level store: recent saves</title>\n<id>urn:vexo-store:recent-saves</id>\n"
                   "<link rel=\"self\" href=\"/feed.atom\"/>\n<link href=\"/\"/>\n"

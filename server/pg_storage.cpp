@@ -96,7 +96,7 @@ constexpr Statement kRevision{"revision",
                               "SELECT payload FROM revisions WHERE shelf = $1 AND level = $2 AND rev = $3", 3};
 // $1 the shelf or NULL for both, $2 the LIKE pattern of the name (ILIKE: any case, as SQLite's LIKE).
 #define VEXO_MATCHING " FROM levels WHERE ($1::text IS NULL OR shelf = $1) AND level ILIKE $2 ESCAPE '\\'"
-constexpr Statement kCountLevels{"count_levels", "SELECT count(*)" VEXO_MATCHING, 2};
+constexpr Statement kCountLevels{"count_levels", "SELECT shelf, count(*)" VEXO_MATCHING " GROUP BY shelf", 2};
 // Revisions are counted for the page's levels only.
 #define VEXO_FIND(name, order)                                                                                   \
   Statement {                                                                                                    \
@@ -396,9 +396,9 @@ std::string PgStorage::revision(const LevelKey& key, std::int64_t rev, std::opti
   return "";
 }
 
-std::string PgStorage::find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels, std::int64_t& total) {
+std::string PgStorage::find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels, LevelCounts& counts) {
   levels.clear();
-  total = 0;
+  counts = LevelCounts{};
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
@@ -406,9 +406,9 @@ std::string PgStorage::find_levels(const LevelQuery& query, std::vector<LevelSum
   const std::string_view shelf = query.shelf ? std::string_view(shelf_text(*query.shelf)) : std::string_view();
   const std::string pattern = like_pattern(query.search);
   const Result counted = c->run(kCountLevels, {shelf, pattern});
-  if (!counted || PQresultStatus(counted.get()) != PGRES_TUPLES_OK || PQntuples(counted.get()) != 1)
-    return c->error("cannot count the levels");
-  total = int8(counted.get(), 0, 0);
+  if (!counted || PQresultStatus(counted.get()) != PGRES_TUPLES_OK) return c->error("cannot count the levels");
+  for (int i = 0; i < PQntuples(counted.get()); ++i)
+    (shelf_of(bytes(counted.get(), i, 0)) == Shelf::slot ? counts.slots : counts.named) = int8(counted.get(), i, 1);
   if (query.limit <= 0) return "";
   const std::string limit = std::to_string(query.limit), offset = std::to_string(query.offset);
   const Result r = c->run(kFindLevels[static_cast<int>(query.order)], {shelf, pattern, limit, offset});

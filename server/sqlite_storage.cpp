@@ -53,7 +53,7 @@ constexpr const char* kRevision = "SELECT payload FROM revisions WHERE shelf = ?
 // ?1 the shelf or NULL for both, ?2 the LIKE pattern of the name.
 #define VEXO_MATCHING \
   " FROM revisions WHERE (?1 IS NULL OR shelf = ?1) AND level LIKE ?2 ESCAPE '\\' GROUP BY shelf, level"
-constexpr const char* kCountLevels = "SELECT COUNT(*) FROM (SELECT 1" VEXO_MATCHING ")";
+constexpr const char* kCountLevels = "SELECT shelf, COUNT(*) FROM (SELECT shelf" VEXO_MATCHING ") GROUP BY shelf";
 // The time is the latest revision's: SQLite takes a bare column from the row holding the MAX().
 #define VEXO_FIND(order)                                                                                \
   "SELECT shelf, level, COUNT(*), MAX(rev), saved_ms AS last_ms" VEXO_MATCHING " ORDER BY " order \
@@ -371,9 +371,9 @@ std::string SqliteStorage::revision(const LevelKey& key, std::int64_t rev, std::
 }
 
 std::string SqliteStorage::find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels,
-                                       std::int64_t& total) {
+                                       LevelCounts& counts) {
   levels.clear();
-  total = 0;
+  counts = LevelCounts{};
   std::string error;
   auto c = take_reader(error);
   if (!c) return error;
@@ -386,8 +386,10 @@ std::string SqliteStorage::find_levels(const LevelQuery& query, std::vector<Leve
   {
     Use s(c->count_levels);
     bind_match(*s);
-    if (sqlite3_step(*s) == SQLITE_ROW) total = sqlite3_column_int64(*s, 0);
-    else error = c->error("cannot count the levels");
+    int rc;
+    while ((rc = sqlite3_step(*s)) == SQLITE_ROW)
+      (column_bytes(*s, 0) == "slot" ? counts.slots : counts.named) = sqlite3_column_int64(*s, 1);
+    if (rc != SQLITE_DONE) error = c->error("cannot count the levels");
   }
   if (error.empty() && query.limit > 0) {
     Use s(c->find_levels[static_cast<int>(query.order)]);

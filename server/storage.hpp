@@ -54,6 +54,13 @@ struct LevelQuery {
   std::int64_t limit = 48;
 };
 
+// How many levels of each shelf match a query.
+struct LevelCounts {
+  std::int64_t slots = 0;
+  std::int64_t named = 0;
+  std::int64_t total() const { return slots + named; }
+};
+
 // The LIKE pattern (escape character '\') that finds `search` anywhere in a text.
 std::string like_pattern(std::string_view search);
 
@@ -80,9 +87,9 @@ class LevelStorage {
   virtual std::string summaries(std::vector<LevelSummary>& levels) = 0;
   // The payload of one revision, or nullopt when the level has no such revision.
   virtual std::string revision(const LevelKey& key, std::int64_t rev, std::optional<std::string>& payload) = 0;
-  // The levels `query` asks for, in its order, and in `total` how many match it in all.
+  // The levels `query` asks for, in its order, and in `counts` how many match it in all.
   virtual std::string find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels,
-                                  std::int64_t& total) = 0;
+                                  LevelCounts& counts) = 0;
   // Visits every revision of every level with its payload, each level's oldest first. Stops
   // early when `visit` returns false.
   virtual std::string for_each_revision(

@@ -100,8 +100,8 @@ class ThumbnailingStorage final : public LevelStorage {
   std::string revision(const LevelKey& key, std::int64_t rev, std::optional<std::string>& payload) override {
     return inner_.revision(key, rev, payload);
   }
-  std::string find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels, std::int64_t& total) override {
-    return inner_.find_levels(query, levels, total);
+  std::string find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels, LevelCounts& counts) override {
+    return inner_.find_levels(query, levels, counts);
   }
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override {

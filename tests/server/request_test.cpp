@@ -135,7 +135,7 @@ class BrokenStorage final : public LevelStorage {
   }
   std::string summaries(std::vector<LevelSummary>&) override { return "disk on fire"; }
   std::string revision(const LevelKey&, std::int64_t, std::optional<std::string>&) override { return "disk on fire"; }
-  std::string find_levels(const LevelQuery&, std::vector<LevelSummary>&, std::int64_t&) override {
+  std::string find_levels(const LevelQuery&, std::vector<LevelSummary>&, LevelCounts&) override {
     return "disk on fire";
   }
   std::string for_each_revision(

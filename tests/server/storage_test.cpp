@@ -143,9 +143,9 @@ TEST_P(Storage, FindsLevelsByNameInEachOrderAPageAtATime) {
   }
   const auto find = [&](LevelQuery q, std::int64_t expected_total) {
     std::vector<LevelSummary> found;
-    std::int64_t total = -1;
-    EXPECT_EQ(s->find_levels(q, found, total), "");
-    EXPECT_EQ(total, expected_total) << q.search;
+    LevelCounts counts;
+    EXPECT_EQ(s->find_levels(q, found, counts), "");
+    EXPECT_EQ(counts.total(), expected_total) << q.search;
     std::string ids;
     for (const LevelSummary& l : found) ids += (ids.empty() ? "" : " ") + l.key.id;
     return std::make_pair(ids, found);
@@ -167,8 +167,13 @@ TEST_P(Storage, FindsLevelsByNameInEachOrderAPageAtATime) {
   EXPECT_EQ(find(q, 6).first, "");
   q.limit = 0;
   q.offset = 0;
+  LevelCounts counts;
+  EXPECT_EQ(s->find_levels(q, levels, counts), "");  // counted only
+  EXPECT_EQ(levels.size(), 0u);
+  EXPECT_EQ(counts.slots, 2);
+  EXPECT_EQ(counts.named, 4);
   q.shelf = Shelf::slot;
-  EXPECT_EQ(find(q, 2).first, "");  // counted only
+  EXPECT_EQ(find(q, 2).first, "");
 
   const std::pair<const char*, const char*> searches[] = {
       {"b_c", "b_c"}, {"%", "a%c"}, {"BC", "Abc"}, {"c", "a%c Abc b_c bxc"}, {"1", "10"}, {"\\", ""}, {"'", ""}};
