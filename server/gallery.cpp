@@ -212,15 +212,15 @@ Page not_found(const std::string& what) {
 }
 
 Page storage_failure(std::string error) {
-  Page p = html(500, "Store failure",
+  Page p = html(failure_status(error), "Store failure",
                 "<header><h1>The store cannot read its levels</h1><p>Please try again later.</p></header>");
   p.error = std::move(error);
   return p;
 }
 
-Page json_failure(int status, const char* message, std::string error = "") {
+Page json_failure(int status, const char* message, const std::string& error = "") {
   Page p = json(status, std::string("{\"error\":") + json_string(message) + "}");
-  p.error = std::move(error);
+  p.error = error;
   return p;
 }
 
@@ -470,7 +470,7 @@ std::string level_json(const LevelSummary& l) {
 Page api_levels(LevelStorage& storage, const Params& p) {
   Listing list;
   if (std::string e = list_levels(storage, p, list); !e.empty())
-    return json_failure(500, "the store cannot read its levels", std::move(e));
+    return json_failure(failure_status(e), "the store cannot read its levels", e);
   std::string b = "{\"page\":" + std::to_string(p.page) + ",\"pages\":" + std::to_string(list.pages) +
                   ",\"per_page\":" + std::to_string(kPerPage) + ",\"total\":" + std::to_string(list.total) +
                   ",\"q\":" + json_string(p.search) + ",\"sort\":" + json_string(order_name(p.order)) +
@@ -486,7 +486,7 @@ Page api_levels(LevelStorage& storage, const Params& p) {
 Page api_level(LevelStorage& storage, const LevelKey& key) {
   std::vector<Revision> revisions;
   if (std::string e = storage.history(key, revisions); !e.empty())
-    return json_failure(500, "the store cannot read its levels", std::move(e));
+    return json_failure(failure_status(e), "the store cannot read its levels", e);
   if (revisions.empty()) return json_failure(404, "never saved");
   LevelSummary l{key, static_cast<std::int64_t>(revisions.size()), revisions.back().rev, revisions.back().saved_ms};
   std::string b = level_json(l);
@@ -555,6 +555,7 @@ bool parse_level_path(std::string_view path, std::string_view suffix, LevelKey& 
 
 std::optional<Page> route(std::string_view target, LevelStorage& storage, Thumbnails* thumbnails) {
   const std::string_view path = target.substr(0, target.find('?'));
+  if (!is_gallery_path(path)) return std::nullopt;
   if (path == "/") return index_page(storage, parse_params(target));
   if (path == "/empty") return empty_slots_page(storage);
   if (path == "/feed.atom") return feed(storage);
@@ -571,8 +572,6 @@ std::optional<Page> route(std::string_view target, LevelStorage& storage, Thumbn
     if (parse_level_path(path.substr(11), "", key)) return api_level(storage, key);
     return json_failure(404, "no such level");
   }
-  const bool ours = path.rfind("/slot/", 0) == 0 || path.rfind("/level/", 0) == 0 || path.rfind("/thumb/", 0) == 0;
-  if (!ours) return std::nullopt;
   const Params params = parse_params(target);
   if (path.rfind("/thumb/", 0) == 0) {
     if (parse_level_path(path.substr(6), ".png", key)) return thumbnail(storage, thumbnails, key, params);
@@ -602,6 +601,12 @@ std::string html_escape(std::string_view text) {
     }
   }
   return out;
+}
+
+bool is_gallery_path(std::string_view path) {
+  return path == "/" || path == "/style.css" || path == "/empty" || path == "/feed.atom" || path == "/api/levels" ||
+         path.rfind("/api/levels/", 0) == 0 || path.rfind("/slot/", 0) == 0 || path.rfind("/level/", 0) == 0 ||
+         path.rfind("/thumb/", 0) == 0;
 }
 
 std::optional<Page> gallery_page(std::string_view target, LevelStorage& storage, Thumbnails* thumbnails,

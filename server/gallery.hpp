@@ -30,6 +30,9 @@ struct Page {
 // Text with &, <, >, " and ' written as entities.
 std::string html_escape(std::string_view text);
 
+// Whether the path (without query) is one of the gallery's, whatever the page it names.
+bool is_gallery_path(std::string_view path);
+
 // The page for a GET of `target` (path and query, not decoded); nullopt for a path that is not
 // the gallery's. `thumbnails` may be nullptr (placeholders only). `if_none_match` is the request's
 // If-None-Match: a page with that ETag comes back as 304 without a body.

@@ -60,27 +60,41 @@ void configure_http(httplib::Server& server, std::size_t max_body, int& listen_s
   server.set_payload_max_length(max_body);
 }
 
-StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails)
+StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails,
+                         HeadLimits head)
     : thumbnailing_(thumbnails ? std::make_unique<ThumbnailingStorage>(storage, *thumbnails) : nullptr),
       storage_(thumbnailing_ ? *thumbnailing_ : storage),
       thumbnails_(thumbnails),
       rules_(std::move(rules)),
-      log_(log) {
+      log_(log),
+      http_(head) {
   configure_http(http_, max_body_for(rules_.max_payload), listen_socket_);
+  // As many workers, but the store's own: connections between requests wait without one.
+  http_.set_threads(kServerThreads);
   http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     trace.start = Clock::now();
     return httplib::Server::HandlerResponse::Unhandled;
   });
   const auto respond = [this](const httplib::Request& req, std::string_view body, httplib::Response& res) {
+    trace.body_size = body.size();
+    // Only the game's paths take a POST; the gallery's and the health check's take GET and HEAD.
+    const std::string_view path = std::string_view(req.target).substr(0, req.target.find('?'));
+    if (path != kSlotPath && path != kNamedPath) {
+      const bool known = path == kHealthPath || is_gallery_path(path);
+      res.status = known ? 405 : 404;
+      if (known) res.set_header("Allow", "GET, HEAD");
+      res.set_content("", "text/plain");
+      return;
+    }
     const std::string content_type = req.get_header_value("Content-Type");
     const RequestView view{req.method, req.target, content_type, body};
     Reply reply = serve(view, rules_, storage_);
     res.status = reply.status;
+    if (reply.status == 405) res.set_header("Allow", "POST");
     if (reply.revision > 0) res.set_header("X-Vexo-Revision", std::to_string(reply.revision));
     res.set_content(std::move(reply.body), "text/plain");
     trace.level = std::move(reply.level);
     trace.error = std::move(reply.error);
-    trace.body_size = body.size();
   };
   // Bodies are read here rather than by httplib, which would refuse form bodies over 8 KiB.
   const auto with_body = [this, respond](const httplib::Request& req, httplib::Response& res,
@@ -110,8 +124,15 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   const auto without_body = [respond](const httplib::Request& req, httplib::Response& res) {
     respond(req, req.body, res);
   };
-  // The gallery's pages; any other GET goes on to the handling, which refuses it as before.
+  // The health check and the gallery's pages; any other GET goes on to the handling, which
+  // refuses it.
   const auto get = [this, respond](const httplib::Request& req, httplib::Response& res) {
+    if (std::string_view(req.target).substr(0, req.target.find('?')) == kHealthPath) {
+      trace.error = storage_.check();
+      res.status = trace.error.empty() ? 200 : 503;
+      res.set_content(trace.error.empty() ? "ok\n" : "database unavailable\n", "text/plain");
+      return;
+    }
     std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_, req.get_header_value("If-None-Match"));
     if (!page) {
       respond(req, req.body, res);
@@ -126,7 +147,7 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     trace.level = std::move(page->level);
     trace.error = std::move(page->error);
   };
-  // Every method and path reaches the handling, which answers 404 and 405 itself.
+  // Every method and path reaches the handlers above, which answer 404 and 405 themselves.
   constexpr const char* kAny = ".*";
   // Requests with a body go to the first kind of handler, those without to the second.
   http_.Post(kAny, with_body);
@@ -140,6 +161,15 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   http_.Get(kAny, get);
   http_.Options(kAny, without_body);
   http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_line(req, res); });
+  // Refused before httplib parsed them: the method and path as far as they came.
+  http_.on_refused = [this](int status, std::string_view first_line, const char* why) {
+    const std::size_t space = first_line.find(' ');
+    const std::string_view method = first_line.substr(0, space);
+    std::string_view target = space == std::string_view::npos ? std::string_view{} : first_line.substr(space + 1);
+    target = target.substr(0, target.find(' '));
+    write_log((method.empty() ? std::string("-") : loggable_path(method)) + " " + loggable_path(target) +
+              " slot=- status=" + std::to_string(status) + " bytes=0/0 ms=0.00 error=\"" + why + "\"\n");
+  };
 }
 
 int bind_http(httplib::Server& server, const std::string& address, int port, const int& listen_socket) {
@@ -171,6 +201,11 @@ void StoreServer::log_line(const httplib::Request& req, const httplib::Response&
   line += timing;
   if (!t.error.empty()) line += " error=\"" + t.error + "\"";
   line += '\n';
+  write_log(line);
+}
+
+void StoreServer::write_log(const std::string& line) {
+  if (!log_) return;
   std::lock_guard lock(log_mutex_);
   std::fwrite(line.data(), 1, line.size(), log_);
   std::fflush(log_);

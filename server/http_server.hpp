@@ -7,14 +7,15 @@
 #include <mutex>
 #include <string>
 
+#include "http_connection.hpp"
 #include "request.hpp"
 #include "storage.hpp"
 #include "thumbnails.hpp"
 
 namespace vexo::store {
 
-// Server threads. A keep-alive connection holds its thread while it stays open, so there are
-// enough for a room full of clients at once.
+// Server threads: requests answered at once. A connection between requests, or still sending
+// a head, holds none (GuardedServer).
 inline constexpr std::size_t kServerThreads = 64;
 
 // The thread pool, socket options and size limits the store runs with; the load benchmark
@@ -28,7 +29,9 @@ class StoreServer {
  public:
   // `log` gets one line per request; nullptr for none. With `thumbnails`, every save is handed
   // to them and the gallery shows their pictures; without, it shows placeholders.
-  StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails = nullptr);
+  // `head` limits what a request's head may be before the request is read.
+  StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails = nullptr,
+              HeadLimits head = {});
 
   // Binds to the address; port 0 picks a free one. The bound port, or -1.
   int bind(const std::string& address, int port);
@@ -39,6 +42,7 @@ class StoreServer {
 
  private:
   void log_line(const httplib::Request& req, const httplib::Response& res);
+  void write_log(const std::string& line);
 
   std::unique_ptr<ThumbnailingStorage> thumbnailing_;
   LevelStorage& storage_;  // the thumbnailing one when there are thumbnails
@@ -47,7 +51,7 @@ class StoreServer {
   std::FILE* log_;
   std::mutex log_mutex_;
   int listen_socket_ = -1;
-  httplib::Server http_;
+  GuardedServer http_;
 };
 
 }  // namespace vexo::store

@@ -53,7 +53,9 @@ int serve(LevelStorage& storage, const Options& o) {
   Thumbnails thumbnails(o.thumbnails_dir, renderer, stderr);
   if (!thumbnails.problem().empty())
     std::fprintf(stderr, "vexo-store: %s; the gallery shows placeholders\n", thumbnails.problem().c_str());
-  StoreServer server(storage, o.rules, stderr, &thumbnails);
+  HeadLimits head;
+  head.deadline = std::chrono::seconds(o.head_timeout_s);
+  StoreServer server(storage, o.rules, stderr, &thumbnails, head);
   const int port = server.bind(o.listen, o.port);
   if (port < 0) {
     std::fprintf(stderr, "vexo-store: cannot listen on %s:%d\n", o.listen.c_str(), o.port);
@@ -74,9 +76,17 @@ int serve(LevelStorage& storage, const Options& o) {
   int sig = 0;
   sigwait(&stop_signals, &sig);
   // A signal right after start may come before the server loop runs, when stopping does nothing.
-  while (!done) {
+  // Requests still running are waited for a while, not for ever: a database that hangs must not
+  // keep the store from stopping.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done && std::chrono::steady_clock::now() < give_up) {
     server.stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!done) {
+    std::fprintf(stderr, "vexo-store: stopped without waiting longer for requests still running\n");
+    std::fflush(stderr);
+    std::_Exit(0);
   }
   http.join();
   if (failed) {

@@ -34,6 +34,8 @@ std::string usage_text() {
          "  --secret TEXT        upload secret that signs saves (or VEXO_STORE_SECRET; the default is the\n"
          "                       game build's own, fine on loopback only)\n"
          "  --max-payload BYTES  largest level payload accepted (default " + std::to_string(kDefaultMaxPayload) + ")\n"
+         "  --head-timeout SECONDS\n"
+         "                       time a request's head has to arrive whole (default 5)\n"
          "  --db PATH|URI        SQLite database file (default $XDG_DATA_HOME/vexo/store.sqlite,\n"
          "                       or ~/.local/share/vexo/store.sqlite), or a PostgreSQL connection\n"
          "                       URI postgresql://USER@HOST:PORT/DATABASE (any number of stores\n"
@@ -115,7 +117,7 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       {"history", required_argument, nullptr, 0},   {"restore", required_argument, nullptr, 0},
       {"export", required_argument, nullptr, 0},    {"migrate-from", required_argument, nullptr, 0},
       {"thumbnails", required_argument, nullptr, 0}, {"render-with", required_argument, nullptr, 0},
-      {nullptr, 0, nullptr, 0}};
+      {"head-timeout", required_argument, nullptr, 0}, {nullptr, 0, nullptr, 0}};
   std::vector<std::string> words(argv, argv + argc);
   std::vector<char*> args;
   for (std::string& w : words) args.push_back(w.data());
@@ -204,6 +206,12 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       if (!value(v)) return false;
       if (!parse_number<std::size_t>(v, o.rules.max_payload, 1, std::size_t{1} << 40)) {
         error = "--max-payload needs a number of bytes, at least 1";
+        return false;
+      }
+    } else if (arg == "--head-timeout") {
+      if (!value(v)) return false;
+      if (!parse_number<int>(v, o.head_timeout_s, 1, 3600)) {
+        error = "--head-timeout needs a number of seconds, 1 to 3600";
         return false;
       }
     } else if (arg == "--history") {

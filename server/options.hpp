@@ -28,6 +28,7 @@ struct Options {
   // for the one beside vexo-store, "none" for placeholders only).
   std::string thumbnails_dir;
   std::string render_with;
+  int head_timeout_s = 5;  // for a request head to arrive whole
 };
 
 // Reads the arguments, falling back to the environment (through `getenv`) where a flag is

@@ -11,6 +11,8 @@ namespace vexo::store {
 namespace {
 
 constexpr int kSchemaVersion = 1;
+// Seconds; libpq's smallest useful value.
+constexpr const char* kConnectTimeout = "2";
 // Held while the schema is made or checked, so stores starting together do not race.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7368811001)";
 
@@ -179,13 +181,24 @@ struct PgStorage::Connection {
 
   ~Connection() { PQfinish(db); }
 
-  std::string error(const char* what) const { return std::string(what) + ": " + message_of(db); }
+  // A failure on a connection that broke is the database going away, not the statement's.
+  std::string error(const char* what) const {
+    return (broken() ? std::string(kUnavailable) : std::string()) + what + ": " + message_of(db);
+  }
   bool broken() const { return PQstatus(db) != CONNECTION_OK; }
 
+  // Reads what the server sent while the connection sat idle: a restarted or stopped server
+  // has closed it, which only shows once read. libpq's socket never blocks here.
+  bool still_open() { return PQconsumeInput(db) == 1 && !broken(); }
+
   std::string connect(const std::string& uri) {
-    db = PQconnectdb(uri.c_str());
+    // A host that does not answer must not hold a request for the system's TCP timeout; a
+    // connect_timeout in the URI comes later and wins.
+    const char* keys[] = {"connect_timeout", "dbname", nullptr};
+    const char* values[] = {kConnectTimeout, uri.c_str(), nullptr};
+    db = PQconnectdbParams(keys, values, 1);
     if (!db) return "cannot connect to the database: out of memory";
-    if (PQstatus(db) != CONNECTION_OK) return error("cannot connect to the database");
+    if (PQstatus(db) != CONNECTION_OK) return std::string(kUnavailable) + "cannot connect to the database: " + message_of(db);
     // "relation already exists, skipping" and the like are not worth a line on stderr.
     PQsetNoticeProcessor(db, [](void*, const char*) {}, nullptr);
     return "";
@@ -227,13 +240,13 @@ struct PgStorage::Connection {
   }
 };
 
-// A connection of the pool for one call, given back when the call ends unless it broke.
+// A connection of the pool for one call. It goes back to the pool when the call ends, or is
+// dropped when it broke; either way exactly once.
 class PgStorage::Lease {
  public:
   Lease(PgStorage& owner, std::string& error) : owner_(owner), c_(owner.take(error)) {}
   ~Lease() {
-    if (c_ && c_->broken()) c_.reset();
-    owner_.give_back(std::move(c_));
+    if (c_) owner_.give_back(std::move(c_));
   }
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
@@ -249,7 +262,10 @@ std::unique_ptr<PgStorage> PgStorage::open(const std::string& uri, std::string& 
   std::unique_ptr<PgStorage> storage(new PgStorage(uri));
   auto c = std::make_unique<Connection>();
   error = c->connect(uri);
-  if (!error.empty()) return nullptr;
+  if (!error.empty()) {
+    if (is_unavailable(error)) error.erase(0, kUnavailable.size());  // at start-up the reason is plain enough
+    return nullptr;
+  }
 
   error = c->command("BEGIN", "cannot read the database");
   if (error.empty()) error = c->command(kSchemaLock, "cannot lock the schema", PGRES_TUPLES_OK);
@@ -283,31 +299,44 @@ PgStorage::PgStorage(std::string uri) : uri_(std::move(uri)) {}
 PgStorage::~PgStorage() = default;
 
 std::unique_ptr<PgStorage::Connection> PgStorage::take(std::string& error) {
-  {
-    std::unique_lock lock(mutex_);
-    freed_.wait(lock, [&] { return !idle_.empty() || open_ < kMaxConnections; });
-    if (!idle_.empty()) {
-      auto c = std::move(idle_.back());
+  const auto give_up = std::chrono::steady_clock::now() + kWaitForConnection;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    while (!idle_.empty()) {
+      std::unique_ptr<Connection> c = std::move(idle_.back());
       idle_.pop_back();
-      return c;
+      lock.unlock();
+      if (c->still_open()) return c;
+      give_back(std::move(c));  // gone with a database restart: counted out, and a new one made
+      lock.lock();
     }
-    ++open_;
+    if (open_ < kMaxConnections) break;
+    // Every connection busy for this long means the database hangs: the request fails rather
+    // than the thread waiting on without end (which would also keep the server from stopping).
+    if (!freed_.wait_until(lock, give_up, [&] { return !idle_.empty() || open_ < kMaxConnections; })) {
+      error = std::string(kUnavailable) + "every connection stayed busy";
+      return nullptr;
+    }
   }
-  // A connection lost earlier (the database restarted) is made anew here.
+  ++open_;
+  lock.unlock();
+  // The place of a connection lost earlier (the database restarted) is taken by a new one.
   auto c = std::make_unique<Connection>();
   error = c->connect(uri_);
   if (error.empty()) error = c->prepare();
   if (error.empty()) return c;
-  std::lock_guard lock(mutex_);
-  --open_;
-  freed_.notify_one();
+  give_back(nullptr);  // not made, or failed to prepare: not for the pool either
   return nullptr;
 }
 
+// The one place a connection leaves the count: every connection taken comes back here once,
+// whole (then kept) or broken or never made (then dropped).
 void PgStorage::give_back(std::unique_ptr<Connection> c) {
+  const bool keep = c && !c->broken();
+  if (!keep) c.reset();  // closed outside the lock
   std::lock_guard lock(mutex_);
-  if (c) idle_.push_back(std::move(c));
-  else if (open_ > 0) --open_;
+  if (keep) idle_.push_back(std::move(c));
+  else --open_;
   freed_.notify_one();
 }
 
@@ -434,6 +463,13 @@ std::string PgStorage::for_each_revision(
     if (!visit(key, rev, payload)) break;
   }
   return "";
+}
+
+std::string PgStorage::check() {
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  return c->command("SELECT 1", "cannot query", PGRES_TUPLES_OK);
 }
 
 std::string PgStorage::import_all(LevelStorage& from, std::int64_t& copied) {

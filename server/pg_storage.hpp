@@ -2,6 +2,7 @@
 // The level store in PostgreSQL through libpq: prepared statements only, every save one
 // statement and so one transaction. Nothing is kept in the process, so any number of stores
 // can serve one database.
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,8 @@ class PgStorage final : public LevelStorage {
  public:
   // At most this many connections per process, taken in turn by the server's threads.
   static constexpr std::size_t kMaxConnections = 16;
+  // How long a call waits for a connection when all are in use before it fails as unavailable.
+  static constexpr std::chrono::seconds kWaitForConnection{2};
 
   // Connects, creates or checks the schema; nullptr with `error` set when it cannot.
   static std::unique_ptr<PgStorage> open(const std::string& uri, std::string& error);
@@ -35,6 +38,7 @@ class PgStorage final : public LevelStorage {
   std::string find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels, LevelCounts& counts) override;
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
+  std::string check() override;
 
   // Copies every revision of `from` with its number, time and origin, in one transaction;
   // refused when this database holds any level already. `copied` counts the revisions.
@@ -45,6 +49,7 @@ class PgStorage final : public LevelStorage {
   class Lease;
 
   explicit PgStorage(std::string uri);
+  // A pooled or new connection, or nullptr with `error` set (the database is unavailable).
   std::unique_ptr<Connection> take(std::string& error);
   void give_back(std::unique_ptr<Connection> c);
 

@@ -107,6 +107,8 @@ Decision decide(const RequestView& request, const RequestRules& rules) {
   return d;
 }
 
+int failure_status(std::string_view error) { return is_unavailable(error) ? 503 : 500; }
+
 Reply serve(const RequestView& request, const RequestRules& rules, LevelStorage& storage) {
   const Decision d = decide(request, rules);
   Reply reply;
@@ -118,11 +120,11 @@ Reply serve(const RequestView& request, const RequestRules& rules, LevelStorage&
     if (reply.error.empty()) {
       if (payload) reply.body = std::move(*payload);
     } else {
-      reply.status = 500;
+      reply.status = failure_status(reply.error);
     }
   } else if (d.action == Action::save) {
     reply.error = storage.append(d.key, d.payload, reply.revision);
-    if (!reply.error.empty()) reply.status = 500;
+    if (!reply.error.empty()) reply.status = failure_status(reply.error);
   }
   return reply;
 }

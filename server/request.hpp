@@ -12,6 +12,8 @@ namespace vexo::store {
 
 inline constexpr std::string_view kSlotPath = "/change/dorvan/dat.php";
 inline constexpr std::string_view kNamedPath = "/change/vexo/dat.php";
+// For load balancers and monitors: 200 while the database answers, else 503.
+inline constexpr std::string_view kHealthPath = "/healthz";
 inline constexpr std::size_t kDefaultMaxPayload = std::size_t{1} << 20;
 
 struct RequestRules {
@@ -63,6 +65,9 @@ struct Reply {
   std::string level;          // the slot number or level name, for the log; empty when invalid
   std::string error;          // a storage failure, for the log
 };
+
+// The status of a storage failure: 503 while the database is unavailable, else 500.
+int failure_status(std::string_view error);
 
 // Decides and carries the decision out on the storage. A refused request never touches it.
 Reply serve(const RequestView& request, const RequestRules& rules, LevelStorage& storage);

@@ -263,6 +263,16 @@ std::string SqliteStorage::latest(const LevelKey& key, std::optional<std::string
   return error;
 }
 
+std::string SqliteStorage::check() {
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  // Reads the file's header, so a file gone bad or unreadable shows.
+  if (sqlite3_exec(c->db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) error = c->error("cannot query");
+  give_back(std::move(c));
+  return error;
+}
+
 std::string SqliteStorage::append(const LevelKey& key, std::string_view payload, std::int64_t& rev) {
   rev = 0;
   std::lock_guard lock(writer_mutex_);

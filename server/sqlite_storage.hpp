@@ -26,6 +26,7 @@ class SqliteStorage final : public LevelStorage {
   std::string find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels, LevelCounts& counts) override;
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
+  std::string check() override;
 
   // "ok" for a sound database, otherwise what SQLite's integrity check found.
   std::string integrity_check();

@@ -64,6 +64,11 @@ struct LevelCounts {
 // The LIKE pattern (escape character '\') that finds `search` anywhere in a text.
 std::string like_pattern(std::string_view search);
 
+// Errors meaning the database cannot be reached just now (it is down or restarting, or every
+// connection stayed busy) begin with this: the request may well succeed a moment later.
+inline constexpr std::string_view kUnavailable = "database unavailable: ";
+inline bool is_unavailable(std::string_view error) { return error.rfind(kUnavailable, 0) == 0; }
+
 // Every call is safe from many threads at once. Each returns "" on success, otherwise what
 // went wrong (for the log; never containing a payload).
 class LevelStorage {
@@ -94,6 +99,8 @@ class LevelStorage {
   // early when `visit` returns false.
   virtual std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) = 0;
+  // Whether the database answers, with one cheap query.
+  virtual std::string check() = 0;
 };
 
 // When a save is acknowledged: `full` after its commit reached the disk (survives a power

@@ -107,6 +107,7 @@ class ThumbnailingStorage final : public LevelStorage {
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override {
     return inner_.for_each_revision(visit);
   }
+  std::string check() override { return inner_.check(); }
 
  private:
   LevelStorage& inner_;

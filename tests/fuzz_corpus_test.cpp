@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "http_head_input.hpp"
 #include "input_script_input.hpp"
 #include "level_text_input.hpp"
 #include "room_def_input.hpp"
@@ -38,6 +39,7 @@ TEST(RoomPlayCorpus, EverySeedPassesTheFuzzChecks) {
 TEST(StoreReplyCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::StoreReplyFuzz>("store_reply"); }
 TEST(InputScriptCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::InputScriptFuzz>("input_script"); }
 TEST(StoreRequestCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::StoreRequestFuzz>("store_request"); }
+TEST(HttpHeadCorpus, EverySeedPassesTheFuzzChecks) { replay_corpus<fuzz::HttpHeadFuzz>("http_head"); }
 
 }  // namespace
 }  // namespace vexo

@@ -28,6 +28,9 @@ struct Globals : GameGlobals {
   // whole run so that a restart of the room plays it again. Not dumped.
   std::string level_file_name;
   std::string level_file_text;
+  // Set when a solved level could not be recorded this run, for the level select to say so.
+  // Not dumped.
+  bool progress_not_saved = false;
   // The room the player is in and how often they restarted it; two restarts bring the
   // solution into the pause menu (play/MENU_show_solution.hpp). Not dumped.
   std::string restarted_room;

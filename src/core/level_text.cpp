@@ -128,7 +128,13 @@ class Reader {
     std::size_t at = next_ < keys.size() && same_key(keys[next_], key) ? next_ : find_key(keys, key);
     if (at == keys.size()) return;
     next_ = at + 1;
-    if (const RecordRow* r = rows_->set[at]) r->set(r->row, *current_, value);
+    const RecordRow* r = rows_->set[at];
+    if (!r) return;
+    r->set(r->row, *current_, is_text(at) ? budget_.take(keys[at], value) : value);
+  }
+
+  void finish() {
+    if (const std::string m = budget_.message(); !m.empty()) scene_.problem(m);
   }
 
   std::vector<EntityId> created;
@@ -156,6 +162,7 @@ class Reader {
     current_ = static_cast<root_parent*>(&e);
     rows_ = nullptr;
     next_ = 0;
+    budget_.start_record();
     created.push_back(e.id());
   }
 
@@ -174,9 +181,15 @@ class Reader {
     return type;
   }
 
+  bool is_text(std::size_t at) const {
+    const KeyList& tags = current_->list_edit_variables_type;
+    return at < tags.size() && tags[at] == "string";
+  }
+
   Scene& scene_;
   Globals& globals_;
   LevelTextHost host_;
+  LevelTextBudget budget_;
   // Keys are a few characters long: two overlapping loads beat a library call or a loop.
   static bool same_key(std::string_view a, std::string_view b) {
     const std::size_t n = a.size();
@@ -210,6 +223,50 @@ class Reader {
 std::string level_text_cut_message() {
   return "level text: more than " + std::to_string(kMaxLevelRecords) + " records; only the first " +
          std::to_string(kMaxLevelRecords) + " were read";
+}
+
+std::size_t LevelTextBudget::chars(std::string_view s) {
+  std::size_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+std::string_view LevelTextBudget::take(std::string_view key, std::string_view value) {
+  auto it = std::find_if(charged_.begin(), charged_.end(), [&](const Charged& c) { return c.key == key; });
+  if (it == charged_.end()) it = charged_.insert(charged_.end(), Charged{std::string(key), 0, false});
+  used_ -= std::min(used_, it->kept);
+  const std::size_t cap = std::min(kMaxTextChars, kMaxLevelTextChars - used_);
+  std::size_t n = 0, at = 0;
+  // Short values (nearly all) need no search for where to cut.
+  if (value.size() <= cap) {
+    n = chars(value);
+    at = value.size();
+  } else {
+    for (; at < value.size(); ++at)
+      if ((static_cast<unsigned char>(value[at]) & 0xC0) != 0x80 && n++ == cap) break;
+    if (at < value.size()) n = cap;
+  }
+  // A text cut again where its record gives it twice is one text cut.
+  const bool cut = at < value.size();
+  if (cut && !it->cut) ++(cap == kMaxTextChars ? cut_long_ : cut_total_);
+  used_ += n;
+  it->kept = n;
+  it->cut = cut;
+  return value.substr(0, at);
+}
+
+std::string LevelTextBudget::message() const {
+  if (!cut_long_ && !cut_total_) return "";
+  const auto texts = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " text" : " texts"); };
+  std::string m = "level text: ";
+  if (cut_long_)
+    m += texts(cut_long_) + " longer than " + std::to_string(kMaxTextChars) + " characters cut to " +
+         std::to_string(kMaxTextChars);
+  if (cut_long_ && cut_total_) m += "; ";
+  if (cut_total_)
+    m += texts(cut_total_) + " past " + std::to_string(kMaxLevelTextChars) +
+         " characters in all cut short or left empty";
+  return m;
 }
 
 namespace {
@@ -302,6 +359,7 @@ std::vector<EntityId> parse_level_text(Scene& scene, std::string_view text, Leve
   Reader reader(scene, host);
   for_each_line(text, path,
                 [&reader](std::string_view line, std::size_t, std::size_t eq, bool typed) { reader.line(line, eq, typed); });
+  reader.finish();
   return std::move(reader.created);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/root_parent.hpp"
@@ -42,6 +43,41 @@ inline constexpr std::size_t kMaxLevelRecords = 10000;
 
 // The log line of a text cut at the cap.
 std::string level_text_cut_message();
+
+// Caps on the text values (captions, names) a level carries, in characters (code points). A
+// label keeps its caption drawn in a texture for as long as it lives, and a caption over
+// something that moves is drawn again every frame, so text is memory and drawing time. 1,000
+// characters fill most of a room in the smallest font; 5,000 in all are five such labels, or a
+// hundred hints of a long sentence each. The game's own levels carry at most 70 in all.
+inline constexpr std::size_t kMaxTextChars = 1000;
+inline constexpr std::size_t kMaxLevelTextChars = 5000;
+
+// Keeps the text values of one level text within the caps, value by value in reading order: a
+// value is cut to kMaxTextChars, and once kMaxLevelTextChars are used up the rest are cut to
+// what is left (nothing, in the end).
+class LevelTextBudget {
+ public:
+  // Each record's keys count apart: a key that a record gives twice (a text's caption keys) is
+  // counted once, the second value replacing the first.
+  void start_record() { charged_.clear(); }
+  // The part of `value` the game keeps.
+  std::string_view take(std::string_view key, std::string_view value);
+  static std::size_t chars(std::string_view s);
+  std::size_t cut_long() const { return cut_long_; }
+  std::size_t cut_total() const { return cut_total_; }
+  std::size_t used() const { return used_; }
+  // The log line for what was cut; "" when nothing was.
+  std::string message() const;
+
+ private:
+  std::size_t used_ = 0, cut_long_ = 0, cut_total_ = 0;
+  struct Charged {
+    std::string key;
+    std::size_t kept;  // characters
+    bool cut;
+  };
+  std::vector<Charged> charged_;  // this record's text keys
+};
 
 // Creates one entity per record of a registered record type and sets each listed key of the
 // record through set_edit_variable. A record whose type is unknown creates nothing and its key

@@ -1,7 +1,5 @@
 #include "editor/Vexo_Hint.hpp"
 
-#include <utility>
-
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_Vexo_Hint.hpp"
 #include "platform/colour.hpp"
@@ -16,14 +14,11 @@ VEXO_DEFINE_TYPE(Vexo_Hint, type_number::Vexo_Hint, "Vexo_Hint", "spr_Vexo_Hint"
 VEXO_DEFINE_TYPE(Vexo_Text, type_number::Vexo_Text, "Vexo_Text", "spr_Vexo_Hint")
 
 void draw_outlined_caption(const Entity& e, std::string_view text, const char* font, int colour) {
-  Renderer& r = e.services().renderer();
-  TextDraw d{.text = text, .font = font, .halign = HAlign::center, .valign = VAlign::middle};
-  for (auto [dx, c] : {std::pair{-1, kWhite}, {1, kBlack}, {0, colour}}) {
-    d.x = e.x + dx;
-    d.y = e.y + dx;
-    d.colour = c;
-    r.draw_text(d);
-  }
+  // One image of the caption with its rim, drawn from the renderer's cache while it stays the same.
+  const TextCopy copies[] = {{.dx = -1, .dy = -1, .colour = kWhite}, {.dx = 1, .dy = 1, .colour = kBlack},
+                             {.colour = colour}};
+  e.services().renderer().draw_text_copies(
+      {.text = text, .font = font, .x = e.x, .y = e.y, .halign = HAlign::center, .valign = VAlign::middle}, copies, 3);
 }
 
 void Vexo_Hint::on_create() {

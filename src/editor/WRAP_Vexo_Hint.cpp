@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/level_text.hpp"
 #include "core/type_numbers.hpp"
 #include "editor/Vexo_Hint.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
@@ -163,14 +164,22 @@ void WRAP_Vexo_Hint::on_key_press(int key) {
         my_text.resize(utf8::offset_of_char(my_text, utf8::char_count(my_text) - 1));
       my_caption_selected = false;
     } else if (key == key::enter) {
-      my_text += "\r\n";
+      if (fits_typed("\r\n")) my_text += "\r\n";
       my_caption_selected = false;
     } else {
       type_character();
     }
   }
   if (key != key::insert || !pointer_over()) return;
-  if (const Clipboard& c = services().clipboard(); c.has_text()) my_text = c.get_text();
+  const Clipboard& c = services().clipboard();
+  if (!c.has_text()) return;
+  // A caption from the clipboard is held to the cap on a text of a level, as the level's own are.
+  LevelTextBudget budget;
+  const std::string text = c.get_text();
+  my_text = budget.take("txt", text);
+  if (budget.cut_long())
+    scene().problem("hint: the pasted caption of " + std::to_string(LevelTextBudget::chars(text)) +
+                    " characters was cut to " + std::to_string(kMaxTextChars));
 }
 
 void WRAP_Vexo_Hint::on_key_release(int key) {
@@ -187,7 +196,12 @@ void WRAP_Vexo_Hint::type_character() {
   if (c < 32 || c == 127) return;
   if (my_caption_selected) my_text.clear();
   my_caption_selected = false;
-  my_text += typed;
+  if (fits_typed(typed)) my_text += typed;
+}
+
+// A caption typed past the cap on a level's texts would be cut when the level is read back.
+bool WRAP_Vexo_Hint::fits_typed(std::string_view more) const {
+  return LevelTextBudget::chars(my_text) + LevelTextBudget::chars(more) <= kMaxTextChars;
 }
 
 void WRAP_Vexo_Hint::on_record_timer(int timer) {

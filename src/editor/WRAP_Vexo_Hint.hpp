@@ -3,6 +3,7 @@
 // shows its caption by its show flags. They keep the id they are given (no allocate_id), draw
 // their caption themselves and cycle their show mode on a right click instead of making tools.
 #include <string>
+#include <string_view>
 
 #include "core/type_numbers.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
@@ -51,6 +52,7 @@ class WRAP_Vexo_Hint : public WRAP_platzhalter_obj_parent {
 
  private:
   bool pointer_over() const;
+  bool fits_typed(std::string_view more) const;
   void type_character();
   void draw_typing_caret(const char* font);
   // A hint lying on a text placeholder hides itself and turns the text green.

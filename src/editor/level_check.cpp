@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 
@@ -17,9 +18,11 @@
 #include "editor/WRAP_link.hpp"
 #include "editor/catalogue.hpp"
 #include "editor/placeholder_ids.hpp"
+#include "platform/box2d_physics.hpp"
 #include "platform/colour.hpp"
 #include "platform/host.hpp"
 #include "play/Vexo_Brick.hpp"
+#include "play/Vexo_GrabAction.hpp"
 #include "play/Vexo_Solid_square.hpp"
 #include "runtime/image_area.hpp"
 #include "runtime/number_text.hpp"
@@ -120,6 +123,7 @@ class Checker {
     check_area();
     check_ids();
     check_design();
+    check_piles();
     in_line_order(findings_);
     if (findings_.size() > kMaxLevelFindings) {
       const std::size_t more = findings_.size() - kMaxLevelFindings;
@@ -144,7 +148,7 @@ class Checker {
     if (cut_line_ > 0) return;
     const std::size_t eq = line.find('=');
     const std::string_view key = eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
-    const std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
+    std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
     if (line.find(kTypeKey) != std::string_view::npos) {
       if (key != kTypeKey)
         error(ln, "the line holds " + quoted(kTypeKey) + ", so the game takes it for a type line");
@@ -170,9 +174,25 @@ class Checker {
       else if (wants_number(*e, key) && !parse_number(value, number))
         error(ln, quoted(key) + " wants a number, not " + quoted(value) + ": the game reads 0");
       records_.back().keys.emplace_back(std::string(key), ln);
+      if (!wants_number(*e, key) && key != "id") value = text_within_caps(key, value, ln);
       if (key == "mid") records_.back().id_read = read_whole_value(value);
       set(e, key, value);
     }
+  }
+
+  // The text the game keeps of a value, with an error where that is not all of it.
+  std::string_view text_within_caps(std::string_view key, std::string_view value, int ln) {
+    const bool over_total_before = budget_.cut_total() > 0;
+    const std::size_t long_before = budget_.cut_long();
+    const std::string_view kept = budget_.take(key, value);
+    if (budget_.cut_long() > long_before)
+      error(ln, quoted(key) + " holds " + std::to_string(LevelTextBudget::chars(value)) +
+                    " characters: the game keeps the first " + std::to_string(kMaxTextChars));
+    else if (budget_.cut_total() > 0 && !over_total_before)
+      error(ln, "the level's texts pass " + std::to_string(kMaxLevelTextChars) +
+                    " characters in all here: the game cuts this text to " +
+                    std::to_string(LevelTextBudget::chars(kept)) + " characters and keeps none after it");
+    return kept;
   }
 
   static void set(root_parent* e, std::string_view key, std::string_view value) {
@@ -208,6 +228,7 @@ class Checker {
       return;
     }
     skipping_ = false;
+    budget_.start_record();
     Entity& e = scene_->create(*type, 0, 0);
     current_ = e.id();
     records_.push_back({current_, ln, {}, std::nullopt});
@@ -322,12 +343,90 @@ class Checker {
     if (!any_coloured_brick) warning(1, "no coloured brick: the level counts as solved five seconds after it starts");
   }
 
+  // In play a moving body made deep inside two or more others waits out of the physics until
+  // there is room at its spot (PhysicsUnits::pile_most). Told here by the pieces' image areas as
+  // placed, one warning for each pile, at the first piece that would wait. Earlier pieces are
+  // found through a grid of cells, so a pile of thousands costs no quadratic walk.
+  void check_piles() {
+    struct Piece {
+      double x, y;
+      ImageArea area;
+      int pile;  // the piece that starts its pile: the first one it lies in
+    };
+    constexpr double kCell = 64;
+    constexpr long long kMostCells = 64;  // pieces larger than this are kept apart
+    std::vector<Piece> in;                // pieces that enter play where they stand
+    std::vector<int> seen;                // the last piece that looked at each of them
+    std::unordered_map<long long, std::vector<int>> by_area, by_origin;
+    std::vector<int> large;
+    struct Pile {
+      int line, waiting = 0;
+      double x, y;
+    };
+    std::map<int, Pile> piles;  // by the piece that starts it
+    auto cell = [](double v) { return static_cast<long long>(std::floor(std::clamp(v, -1e9, 1e9) / kCell)); };
+    auto key = [](long long cx, long long cy) { return cx * 4000000007LL + cy; };
+    auto cells_of = [&](const AreaBounds& b) { return (cell(b.x1) - cell(b.x0) + 1) * (cell(b.y1) - cell(b.y0) + 1); };
+    int count = 0;
+    for_each_record<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p, const Record& r) {
+      const TypeInfo* live = live_type_of(p);
+      if (!live || !(live->is_a(Vexo_Brick::static_type()) || live->is_a(Vexo_GrabAction::static_type()))) return;
+      Piece piece{p.x, p.y, {}, -1};
+      if (!image_area(p, piece.area)) return;
+      const int me = count++;
+      int inside = 0;
+      auto look = [&](int i) {
+        if (inside >= PhysicsUnits::pile_most || seen[static_cast<std::size_t>(i)] == me) return;
+        seen[static_cast<std::size_t>(i)] = me;
+        const Piece& q = in[static_cast<std::size_t>(i)];
+        if (!area_holds(q.area, piece.x, piece.y) && !area_holds(piece.area, q.x, q.y)) return;
+        if (inside++ == 0) piece.pile = q.pile;
+      };
+      auto look_in = [&](const auto& index, long long cx, long long cy) {
+        if (auto it = index.find(key(cx, cy)); it != index.end())
+          for (int i : it->second) look(i);
+      };
+      // Earlier pieces whose area holds this one's origin, then those whose origin it holds.
+      look_in(by_area, cell(piece.x), cell(piece.y));
+      for (int i : large) look(i);
+      const AreaBounds b = bounds_of(piece.area);
+      if (cells_of(b) > kMostCells) {
+        for (std::size_t i = 0; i < in.size(); ++i) look(static_cast<int>(i));
+      } else {
+        for (long long cx = cell(b.x0); cx <= cell(b.x1); ++cx)
+          for (long long cy = cell(b.y0); cy <= cell(b.y1); ++cy) look_in(by_origin, cx, cy);
+      }
+      if (inside >= PhysicsUnits::pile_most) {
+        Pile& pile = piles.try_emplace(piece.pile, Pile{r.line, 0, piece.x, piece.y}).first->second;
+        ++pile.waiting;
+        return;
+      }
+      const int index = static_cast<int>(in.size());
+      if (piece.pile < 0) piece.pile = index;
+      in.push_back(piece);
+      seen.push_back(me);
+      by_origin[key(cell(piece.x), cell(piece.y))].push_back(index);
+      if (cells_of(b) > kMostCells) {
+        large.push_back(index);
+        return;
+      }
+      for (long long cx = cell(b.x0); cx <= cell(b.x1); ++cx)
+        for (long long cy = cell(b.y0); cy <= cell(b.y1); ++cy) by_area[key(cx, cy)].push_back(index);
+    });
+    for (const auto& [first, pile] : piles)
+      warning(pile.line, "a pile of bodies: " + std::to_string(pile.waiting) + (pile.waiting == 1 ? " piece" : " pieces") +
+                             " from here on lie deep inside two others at " + point_text(pile.x, pile.y) +
+                             ", so in play each waits out of the physics until there is room there: they enter a "
+                             "few at a time, or never while the spot stays full");
+  }
+
   std::string_view text_;
   LineNumbers lines_;
   Host host_;
   Scene* scene_ = nullptr;
   EntityId current_ = kNoone;
   bool skipping_ = false;
+  LevelTextBudget budget_;
   int cut_line_ = 0;  // the type line of the record past the cap, 0 while under it
   std::vector<Record> records_;
   std::vector<LevelFinding> findings_;

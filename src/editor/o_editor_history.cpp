@@ -159,7 +159,25 @@ bool read_autosave(std::string_view file, std::string& level, bool& saved) {
       saved = head == kAutosaveSaved;
       return true;
     }
-  return false;
+  // A damaged first line: the level lines after it are still the player's work, offered back
+  // as never saved. The parser skips whatever else is damaged.
+  const std::size_t record = file.find("S2TXT_object_type");
+  if (record == std::string_view::npos) return false;
+  const std::size_t line = file.rfind('\n', record);
+  level = file.substr(line == std::string_view::npos ? 0 : line + 1);
+  saved = false;
+  return true;
+}
+
+bool autosave_intact(std::string_view file) {
+  std::string level;
+  bool saved = false;
+  if (file.substr(0, kAutosaveUnsaved.size()) != kAutosaveUnsaved &&
+      file.substr(0, kAutosaveSaved.size()) != kAutosaveSaved)
+    return false;
+  read_autosave(file, level, saved);
+  // The writer ends every line: one without its end was cut off.
+  return level.empty() || level.ends_with("\r\n");
 }
 
 void flush_editor_autosave(Scene& scene) {
@@ -181,6 +199,11 @@ void o_editor_history::on_room_start() {
   Files& files = services().files();
   const std::string path = autosave_path();
   if (!files.exists(path) || !files.read_text(path, file)) return;
+  if (!autosave_intact(file)) {
+    const bool copied = keep_damaged_copy(files, path, file);
+    services().log().problem("the editor autosave " + path + " is damaged" +
+                             (copied ? "; the damaged file is kept as " + path + ".bad" : ""));
+  }
   if (!read_autosave(file, level, saved)) {
     services().log().line("ignoring " + path + ": not an editor autosave");
     return;
@@ -375,11 +398,19 @@ bool o_editor_history::write_autosave() {
   const std::string path = autosave_path();
   // The platform writes a new file and renames it over the old one: a failed write or a crash
   // leaves the previous autosave whole.
-  if (!services().files().write_text(path, autosave_text(level, level == my_saved_text))) {
-    services().log().line("cannot write the editor autosave " + path);
+  Files& files = services().files();
+  if (!files.write_text(path, autosave_text(level, level == my_saved_text))) {
+    // Said once until a write goes through again, not at every retry.
+    if (!my_autosave_failed) {
+      const std::string why = files.write_problem(path);
+      services().log().problem("cannot write the editor autosave " + path + (why.empty() ? "" : ": " + why));
+      note("The autosave cannot be written" + (why.empty() ? std::string() : ": " + why));
+    }
+    my_autosave_failed = true;
     my_autosave_frame = scene().frame() + kAutosaveSeconds * scene().room_speed();
     return false;
   }
+  my_autosave_failed = false;
   my_autosave_frame = -1;
   return true;
 }

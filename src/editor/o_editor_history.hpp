@@ -81,6 +81,7 @@ class o_editor_history : public Entity {
   int my_note_frames = 0;
   std::string my_note;
   std::int64_t my_autosave_frame = -1;  // when the waiting autosave is written, or -1
+  bool my_autosave_failed = false;      // the last write failed (said once)
   std::string my_saved_text;            // the level of the last explicit save
   bool my_next_is_saved = false;        // the next step is a saved level
   std::vector<int> my_awaited_loads;    // store loads on their way
@@ -143,9 +144,12 @@ class o_editor_restore_button : public Entity {
 };
 
 // The autosave file's text: a first line saying whether the level was saved explicitly, then
-// the level text. False for a text that is no autosave.
+// the level text. False for a text that is no autosave; a file whose first line is damaged gives
+// the level lines after it, as not saved.
 std::string autosave_text(std::string_view level, bool saved);
 bool read_autosave(std::string_view file, std::string& level, bool& saved);
+// False for a file with a damaged first line or a cut-off last line.
+bool autosave_intact(std::string_view file);
 
 // Writes the editor room's waiting autosave, if there is an editor room (the program closing).
 void flush_editor_autosave(Scene& scene);

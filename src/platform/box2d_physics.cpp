@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
+#include "platform/log.hpp"
+#include "platform/services.hpp"
 #include "runtime/direction.hpp"
 #include "runtime/entity.hpp"
+#include "runtime/number_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -138,7 +143,8 @@ class Box2dPhysics::Listener : public b2ContactListener {
   std::vector<Change>& changes_;
 };
 
-Box2dPhysics::Box2dPhysics(int max_bodies) : listener_(std::make_unique<Listener>(changes_)), max_bodies_(max_bodies) {
+Box2dPhysics::Box2dPhysics(int max_bodies, double step_budget_ms)
+    : listener_(std::make_unique<Listener>(changes_)), max_bodies_(max_bodies), step_budget_ms_(step_budget_ms) {
   new_world();
 }
 Box2dPhysics::~Box2dPhysics() = default;
@@ -155,6 +161,10 @@ void Box2dPhysics::new_world() {
   moving_.clear();
   woken_.clear();
   look_at_all_ = true;
+  waiting_.clear();
+  waited_ = 0;
+  pile_reported_ = slow_reported_ = false;
+  slow_steps_ = 0;
 }
 
 b2Body* Box2dPhysics::find(EntityId id) const {
@@ -206,15 +216,84 @@ bool moves(const b2Body* b) { return b->IsAwake() && b->IsEnabled() && b->GetTyp
 
 void Box2dPhysics::step(Scene& scene) {
   if (paused_) return;
+  admit_waiting();
+  const auto t0 = std::chrono::steady_clock::now();
   // New bodies' contacts start without the impulses of earlier steps: in that first step a placed
   // pile would fall together before the solver's passes carry its weight to the floor, and settle
   // pixels lower than drawn. Enough passes then let it rest where it stands. A single new body
   // (a producer's brick) has no pile to carry and keeps the step's usual cost.
   world_->Step(kStep, fresh_bodies_ > 1 ? U::fresh_velocity_iterations : U::velocity_iterations,
                U::position_iterations);
+  const double step_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   fresh_bodies_ = 0;
   write_poses(scene);
   fold_changes();
+  report(scene, step_ms);
+}
+
+int Box2dPhysics::inside_count(const b2Shape& shape, const b2Transform& xf, const b2Filter& filter,
+                               const b2Body* self, int most) const {
+  struct Query : b2QueryCallback {
+    const b2Shape& shape;
+    const b2Transform& xf;
+    const b2Filter& filter;
+    const b2Body* self;
+    int most, count = 0;
+    const b2Body* last = nullptr;
+    Query(const b2Shape& s, const b2Transform& x, const b2Filter& f, const b2Body* b, int m)
+        : shape(s), xf(x), filter(f), self(b), most(m) {}
+    bool ReportFixture(b2Fixture* f) override {
+      const b2Body* other = f->GetBody();
+      if (other == self || other == last || other->GetType() != b2_dynamicBody || f->IsSensor()) return true;
+      // Fixtures that never collide make no contact.
+      const b2Filter& g = f->GetFilterData();
+      if (filter.groupIndex == g.groupIndex && filter.groupIndex != 0) {
+        if (filter.groupIndex < 0) return true;
+      } else if ((filter.maskBits & g.categoryBits) == 0 || (filter.categoryBits & g.maskBits) == 0) {
+        return true;
+      }
+      if (shape.TestPoint(xf, other->GetPosition()) || f->TestPoint(xf.p)) {
+        last = other;
+        ++count;
+      }
+      return count < most;
+    }
+  } query(shape, xf, filter, self, most);
+  b2AABB box;
+  shape.ComputeAABB(&box, xf, 0);
+  world_->QueryAABB(&query, box);
+  return query.count;
+}
+
+void Box2dPhysics::admit_waiting() {
+  std::erase_if(waiting_, [this](EntityId id) {
+    auto it = bodies_.find(id);
+    if (it == bodies_.end()) return true;
+    Body& b = it->second;
+    const b2Fixture* f = b.body->GetFixtureList();
+    if (f && b.body->GetType() == b2_dynamicBody &&
+        inside_count(*f->GetShape(), b.body->GetTransform(), f->GetFilterData(), b.body, U::pile_most) >= U::pile_most)
+      return false;
+    b.waiting = false;
+    apply_enabled(b);
+    return true;
+  });
+}
+
+void Box2dPhysics::report(Scene& scene, double step_ms) {
+  Log& log = scene.services().log();
+  if (waited_ > 0 && !pile_reported_) {
+    pile_reported_ = true;
+    log.line("physics: " + std::to_string(waited_) + " bodies made inside a pile at " + format_number(first_wait_.x) +
+             ", " + format_number(first_wait_.y) + " wait to enter until there is room for them");
+  }
+  slow_steps_ = step_ms > step_budget_ms_ ? slow_steps_ + 1 : 0;
+  if (slow_steps_ >= U::frames_per_second && !slow_reported_) {
+    slow_reported_ = true;
+    log.line("physics: the step has taken over " + format_number(step_budget_ms_) + " ms for a second (" +
+             std::to_string(bodies_.size()) + " bodies, " + std::to_string(world_->GetContactCount()) + " contacts, " +
+             std::to_string(waiting_.size()) + " waiting at piles)");
+  }
 }
 
 // Poses go only to bodies that moved: those awake now, and those this step put to sleep after
@@ -327,7 +406,7 @@ void Box2dPhysics::entity_removed(EntityId id) {
 }
 
 void Box2dPhysics::apply_enabled(Body& b) {
-  const bool want = b.enabled && b.entity_active;
+  const bool want = b.enabled && b.entity_active && !b.waiting;
   if (b.body->IsEnabled() == want) return;
   b.body->SetEnabled(want);
   look_at_all_ = true;
@@ -376,13 +455,23 @@ bool Box2dPhysics::set_fixture(Entity& e, const BodyShape& shape, const Material
   const b2BodyType type = made && density > 0 ? b2_dynamicBody : b2_staticBody;
   const b2Vec2 at = metres(e.x, e.y);
   const float angle = engine(degrees_to_radians(-finite_or(e.image_angle, 0)));
+  b2Filter filter;
+  filter.groupIndex = static_cast<int16>(std::clamp(m.group, -32768, 32767));
   b2Body* body = find(e.id());
   if (!body) {
     b2BodyDef def;
     def.type = type;
     def.position = at;
     def.angle = angle;
+    const bool waits = type == b2_dynamicBody &&
+                       inside_count(*made, b2Transform(at, b2Rot(angle)), filter, nullptr, U::pile_most) >= U::pile_most;
+    def.enabled = !waits;
     Body& b = bodies_[e.id()];
+    b.waiting = waits;
+    if (waits) {
+      waiting_.push_back(e.id());
+      if (waited_++ == 0) first_wait_ = {e.x, e.y};
+    }
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&b);
     body = world_->CreateBody(&def);
     ++fresh_bodies_;
@@ -406,7 +495,7 @@ bool Box2dPhysics::set_fixture(Entity& e, const BodyShape& shape, const Material
     fd.density = engine(density);
     fd.friction = std::max(0.0f, engine(m.friction));
     fd.restitution = engine(m.restitution);
-    fd.filter.groupIndex = static_cast<int16>(std::clamp(m.group, -32768, 32767));
+    fd.filter = filter;
     body->CreateFixture(&fd);
   }
   wake_with_partners(body);
@@ -525,6 +614,13 @@ bool Box2dPhysics::enabled(EntityId id) const {
 
 // ---------------------------------------------------------------- joints
 
+// A body waiting at a pile is not in the world yet: joined to the pile it would be pulled back
+// into it once let in.
+bool Box2dPhysics::joinable(b2Body* a, b2Body* b) {
+  auto waits = [](b2Body* body) { return reinterpret_cast<const Body*>(body->GetUserData().pointer)->waiting; };
+  return a && b && a != b && !waits(a) && !waits(b);
+}
+
 JointId Box2dPhysics::keep(b2Joint* joint) {
   const JointId h = next_joint_++;
   joint->GetUserData().pointer = static_cast<std::uintptr_t>(h);
@@ -538,7 +634,7 @@ JointId Box2dPhysics::keep(b2Joint* joint) {
 JointId Box2dPhysics::add_revolute(EntityId a, EntityId b, double x, double y, const RevoluteJoint& j) {
   b2Body* ba = find(a);
   b2Body* bb = find(b);
-  if (!ba || !bb || ba == bb || !finite(x, y)) return kNoJoint;
+  if (!joinable(ba, bb) || !finite(x, y)) return kNoJoint;
   b2RevoluteJointDef def;
   def.Initialize(ba, bb, metres(x, y));
   def.collideConnected = false;
@@ -556,7 +652,7 @@ JointId Box2dPhysics::add_rope(EntityId a, EntityId b, double ax, double ay, dou
                                double max_length) {
   b2Body* ba = find(a);
   b2Body* bb = find(b);
-  if (!ba || !bb || ba == bb || !finite(ax, ay) || !finite(bx, by) || !finite(max_length)) return kNoJoint;
+  if (!joinable(ba, bb) || !finite(ax, ay) || !finite(bx, by) || !finite(max_length)) return kNoJoint;
   b2DistanceJointDef def;
   def.Initialize(ba, bb, metres(ax, ay), metres(bx, by));
   def.collideConnected = false;
@@ -572,7 +668,7 @@ JointId Box2dPhysics::add_rope(EntityId a, EntityId b, double ax, double ay, dou
 JointId Box2dPhysics::add_friction(EntityId a, EntityId b, double x, double y, double max_force, double max_torque) {
   b2Body* ba = find(a);
   b2Body* bb = find(b);
-  if (!ba || !bb || ba == bb || !finite(x, y)) return kNoJoint;
+  if (!joinable(ba, bb) || !finite(x, y)) return kNoJoint;
   b2FrictionJointDef def;
   def.Initialize(ba, bb, metres(x, y));
   def.collideConnected = false;

@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/physics.hpp"
 
 class b2World;
 class b2Body;
 class b2Joint;
+class b2Shape;
+struct b2Filter;
+struct b2Transform;
 struct b2Vec2;
 
 namespace vexo {
@@ -63,6 +67,19 @@ struct PhysicsUnits {
   // Velocity passes of a step that follows the making of several bodies.
   static constexpr int fresh_velocity_iterations = 60;
 
+  // Piles. Box2D keeps a contact for every pair of overlapping fixtures, so n bodies piled at one
+  // spot cost n^2 contacts in every step for as long as they cannot part (in a cage, on ropes, under
+  // a ceiling): 216 bricks in a cage of one take 93 ms a step, 300 bubbles under a lid 35 ms
+  // (bench/pile_bench.cpp). A moving body made deep inside pile_most or more moving bodies (the
+  // origin of one inside the other's fixture; bodies placed touching or in a stack never are)
+  // waits out of the simulation until fewer are there. Before each step the waiting ones are let
+  // in, in the order they were made, each counted for those after it, so a spot holds at most
+  // pile_most + 1 bodies inside each other. Counts only: a level plays the same on any machine.
+  static constexpr int pile_most = 2;
+  // A step slower than this (wall clock) for a second of steps in a row is reported in the log,
+  // once per world. Only reported: nothing the game does depends on it.
+  static constexpr double step_budget_ms = 8;
+
   // Fixtures are made for sizes from min_size to max_size pixels (box sides, circle radii,
   // polygon extents); bodies live within max_coordinate pixels of the room's origin.
   static constexpr double min_size = 0.5;
@@ -72,8 +89,9 @@ struct PhysicsUnits {
 
 class Box2dPhysics : public Physics {
  public:
-  // Benchmarks raise the body limit to measure beyond it.
-  explicit Box2dPhysics(int max_bodies = kMaxBodies);
+  // Benchmarks raise the body limit to measure beyond it; tests lower the step budget to see the
+  // report.
+  explicit Box2dPhysics(int max_bodies = kMaxBodies, double step_budget_ms = PhysicsUnits::step_budget_ms);
   ~Box2dPhysics() override;
   Box2dPhysics(const Box2dPhysics&) = delete;
   Box2dPhysics& operator=(const Box2dPhysics&) = delete;
@@ -116,6 +134,8 @@ class Box2dPhysics : public Physics {
   // against the engine.
   const b2World& world() const { return *world_; }
   const b2Body* body_of(EntityId id) const { return find(id); }
+  // Bodies made inside a pile that wait to enter.
+  int waiting_count() const { return static_cast<int>(waiting_.size()); }
 
  private:
   struct Body {
@@ -123,6 +143,7 @@ class Box2dPhysics : public Physics {
     EntityId id = 0;
     bool enabled = true;        // by the game
     bool entity_active = true;  // by the scene
+    bool waiting = false;       // made inside a pile, out of the simulation until there is room
     bool moving = false;        // in moving_
     std::uint32_t seen = 0;     // the step whose search for moved bodies reached it
   };
@@ -140,10 +161,18 @@ class Box2dPhysics : public Physics {
   void apply_enabled(Body& b);
   void teleport(b2Body* body, const b2Vec2& position, float angle);
   JointId keep(b2Joint* joint);
+  static bool joinable(b2Body* a, b2Body* b);
   void new_world();
   // Takes the contacts that began or ended into touching_ (after each step, so that the list
   // stays short whether or not anyone asks).
   void fold_changes();
+  // How many moving bodies, other than `self`, a fixture of this shape and filter at xf lies deep
+  // inside, or holds deep inside itself; counted up to `most`.
+  int inside_count(const b2Shape& shape, const b2Transform& xf, const b2Filter& filter, const b2Body* self,
+                   int most) const;
+  // Lets in the waiting bodies that have room now; notes a pile and a slow step in the log.
+  void admit_waiting();
+  void report(Scene& scene, double step_ms);
 
   std::vector<Change> changes_;  // filled by the listener during steps and removals
   std::unique_ptr<Listener> listener_;
@@ -162,8 +191,15 @@ class Box2dPhysics : public Physics {
   double gravity_x_ = 0, gravity_y_ = 10;
   JointId next_joint_ = 1;
   int max_bodies_;
+  double step_budget_ms_;
   bool paused_ = false;
   int fresh_bodies_ = 0;  // bodies made since the last step
+  std::vector<EntityId> waiting_;  // bodies made inside a pile, in the order made
+  int waited_ = 0;                 // bodies of this world that had to wait, and where the first did
+  Point first_wait_{};
+  bool pile_reported_ = false;
+  int slow_steps_ = 0;  // steps in a row over the budget
+  bool slow_reported_ = false;
 };
 
 }  // namespace vexo

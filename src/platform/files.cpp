@@ -237,6 +237,22 @@ bool DesktopFiles::exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string DesktopFiles::write_problem(const std::string& given) {
+  std::string path;
+  if (!resolve_links(given, path)) return std::strerror(errno);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+  const std::string dir = parent_dir(path);
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::string("its folder cannot be written (") + std::strerror(errno) + ")";
+  return "";
+}
+
+bool keep_damaged_copy(Files& files, const std::string& path, std::string_view text) {
+  const std::string copy = path + ".bad";
+  return !files.exists(copy) && files.write_problem(copy).empty() && files.write_text(copy, text);
+}
+
 std::optional<std::string> ScriptedFiles::answer(DialogCall call) {
   calls_.push_back(std::move(call));
   if (!dialogs_unavailable.empty()) return std::nullopt;

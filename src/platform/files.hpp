@@ -36,6 +36,10 @@ class Files {
   virtual bool write_text(const std::string& path, std::string_view text) = 0;
   // True for an existing regular file.
   virtual bool exists(const std::string& path) = 0;
+  // Why a write to `path` would fail ("" when nothing stands in its way): the path is a folder or
+  // another non-regular file, or its folder cannot be written. Asked before a write is needed, so
+  // that the player hears of it in time.
+  virtual std::string write_problem(const std::string& path) = 0;
   virtual bool is_desktop_build() const = 0;
   // The program's own folder for its files, ending in '/'.
   virtual std::string file_area() const = 0;
@@ -53,6 +57,11 @@ std::int64_t regular_file_size(const std::string& path);
 // the reason in `error`; no temporary file is left behind.
 bool write_file(const std::string& path, std::string_view bytes, std::string& error);
 
+// Keeps a damaged record's text beside it as `path` + ".bad", unless such a copy is there already
+// (the first damaged version is the one worth keeping: later ones were rewritten from it). True
+// when the copy was made now.
+bool keep_damaged_copy(Files& files, const std::string& path, std::string_view text);
+
 // The real file system, with dialogs from zenity (or another program taking zenity's
 // arguments), started directly with an argument vector and read from its standard output.
 class DesktopFiles final : public Files {
@@ -66,6 +75,7 @@ class DesktopFiles final : public Files {
   bool read_text(const std::string& path, std::string& out) override;
   bool write_text(const std::string& path, std::string_view text) override;
   bool exists(const std::string& path) override;
+  std::string write_problem(const std::string& path) override;
   bool is_desktop_build() const override { return true; }
   std::string file_area() const override;
   // Where to report a missing dialog program.
@@ -102,6 +112,7 @@ class ScriptedFiles final : public Files {
   bool read_text(const std::string& path, std::string& out) override;
   bool write_text(const std::string& path, std::string_view text) override;
   bool exists(const std::string& path) override { return files.count(path) > 0; }
+  std::string write_problem(const std::string&) override { return fail_writes ? "writes fail" : ""; }
   bool is_desktop_build() const override { return desktop_; }
   std::string file_area() const override { return "files/"; }
 

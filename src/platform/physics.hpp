@@ -33,7 +33,9 @@ using EntityId = std::int64_t;
 // BricksPlacedAtOnePoint and BricksProducedAtOnePoint): bricks placed at one point of a closed
 // 800 x 600 room take 10.5 ms a frame over their first two seconds at 300, 16.6 ms at 350 and
 // 25 ms at 400; made one a frame at one point (an endless producer) the finished pile steps in
-// 3.6 ms at 300 and 16.6 ms at 500. 300 keeps the worse of the two within a 60 Hz frame.
+// 3.6 ms at 300 and 16.6 ms at 500. 300 keeps the worse of the two within a 60 Hz frame. (Measured
+// before bodies made deep inside a pile waited, PhysicsUnits::pile_most: now such a pile costs
+// well under a millisecond a frame, and the limit bounds everything else a body costs.)
 inline constexpr int kMaxBodies = 300;
 
 // A joint handle; kNoJoint when none was made.
@@ -103,7 +105,8 @@ class Physics {
   // makes the body first when it has none. The body takes the entity's position and rotation as
   // they are now. False when the shape is none or unusable (too small or too large, not 3 to 8
   // points, no area): the body is then left without a fixture, touching nothing and held still.
-  // Removed entities get no body.
+  // Removed entities get no body. The Box2D world holds a moving body made deep inside a pile out
+  // of the simulation until there is room for it (PhysicsUnits::pile_most).
   virtual bool set_fixture(Entity& e, const BodyShape& shape, const Material& m) { return false; }
   virtual bool has_body(EntityId id) const { return false; }
   // Bodies in the world now, and the most it takes: at the limit set_fixture() makes no new body
@@ -135,7 +138,8 @@ class Physics {
   virtual void set_enabled(EntityId id, bool enabled) {}
   virtual bool enabled(EntityId id) const { return false; }
 
-  // ---- joints; none collide their two bodies. kNoJoint when a body is missing or a == b.
+  // ---- joints; none collide their two bodies. kNoJoint when a body is missing, waits at a pile,
+  // or a == b.
   // Anchored at (x, y) in the room.
   virtual JointId add_revolute(EntityId a, EntityId b, double x, double y, const RevoluteJoint& j) {
     return kNoJoint;

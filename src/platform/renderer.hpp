@@ -78,6 +78,14 @@ struct TextDraw {
   VAlign valign = VAlign::top;
 };
 
+// One copy of a text among several drawn together: (dx, dy) room units off, in its colour and
+// alpha (times the draw's).
+struct TextCopy {
+  double dx = 0, dy = 0;
+  int colour = kWhite;
+  double alpha = 1;
+};
+
 struct LineDraw {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int colour = kWhite;
@@ -148,6 +156,18 @@ class Renderer {
   virtual void draw_rectangle(const RectangleDraw& d) {}
   virtual void draw_circle(const CircleDraw& d) {}
   virtual void draw_text(const TextDraw& d) {}
+  // The text drawn once per copy, in order, each copy moved and coloured as it says (a rim, a
+  // shadow, then the text). A renderer may draw them as one image of the text with its copies.
+  virtual void draw_text_copies(const TextDraw& d, const TextCopy* copies, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      TextDraw c = d;
+      c.x += copies[i].dx;
+      c.y += copies[i].dy;
+      c.colour = copies[i].colour;
+      c.alpha = d.alpha * copies[i].alpha;
+      draw_text(c);
+    }
+  }
   // The text's box, as draw_text would fill it at these scales.
   virtual TextSize measure_text(std::string_view text, std::string_view font, double xscale = 1,
                                 double yscale = 1);

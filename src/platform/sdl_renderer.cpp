@@ -147,7 +147,8 @@ SdlRenderer::~SdlRenderer() {
   for (auto& [number, img] : images_)
     for (SDL_Texture* t : img.frames)
       if (t) SDL_DestroyTexture(t);
-  for (Text& t : text_lru_) SDL_DestroyTexture(t.texture);
+  for (Text& t : text_lru_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
   if (dot_) SDL_DestroyTexture(dot_);
   SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -187,7 +188,8 @@ void SdlRenderer::init_resources() {
 void SdlRenderer::set_catalog(SpriteCatalog* catalog) { Renderer::set_catalog(catalog); }
 
 std::size_t SdlRenderer::texture_count() const {
-  std::size_t n = text_lru_.size() + (dot_ ? 1 : 0) + (cache_.holds_texture() ? 1 : 0);
+  std::size_t n = (dot_ ? 1 : 0) + (cache_.holds_texture() ? 1 : 0);
+  for (const Text& t : text_lru_) n += t.texture != nullptr;
   for (const auto& [number, img] : images_)
     for (const SDL_Texture* t : img.frames) n += t != nullptr;
   return n;
@@ -488,53 +490,81 @@ void SdlRenderer::draw_circle(const CircleDraw& d) {
   add_draw(op, nullptr, vertices_.data());
 }
 
-const SdlRenderer::Text* SdlRenderer::text_texture(std::string_view text, int font, HAlign align) {
-  const std::uint64_t h = text_hash(text, font, align);
+const SdlRenderer::Text* SdlRenderer::text_texture(std::string_view text, int font, HAlign align,
+                                                   const TextCopy* copies, std::size_t n, int zoom) {
+  // The copies as bytes, compared with the text: a caption in another colour is another image.
+  copies_key_.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double v[4] = {copies[i].dx, copies[i].dy, double(copies[i].colour), copies[i].alpha};
+    copies_key_.append(reinterpret_cast<const char*>(v), sizeof v);
+  }
+  const auto same = [&](const Text& t) {
+    return t.font == font && t.align == align && t.text == text && t.copies == copies_key_;
+  };
+  // A caption is drawn again at once (its rim, then itself) or every frame: the entry last used.
+  if (!text_lru_.empty() && same(text_lru_.front())) return text_lru_.front().texture ? &text_lru_.front() : nullptr;
+  std::uint64_t h = text_hash(text, font, align);
+  for (const char c : copies_key_) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   if (auto it = texts_.find(h); it != texts_.end()) {
     Text& t = *it->second;
-    if (t.font == font && t.align == align && t.text == text) {
+    if (same(t)) {
       text_lru_.splice(text_lru_.begin(), text_lru_, it->second);
-      return &t;
+      return t.texture ? &t : nullptr;
     }
     // A hash collision: the newer text takes the slot.
-    text_bytes_ -= static_cast<std::size_t>(t.w) * t.h * 4;
+    text_bytes_ -= static_cast<std::size_t>(t.w) * t.h * 4 + t.text.size();
     retire(t.texture);
     text_lru_.erase(it->second);
     texts_.erase(it);
   }
-  SDL_Surface* s = render_text_lines(text, font, align);
-  if (!s) return nullptr;
-  ++text_renders_;
-  SDL_Texture* tex = texture_from(s);
-  const int w = s->w, hgt = s->h;
-  SDL_FreeSurface(s);
-  if (!tex) return nullptr;
-  text_lru_.push_front(Text{h, font, align, std::string(text), tex, w, hgt});
+  // A text that cannot be drawn (too large for a texture) is remembered as such too, so that it
+  // is not measured and tried again at every frame.
+  SDL_Texture* tex = nullptr;
+  int w = 0, hgt = 0, left = 0, top = 0, text_w = 0, text_h = 0;
+  if (SDL_Surface* s = render_text_lines(text, font, align)) {
+    ++text_renders_;
+    text_w = s->w, text_h = s->h;
+    if (n > 0) {
+      SDL_Surface* all = compose_text_copies(s, copies, n, zoom, left, top);
+      SDL_FreeSurface(s);
+      s = all;
+    }
+    if (s) {
+      tex = texture_from(s);
+      if (tex) w = s->w, hgt = s->h;
+      SDL_FreeSurface(s);
+    }
+  }
+  text_lru_.push_front(Text{h, font, align, std::string(text), copies_key_, tex, w, hgt, left, top, text_w, text_h});
   texts_[h] = text_lru_.begin();
-  text_bytes_ += static_cast<std::size_t>(w) * hgt * 4;
+  text_bytes_ += static_cast<std::size_t>(w) * hgt * 4 + text.size();
   trim_text_cache();
-  return &text_lru_.front();
+  return tex ? &text_lru_.front() : nullptr;
 }
 
 void SdlRenderer::trim_text_cache() {
   // The newest entry always stays, even when it alone is over the byte cap.
   while (text_lru_.size() > 1 && (text_lru_.size() > text_max_entries_ || text_bytes_ > text_max_bytes_)) {
     Text& t = text_lru_.back();
-    text_bytes_ -= static_cast<std::size_t>(t.w) * t.h * 4;
+    text_bytes_ -= static_cast<std::size_t>(t.w) * t.h * 4 + t.text.size();
     retire(t.texture);
     texts_.erase(t.hash);
     text_lru_.pop_back();
   }
 }
 
-void SdlRenderer::draw_text(const TextDraw& d) {
-  if (d.text.empty() || d.alpha <= 0) return;
+int SdlRenderer::text_zoom(const TextDraw& d) const {
   // Enlarged text comes from a bigger rendering of the face, not from stretched pixels; so does
   // text on a window (or a high-density display) that shows the room enlarged.
   const double magnitude = std::max(std::fabs(d.xscale), std::fabs(d.yscale)) * std::max(1.0f, output_scale_);
-  const int times = std::isfinite(magnitude) ? static_cast<int>(std::clamp(std::floor(magnitude + 0.25), 1.0,
-                                                                           double(FontLibrary::kMaxZoom)))
-                                             : 1;
+  return std::isfinite(magnitude)
+             ? static_cast<int>(std::clamp(std::floor(magnitude + 0.25), 1.0, double(FontLibrary::kMaxZoom)))
+             : 1;
+}
+
+void SdlRenderer::draw_text(const TextDraw& d) {
+  if (d.text.empty() || d.alpha <= 0) return;
+  const int times = text_zoom(d);
   const HAlign h = d.halign;
   const Text* t = text_texture(d.text, FontLibrary::zoomed(FontLibrary::index(font_or_current(d.font)), times), h);
   if (!t) return;
@@ -542,6 +572,26 @@ void SdlRenderer::draw_text(const TextDraw& d) {
   const double ay = d.valign == VAlign::middle ? 0.5 : d.valign == VAlign::bottom ? 1 : 0;
   blit(t->texture, d.x, d.y, -t->w * ax, -t->h * ay, t->w, t->h, d.xscale / times, d.yscale / times, d.angle,
        d.colour, d.alpha, sdl_blend());
+}
+
+void SdlRenderer::draw_text_copies(const TextDraw& d, const TextCopy* copies, std::size_t n) {
+  if (d.text.empty() || d.alpha <= 0 || n == 0) return;
+  // One image of them all blends as the copies drawn in turn would, where nothing turns,
+  // scales or fades it as a whole.
+  if (d.angle != 0 || d.xscale != 1 || d.yscale != 1 || d.alpha != 1 || blend_mode() != BlendMode::normal) {
+    Renderer::draw_text_copies(d, copies, n);
+    return;
+  }
+  const int times = text_zoom(d);
+  const HAlign h = d.halign;
+  const Text* t =
+      text_texture(d.text, FontLibrary::zoomed(FontLibrary::index(font_or_current(d.font)), times), h, copies, n, times);
+  if (!t) return;
+  // Placed so that the text itself lands where draw_text would put it.
+  const double ax = h == HAlign::center ? 0.5 : h == HAlign::right ? 1 : 0;
+  const double ay = d.valign == VAlign::middle ? 0.5 : d.valign == VAlign::bottom ? 1 : 0;
+  blit(t->texture, d.x, d.y, -t->text_w * ax - t->left, -t->text_h * ay - t->top, t->w, t->h, 1.0 / times,
+       1.0 / times, 0, kWhite, 1, sdl_blend());
 }
 
 void SdlRenderer::effect(const EffectDraw& d) { particles_.emit(d.kind, d.size, d.x, d.y, d.colour, d.above); }

@@ -65,7 +65,10 @@ class SdlRenderer final : public Renderer {
   // (the particle dot, the frame cache's).
   std::size_t texture_count() const;
   const ParticleSystem& particles() const { return particles_; }
-  // Caps of the text cache: entries and texture bytes; the least recently drawn go first.
+  // Caps of the text cache: entries and texture bytes; the least recently drawn go first. Each
+  // text is rendered once and drawn from its texture until it changes or is pushed out: the
+  // entries cap lies above the labels a level may hold, the bytes cap above what the text caps
+  // of a level let its labels need (level_text.hpp), so a steady frame renders no text.
   void set_text_cache_limits(std::size_t entries, std::size_t bytes);
   // The texture of unchanged draws; off, every frame is drawn whole (same pixels either way).
   void set_frame_cache(bool on) { cache_.set_enabled(on && cache_exact_); }
@@ -80,6 +83,7 @@ class SdlRenderer final : public Renderer {
   void draw_rectangle(const RectangleDraw& d) override;
   void draw_circle(const CircleDraw& d) override;
   void draw_text(const TextDraw& d) override;
+  void draw_text_copies(const TextDraw& d, const TextCopy* copies, std::size_t n) override;
   void set_blend_mode(BlendMode mode) override;
   void effect(const EffectDraw& d) override;
   int create_text_image(const TextImageDesc& desc) override;
@@ -96,14 +100,20 @@ class SdlRenderer final : public Renderer {
     int font;
     HAlign align;
     std::string text;
+    std::string copies;  // the copies' offsets and colours, for a text drawn with its copies
     SDL_Texture* texture;
     int w, h;
+    int left = 0, top = 0;      // where the text's own box lies in the texture (copies)
+    int text_w = 0, text_h = 0;
   };
 
   void init_resources();
   Image& image(const SpriteInfo& info);
   SDL_Texture* texture_from(SDL_Surface* surface);
-  const Text* text_texture(std::string_view text, int font, HAlign align);
+  // The text's texture from the cache, rendered on a miss; with copies, one texture of them all.
+  const Text* text_texture(std::string_view text, int font, HAlign align, const TextCopy* copies = nullptr,
+                           std::size_t n = 0, int zoom = 1);
+  int text_zoom(const TextDraw& d) const;
   void trim_text_cache();
   // Draws texture so that the point (ox, oy) of its w × h box (box units) lands on (x, y), scaled
   // and turned counter-clockwise by angle about that point.
@@ -137,7 +147,8 @@ class SdlRenderer final : public Renderer {
   std::list<Text> text_lru_;       // most recently drawn first
   std::unordered_map<std::uint64_t, std::list<Text>::iterator> texts_;
   std::size_t text_renders_ = 0;
-  std::size_t text_bytes_ = 0, text_max_entries_ = 512, text_max_bytes_ = 48u << 20;
+  std::string copies_key_;  // reused
+  std::size_t text_bytes_ = 0, text_max_entries_ = 16384, text_max_bytes_ = 48u << 20;
 
   ParticleSystem particles_;
   SDL_Texture* dot_ = nullptr;     // soft round particle

@@ -32,9 +32,11 @@ bool whole(std::string_view v, int lo, int hi, int& out) {
 }  // namespace
 
 bool parse_settings(std::string_view text, SettingsValues& out, std::string& error) {
+  error.clear();
+  const auto skip = [&](const std::string& what) { error += (error.empty() ? "" : ", ") + what; };
   if (text.size() > Settings::kMaxFileBytes) {
-    error = "larger than " + std::to_string(Settings::kMaxFileBytes) + " bytes";
-    return false;
+    skip("everything after the first " + std::to_string(Settings::kMaxFileBytes) + " bytes");
+    text = text.substr(0, Settings::kMaxFileBytes);
   }
   SettingsValues v;
   int line_no = 0;
@@ -44,24 +46,29 @@ bool parse_settings(std::string_view text, SettingsValues& out, std::string& err
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     ++line_no;
     if (line.empty() || line.front() == '#') continue;
-    const auto bad = [&](const char* what) {
-      error = "line " + std::to_string(line_no) + ": " + what;
-      return false;
-    };
+    // A bad line is skipped alone: the lines around it still count.
+    const auto bad = [&](const char* what) { skip("line " + std::to_string(line_no) + " (" + what + ")"); };
     const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return bad("not key=value");
+    if (eq == std::string_view::npos) {
+      bad("not key=value");
+      continue;
+    }
     const std::string_view key = trimmed(line.substr(0, eq)), value = trimmed(line.substr(eq + 1));
     int n = 0;
     if (key == "volume") {
-      if (!whole(value, 0, SettingsValues::kMaxVolume, n)) return bad("volume is not a whole number from 0 to 100");
-      v.volume = n;
+      if (whole(value, 0, SettingsValues::kMaxVolume, n))
+        v.volume = n;
+      else
+        bad("volume is not a whole number from 0 to 100");
     } else if (key == "muted" || key == "fullscreen") {
-      if (!whole(value, 0, 1, n)) return bad("a flag is 0 or 1");
-      (key == "muted" ? v.muted : v.fullscreen) = n == 1;
+      if (whole(value, 0, 1, n))
+        (key == "muted" ? v.muted : v.fullscreen) = n == 1;
+      else
+        bad("a flag is 0 or 1");
     }
   }
   out = v;
-  return true;
+  return error.empty();
 }
 
 std::string settings_text(const SettingsValues& v) {
@@ -92,11 +99,15 @@ void Settings::use_file(const std::string& path, Log& log) {
   values_ = {};
   if (!path.empty() && regular_file_size(path) >= 0) {
     std::string text, error;
-    if (!read_file(path, text, kMaxFileBytes + 1))
-      error = "cannot be read";
-    else
-      parse_settings(text, values_, error);
-    if (!error.empty()) log.problem("settings file " + path + " ignored (" + error + "); using the defaults");
+    if (!read_file(path, text)) {
+      log.problem("settings file " + path + " cannot be read; using the defaults");
+    } else if (!parse_settings(text, values_, error)) {
+      // Damaged lines are skipped alone; the first damaged version is kept for the player.
+      DesktopFiles files;
+      const bool copied = keep_damaged_copy(files, path, text);
+      log.problem("settings file " + path + " is damaged: skipped " + error +
+                  (copied ? "; the damaged file is kept as " + path + ".bad" : ""));
+    }
   }
   // Only a change is written: a file that was read stays as the player left it.
   apply_sound();

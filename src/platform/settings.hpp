@@ -4,9 +4,10 @@
 // and tests keep them in memory only, so nothing there depends on the user's file.
 //
 // The file is plain text, one "key=value" line each ("volume=80", "muted=0", "fullscreen=1"),
-// '#' lines are comments. Unknown keys are skipped (a newer game may add some); a line that is
-// not key=value, a value out of range or a file too large makes the whole file count as broken:
-// defaults then, and a log line.
+// '#' lines are comments. Unknown keys are skipped (a newer game may add some). A damaged line
+// (not key=value, a value out of range, beyond the size cap) is skipped alone, so its setting
+// keeps the default while every valid line still counts; the damaged file is kept beside it as
+// settings.txt.bad and the skipped lines are logged.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ struct SettingsValues {
   bool operator==(const SettingsValues&) const = default;
 };
 
-// False with the reason (and its line) in `error`; `out` is left alone then.
+// Every valid line into `out` (the rest at their defaults); false when a line was skipped, each
+// skipped line named in `error`.
 bool parse_settings(std::string_view text, SettingsValues& out, std::string& error);
 std::string settings_text(const SettingsValues& values);
 
@@ -44,8 +46,9 @@ class Settings {
   // What the sound plays at, 0 to 1: nothing while muted.
   double effective_volume() const;
 
-  // Reads the file and writes every later change to it. A missing file means defaults; a broken
-  // or unreadable one means defaults and a log line (the file is rewritten at the next change).
+  // Reads the file and writes every later change to it. A missing file means defaults; an
+  // unreadable one defaults and a log line; a damaged one its valid lines, a log line and a .bad
+  // copy (the file is rewritten at the next change).
   void use_file(const std::string& path, Log& log);
   const std::string& path() const { return path_; }
 

@@ -56,6 +56,49 @@ SDL_Surface* render_text_lines(std::string_view text, int font_index, HAlign ali
   return out;
 }
 
+SDL_Surface* compose_text_copies(SDL_Surface* text, const TextCopy* copies, std::size_t n, int zoom, int& left,
+                                 int& top) {
+  if (!text || n == 0 || text->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+  std::vector<int> ox(n), oy(n);
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    ox[i] = static_cast<int>(std::lround(copies[i].dx * zoom));
+    oy[i] = static_cast<int>(std::lround(copies[i].dy * zoom));
+    x0 = std::min(x0, ox[i]), y0 = std::min(y0, oy[i]), x1 = std::max(x1, ox[i]), y1 = std::max(y1, oy[i]);
+  }
+  const int w = text->w + x1 - x0, h = text->h + y1 - y0;
+  if (w > kMaxTextSide || h > kMaxTextSide) return nullptr;
+  SDL_Surface* out = new_surface(w, h);
+  if (!out) return nullptr;
+  SDL_FillRect(out, nullptr, 0);
+  // Each copy over what is there ("over" in straight alpha), as drawing them in turn would blend.
+  for (std::size_t i = 0; i < n; ++i) {
+    const double alpha = std::clamp(copies[i].alpha, 0.0, 1.0);
+    const double rgb[3] = {double((copies[i].colour >> 16) & 255), double((copies[i].colour >> 8) & 255),
+                           double(copies[i].colour & 255)};  // blue, green, red: ARGB's low bytes
+    for (int y = 0; y < text->h; ++y) {
+      const Uint32* src = row(text, y);
+      Uint32* dst = row(out, y + oy[i] - y0) + (ox[i] - x0);
+      for (int x = 0; x < text->w; ++x) {
+        const double a = (src[x] >> 24) / 255.0 * alpha;
+        if (a <= 0) continue;
+        const Uint32 d = dst[x];
+        const double da = (d >> 24) / 255.0, oa = a + da * (1 - a);
+        Uint32 v = static_cast<Uint32>(std::lround(oa * 255)) << 24;
+        for (int c = 0; c < 3; ++c) {
+          const double dc = (d >> (8 * c)) & 255;
+          v |= static_cast<Uint32>(std::lround(std::clamp((rgb[c] * a + dc * da * (1 - a)) / oa, 0.0, 255.0)))
+               << (8 * c);
+        }
+        dst[x] = v;
+      }
+    }
+  }
+  left = -x0;
+  top = -y0;
+  return out;
+}
+
 SDL_Surface* render_text_image(const TextImageDesc& desc, int zoom) {
   SDL_Surface* s = render_text_lines(desc.text, FontLibrary::zoomed(FontLibrary::index(desc.font), zoom), HAlign::left);
   if (!s) return nullptr;

@@ -12,16 +12,16 @@ namespace vexo {
 
 VEXO_DEFINE_TYPE(Vexo_MetalRing, type_number::Vexo_MetalRing, "Vexo_MetalRing", "spr_Vexo_MetalRing")
 
+// The first ring that overlaps, and the last one when it is another: what noting every ring in
+// order as o1, then o2, comes to, without a walk over all rings for each (a pile of thousands).
 RingPair overlapping_rings(Entity& self) {
   RingPair pair;
-  self.scene().for_each<Vexo_MetalRing>([&](Vexo_MetalRing& ring) {
-    if (&ring == &self || !Scene::areas_overlap(self, ring)) return;
-    if (pair.o1 == kNoone) {
-      pair.o1 = ring.id();
-    } else {
-      pair.o2 = ring.id();
-    }
-  });
+  auto overlaps = [&](Entity& ring) { return &ring != &self && Scene::areas_overlap(self, ring); };
+  const TypeInfo& rings = Vexo_MetalRing::static_type();
+  Entity* first = self.scene().first_where(rings, overlaps);
+  if (!first) return pair;
+  pair.o1 = first->id();
+  if (Entity* last = self.scene().first_where(rings, overlaps, true); last != first) pair.o2 = last->id();
   return pair;
 }
 

@@ -115,7 +115,9 @@ void Vexo_Solved_Test::solved_check() {
   if (editor_button && s.first(*editor_button)) return;
   // A built-in level is remembered for the level-select screen the moment its countdown ends.
   // Watching the solution solves nothing.
-  if (counting && !solution_showing(s)) record_level_solved(s.services().files(), s.room_name());
+  if (counting && !solution_showing(s) &&
+      !record_level_solved(s.services().files(), s.room_name(), &s.services().log()))
+    globals(s).progress_not_saved = true;
   if (s.exists<button_nextlevel>()) return;
   const double d = depth;
   s.create<button_nextlevel>(s.room_width() / 2.0, s.room_height() / 2.0,

@@ -9,26 +9,18 @@ constexpr int kRim = 0x202020;
 }  // namespace
 
 void draw_readable_text(Renderer& r, const TextDraw& text) {
-  TextDraw rim = text;
-  rim.colour = kRim;
-  rim.alpha = text.alpha * 0.8;
+  TextCopy copies[9];
+  std::size_t n = 0;
   for (int dx = -1; dx <= 1; ++dx)
-    for (int dy = -1; dy <= 1; ++dy) {
-      if (!dx && !dy) continue;
-      rim.x = text.x + dx;
-      rim.y = text.y + dy;
-      r.draw_text(rim);
-    }
-  r.draw_text(text);
+    for (int dy = -1; dy <= 1; ++dy)
+      if (dx || dy) copies[n++] = {.dx = double(dx), .dy = double(dy), .colour = kRim, .alpha = 0.8};
+  copies[n++] = {.colour = text.colour};
+  r.draw_text_copies(text, copies, n);
 }
 
 void draw_shadowed_text(Renderer& r, const TextDraw& text, double dx, double dy) {
-  TextDraw shadow = text;
-  shadow.x += dx;
-  shadow.y += dy;
-  shadow.colour = kBlack;
-  r.draw_text(shadow);
-  r.draw_text(text);
+  const TextCopy copies[] = {{.dx = dx, .dy = dy, .colour = kBlack}, {.colour = text.colour}};
+  r.draw_text_copies(text, copies, 2);
 }
 
 void draw_dimmed_room(Renderer& r, double width, double height, double alpha) {

@@ -126,6 +126,10 @@ class Scene {
   Entity* first(const TypeInfo& type) const;
   template <class T>
   T* first() const { return static_cast<T*>(first(T::static_type())); }
+  // The first existing entity of the type for which `pred` holds, in creation order or, from_last,
+  // from the last one back; nullptr when none does. `pred` must not create or remove entities.
+  template <class P>
+  Entity* first_where(const TypeInfo& type, P&& pred, bool from_last = false) const;
   int count(const TypeInfo& type) const;
   template <class T>
   int count() const { return count(T::static_type()); }
@@ -417,6 +421,16 @@ void Scene::for_each(const TypeInfo& type, F&& f) {
   TypeRegistry::freeze();
   if (type.index < 0 || static_cast<std::size_t>(type.index) >= type_lists_.size()) return;
   visit(type_lists_[type.index], f);
+}
+
+template <class P>
+Entity* Scene::first_where(const TypeInfo& type, P&& pred, bool from_last) const {
+  TypeRegistry::freeze();
+  if (type.index < 0 || static_cast<std::size_t>(type.index) >= type_lists_.size()) return nullptr;
+  const std::vector<EntityId>& list = type_lists_[type.index];
+  for (std::size_t k = 0; k < list.size(); ++k)
+    if (Entity* e = find(list[from_last ? list.size() - 1 - k : k]); e && pred(*e)) return e;
+  return nullptr;
 }
 
 }  // namespace vexo

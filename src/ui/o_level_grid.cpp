@@ -5,7 +5,10 @@
 #include <set>
 #include <vector>
 
+#include "core/globals.hpp"
 #include "core/type_numbers.hpp"
+#include "platform/files.hpp"
+#include "platform/log.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"
@@ -61,7 +64,11 @@ void o_level_grid::on_create() {
   const double scale = tile_scale(columns) * kTileFill;
   const double tile_w = tile_w0 * scale, tile_h = tile_h0 * scale;
 
-  const std::set<std::string> solved = load_solved_levels(s.services().files());
+  Files& files = s.services().files();
+  const std::set<std::string> solved = load_solved_levels(files, &s.services().log());
+  my_save_problem = solved_levels_write_problem(files);
+  if (my_save_problem.empty() && globals(s).progress_not_saved) my_save_problem = "a solved level could not be recorded";
+  if (!my_save_problem.empty()) s.services().log().problem("progress cannot be saved: " + my_save_problem);
 
   const double d = depth;
   for (int k = 0; k < n; ++k) {
@@ -129,6 +136,19 @@ void o_level_grid::add_label(const std::string& text, double cx, double cy, doub
       t.depth = depth_;
     });
   }
+}
+
+void o_level_grid::on_draw() {
+  if (my_save_problem.empty()) return;
+  // On a dark band along the grid's top edge, between the heading and the first row.
+  Renderer& r = services().renderer();
+  const std::string text = "Progress cannot be saved: " + my_save_problem;
+  const TextSize size = r.measure_text(text, "font0");
+  const double cy = y - my_height / 2 - 4;
+  r.draw_rectangle({.x1 = x - size.width / 2 - 8, .y1 = cy - size.height / 2 - 3, .x2 = x + size.width / 2 + 8,
+                    .y2 = cy + size.height / 2 + 3, .colour = 0x201810, .alpha = 0.9});
+  r.draw_text({.text = text, .font = "font0", .x = x, .y = cy, .colour = 0x80c0ff, .halign = HAlign::center,
+               .valign = VAlign::middle});
 }
 
 void o_level_grid::fields(FieldList<o_level_grid>& f) {

@@ -18,9 +18,11 @@ class o_level_grid : public Entity {
   double my_width = 720, my_height = 440;
   int my_columns = 0;
   int my_level_count = 0;  // choosers made
+  // Why the solved levels cannot be recorded, shown under the grid; "" when they can.
+  std::string my_save_problem;
 
   void on_create();
-  void on_draw() override {}
+  void on_draw() override;
 
   static void fields(FieldList<o_level_grid>& f);
 

@@ -6,6 +6,7 @@
 #include "core/level_area.hpp"
 #include "editor/level_file.hpp"
 #include "platform/host.hpp"
+#include "support/pile_levels.hpp"
 #include "support/program_run.hpp"
 
 namespace vexo {
@@ -98,6 +99,34 @@ TEST(LevelCommand, CheckPrintsFindingsTheWayCompilersDoAndExitsByErrors) {
                        broken + ":1: error: unknown type \"WRAP_Vexo_Brik\": the game skips this record and its key "
                                 "lines\n" +
                        broken + ":1: warning: no coloured brick: the level counts as solved five seconds after it starts\n");
+}
+
+// Hostile piles at one point (support/pile_levels.hpp) play their 300 frames headless: past two
+// bodies at the spot the rest wait, and the log and the check say so. A pile that stalled the
+// physics again would run into this test's ctest TIMEOUT.
+TEST(LevelCommand, PilesAtOnePointPlayTheirFramesAndAreReported) {
+  struct File {
+    std::string path, play, says;
+  };
+  const std::string rings = temp_file("ring_pile.txt", test::ring_pile_level());
+  const std::string bubbles = temp_file("bubble_pile.txt", test::bubble_pile_level());
+  const std::string room = temp_file("brick_pile.room", test::brick_pile_room());
+  const File files[] = {
+      {rings, "level play " + rings, "physics: 294 bodies made inside a pile at 500, 360 wait to enter"},
+      {bubbles, "level play " + bubbles, "physics: 294 bodies made inside a pile at 500, 360 wait to enter"},
+      {room, "--room-file " + room, "physics: 214 bodies made inside a pile at 400, 300 wait to enter"},
+  };
+  for (const File& f : files) {
+    SCOPED_TRACE(f.play);
+    ProgramRun r = run(f.play + " --headless --frames 300 --verbose --dump");
+    EXPECT_EQ(r.status, 0) << r.out.substr(0, 2000);
+    EXPECT_NE(r.out.find(f.says), std::string::npos) << r.out.substr(0, 2000);
+  }
+  for (const std::string& level : {rings, bubbles}) {
+    ProgramRun check = run("level check " + level);
+    EXPECT_EQ(check.status, 0);
+    EXPECT_NE(check.out.find(level + ":55: warning: a pile of bodies: "), std::string::npos) << check.out;
+  }
 }
 
 }  // namespace

@@ -194,6 +194,35 @@ TEST_F(LevelTextTest, ReadingStopsAtTheRecordPastTheCapAndSaysSo) {
   EXPECT_EQ(last.y, host.y);
 }
 
+TEST_F(LevelTextTest, TextsAreCutAtTheCapsAndTheCutIsLogged) {
+  const auto record = [](const std::string& caption) {
+    return "S2TXT_object_type=test_rec_text\r\nx=7\r\ntxt=" + caption + "\r\nflag=1\r\ntxt=" + caption + "\r\n";
+  };
+  std::string long_one;
+  for (int i = 0; i < 1500; ++i) long_one += "\xC3\xA9";  // é, two bytes a character
+  // One too long, four at the cap on a text, then one past the cap on them all.
+  std::string text = record(long_one);
+  for (int i = 0; i < 4; ++i) text += record(std::string(kMaxTextChars, 'a'));
+  text += record("hello");
+  const auto made = parse(text);
+  ASSERT_EQ(made.size(), 6u);
+  // Counted in characters, and a caption given twice in its record once.
+  EXPECT_EQ(at<test_rec_text>(made[0]).my_text, long_one.substr(0, 2 * kMaxTextChars));
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(at<test_rec_text>(made[i]).my_text, std::string(kMaxTextChars, 'a'));
+  EXPECT_EQ(at<test_rec_text>(made[5]).my_text, "");
+  // Numbers and flags are not text: they are read whatever the texts used up.
+  EXPECT_EQ(at<test_rec_text>(made[5]).x, 7);
+  EXPECT_TRUE(at<test_rec_text>(made[5]).my_flag);
+  EXPECT_TRUE(game.host.log.contains(
+      "level text: 1 text longer than 1000 characters cut to 1000; 1 text past 5000 characters in all cut short or left "
+      "empty"));
+  // Within the caps nothing is cut and nothing said.
+  game.host.log.clear();
+  const auto fine = parse(record(std::string(kMaxTextChars, 'b')) + record("short"));
+  EXPECT_EQ(at<test_rec_text>(fine[0]).my_text.size(), kMaxTextChars);
+  EXPECT_TRUE(game.host.log.lines().empty());
+}
+
 TEST_F(LevelTextTest, KeysListedTwiceAreWrittenAndSetTwice) {
   auto& t = scene->create<test_rec_text>(1, 2);
   t.my_text = "hello";

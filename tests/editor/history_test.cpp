@@ -317,7 +317,10 @@ TEST(Autosave, AFailedWriteKeepsThePreviousAutosaveAndIsTriedAgain) {
   game.place(3, 500, 300);
   game.step(kDelay + 10);
   EXPECT_EQ(game.files->files[kAutosave], first);
-  EXPECT_TRUE(game.host.log.contains("cannot write the editor autosave files/editor_autosave.txt"));
+  // Said once, in the log and on screen, however often it is tried again.
+  game.step(2 * kDelay);
+  EXPECT_EQ(game.host.log.count("cannot write the editor autosave files/editor_autosave.txt: writes fail"), 1u);
+  EXPECT_EQ(game.keeper().my_note, "The autosave cannot be written: writes fail");
   game.files->fail_writes = false;
   game.step(kDelay + 10);
   EXPECT_EQ(game.files->files[kAutosave], autosave_text(game.level(), false));
@@ -381,9 +384,40 @@ TEST(Autosave, NothingIsOfferedAfterAnExplicitSaveOrForAForeignFile) {
   game.step(kDelay + 10);
   EXPECT_TRUE(UndoRoom(game.files->files).keeper().my_offer_open);
 
-  UndoRoom foreign(std::map<std::string, std::string>{{kAutosave, "S2TXT_object_type=WRAP_Vexo_Brick\r\n"}});
+  UndoRoom foreign(std::map<std::string, std::string>{{kAutosave, "some notes\r\nof mine\r\n"}});
   EXPECT_FALSE(foreign.keeper().my_offer_open);
   EXPECT_TRUE(foreign.host.log.contains("ignoring files/editor_autosave.txt: not an editor autosave"));
+}
+
+TEST(Autosave, ADamagedAutosaveStillOffersItsLevelAndIsKeptAside) {
+  std::string level;
+  {
+    UndoRoom game;
+    game.place(0, 300, 300);
+    game.place(3, 500, 300);
+    level = game.level();
+  }
+  const std::string kept = "files/editor_autosave.txt.bad";
+  const std::string said = "the editor autosave files/editor_autosave.txt is damaged; the damaged file is kept as " + kept;
+  struct Case {
+    const char* why;
+    std::string file;
+    std::string offered;
+  };
+  const Case cases[] = {
+      {"first line damaged", "vexo editor autosave: n\x7fot saved\n" + level, level},
+      {"first line missing", level, level},
+      // The cut-off line goes when the level is read; the lines before it come back.
+      {"last line cut off", autosave_text(level.substr(0, level.size() - 3), false), level.substr(0, level.size() - 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    UndoRoom game(std::map<std::string, std::string>{{kAutosave, c.file}});
+    EXPECT_TRUE(game.host.log.contains(said));
+    EXPECT_EQ(game.files->files[kept], c.file);
+    ASSERT_TRUE(game.keeper().my_offer_open);
+    EXPECT_EQ(game.keeper().my_offer, c.offered);
+  }
 }
 
 TEST(Autosave, ALevelFromTheStoreCountsAsSavedAndAFailedReplyDoesNot) {

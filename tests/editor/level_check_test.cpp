@@ -96,6 +96,13 @@ TEST(LevelCheck, EachFindingOnceAtItsLine) {
        {"1 warning: a brick of colour 65280 and no solid of that colour",
         "10 warning: WRAP_o_lock id 2 at (0, 0) reaches past the edge", "10 warning: a lock and no key: what it locks stays locked"}},
       {"no coloured brick", brick(1, 16777215), {"1 warning: no coloured brick"}},
+      {"a pile", kRedSolid + brick(1) + brick(2) + brick(3) + brick(4),
+       {"28 warning: a pile of bodies: 2 pieces from here on lie deep inside two others at (100, 100), so in play each "
+        "waits out of the physics until there is room there"}},
+      {"a row and a stack are no pile",
+       kRedSolid + brick(1) + brick(2, 255, "WRAP_Vexo_Brick", "164") + brick(3, 255, "WRAP_Vexo_Brick", "100", "132") +
+           brick(4, 255, "WRAP_Vexo_Brick", "100", "164"),
+       {}},
       {"edit permission", lines({"S2TXT_object_type=WRAP_user_is_allowed_2_edit", "x=1", "y=2"}) + kRedSolid + brick(1),
        {"1 warning: a fresh room knows WRAP_user_is_allowed_2_edit only once one has existed for a frame"}},
       {"binary", kRedSolid + brick(1) + std::string("x=\0\r\n", 5), {"19 error: binary data (a NUL byte)"}},
@@ -180,6 +187,30 @@ TEST(LevelCheck, ALevelPastTheRecordCapIsAnErrorAtTheFirstRecordNotRead) {
   EXPECT_EQ(cut.severity, LevelFinding::error);
   EXPECT_EQ(cut.line, static_cast<int>(2 * kMaxLevelRecords + 2));
   EXPECT_EQ(cut.message, "more than 10000 records: the game reads the first 10000 and nothing from this line on");
+}
+
+TEST(LevelCheck, TextsOverTheCapsAreErrorsWhereTheGameCutsThem) {
+  const auto hint = [](int id, const std::string& caption) {
+    return lines({"S2TXT_object_type=WRAP_Vexo_Hint", "x=100", "y=100", "ia=0", "al=1", "ib=16777215", "xs=1", "ys=1",
+                  "mid=" + std::to_string(id), "txt=" + caption, "s_always=1", "s_click=0", "s_never=0",
+                  "s_mouseover=0", "f_size=0"});
+  };
+  // Lines 10, 25, 40, ...: each hint's caption.
+  std::string text = hint(1, std::string(1500, 'x'));
+  for (int i = 2; i <= 6; ++i) text += hint(i, std::string(900, 'y'));
+  std::vector<std::string> about_text;
+  for (const std::string& f : findings_of(text))
+    if (f.find("characters") != std::string::npos) about_text.push_back(f);
+  EXPECT_EQ(about_text, (std::vector<std::string>{
+                            "10 error: \"txt\" holds 1500 characters: the game keeps the first 1000",
+                            "85 error: the level's texts pass 5000 characters in all here: the game cuts this text to "
+                            "400 characters and keeps none after it"}));
+  // The game's own example levels stay well within the caps.
+  for (const char* level : {"First_Click.txt", "Every_Placeholder.txt"}) {
+    std::string example;
+    ASSERT_TRUE(read_file(assets_dir() + "/levels/" + level, example));
+    for (const std::string& f : findings_of(example)) EXPECT_EQ(f.find("characters"), std::string::npos) << f;
+  }
 }
 
 }  // namespace

@@ -363,6 +363,13 @@ TEST(HintPlaceholder, InsertPastesTheClipboardOnlyWithThePointerOverIt) {
   game.step();
   EXPECT_EQ(hint.my_text, "first\r\nsecond");
   EXPECT_NE(script_obj_2_text(hint).find("\r\ntxt=first/nsecond\r\n"), std::string::npos);
+  // A pasted caption is held to the cap on a level's text.
+  game.key_release(key::insert);
+  game.host.services().clipboard().set_text(std::string(5000, 'z'));
+  game.key_press(key::insert);
+  game.step();
+  EXPECT_EQ(hint.my_text, std::string(kMaxTextChars, 'z'));
+  EXPECT_TRUE(game.host.log.contains("hint: the pasted caption of 5000 characters was cut to 1000"));
 }
 
 TEST(HintPlaceholder, AClickStartsTypingItsCaptionAndTheKeysStayWithIt) {
@@ -419,6 +426,18 @@ TEST(HintPlaceholder, AClickStartsTypingItsCaptionAndTheKeysStayWithIt) {
   EXPECT_FALSE(hint.my_typing);
   tap('q', "q");
   EXPECT_EQ(hint.my_text, "");
+
+  // Typing stops at the cap on a level's texts, so nothing typed is cut when the level is read back.
+  hint.my_text = std::string(kMaxTextChars - 1, 'z');
+  game.click(300, 300);
+  game.step();
+  hint.my_caption_selected = false;  // typed on, not over
+  tap('a', "a");
+  tap('b', "b");
+  tap(key::enter, "\r");
+  EXPECT_EQ(hint.my_text, std::string(kMaxTextChars - 1, 'z') + "a");
+  game.click(600, 500);
+  game.step();
 
   // The palette's offer is no placed label: a click on it types nothing.
   auto& offer = game.make<WRAP_Vexo_Hint>(150, 450);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/box2d_physics.hpp"
@@ -367,6 +369,64 @@ TEST_F(PhysicsTest, NoBodyPastTheLimitUntilOneGoes) {
   EXPECT_FALSE(physics().at_body_limit());
   EXPECT_TRUE(physics().set_fixture(extra, BodyShape::make_box(64, 32), material(0.5)));
   EXPECT_EQ(physics().body_count(), kMaxBodies);
+}
+
+// A pile at one point costs a contact for every pair; a stack, a row or a half-covered neighbour
+// costs a few, even sunk into them. Only bodies made deep inside two or more others wait.
+TEST_F(PhysicsTest, BodiesMadeDeepInAPileWaitUntilThereIsRoom) {
+  auto& box2d = static_cast<Box2dPhysics&>(physics());
+  auto enabled = [&](const Entity& e) { return box2d.body_of(e.id())->IsEnabled(); };
+  floor();
+  std::vector<ph_body*> fine = {&brick(100, 484), &brick(100, 452), &brick(100, 420),  // a stack
+                                &brick(164, 484), &brick(228, 484),                    // a row
+                                &brick(600, 484), &brick(632, 484), &brick(616, 456)};  // sunk into two
+  std::vector<ph_body*> pile;
+  for (int i = 0; i < 10; ++i) pile.push_back(&brick(400, 100));
+  for (ph_body* b : fine) EXPECT_TRUE(enabled(*b));
+  EXPECT_TRUE(enabled(*pile[0]) && enabled(*pile[1]));
+  EXPECT_EQ(box2d.waiting_count(), 8);
+  EXPECT_FALSE(enabled(*pile[2]));
+  EXPECT_EQ(physics().body_count(), 19);  // waiting bodies count against the limit
+
+  // Joined to the pile, a waiting body would be pulled back into it.
+  EXPECT_EQ(physics().add_rope(pile[2]->id(), pile[0]->id(), 400, 100, 400, 100, 2), kNoJoint);
+  EXPECT_NE(physics().add_rope(pile[1]->id(), pile[0]->id(), 400, 100, 400, 100, 2), kNoJoint);
+  const JointId held = physics().add_revolute(fine[0]->id(), fine[1]->id(), 100, 484, RevoluteJoint{true, 0, 0});
+  EXPECT_NE(held, kNoJoint);
+
+  // A waiting body stays put, drawn where it was made, until the bodies at its spot have left.
+  game.step();
+  EXPECT_EQ(pile[5]->y, 100);
+  for (int f = 0; f < 600 && box2d.waiting_count() > 0; ++f) game.step();
+  EXPECT_EQ(box2d.waiting_count(), 0);
+  game.step(120);
+  for (ph_body* b : pile) EXPECT_GT(b->y, 150);  // all fell
+  EXPECT_EQ(game.host.log.count("physics: 8 bodies made inside a pile at 400, 100 wait to enter until there is room "
+                                "for them"),
+            1u);
+}
+
+// Only reported: a step over the budget for a second of steps in a row gets one log line per world.
+TEST(PhysicsBudget, AStepOverBudgetForASecondIsLoggedOnce) {
+  test::TestGame game;
+  game.host.physics = std::make_unique<Box2dPhysics>(kMaxBodies, -1.0);  // every step is over
+  game.add_room("room first\nsize 800 600\n");
+  game.start();
+  auto& b = game.scene().create<ph_body>(400, 100);
+  game.host.physics->set_fixture(b, BodyShape::make_box(64, 32), material(0.5));
+  const std::string line = "physics: the step has taken over -1 ms for a second (1 bodies, 0 contacts, 0 waiting at piles)";
+  game.step(59);
+  EXPECT_EQ(game.host.log.count(line), 0u);
+  game.step(120);
+  EXPECT_EQ(game.host.log.count(line), 1u);
+}
+
+// Bodies that never collide with each other are no pile.
+TEST_F(PhysicsTest, BodiesThatDoNotCollideNeverWait) {
+  Material ghost = material(0.5);
+  ghost.group = -3;
+  for (int i = 0; i < 5; ++i) body(400, 100, BodyShape::make_circle(16), ghost);
+  EXPECT_EQ(static_cast<Box2dPhysics&>(physics()).waiting_count(), 0);
 }
 
 TEST_F(PhysicsTest, BodiesAndJointsFollowTheirEntities) {

@@ -242,6 +242,12 @@ void save_solid_png(const std::string& path, int w, int h, Uint32 left_argb, Uin
 constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0}, kWhite{255, 255, 255}, kGreen{0, 255, 0},
     kMagenta{255, 0, 255};
 
+// A label's caption as the game draws it: a light and a dark rim, then the text.
+void draw_outlined(Renderer& d, const std::string& text) {
+  const TextCopy copies[] = {{.dx = -1, .dy = -1}, {.dx = 1, .dy = 1, .colour = vexo::kBlack}, {.colour = 255}};
+  d.draw_text_copies({.text = text, .font = "font0", .x = 50, .y = 50}, copies, 3);
+}
+
 class SdlRendererTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -484,6 +490,51 @@ TEST_F(SdlRendererTest, TextTexturesAreCachedAndTheLeastRecentlyDrawnGoFirst) {
   std::string huge(200000, 'W');
   draw(huge.c_str());
   EXPECT_EQ(r->text_renders(), 4u);
+}
+
+TEST_F(SdlRendererTest, ACaptionWithItsRimIsOneImageWithTheSamePixels) {
+  const TextCopy rim[] = {{.dx = -1, .dy = -1, .colour = vexo::kWhite},
+                          {.dx = 1, .dy = 1, .colour = vexo::kBlack, .alpha = 0.8},
+                          {.colour = 255}};
+  const TextDraw caption{.text = "Rim\r\nAb", .font = "font0", .x = 50, .y = 50, .halign = HAlign::center,
+                         .valign = VAlign::middle};
+  BackgroundLayer grey;
+  grey.colour = 0x808080;
+  // Drawn copy by copy, then from one image made of them: the same pixels.
+  frame([&](Renderer& x) { x.Renderer::draw_text_copies(caption, rim, 3); }, &grey);
+  SDL_Surface* apart = shot;
+  shot = nullptr;
+  const std::size_t renders = r->text_renders();
+  frame([&](Renderer& x) { x.draw_text_copies(caption, rim, 3); }, &grey);
+  frame([&](Renderer& x) { x.draw_text_copies(caption, rim, 3); }, &grey);
+  EXPECT_EQ(r->text_renders(), renders + 1);  // once, then from the cache
+  int lit = 0, differ = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      lit += !near(at(x, y), Rgb{128, 128, 128}, 2);
+      differ += !near(pixel(apart, x, y), at(x, y), 2);
+    }
+  EXPECT_GT(lit, 100);
+  EXPECT_EQ(differ, 0);
+  SDL_FreeSurface(apart);
+}
+
+TEST_F(SdlRendererTest, EveryLabelOfALevelStaysCachedAndAnUndrawableTextIsTriedOnce) {
+  std::vector<std::string> labels;
+  for (int i = 0; i < 3000; ++i) labels.push_back(std::to_string(i));
+  const std::string huge(200000, 'W');
+  const auto draw_all = [&] {
+    frame([&](Renderer& d) {
+      for (const std::string& t : labels) draw_outlined(d, t);
+      d.draw_text({.text = huge, .font = "font0"});
+    });
+  };
+  draw_all();
+  const std::size_t renders = r->text_renders(), cached = r->cached_texts();
+  EXPECT_EQ(renders, labels.size());
+  draw_all();
+  EXPECT_EQ(r->text_renders(), renders);
+  EXPECT_EQ(r->cached_texts(), cached);
 }
 
 TEST_F(SdlRendererTest, TextImagesRemoveTheirBackgroundAndSmoothTheEdges) {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "platform/files.hpp"
 #include "platform/log.hpp"
@@ -30,7 +33,7 @@ fs::path fresh_dir(const std::string& name) {
   return d;
 }
 
-TEST(SettingsText, ReadsWhatItWritesAndRefusesBrokenText) {
+TEST(SettingsText, ReadsWhatItWritesAndSkipsOnlyDamagedLines) {
   const SettingsValues v{.volume = 30, .muted = true, .fullscreen = true};
   SettingsValues back;
   std::string error;
@@ -39,29 +42,33 @@ TEST(SettingsText, ReadsWhatItWritesAndRefusesBrokenText) {
 
   struct Case {
     const char* text;
-    bool ok;
+    const char* skipped;  // "" for a sound text
     SettingsValues want;
   };
   const Case cases[] = {
-      {"", true, {}},
-      {"# nothing but a comment\r\n\r\n", true, {}},
-      {" volume = 0 \r\nmuted=0\r\n", true, {.volume = 0}},
-      {"fullscreen=1\nsomething_newer=7\n", true, {.fullscreen = true}},  // unknown keys are skipped
-      {"volume=101\n", false, {}},
-      {"volume=-1\n", false, {}},
-      {"volume=8O\n", false, {}},
-      {"muted=yes\n", false, {}},
-      {"fullscreen=2\n", false, {}},
-      {"volume 50\n", false, {}},
-      {"\x89PNG\r\n\x1a\n", false, {}},
+      {"", "", {}},
+      {"# nothing but a comment\r\n\r\n", "", {}},
+      {" volume = 0 \r\nmuted=0\r\n", "", {.volume = 0}},
+      {"fullscreen=1\nsomething_newer=7\n", "", {.fullscreen = true}},  // unknown keys are skipped
+      {"volume=101\nmuted=1\n", "line 1 (volume is not a whole number from 0 to 100)", {.muted = true}},
+      {"volume=-1\n", "line 1 (volume is not a whole number from 0 to 100)", {}},
+      {"fullscreen=1\nvolume=8O\n", "line 2 (volume is not a whole number from 0 to 100)", {.fullscreen = true}},
+      {"volume=30\nmuted=yes\nfullscreen=2\n", "line 2 (a flag is 0 or 1), line 3 (a flag is 0 or 1)", {.volume = 30}},
+      {"volume 50\nvolume=50\n", "line 1 (not key=value)", {.volume = 50}},
+      {"volume=20\nfullscr", "line 2 (not key=value)", {.volume = 20}},  // cut off
+      {"\x89PNG\r\n\x1a\n", "line 1 (not key=value), line 2 (not key=value)", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     SettingsValues out{.volume = 55};
-    EXPECT_EQ(parse_settings(c.text, out, error), c.ok) << error;
-    EXPECT_EQ(out, c.ok ? c.want : SettingsValues{.volume = 55});  // a refused text changes nothing
+    EXPECT_EQ(parse_settings(c.text, out, error), c.skipped[0] == 0);
+    EXPECT_EQ(error, c.skipped);
+    EXPECT_EQ(out, c.want);
   }
-  EXPECT_FALSE(parse_settings(std::string(Settings::kMaxFileBytes + 1, '#'), back, error));
+  // Beyond the cap only the lines within it count.
+  EXPECT_FALSE(parse_settings("volume=10\n" + std::string(Settings::kMaxFileBytes, '#'), back, error));
+  EXPECT_EQ(back.volume, 10);
+  EXPECT_EQ(error, "everything after the first 65536 bytes");
 }
 
 TEST(SettingsFile, LivesUnderTheConfigFolderOfTheUser) {
@@ -102,34 +109,54 @@ TEST(SettingsFile, AChangeIsWrittenWholeAndReadBackNextTime) {
   EXPECT_TRUE(log.lines().empty());
 }
 
-TEST(SettingsFile, ABrokenFileMeansDefaultsAndALogLine) {
+TEST(SettingsFile, ADamagedFileKeepsItsGoodLinesAndACopyBeside) {
   const fs::path file = fresh_dir("settings_broken") / "settings.txt";
-  std::ofstream(file) << "volume=loud\nfullscreen=1\n";
+  const fs::path bad = file.string() + ".bad";
+  const std::string damaged = "volume=loud\nfullscreen=1\n";
+  std::ofstream(file) << damaged;
   Log log;
   Settings s;
   s.use_file(file.string(), log);
-  EXPECT_EQ(s.values(), SettingsValues{});
+  EXPECT_EQ(s.values(), SettingsValues{.fullscreen = true});
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_NE(log.lines()[0].find("settings file " + file.string() + " ignored (line 1:"), std::string::npos)
-      << log.lines()[0];
-  EXPECT_EQ(slurp(file), "volume=loud\nfullscreen=1\n") << "left as it was until something changes";
+  EXPECT_EQ(log.lines()[0], "settings file " + file.string() +
+                                " is damaged: skipped line 1 (volume is not a whole number from 0 to 100); the damaged "
+                                "file is kept as " + bad.string());
+  EXPECT_EQ(slurp(file), damaged) << "left as it was until something changes";
+  EXPECT_EQ(slurp(bad), damaged);
   s.set_volume(20);
-  EXPECT_EQ(slurp(file), settings_text({.volume = 20}));
+  EXPECT_EQ(slurp(file), settings_text({.volume = 20, .fullscreen = true}));
+  // Damaged again later: the first damaged copy is the one kept.
+  std::ofstream(file) << "muted=maybe\n";
+  log.clear();
+  Settings again;
+  again.use_file(file.string(), log);
+  EXPECT_EQ(slurp(bad), damaged);
+  EXPECT_EQ(log.lines(), std::deque<std::string>{"settings file " + file.string() +
+                                                 " is damaged: skipped line 1 (a flag is 0 or 1)"});
 }
 
 TEST(SettingsFile, AFailedWriteIsLoggedOnceAndTheChoiceStillHolds) {
-  const fs::path dir = fresh_dir("settings_blocked");
-  const fs::path file = dir / "settings.txt";
-  fs::create_directories(file);  // a folder where the file should be
-  Log log;
-  Settings s;
-  s.use_file(file.string(), log);
-  log.clear();
-  s.set_volume(10);
-  s.set_volume(20);
-  EXPECT_EQ(s.volume(), 20);
-  EXPECT_EQ(log.lines().size(), 1u);
-  EXPECT_NE(log.lines().front().find("settings not saved"), std::string::npos);
+  // A folder or a FIFO where the file should be: neither is read (a FIFO would block) nor written.
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "fifo" : "folder");
+    const fs::path dir = fresh_dir("settings_blocked");
+    const fs::path file = dir / "settings.txt";
+    if (fifo)
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    else
+      fs::create_directories(file);
+    Log log;
+    Settings s;
+    s.use_file(file.string(), log);
+    EXPECT_TRUE(log.lines().empty());
+    s.set_volume(10);
+    s.set_volume(20);
+    EXPECT_EQ(s.volume(), 20);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines().front(), "settings not saved: cannot write " + file.string() + ": not a regular file");
+    EXPECT_FALSE(fs::exists(file.string() + ".bad"));
+  }
 }
 
 TEST(Settings, VolumeAndMuteReachTheSound) {

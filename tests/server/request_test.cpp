@@ -142,6 +142,7 @@ class BrokenStorage final : public LevelStorage {
       const std::function<bool(const LevelKey&, const Revision&, std::string_view)>&) override {
     return "disk on fire";
   }
+  std::string check() override { return "disk on fire"; }
 };
 
 TEST(StoreRequest, ServeKeepsRefusalsAwayFromTheStorage) {

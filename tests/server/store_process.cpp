@@ -149,10 +149,10 @@ bool StoreProcess::start(const std::vector<std::string>& args, const std::vector
   return port_ > 0;
 }
 
-int StoreProcess::stop(int signal_number) {
+int StoreProcess::stop(int signal_number, int timeout_s) {
   if (pid_ <= 0) return -1;
   kill(pid_, signal_number);
-  const int status = wait_status(pid_);
+  const int status = wait_status(pid_, timeout_s);
   pid_ = -1;
   return status;
 }

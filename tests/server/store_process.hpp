@@ -36,8 +36,9 @@ class StoreProcess {
   // --thumbnails folder unless they give these) and waits for its "listening on" line; false
   // when it exits or prints something else first.
   bool start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
-  // Sends the signal and waits; the exit status, -1 when it did not exit normally.
-  int stop(int signal_number);
+  // Sends the signal and waits (when `timeout_s` is not 0, that long, then kills it); the exit
+  // status, -1 when it did not exit normally.
+  int stop(int signal_number, int timeout_s = 0);
   int port() const { return port_; }
   const std::string& first_line() const { return first_line_; }
   // What the server wrote to standard error so far.

@@ -124,6 +124,49 @@ TEST_P(StoreServer, RefusalsAnswerTheirStatusAndChangeNothing) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(std::size(cases)) + 3) << log;
 }
 
+TEST_P(StoreServer, HealthCheckAndWhatEachPathAllows) {
+  auto health = client_->Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  EXPECT_EQ(health->body, "ok\n");
+  struct Case {
+    const char* method;
+    const char* path;
+    int status;
+    const char* allow;  // "" for no Allow header
+  };
+  const Case cases[] = {
+      {"GET", "/no/such/page", 404, ""},
+      {"POST", "/no/such/page", 404, ""},
+      {"DELETE", "/change/dorvan", 404, ""},
+      {"GET", "/change/dorvan/dat.php?fileno=1&check=load", 405, "POST"},
+      {"PUT", "/change/vexo/dat.php?fileno=00.txt&check=load", 405, "POST"},
+      {"POST", "/", 405, "GET, HEAD"},
+      {"POST", "/slot/3", 405, "GET, HEAD"},
+      {"DELETE", "/healthz", 405, "GET, HEAD"},
+      {"OPTIONS", "/style.css", 405, "GET, HEAD"},
+      {"HEAD", "/healthz", 200, ""},
+      {"HEAD", "/", 200, ""},
+  };
+  for (const Case& c : cases) {
+    httplib::Request req;
+    req.method = c.method;
+    req.path = c.path;
+    if (std::string(c.method) != "GET" && std::string(c.method) != "HEAD") {
+      req.body = "&dat=load";
+      req.set_header("Content-Type", kForm);
+    }
+    auto r = client_->send(req);
+    ASSERT_TRUE(r) << c.method << " " << c.path;
+    EXPECT_EQ(r->status, c.status) << c.method << " " << c.path;
+    EXPECT_EQ(r->get_header_value("Allow"), c.allow) << c.method << " " << c.path;
+    if (c.status != 200) {
+      EXPECT_EQ(r->body, "") << c.method << " " << c.path;
+    }
+  }
+  EXPECT_EQ(load(3).status, 200);  // the connection serves on after every refusal
+}
+
 TEST_P(StoreServer, SaveLoadRevisionsAndRestore) {
   EXPECT_EQ(load(7).status, 200);
   EXPECT_EQ(load(7).body, "");  // empty slot
@@ -345,7 +388,8 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
   const CommandRun help = run_store_command({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* flag : {"--listen", "--port", "--db", "--secret", "VEXO_STORE_SECRET", "--max-payload", "--history",
-                           "--restore", "--export", "postgresql://", "--migrate-from", "--thumbnails", "--render-with"})
+                           "--restore", "--export", "postgresql://", "--migrate-from", "--thumbnails", "--render-with",
+                           "--head-timeout"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   const CommandRun version = run_store_command({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -356,7 +400,8 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
       {"--history", "256"}, {"--history", "../x"}, {"--restore", "3"},       {"--restore", "3", "0"},
       {"--max-payload", "0"}, {"--secret", ""},  {"--history", "1", "--export", "d"},
       {"--migrate-from", "old.sqlite", "--db", "postgresql:///x"}, {"--migrate-from", "sqlite:old.sqlite"},
-      {"--thumbnails", ""}, {"--render-with", ""}, {"--port="}, {"--help=1"}, {"--h"}, {"stray"}};
+      {"--thumbnails", ""}, {"--render-with", ""}, {"--port="}, {"--help=1"}, {"--h"}, {"stray"},
+      {"--head-timeout", "0"}, {"--head-timeout", "5s"}};
   for (const auto& args : bad) {
     const CommandRun r = run_store_command(args);
     EXPECT_EQ(r.status, 2) << args[0];

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/files.hpp"
+#include "platform/log.hpp"
 #include "storage/solved_levels.hpp"
 #include "support/harness.hpp"
 
@@ -25,44 +30,74 @@ TEST(SolvedLevels, RecordsEachRoomOnceAndReadsThemBack) {
   // Already there: nothing to write, so a failing disk does not matter.
   files.fail_writes = true;
   EXPECT_TRUE(record_level_solved(files, "L_Two_Whites"));
-  // A new one that cannot be written leaves the old record as it was.
-  EXPECT_FALSE(record_level_solved(files, "L_Sandbox"));
+  // A new one that cannot be written leaves the old record as it was, and says so.
+  Log log;
+  EXPECT_FALSE(record_level_solved(files, "L_Sandbox", &log));
+  EXPECT_EQ(log.lines(), std::deque<std::string>{"progress not saved: cannot write files/solved_levels.txt: writes fail"});
+  EXPECT_EQ(solved_levels_write_problem(files), "files/solved_levels.txt: writes fail");
   EXPECT_EQ(load_solved_levels(files).size(), 2u);
   EXPECT_FALSE(record_level_solved(files, ""));
   EXPECT_FALSE(record_level_solved(files, "two words"));
 }
 
-TEST(SolvedLevels, AMissingOrDamagedFileMeansNothingSolved) {
+TEST(SolvedLevels, ADamagedFileLosesOnlyItsDamagedLines) {
   const std::string header = std::string(kSolvedLevelsHeader) + "\n";
   struct Case {
     const char* why;
     std::string text;
-    std::size_t solved;
+    std::set<std::string> kept;
+    const char* skipped;  // "" for a sound file
   };
   const Case cases[] = {
-      {"good", header + "L_A\nL_B\n", 2},
-      {"good, CR LF", std::string(kSolvedLevelsHeader) + "\r\nL_A\r\n", 1},
-      {"header only", header, 0},
-      {"empty", "", 0},
-      {"no header", "L_A\nL_B\n", 0},
-      {"another header", "vexo solved levels 2\nL_A\n", 0},
-      {"torn last line", header + "L_A\nL_B", 0},
-      {"blank in a name", header + "L_A\nL B\n", 0},
-      {"empty line", header + "L_A\n\n", 0},
-      {"binary", header + std::string("L_\0A\n", 5), 0},
-      {"too large", header + std::string(kMaxSolvedLevelsBytes, 'x') + "\n", 0},
+      {"good", header + "L_A\nL_B\n", {"L_A", "L_B"}, ""},
+      {"good, CR LF", std::string(kSolvedLevelsHeader) + "\r\nL_A\r\n", {"L_A"}, ""},
+      {"header only", header, {}, ""},
+      {"empty", "", {}, ""},
+      {"no header", "L_A\nL_B\n", {"L_A", "L_B"}, "the header \"vexo solved levels 1\" (missing)"},
+      {"another header", "vexo solved levels 2\nL_A\n", {"L_A"}, "the header \"vexo solved levels 1\" (missing)"},
+      {"torn last line", header + "L_A\nL_B\nL_C", {"L_A", "L_B"}, "line 4 (cut off)"},
+      {"blank in a name", header + "L_A\nL B\nL_C\n", {"L_A", "L_C"}, "line 3 (not a room name)"},
+      {"empty line", header + "L_A\n\n", {"L_A"}, "line 3 (not a room name)"},
+      {"binary", header + std::string("L_\0A\nL_B\n", 9), {"L_B"}, "line 2 (not a room name)"},
+      {"too large", header + "L_A\n" + std::string(kMaxSolvedLevelsBytes, 'x') + "\n", {"L_A"},
+       "everything after the first 65536 bytes, line 3 (cut off)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    ScriptedFiles files;
-    files.files[solved_levels_path(files)] = c.text;
-    EXPECT_EQ(load_solved_levels(files).size(), c.solved);
+    std::set<std::string> rooms;
+    std::vector<std::string> skipped;
+    EXPECT_EQ(parse_solved_levels(c.text, rooms, &skipped), c.skipped[0] == 0);
+    EXPECT_EQ(rooms, c.kept);
+    std::string said;
+    for (const std::string& sk : skipped) said += (said.empty() ? "" : ", ") + sk;
+    EXPECT_EQ(said, c.skipped);
   }
-  // Solving a level over a damaged file starts a sound one.
+}
+
+TEST(SolvedLevels, SolvingOverADamagedFileKeepsItsLevelsAndACopyOfIt) {
   ScriptedFiles files;
-  files.files[solved_levels_path(files)] = "garbage";
-  ASSERT_TRUE(record_level_solved(files, "L_A"));
-  EXPECT_EQ(files.files[solved_levels_path(files)], header + "L_A\n");
+  Log log;
+  const std::string path = solved_levels_path(files);
+  const std::string damaged = std::string(kSolvedLevelsHeader) + "\nL_A\nL_\x01B\nL_C\nL_D";
+  files.files[path] = damaged;
+  ASSERT_TRUE(record_level_solved(files, "L_E", &log));
+  EXPECT_EQ(files.files[path], solved_levels_text({"L_A", "L_C", "L_E"}));
+  EXPECT_EQ(files.files[path + ".bad"], damaged);
+  EXPECT_EQ(log.lines(), std::deque<std::string>{"solved levels: " + path +
+                                                 " is damaged; kept 2 levels, skipped line 3 (not a room name), line 5 "
+                                                 "(cut off); the damaged file is kept as " + path + ".bad"});
+  // Damaged again: the first damaged copy stays; the valid lines still count.
+  files.files[path] = "garbage here\nL_F\n";
+  EXPECT_EQ(load_solved_levels(files), std::set<std::string>{"L_F"});
+  EXPECT_EQ(files.files[path + ".bad"], damaged);
+
+  // A file that is there but cannot be read is never replaced by one without its levels.
+  files.max_read = 4;
+  log.clear();
+  EXPECT_FALSE(record_level_solved(files, "L_G", &log));
+  EXPECT_EQ(files.files[path], "garbage here\nL_F\n");
+  EXPECT_EQ(log.lines(), std::deque<std::string>{"progress not saved: " + path +
+                                                 " cannot be read, so it is left as it is"});
 }
 
 TEST(SolvedLevels, LivesInTheDataFolderAndIsReplacedWhole) {
@@ -88,6 +123,21 @@ TEST(SolvedLevels, LivesInTheDataFolderAndIsReplacedWhole) {
       EXPECT_EQ(e.path().filename(), kSolvedLevelsFile);
     }
     EXPECT_EQ(entries, 1);
+    EXPECT_EQ(solved_levels_write_problem(files), "");
+    // A folder or a FIFO in its place: nothing read (a FIFO would block), the write refused and why.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_TRUE(load_solved_levels(files).empty());
+    EXPECT_FALSE(record_level_solved(files, "L_C"));
+    EXPECT_EQ(solved_levels_write_problem(files), path + ": it is a folder");
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_TRUE(load_solved_levels(files).empty());
+    Log log;
+    EXPECT_FALSE(record_level_solved(files, "L_C", &log));
+    EXPECT_EQ(log.lines(), std::deque<std::string>{"progress not saved: cannot write " + path +
+                                                   ": it is not a regular file"});
+    std::filesystem::remove(path);
   }
   if (old)
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);

@@ -14,6 +14,7 @@
 #include "play/button_parent.hpp"
 #include "storage/solved_levels.hpp"
 #include "support/harness.hpp"
+#include "support/recording_renderer.hpp"
 #include "ui/o_level_grid.hpp"
 #include "ui/o_text_image_parent.hpp"
 
@@ -144,11 +145,27 @@ TEST_F(LevelSelectTest, EveryLevelsChooserLeadsHereAndTheEditorIsNotATile) {
   }
 }
 
-TEST_F(LevelSelectTest, ADamagedRecordMarksNothing) {
-  files->files[solved_levels_path(*files)] = "vexo solved levels 1\n" + levels[0];  // torn last line
+TEST_F(LevelSelectTest, ADamagedRecordStillMarksItsGoodLines) {
+  const std::string path = solved_levels_path(*files);
+  const std::string damaged = "vexo solved levels 1\n" + levels[0] + "\n\x01\x02\n" + levels[2] + "\n" + levels[3];
+  files->files[path] = damaged;  // a damaged line and a torn last line
   Scene& s = start_in("L__REM_Levels");
-  EXPECT_EQ(s.count<o_level_solved_mark>(), 0);
-  EXPECT_EQ(s.count<o_button_LevelChoose>(), static_cast<int>(levels.size()));
+  EXPECT_EQ(s.count<o_level_solved_mark>(), 2);
+  EXPECT_EQ(files->files[path + ".bad"], damaged);
+  EXPECT_EQ(s.first<o_level_grid>()->my_save_problem, "");
+}
+
+TEST_F(LevelSelectTest, SaysWhenProgressCannotBeSaved) {
+  files->fail_writes = true;
+  auto recorder = std::make_unique<RecordingRenderer>(1);
+  RecordingRenderer& drawn = *recorder;
+  game.host.renderer = std::move(recorder);
+  Scene& s = start_in("L__REM_Levels");
+  const std::string said = "files/solved_levels.txt: writes fail";
+  EXPECT_EQ(s.first<o_level_grid>()->my_save_problem, said);
+  EXPECT_TRUE(game.host.log.contains("progress cannot be saved: " + said));
+  game.step();
+  EXPECT_NE(drawn.first_text("Progress cannot be saved: " + said), nullptr);
 }
 
 TEST_F(LevelSelectTest, TheTitleLeadsThereAndSolvingALevelMarksIt) {
