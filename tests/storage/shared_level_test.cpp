@@ -30,7 +30,7 @@ constexpr const char* kSecret = "shared level secret";
 
 // The editor session, frames counted from the editor's first quiet frame: a white solid in three
 // corners of the level area, and in the fourth a red brick on a white brick on a red solid; then
-// the save to slot 0 and Play, released in frame kPlayFrame.
+// the save to slot 0; Play follows in a script of its own (kPlay) once the save is answered.
 constexpr const char* kBuild = R"(# The palette opens on its last entry: a click on its right half steps to the brick.
 60 move 0 1100 215
 62 press 0 left 1100 215
@@ -85,15 +85,20 @@ constexpr const char* kBuild = R"(# The palette opens on its last entry: a click
 282 press 0 left 1095 440
 284 move 0 930 660
 290 release 0 left 930 660
-# Save to the store's slot 0, then Play.
+# Save to the store's slot 0.
 300 move 0 1210 289
 302 press 0 left 1210 289
 304 release 0 left 1210 289
-320 move 0 1075 36
-322 press 0 left 1075 36
-324 release 0 left 1075 36
 )";
-constexpr int kPlayFrame = 324;
+constexpr int kBuildFrames = 310;
+
+// Play, pressed once the save's reply is in (a store reply restarts the countdown), released in
+// frame kPlayFrame of this script.
+constexpr const char* kPlay = R"(0 move 0 1075 36
+2 press 0 left 1075 36
+4 release 0 left 1075 36
+)";
+constexpr int kPlayFrame = 4;
 
 // Frames counted from the play start: once physics runs, the white brick goes and the red one
 // drops onto the red solid.
@@ -165,9 +170,13 @@ TEST(SharedLevel, BuiltAcrossTheLevelAreaItPlaysFromTheStoreAsInTheEditor) {
   ASSERT_TRUE(step_until_replied());  // the slot button's load of the empty slot 0
 
   const std::int64_t start = game.scene().frame();
-  const std::int64_t play = start + kPlayFrame;
   std::string error;
-  ASSERT_TRUE(game.host.script.parse(shifted(kBuild, start) + shifted(kReplay, play), error)) << error;
+  ASSERT_TRUE(game.host.script.parse(shifted(kBuild, start), error)) << error;
+  while (game.scene().frame() < start + kBuildFrames) game.step();
+  ASSERT_TRUE(step_until_replied());  // the save
+  const std::int64_t pressed = game.scene().frame() + 1;
+  const std::int64_t play = pressed + kPlayFrame;
+  ASSERT_TRUE(game.host.script.parse(shifted(kPlay, pressed) + shifted(kReplay, play), error)) << error;
   while (game.scene().frame() < play + kPlayedFrames) game.step();
   const auto& solved = game.first<Vexo_Solved_Test>();
   EXPECT_EQ(solved.my_running_in_modus, "Play");
@@ -175,7 +184,6 @@ TEST(SharedLevel, BuiltAcrossTheLevelAreaItPlaysFromTheStoreAsInTheEditor) {
   const auto bricks = game.all<Vexo_Brick>();
   ASSERT_EQ(bricks.size(), 1u);  // the red one; the white one was clicked away
   const double editor_x = bricks[0]->x, editor_y = bricks[0]->y;
-  ASSERT_TRUE(step_until_replied());  // the save
 
   // The level as a player gets it: the gallery's download of the slot.
   httplib::Client gallery("127.0.0.1", store.port());
