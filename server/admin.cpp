@@ -11,12 +11,12 @@ namespace vexo::store {
 
 std::string describe(const LevelKey& key) { return (key.shelf == Shelf::slot ? "slot " : "level ") + key.id; }
 
-std::string utc_time(std::int64_t ms) {
+std::string utc_time(std::int64_t ms, const char* format) {
   const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
   std::tm tm{};
   gmtime_r(&seconds, &tm);
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
+  std::strftime(text, sizeof text, format, &tm);
   return text;
 }
 

@@ -10,8 +10,8 @@ namespace vexo::store {
 
 // "slot 12" or "level 00.txt": how messages name a level.
 std::string describe(const LevelKey& key);
-// "2026-01-31 12:00:00 UTC" for a time in Unix milliseconds.
-std::string utc_time(std::int64_t ms);
+// "2026-01-31 12:00:00 UTC" for a time in Unix milliseconds, or in another strftime `format`.
+std::string utc_time(std::int64_t ms, const char* format = "%Y-%m-%d %H:%M:%S UTC");
 
 int print_history(LevelStorage& storage, const LevelKey& key, std::FILE* out, std::FILE* err);
 int restore_revision(LevelStorage& storage, const LevelKey& key, std::int64_t rev, std::FILE* out, std::FILE* err);

@@ -1,6 +1,7 @@
 #include "gallery.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -38,13 +39,28 @@ th{color:#aab6c5;font-weight:normal}
 .download{display:inline-block;margin:14px 0;padding:7px 14px;background:#f2b632;color:#1d232c;border-radius:4px;
  font-weight:bold;text-decoration:none}
 nav{margin:12px 0 0}
+a:focus-visible,button:focus-visible,input:focus-visible{outline:3px solid #f2b632;outline-offset:2px}
+.search{margin:16px 0 6px;display:flex;flex-wrap:wrap;gap:8px;align-items:center}
+.search input{font:inherit;padding:6px 8px;border-radius:4px;border:1px solid #3a4656;background:#11161d;color:inherit;
+ min-width:0;flex:1 1 180px;max-width:340px}
+.search button{font:inherit;padding:6px 14px;border:0;border-radius:4px;background:#f2b632;color:#1d232c;font-weight:bold}
+.sort strong{color:#f2b632}
+.pages{margin:18px 0;display:flex;gap:16px;align-items:center}
+.numbers{list-style:none;margin:0;padding:0;display:flex;flex-wrap:wrap;gap:6px}
+.numbers a{display:inline-block;min-width:44px;padding:8px;text-align:center;background:#283240;border-radius:4px}
+footer{margin-top:28px;color:#aab6c5}
+tr[aria-current] td{background:#283240}
+img.small{width:120px}
+@media (max-width:600px){header{padding:14px 16px}main{padding:8px 16px 30px}
+ .slots{grid-template-columns:repeat(auto-fill,minmax(140px,1fr))}table{min-width:0;width:100%}
+ th,td{padding:4px 6px}img.small{width:72px}}
 )";
 
 // Pictures, drawn ones and placeholders alike, have the shape of the level area that every level
 // plays in.
 const std::string& style() {
   static const std::string css = std::string(kStyle) +
-                                 ".slot img,.picture img{display:block;width:100%;aspect-ratio:" +
+                                 ".slot img,.picture img,img.small{display:block;width:100%;aspect-ratio:" +
                                  std::to_string(kLevelArea.width) + "/" + std::to_string(kLevelArea.height) +
                                  ";object-fit:contain;background:#11161d;border-radius:4px}\n";
   return css;
@@ -62,28 +78,131 @@ std::string placeholder_svg(const char* caption) {
          "</text></svg>";
 }
 
+constexpr int kPerPage = 48;
+constexpr std::size_t kMaxSearch = 64;  // as long as a level name can be
+constexpr const char* kImmutable = "public, max-age=31536000, immutable";
+constexpr const char* kShortLived = "public, max-age=10";
+
 std::string shelf_path(const LevelKey& key) {
   return key.shelf == Shelf::slot ? "/slot/" + key.id : "/level/" + key.id;
 }
-std::string text_path(const LevelKey& key) {
-  return key.shelf == Shelf::slot ? "/slot/" + key.id + ".txt" : "/level/" + key.id + "/text";
+std::string rev_query(std::int64_t rev) { return "?rev=" + std::to_string(rev); }
+std::string text_path(const LevelKey& key, std::int64_t rev) {
+  return (key.shelf == Shelf::slot ? "/slot/" + key.id + ".txt" : "/level/" + key.id + "/text") + rev_query(rev);
 }
 std::string thumb_path(const LevelKey& key, std::int64_t rev) {
-  return "/thumb" + shelf_path(key) + ".png?rev=" + std::to_string(rev);
+  return "/thumb" + shelf_path(key) + ".png" + rev_query(rev);
 }
+std::string api_path(const LevelKey& key) { return "/api/levels" + shelf_path(key); }
 std::string title_of(const LevelKey& key) { return (key.shelf == Shelf::slot ? "Slot " : "Level ") + key.id; }
+// What a list shows as a level's name: a slot's number or the name.
+std::string caption_of(const LevelKey& key) { return key.shelf == Shelf::slot ? "Slot " + key.id : key.id; }
 std::string plural(std::int64_t n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
+// A revision's text and picture never change: names that say which one they are.
+std::string etag_of(const LevelKey& key, std::int64_t rev, const char* what) {
+  return "\"" + std::string(key.shelf == Shelf::slot ? "slot-" : "name-") + key.id + "-r" + std::to_string(rev) + "-" +
+         what + "\"";
+}
+// "2026-01-31T12:00:00Z", as Atom and JSON readers take a time.
+std::string rfc3339(std::int64_t ms) { return utc_time(ms, "%Y-%m-%dT%H:%M:%SZ"); }
 
-Page html(int status, const std::string& title, const std::string& content) {
+// A JSON string. Level names are ASCII; any other byte (a search typed in another script) is
+// written as U+FFFD, so the reply is valid UTF-8 whatever the query held.
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || c == '<' || c == '>' || c == '&') {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", u);
+      out += esc;
+    } else if (u >= 0x80) {
+      out += "\\ufffd";
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// The query of a gallery address, with what is missing or unusable at its default.
+struct Params {
+  std::int64_t page = 1;
+  std::string search;
+  LevelOrder order = LevelOrder::recent;
+  std::int64_t rev = 0;   // 0: the latest
+  bool bad_rev = false;   // ?rev= that names no revision number
+};
+
+bool parse_count(std::string_view text, std::int64_t& n) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  n = std::stoll(std::string(text));
+  return n > 0;
+}
+
+const char* order_name(LevelOrder o) {
+  return o == LevelOrder::slot ? "slot" : o == LevelOrder::name ? "name" : "recent";
+}
+
+Params parse_params(std::string_view target) {
+  Params p;
+  const std::size_t q = target.find('?');
+  if (q == std::string_view::npos) return p;
+  std::vector<std::pair<std::string, std::string>> fields;
+  if (!form_decode(target.substr(q + 1), fields)) return p;
+  for (const auto& [key, value] : fields) {
+    if (key == "page") {
+      if (!parse_count(value, p.page)) p.page = 1;
+    } else if (key == "q") {
+      p.search = value.substr(0, kMaxSearch);
+      // Blanks round a typed name are not part of it.
+      while (!p.search.empty() && p.search.back() == ' ') p.search.pop_back();
+      p.search.erase(0, p.search.find_first_not_of(' ') == std::string::npos ? p.search.size()
+                                                                              : p.search.find_first_not_of(' '));
+    } else if (key == "sort") {
+      p.order = value == "slot" ? LevelOrder::slot : value == "name" ? LevelOrder::name : LevelOrder::recent;
+    } else if (key == "rev") {
+      p.bad_rev = !parse_count(value, p.rev);
+      if (p.bad_rev) p.rev = 0;
+    }
+  }
+  return p;
+}
+
+// The address of a page of the list with the same search and order.
+std::string list_href(const Params& p, std::int64_t page, LevelOrder order) {
+  std::string h = "/?";
+  if (!p.search.empty()) h += "q=" + url_encode(p.search) + "&";
+  if (order != LevelOrder::recent) h += std::string("sort=") + order_name(order) + "&";
+  if (page > 1) h += "page=" + std::to_string(page) + "&";
+  h.pop_back();
+  return h;
+}
+
+Page html(int status, const std::string& title, const std::string& content, const std::string& head = "") {
   Page p;
   p.status = status;
   p.content_type = "text/html; charset=utf-8";
   p.body = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>" + html_escape(title) + "</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body>" +
-           content + "</body></html>\n";
+           "<title>" + html_escape(title) + "</title><link rel=\"stylesheet\" href=\"/style.css\">"
+           "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Recent saves\" href=\"/feed.atom\">" +
+           head + "</head>\n<body>" + content + "</body></html>\n";
+  if (status == 200) p.headers.emplace_back("Cache-Control", kShortLived);
+  return p;
+}
+
+Page json(int status, std::string body) {
+  Page p;
+  p.status = status;
+  p.content_type = "application/json";
+  p.body = std::move(body) + "\n";
+  p.headers.emplace_back("Cache-Control", status == 200 ? kShortLived : "no-cache");
   return p;
 }
 
@@ -99,50 +218,134 @@ Page storage_failure(std::string error) {
   return p;
 }
 
-Page index_page(LevelStorage& storage) {
+Page json_failure(int status, const char* message, const std::string& error = "") {
+  Page p = json(status, std::string("{\"error\":") + json_string(message) + "}");
+  p.error = error;
+  return p;
+}
+
+// One page of the saved levels for `p`, with the number of pages.
+struct Listing {
   std::vector<LevelSummary> levels;
-  if (std::string e = storage.summaries(levels); !e.empty()) return storage_failure(std::move(e));
-  std::vector<const LevelSummary*> slots(kSlots, nullptr);
-  std::vector<const LevelSummary*> named;
-  for (const LevelSummary& l : levels) {
-    int n = 0;
-    if (l.key.shelf == Shelf::slot && parse_slot(l.key.id, n)) slots[n] = &l;
-    else if (l.key.shelf == Shelf::named) named.push_back(&l);
+  std::int64_t total = 0;
+  std::int64_t pages = 1;
+  std::int64_t saved_slots = 0;
+  std::int64_t named = 0;
+};
+
+std::string list_levels(LevelStorage& storage, const Params& p, Listing& out) {
+  LevelQuery q;
+  q.search = p.search;
+  q.order = p.order;
+  q.limit = kPerPage;
+  q.offset = (p.page - 1) * kPerPage;
+  LevelCounts found, all;
+  if (std::string e = storage.find_levels(q, out.levels, found); !e.empty()) return e;
+  out.total = found.total();
+  out.pages = std::max<std::int64_t>(1, (out.total + kPerPage - 1) / kPerPage);
+  // Without a search the counts of the page's query are the store's.
+  if (!p.search.empty()) {
+    std::vector<LevelSummary> none;
+    LevelQuery count;
+    count.limit = 0;
+    if (std::string e = storage.find_levels(count, none, all); !e.empty()) return e;
+  } else {
+    all = found;
   }
-  const long saved = static_cast<long>(std::count_if(slots.begin(), slots.end(), [](auto* l) { return l != nullptr; }));
-  std::string c = "<header><h1>Vexo level store</h1><p>" + std::to_string(saved) + " of " + std::to_string(kSlots) +
-                  " slots saved &middot; " + plural(static_cast<std::int64_t>(named.size()), "named level") +
-                  "</p></header>\n<main><h2>Slots</h2>\n<ol class=\"slots\">\n";
-  for (int n = 0; n < kSlots; ++n) {
-    const LevelSummary* l = slots[n];
-    const std::string number = std::to_string(n);
-    if (!l) {
-      c += "<li class=\"slot empty\" id=\"slot-" + number + "\"><span class=\"number\">Slot " + number +
-           "</span><span class=\"meta\">empty</span></li>\n";
-      continue;
-    }
-    c += "<li class=\"slot saved\" id=\"slot-" + number + "\"><a href=\"" + html_escape(shelf_path(l->key)) +
-         "\"><img src=\"" + html_escape(thumb_path(l->key, l->last_rev)) + "\" alt=\"Slot " + number +
-         "\" loading=\"lazy\"><span class=\"number\">Slot " + number + "</span><span class=\"meta\">" +
-         html_escape(utc_time(l->saved_ms)) + "<br>" + plural(l->revisions, "revision") + "</span></a></li>\n";
+  out.saved_slots = all.slots;
+  out.named = all.named;
+  return "";
+}
+
+std::string card(const LevelSummary& l) {
+  const std::string caption = caption_of(l.key);
+  return "<li class=\"slot saved\"><a href=\"" + html_escape(shelf_path(l.key)) + "\"><img src=\"" +
+         html_escape(thumb_path(l.key, l.last_rev)) + "\" alt=\"Picture of " + html_escape(caption) +
+         "\" loading=\"lazy\"><span class=\"number\">" + html_escape(caption) + "</span><span class=\"meta\">" +
+         html_escape(utc_time(l.saved_ms)) + "<br>" + plural(l.revisions, "revision") + "</span></a></li>\n";
+}
+
+Page index_page(LevelStorage& storage, const Params& p) {
+  Listing list;
+  if (std::string e = list_levels(storage, p, list); !e.empty()) return storage_failure(std::move(e));
+  std::string c = "<header><h1>Vexo level store</h1><p>" + std::to_string(list.saved_slots) + " of " +
+                  std::to_string(kSlots) + " slots saved &middot; " + plural(list.named, "named level") +
+                  "</p></header>\n<main>\n"
+                  "<form class=\"search\" role=\"search\" method=\"get\" action=\"/\">"
+                  "<label for=\"q\">Search level names</label> "
+                  "<input id=\"q\" name=\"q\" type=\"search\" maxlength=\"64\" value=\"" +
+                  html_escape(p.search) + "\">";
+  if (p.order != LevelOrder::recent)
+    c += std::string("<input type=\"hidden\" name=\"sort\" value=\"") + order_name(p.order) + "\">";
+  c += " <button type=\"submit\">Search</button></form>\n<nav class=\"sort\" aria-label=\"Order\">Order: ";
+  const std::pair<LevelOrder, const char*> orders[] = {
+      {LevelOrder::recent, "recently saved"}, {LevelOrder::slot, "by slot"}, {LevelOrder::name, "by name"}};
+  for (const auto& [order, label] : orders) {
+    if (order == p.order) c += std::string("<strong aria-current=\"true\">") + label + "</strong> ";
+    else c += "<a href=\"" + html_escape(list_href(p, 1, order)) + "\">" + label + "</a> ";
   }
-  c += "</ol>\n<h2>Named levels</h2>\n";
-  if (named.empty()) {
-    c += "<p>No named levels yet.</p>\n";
+  c += "</nav>\n";
+  if (!p.search.empty())
+    c += "<h2>" + plural(list.total, "level") + " with &ldquo;" + html_escape(p.search) +
+         "&rdquo; in the name</h2>\n";
+  else c += "<h2>Saved levels</h2>\n";
+  if (list.levels.empty()) {
+    c += list.total > 0 ? "<p>There are only " + plural(list.pages, "page") + ". <a href=\"" +
+                              html_escape(list_href(p, 1, p.order)) + "\">First page</a></p>\n"
+         : p.search.empty() ? "<p>No levels saved yet.</p>\n"
+                            : "<p>No level name contains that. <a href=\"/\">All levels</a></p>\n";
   } else {
     c += "<ol class=\"slots\">\n";
-    for (const LevelSummary* l : named)
-      c += "<li class=\"slot saved\"><a href=\"" + html_escape(shelf_path(l->key)) + "\"><img src=\"" +
-           html_escape(thumb_path(l->key, l->last_rev)) + "\" alt=\"" + html_escape(title_of(l->key)) +
-           "\" loading=\"lazy\"><span class=\"number\">" + html_escape(l->key.id) + "</span><span class=\"meta\">" +
-           html_escape(utc_time(l->saved_ms)) + "<br>" + plural(l->revisions, "revision") + "</span></a></li>\n";
+    for (const LevelSummary& l : list.levels) c += card(l);
     c += "</ol>\n";
   }
+  if (list.pages > 1) {
+    c += "<nav class=\"pages\" aria-label=\"Pages\">";
+    if (p.page > 1) c += "<a rel=\"prev\" href=\"" + html_escape(list_href(p, std::min(p.page - 1, list.pages), p.order)) +
+                         "\">&larr; Previous</a> ";
+    c += "<span>Page " + std::to_string(p.page) + " of " + std::to_string(list.pages) + "</span>";
+    if (p.page < list.pages)
+      c += " <a rel=\"next\" href=\"" + html_escape(list_href(p, p.page + 1, p.order)) + "\">Next &rarr;</a>";
+    c += "</nav>\n";
+  }
+  if (list.saved_slots < kSlots)
+    c += "<p><a href=\"/empty\">Show empty slots (" + std::to_string(kSlots - list.saved_slots) + ")</a></p>\n";
+  c += "<footer><a href=\"/feed.atom\">Feed of recent saves</a> &middot; <a href=\"" +
+       html_escape("/api/levels" + list_href(p, p.page, p.order).substr(1)) + "\">This list as JSON</a></footer>";
   c += "</main>";
   return html(200, "Vexo level store", c);
 }
 
-Page level_page(LevelStorage& storage, const LevelKey& key) {
+Page empty_slots_page(LevelStorage& storage) {
+  LevelQuery q;
+  q.shelf = Shelf::slot;
+  q.order = LevelOrder::slot;
+  q.limit = kSlots;
+  std::vector<LevelSummary> saved;
+  LevelCounts counts;
+  if (std::string e = storage.find_levels(q, saved, counts); !e.empty()) return storage_failure(std::move(e));
+  std::vector<bool> used(kSlots, false);
+  for (const LevelSummary& l : saved)
+    if (int n = 0; parse_slot(l.key.id, n)) used[n] = true;
+  std::string c = "<header><h1>Empty slots</h1><p>" + plural(kSlots - static_cast<std::int64_t>(saved.size()), "slot") +
+                  " never saved; the editor saves into any of them.</p></header>\n<main><nav><a href=\"/\">All levels</a>"
+                  "</nav>\n<ol class=\"numbers\">\n";
+  for (int n = 0; n < kSlots; ++n)
+    if (!used[n]) c += "<li><a href=\"/slot/" + std::to_string(n) + "\">" + std::to_string(n) + "</a></li>\n";
+  c += "</ol></main>";
+  return html(200, "Empty slots", c);
+}
+
+// The revision `p` names among `revisions` (oldest first), the latest without ?rev=; nullptr for none.
+const Revision* chosen(const std::vector<Revision>& revisions, const Params& p) {
+  if (revisions.empty() || p.bad_rev) return nullptr;
+  if (p.rev == 0) return &revisions.back();
+  for (const Revision& r : revisions)
+    if (r.rev == p.rev) return &r;
+  return nullptr;
+}
+
+Page level_page(LevelStorage& storage, const LevelKey& key, const Params& params) {
   std::vector<Revision> revisions;
   if (std::string e = storage.history(key, revisions); !e.empty()) return storage_failure(std::move(e));
   const std::string title = title_of(key);
@@ -153,61 +356,83 @@ Page level_page(LevelStorage& storage, const LevelKey& key) {
     p.level = key.id;
     return p;
   }
+  const Revision* shown = chosen(revisions, params);
+  if (!shown) {
+    Page p = not_found(title + " has no such revision.");
+    p.level = key.id;
+    return p;
+  }
+  const bool latest = shown == &revisions.back();
+  const std::string shown_name = title + ", revision " + std::to_string(shown->rev);
   c += plural(static_cast<std::int64_t>(revisions.size()), "revision") + ", last saved " +
-       html_escape(utc_time(revisions.back().saved_ms)) + "</p></header>\n<main><nav><a href=\"/\">All levels</a></nav>\n" +
-       "<div class=\"picture\"><img src=\"" + html_escape(thumb_path(key, revisions.back().rev)) + "\" alt=\"" +
-       html_escape(title) + "\"></div>\n<a class=\"download\" href=\"" + html_escape(text_path(key)) +
-       "\">Download the level text</a>\n<h2>Revisions</h2>\n<table><thead><tr><th>Revision</th><th>Saved</th>"
-       "<th>Size</th><th></th></tr></thead><tbody>\n";
+       html_escape(utc_time(revisions.back().saved_ms)) + "</p></header>\n<main><nav><a href=\"/\">All levels</a>" +
+       (latest ? std::string() : " &middot; <a href=\"" + html_escape(shelf_path(key)) + "\">Latest revision</a>") +
+       "</nav>\n<h2>Revision " + std::to_string(shown->rev) + (latest ? " (latest)" : "") + ", saved " +
+       html_escape(utc_time(shown->saved_ms)) + "</h2>\n<div class=\"picture\"><img src=\"" +
+       html_escape(thumb_path(key, shown->rev)) + "\" alt=\"Picture of " + html_escape(shown_name) +
+       "\"></div>\n<a class=\"download\" href=\"" + html_escape(text_path(key, shown->rev)) +
+       "\">Download the level text</a>\n<h2>Revisions</h2>\n<table class=\"revisions\"><thead><tr><th>Revision</th>"
+       "<th>Saved</th><th>Size</th><th>Picture</th><th>Level text</th></tr></thead><tbody>\n";
   for (auto r = revisions.rbegin(); r != revisions.rend(); ++r) {
-    c += "<tr><td>" + std::to_string(r->rev) + "</td><td>" + html_escape(utc_time(r->saved_ms)) + "</td><td>" +
-         plural(r->size, "byte") + "</td><td>" +
-         (r->restored_from > 0 ? "restored from revision " + std::to_string(r->restored_from) : std::string()) +
-         "</td></tr>\n";
+    const std::string n = std::to_string(r->rev);
+    const std::string href = html_escape(shelf_path(key) + rev_query(r->rev));
+    c += std::string("<tr") + (&*r == shown ? " aria-current=\"true\"" : "") + "><td><a href=\"" + href + "\">" + n +
+         "</a>" + (r->restored_from > 0 ? "<br><span class=\"meta\">restored from " + std::to_string(r->restored_from) + "</span>" : std::string()) +
+         "</td><td>" + html_escape(utc_time(r->saved_ms)) + "</td><td>" + plural(r->size, "byte") +
+         "</td><td><a href=\"" + href + "\"><img class=\"small\" src=\"" + html_escape(thumb_path(key, r->rev)) +
+         "\" alt=\"Picture of " + html_escape(title) + ", revision " + n + "\" loading=\"lazy\"></a></td><td><a href=\"" +
+         html_escape(text_path(key, r->rev)) + "\">Download</a></td></tr>\n";
   }
   c += "</tbody></table></main>";
-  Page p = html(200, title, c);
+  Page p = html(200, shown_name, c);
   p.level = key.id;
   return p;
 }
 
-Page level_text(LevelStorage& storage, const LevelKey& key) {
+Page level_text(LevelStorage& storage, const LevelKey& key, const Params& params) {
+  std::vector<Revision> revisions;
+  if (std::string e = storage.history(key, revisions); !e.empty()) return storage_failure(std::move(e));
+  if (revisions.empty()) return not_found(title_of(key) + " has never been saved.");
+  const Revision* r = chosen(revisions, params);
+  if (!r) return not_found(title_of(key) + " has no such revision.");
   std::optional<std::string> payload;
-  if (std::string e = storage.latest(key, payload); !e.empty()) return storage_failure(std::move(e));
-  if (!payload) return not_found(title_of(key) + " has never been saved.");
+  if (std::string e = storage.revision(key, r->rev, payload); !e.empty()) return storage_failure(std::move(e));
+  if (!payload) return not_found(title_of(key) + " has no such revision.");
   Page p;
   p.level = key.id;
   p.content_type = "text/plain; charset=utf-8";
   store_payload_text(*payload, p.body, kMaxShownText);
-  if (key.shelf == Shelf::slot) {
-    char name[32];
-    std::snprintf(name, sizeof name, "inline; filename=\"slot-%03d.txt\"", std::stoi(key.id));
-    p.headers.emplace_back("Content-Disposition", name);
-  }
+  char name[64];
+  if (key.shelf == Shelf::slot)
+    std::snprintf(name, sizeof name, "inline; filename=\"slot-%03d%s.txt\"", std::stoi(key.id),
+                  params.rev ? ("-r" + std::to_string(r->rev)).c_str() : "");
+  if (key.shelf == Shelf::slot) p.headers.emplace_back("Content-Disposition", name);
+  p.headers.emplace_back("Cache-Control", params.rev ? kImmutable : kShortLived);
+  p.headers.emplace_back("ETag", etag_of(key, r->rev, "text"));
   return p;
 }
 
-Page thumbnail(LevelStorage& storage, Thumbnails* thumbnails, const LevelKey& key) {
+Page thumbnail(LevelStorage& storage, Thumbnails* thumbnails, const LevelKey& key, const Params& params) {
   Page p;
   p.level = key.id;
-  p.headers.emplace_back("Cache-Control", "no-cache");
   const auto placeholder = [&](const char* caption) {
+    p.headers.emplace_back("Cache-Control", "no-cache");
     p.content_type = "image/svg+xml";
     p.body = placeholder_svg(caption);
     return p;
   };
-  std::vector<Revision> before, after;
-  std::optional<std::string> payload;
-  if (std::string e = storage.history(key, before); !e.empty()) {
+  std::vector<Revision> revisions;
+  if (std::string e = storage.history(key, revisions); !e.empty()) {
     p.error = std::move(e);
     return placeholder("no picture");
   }
-  if (before.empty()) {
+  const Revision* r = chosen(revisions, params);
+  if (!r) {
     p.status = 404;
-    return placeholder("empty");
+    return placeholder(revisions.empty() ? "empty" : "no such revision");
   }
   if (!thumbnails) return placeholder("no picture");
-  const std::int64_t rev = before.back().rev;
+  const std::int64_t rev = r->rev;
   std::string png;
   switch (thumbnails->state(key, rev, png)) {
     case Thumbnails::State::ready: {
@@ -216,6 +441,8 @@ Page thumbnail(LevelStorage& storage, Thumbnails* thumbnails, const LevelKey& ke
       if (!in.bad() && !bytes.empty()) {
         p.content_type = "image/png";
         p.body = std::move(bytes);
+        p.headers.emplace_back("Cache-Control", params.rev ? kImmutable : kShortLived);
+        p.headers.emplace_back("ETag", etag_of(key, rev, "png"));
         return p;
       }
       return placeholder("no picture");
@@ -224,12 +451,85 @@ Page thumbnail(LevelStorage& storage, Thumbnails* thumbnails, const LevelKey& ke
     case Thumbnails::State::pending: return placeholder("drawing…");
     case Thumbnails::State::missing: break;
   }
-  // Saved by another store, restored, or dropped from a full queue: asked for now. The payload
-  // belongs to `rev` only if no save came between the two looks at the history.
-  if (storage.latest(key, payload).empty() && payload && storage.history(key, after).empty() && !after.empty() &&
-      after.back().rev == rev)
+  // Saved by another store, restored, an older revision, or dropped from a full queue: asked for now.
+  if (std::optional<std::string> payload; storage.revision(key, rev, payload).empty() && payload)
     thumbnails->request(key, rev, std::move(*payload));
   return placeholder("drawing…");
+}
+
+std::string level_json(const LevelSummary& l) {
+  return "{\"shelf\":" + json_string(l.key.shelf == Shelf::slot ? "slot" : "named") +
+         ",\"id\":" + json_string(l.key.id) + ",\"title\":" + json_string(caption_of(l.key)) +
+         ",\"revisions\":" + std::to_string(l.revisions) + ",\"latest_revision\":" + std::to_string(l.last_rev) +
+         ",\"saved\":" + json_string(rfc3339(l.saved_ms)) + ",\"saved_ms\":" + std::to_string(l.saved_ms) +
+         ",\"page\":" + json_string(shelf_path(l.key)) + ",\"api\":" + json_string(api_path(l.key)) +
+         ",\"text\":" + json_string(text_path(l.key, l.last_rev)) +
+         ",\"picture\":" + json_string(thumb_path(l.key, l.last_rev)) + "}";
+}
+
+Page api_levels(LevelStorage& storage, const Params& p) {
+  Listing list;
+  if (std::string e = list_levels(storage, p, list); !e.empty())
+    return json_failure(failure_status(e), "the store cannot read its levels", e);
+  std::string b = "{\"page\":" + std::to_string(p.page) + ",\"pages\":" + std::to_string(list.pages) +
+                  ",\"per_page\":" + std::to_string(kPerPage) + ",\"total\":" + std::to_string(list.total) +
+                  ",\"q\":" + json_string(p.search) + ",\"sort\":" + json_string(order_name(p.order)) +
+                  ",\"saved_slots\":" + std::to_string(list.saved_slots) +
+                  ",\"named_levels\":" + std::to_string(list.named) + ",\"levels\":[";
+  for (std::size_t i = 0; i < list.levels.size(); ++i) {
+    if (i) b += ',';
+    b += level_json(list.levels[i]);
+  }
+  return json(200, b + "]}");
+}
+
+Page api_level(LevelStorage& storage, const LevelKey& key) {
+  std::vector<Revision> revisions;
+  if (std::string e = storage.history(key, revisions); !e.empty())
+    return json_failure(failure_status(e), "the store cannot read its levels", e);
+  if (revisions.empty()) return json_failure(404, "never saved");
+  LevelSummary l{key, static_cast<std::int64_t>(revisions.size()), revisions.back().rev, revisions.back().saved_ms};
+  std::string b = level_json(l);
+  b.pop_back();
+  b += ",\"history\":[";
+  for (auto r = revisions.rbegin(); r != revisions.rend(); ++r)
+    b += (r == revisions.rbegin() ? "{\"rev\":" : ",{\"rev\":") + std::to_string(r->rev) +
+         ",\"saved\":" + json_string(rfc3339(r->saved_ms)) + ",\"saved_ms\":" + std::to_string(r->saved_ms) +
+         ",\"size\":" + std::to_string(r->size) + ",\"restored_from\":" + std::to_string(r->restored_from) +
+         ",\"page\":" + json_string(shelf_path(key) + rev_query(r->rev)) +
+         ",\"text\":" + json_string(text_path(key, r->rev)) + ",\"picture\":" + json_string(thumb_path(key, r->rev)) +
+         "}";
+  Page p = json(200, b + "]}");
+  p.level = key.id;
+  return p;
+}
+
+// The latest saves, one entry per level. Links are relative to the feed's own address, which
+// the store does not know behind a proxy.
+Page feed(LevelStorage& storage) {
+  LevelQuery q;
+  q.limit = kPerPage;
+  std::vector<LevelSummary> levels;
+  LevelCounts counts;
+  if (std::string e = storage.find_levels(q, levels, counts); !e.empty()) return storage_failure(std::move(e));
+  std::string b = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\">\n"
+                  "<title>Vexo level store: recent saves</title>\n<id>urn:vexo-store:recent-saves</id>\n"
+                  "<link rel=\"self\" href=\"/feed.atom\"/>\n<link href=\"/\"/>\n"
+                  "<author><name>Vexo level store</name></author>\n<updated>" +
+                  rfc3339(levels.empty() ? 0 : levels.front().saved_ms) + "</updated>\n";
+  for (const LevelSummary& l : levels) {
+    const std::string name = caption_of(l.key), rev = std::to_string(l.last_rev);
+    b += "<entry><title>" + html_escape(name) + ", revision " + rev + "</title><id>urn:vexo-store:" +
+         (l.key.shelf == Shelf::slot ? "slot:" : "level:") + html_escape(l.key.id) + ":" + rev + "</id><updated>" +
+         rfc3339(l.saved_ms) + "</updated><link href=\"" + html_escape(shelf_path(l.key) + rev_query(l.last_rev)) +
+         "\"/><summary>" + html_escape(name) + " saved " + html_escape(utc_time(l.saved_ms)) + ", " +
+         plural(l.revisions, "revision") + "</summary></entry>\n";
+  }
+  Page p;
+  p.content_type = "application/atom+xml; charset=utf-8";
+  p.body = b + "</feed>\n";
+  p.headers.emplace_back("Cache-Control", kShortLived);
+  return p;
 }
 
 // The level a gallery path names: "/slot/N" or "/level/NAME", then `suffix`.
@@ -253,6 +553,38 @@ bool parse_level_path(std::string_view path, std::string_view suffix, LevelKey& 
   return false;
 }
 
+std::optional<Page> route(std::string_view target, LevelStorage& storage, Thumbnails* thumbnails) {
+  const std::string_view path = target.substr(0, target.find('?'));
+  if (!is_gallery_path(path)) return std::nullopt;
+  if (path == "/") return index_page(storage, parse_params(target));
+  if (path == "/empty") return empty_slots_page(storage);
+  if (path == "/feed.atom") return feed(storage);
+  if (path == "/api/levels") return api_levels(storage, parse_params(target));
+  if (path == "/style.css") {
+    Page p;
+    p.content_type = "text/css; charset=utf-8";
+    p.body = style();
+    p.headers.emplace_back("Cache-Control", kShortLived);
+    return p;
+  }
+  LevelKey key;
+  if (path.rfind("/api/levels/", 0) == 0) {
+    if (parse_level_path(path.substr(11), "", key)) return api_level(storage, key);
+    return json_failure(404, "no such level");
+  }
+  const Params params = parse_params(target);
+  if (path.rfind("/thumb/", 0) == 0) {
+    if (parse_level_path(path.substr(6), ".png", key)) return thumbnail(storage, thumbnails, key, params);
+  } else if (path.rfind("/slot/", 0) == 0 && parse_level_path(path, ".txt", key)) {
+    return level_text(storage, key, params);
+  } else if (path.rfind("/level/", 0) == 0 && parse_level_path(path, "/text", key)) {
+    return level_text(storage, key, params);
+  } else if (parse_level_path(path, "", key)) {
+    return level_page(storage, key, params);
+  }
+  return not_found("There is no such page in this store.");
+}
+
 }  // namespace
 
 std::string html_escape(std::string_view text) {
@@ -272,31 +604,25 @@ std::string html_escape(std::string_view text) {
 }
 
 bool is_gallery_path(std::string_view path) {
-  return path == "/" || path == "/style.css" || path.rfind("/slot/", 0) == 0 || path.rfind("/level/", 0) == 0 ||
+  return path == "/" || path == "/style.css" || path == "/empty" || path == "/feed.atom" || path == "/api/levels" ||
+         path.rfind("/api/levels/", 0) == 0 || path.rfind("/slot/", 0) == 0 || path.rfind("/level/", 0) == 0 ||
          path.rfind("/thumb/", 0) == 0;
 }
 
-std::optional<Page> gallery_page(std::string_view target, LevelStorage& storage, Thumbnails* thumbnails) {
-  const std::string_view path = target.substr(0, target.find('?'));
-  if (!is_gallery_path(path)) return std::nullopt;
-  if (path == "/") return index_page(storage);
-  if (path == "/style.css") {
-    Page p;
-    p.content_type = "text/css; charset=utf-8";
-    p.body = style();
-    return p;
+std::optional<Page> gallery_page(std::string_view target, LevelStorage& storage, Thumbnails* thumbnails,
+                                 std::string_view if_none_match) {
+  std::optional<Page> page = route(target, storage, thumbnails);
+  // A revision the client holds already goes without its bytes.
+  if (page && page->status == 200 && !if_none_match.empty()) {
+    for (const auto& [name, value] : page->headers) {
+      if (name == "ETag" && (if_none_match == "*" || if_none_match.find(value) != std::string_view::npos)) {
+        page->status = 304;
+        page->body.clear();
+        break;
+      }
+    }
   }
-  LevelKey key;
-  if (path.rfind("/thumb/", 0) == 0) {
-    if (parse_level_path(path.substr(6), ".png", key)) return thumbnail(storage, thumbnails, key);
-  } else if (path.rfind("/slot/", 0) == 0 && parse_level_path(path, ".txt", key)) {
-    return level_text(storage, key);
-  } else if (path.rfind("/level/", 0) == 0 && parse_level_path(path, "/text", key)) {
-    return level_text(storage, key);
-  } else if (parse_level_path(path, "", key)) {
-    return level_page(storage, key);
-  }
-  return not_found("There is no such page in this store.");
+  return page;
 }
 
 }  // namespace vexo::store

@@ -1,10 +1,13 @@
 #pragma once
 // The gallery: web pages of the store's levels for players, plain HTML and CSS.
-//   GET /                    the 256 slots and the named levels
+//   GET /?page=&q=&sort=     the saved levels, 48 a page; /empty the slots never saved
 //   GET /slot/N              one slot with its revisions; /slot/N.txt its level text
 //   GET /level/NAME          the same for a named level; /level/NAME/text its level text
 //   GET /thumb/slot/N.png    the picture of a slot's latest revision (/thumb/level/NAME.png)
+//   GET /api/levels?page=&q=&sort=, /api/levels/slot/N, /api/levels/level/NAME   the same as JSON
+//   GET /feed.atom           the latest saves
 //   GET /style.css
+// Every level address takes ?rev=R for revision R instead of the latest.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +34,9 @@ std::string html_escape(std::string_view text);
 bool is_gallery_path(std::string_view path);
 
 // The page for a GET of `target` (path and query, not decoded); nullopt for a path that is not
-// the gallery's. `thumbnails` may be nullptr (placeholders only).
-std::optional<Page> gallery_page(std::string_view target, LevelStorage& storage, Thumbnails* thumbnails);
+// the gallery's. `thumbnails` may be nullptr (placeholders only). `if_none_match` is the request's
+// If-None-Match: a page with that ETag comes back as 304 without a body.
+std::optional<Page> gallery_page(std::string_view target, LevelStorage& storage, Thumbnails* thumbnails,
+                                 std::string_view if_none_match = {});
 
 }  // namespace vexo::store

@@ -133,7 +133,7 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
       res.set_content(trace.error.empty() ? "ok\n" : "database unavailable\n", "text/plain");
       return;
     }
-    std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_);
+    std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_, req.get_header_value("If-None-Match"));
     if (!page) {
       respond(req, req.body, res);
       return;

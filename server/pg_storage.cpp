@@ -94,11 +94,35 @@ constexpr Statement kImportLevels{"import_levels",
                                   " SELECT DISTINCT ON (shelf, level) shelf, level, rev, saved_ms FROM revisions"
                                   " ORDER BY shelf, level, rev DESC",
                                   0};
+constexpr Statement kRevision{"revision",
+                              "SELECT payload FROM revisions WHERE shelf = $1 AND level = $2 AND rev = $3", 3};
+// $1 the shelf or NULL for both, $2 the LIKE pattern of the name (ILIKE: any case, as SQLite's LIKE).
+#define VEXO_MATCHING " FROM levels WHERE ($1::text IS NULL OR shelf = $1) AND level ILIKE $2 ESCAPE '\\'"
+constexpr Statement kCountLevels{"count_levels", "SELECT shelf, count(*)" VEXO_MATCHING " GROUP BY shelf", 2};
+// Revisions are counted for the page's levels only.
+#define VEXO_FIND(name, order)                                                                                   \
+  Statement {                                                                                                    \
+    name,                                                                                                        \
+        "SELECT p.shelf, p.level, (SELECT count(*) FROM revisions r WHERE r.shelf = p.shelf AND r.level = p.level)," \
+        " p.last_rev, p.saved_ms FROM (SELECT shelf, level, last_rev, saved_ms" VEXO_MATCHING " ORDER BY " order     \
+        " LIMIT $3 OFFSET $4) p ORDER BY " order,                                                                \
+        4                                                                                                        \
+  }
+#define VEXO_SLOT_NUMBER "CASE WHEN shelf = 'slot' THEN level::integer END"
+constexpr Statement kFindLevels[] = {
+    VEXO_FIND("find_recent", "saved_ms DESC, shelf DESC, level"),
+    VEXO_FIND("find_by_slot", "shelf <> 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"),
+    VEXO_FIND("find_by_name", "shelf = 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"),
+};
+#undef VEXO_FIND
+#undef VEXO_MATCHING
+#undef VEXO_SLOT_NUMBER
 #undef VEXO_LEVEL_ORDER
 
 constexpr Oid kTypes[] = {kText, kText, kInt8, kInt8, kInt8, kBytea};
 constexpr Oid kAppendTypes[] = {kText, kText, kInt8, kBytea};
 constexpr Oid kRestoreTypes[] = {kText, kText, kInt8, kInt8};
+constexpr Oid kFindTypes[] = {kText, kText, kInt8, kInt8};
 
 const char* shelf_text(Shelf shelf) { return shelf == Shelf::slot ? "slot" : "name"; }
 
@@ -126,6 +150,17 @@ std::int64_t int8(const PGresult* r, int row, int col) {
 }
 
 Shelf shelf_of(std::string_view text) { return text == "slot" ? Shelf::slot : Shelf::named; }
+
+// A row of shelf, level, revision count, last revision and its time.
+LevelSummary summary_row(const PGresult* r, int row) {
+  LevelSummary l;
+  l.key.shelf = shelf_of(bytes(r, row, 0));
+  l.key.id.assign(bytes(r, row, 1));
+  l.revisions = int8(r, row, 2);
+  l.last_rev = int8(r, row, 3);
+  l.saved_ms = int8(r, row, 4);
+  return l;
+}
 
 std::string message_of(PGconn* db) {
   std::string m = PQerrorMessage(db);
@@ -179,7 +214,8 @@ struct PgStorage::Connection {
     const std::pair<Statement, const Oid*> all[] = {
         {kAppend, kAppendTypes}, {kRestore, kRestoreTypes}, {kLatest, kTypes},   {kHistory, kTypes},
         {kAllLatest, nullptr},   {kSummaries, nullptr},     {kAllRevisions, nullptr}, {kImport, kTypes},
-        {kImportLevels, nullptr}};
+        {kImportLevels, nullptr}, {kRevision, kTypes}, {kCountLevels, kTypes},
+        {kFindLevels[0], kFindTypes}, {kFindLevels[1], kFindTypes}, {kFindLevels[2], kFindTypes}};
     for (const auto& [s, types] : all) {
       Result r(PQprepare(db, s.name, s.sql, s.params, types));
       if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return error("cannot prepare a statement");
@@ -374,15 +410,39 @@ std::string PgStorage::summaries(std::vector<LevelSummary>& levels) {
   if (!c) return error;
   const Result r = c->run(kSummaries, {});
   if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the levels");
-  for (int i = 0; i < PQntuples(r.get()); ++i) {
-    LevelSummary l;
-    l.key.shelf = shelf_of(bytes(r.get(), i, 0));
-    l.key.id.assign(bytes(r.get(), i, 1));
-    l.revisions = int8(r.get(), i, 2);
-    l.last_rev = int8(r.get(), i, 3);
-    l.saved_ms = int8(r.get(), i, 4);
-    levels.push_back(std::move(l));
-  }
+  for (int i = 0; i < PQntuples(r.get()); ++i) levels.push_back(summary_row(r.get(), i));
+  return "";
+}
+
+std::string PgStorage::revision(const LevelKey& key, std::int64_t rev, std::optional<std::string>& payload) {
+  payload.reset();
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kRevision, {shelf_text(key.shelf), key.id, std::to_string(rev)});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot load");
+  if (PQntuples(r.get()) == 1) payload.emplace(bytes(r.get(), 0, 0));
+  return "";
+}
+
+std::string PgStorage::find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels, LevelCounts& counts) {
+  levels.clear();
+  counts = LevelCounts{};
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  // A view without data goes as SQL NULL.
+  const std::string_view shelf = query.shelf ? std::string_view(shelf_text(*query.shelf)) : std::string_view();
+  const std::string pattern = like_pattern(query.search);
+  const Result counted = c->run(kCountLevels, {shelf, pattern});
+  if (!counted || PQresultStatus(counted.get()) != PGRES_TUPLES_OK) return c->error("cannot count the levels");
+  for (int i = 0; i < PQntuples(counted.get()); ++i)
+    (shelf_of(bytes(counted.get(), i, 0)) == Shelf::slot ? counts.slots : counts.named) = int8(counted.get(), i, 1);
+  if (query.limit <= 0) return "";
+  const std::string limit = std::to_string(query.limit), offset = std::to_string(query.offset);
+  const Result r = c->run(kFindLevels[static_cast<int>(query.order)], {shelf, pattern, limit, offset});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the levels");
+  for (int i = 0; i < PQntuples(r.get()); ++i) levels.push_back(summary_row(r.get(), i));
   return "";
 }
 

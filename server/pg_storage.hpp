@@ -34,6 +34,8 @@ class PgStorage final : public LevelStorage {
   std::string for_each_latest(
       const std::function<bool(const LevelKey& key, std::int64_t rev, std::string_view payload)>& visit) override;
   std::string summaries(std::vector<LevelSummary>& levels) override;
+  std::string revision(const LevelKey& key, std::int64_t rev, std::optional<std::string>& payload) override;
+  std::string find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels, LevelCounts& counts) override;
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
   std::string check() override;

@@ -49,6 +49,24 @@ constexpr const char* kAllRevisions =
     "SELECT shelf, level, rev, saved_ms, COALESCE(restored_from, 0), payload FROM revisions "
     "ORDER BY shelf <> 'slot', CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END, level, rev";
 constexpr const char* kIntegrity = "PRAGMA integrity_check";
+constexpr const char* kRevision = "SELECT payload FROM revisions WHERE shelf = ?1 AND level = ?2 AND rev = ?3";
+// ?1 the shelf or NULL for both, ?2 the LIKE pattern of the name.
+#define VEXO_MATCHING \
+  " FROM revisions WHERE (?1 IS NULL OR shelf = ?1) AND level LIKE ?2 ESCAPE '\\' GROUP BY shelf, level"
+constexpr const char* kCountLevels = "SELECT shelf, COUNT(*) FROM (SELECT shelf" VEXO_MATCHING ") GROUP BY shelf";
+// The time is the latest revision's: SQLite takes a bare column from the row holding the MAX().
+#define VEXO_FIND(order)                                                                                \
+  "SELECT shelf, level, COUNT(*), MAX(rev), saved_ms AS last_ms" VEXO_MATCHING " ORDER BY " order \
+  " LIMIT ?3 OFFSET ?4"
+#define VEXO_SLOT_NUMBER "CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END"
+constexpr const char* kFindLevels[] = {
+    VEXO_FIND("last_ms DESC, shelf DESC, level"),
+    VEXO_FIND("shelf <> 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"),
+    VEXO_FIND("shelf = 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"),
+};
+#undef VEXO_FIND
+#undef VEXO_MATCHING
+#undef VEXO_SLOT_NUMBER
 
 const char* shelf_text(Shelf shelf) { return shelf == Shelf::slot ? "slot" : "name"; }
 
@@ -84,6 +102,26 @@ std::string_view column_bytes(sqlite3_stmt* s, int col) {
   return data ? std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string_view{};
 }
 
+// A row of shelf, level, revision count, last revision and its time.
+LevelSummary summary_row(sqlite3_stmt* s) {
+  LevelSummary l;
+  l.key.shelf = column_bytes(s, 0) == "slot" ? Shelf::slot : Shelf::named;
+  l.key.id.assign(column_bytes(s, 1));
+  l.revisions = sqlite3_column_int64(s, 2);
+  l.last_rev = sqlite3_column_int64(s, 3);
+  l.saved_ms = sqlite3_column_int64(s, 4);
+  return l;
+}
+
+// Every row of a statement of summaries; false (and none) when a step fails.
+bool read_summaries(sqlite3_stmt* s, std::vector<LevelSummary>& levels) {
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) levels.push_back(summary_row(s));
+  if (rc == SQLITE_DONE) return true;
+  levels.clear();
+  return false;
+}
+
 }  // namespace
 
 struct SqliteStorage::Connection {
@@ -96,9 +134,13 @@ struct SqliteStorage::Connection {
   sqlite3_stmt* integrity = nullptr;
   sqlite3_stmt* summaries = nullptr;
   sqlite3_stmt* all_revisions = nullptr;
+  sqlite3_stmt* revision = nullptr;
+  sqlite3_stmt* count_levels = nullptr;
+  sqlite3_stmt* find_levels[3] = {};
 
   ~Connection() {
-    for (sqlite3_stmt* s : {append, restore, latest, history, all_latest, integrity, summaries, all_revisions})
+    for (sqlite3_stmt* s : {append, restore, latest, history, all_latest, integrity, summaries, all_revisions, revision,
+                            count_levels, find_levels[0], find_levels[1], find_levels[2]})
       sqlite3_finalize(s);
     sqlite3_close(db);
   }
@@ -124,7 +166,11 @@ struct SqliteStorage::Connection {
     const std::pair<sqlite3_stmt**, const char*> all[] = {{&append, kAppend},         {&restore, kRestore},
                                                           {&latest, kLatest},         {&history, kHistory},
                                                           {&all_latest, kAllLatest},  {&integrity, kIntegrity},
-                                                          {&summaries, kSummaries},   {&all_revisions, kAllRevisions}};
+                                                          {&summaries, kSummaries},   {&all_revisions, kAllRevisions},
+                                                          {&revision, kRevision},     {&count_levels, kCountLevels},
+                                                          {&find_levels[0], kFindLevels[0]},
+                                                          {&find_levels[1], kFindLevels[1]},
+                                                          {&find_levels[2], kFindLevels[2]}};
     for (const auto& [stmt, sql] : all)
       if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
         return error("cannot prepare a statement");
@@ -311,20 +357,56 @@ std::string SqliteStorage::summaries(std::vector<LevelSummary>& levels) {
   if (!c) return error;
   {
     Use s(c->summaries);
+    if (!read_summaries(*s, levels)) error = c->error("cannot read the levels");
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::revision(const LevelKey& key, std::int64_t rev, std::optional<std::string>& payload) {
+  payload.reset();
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  {
+    Use s(c->revision);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, rev);
+    const int rc = sqlite3_step(*s);
+    if (rc == SQLITE_ROW) payload.emplace(column_bytes(*s, 0));
+    else if (rc != SQLITE_DONE) error = c->error("cannot load");
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels,
+                                       LevelCounts& counts) {
+  levels.clear();
+  counts = LevelCounts{};
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  const std::string pattern = like_pattern(query.search);
+  const auto bind_match = [&](sqlite3_stmt* s) {
+    if (query.shelf) sqlite3_bind_text(s, 1, shelf_text(*query.shelf), -1, SQLITE_STATIC);
+    else sqlite3_bind_null(s, 1);
+    sqlite3_bind_text(s, 2, pattern.data(), static_cast<int>(pattern.size()), SQLITE_STATIC);
+  };
+  {
+    Use s(c->count_levels);
+    bind_match(*s);
     int rc;
-    while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
-      LevelSummary l;
-      l.key.shelf = column_bytes(*s, 0) == "slot" ? Shelf::slot : Shelf::named;
-      l.key.id.assign(column_bytes(*s, 1));
-      l.revisions = sqlite3_column_int64(*s, 2);
-      l.last_rev = sqlite3_column_int64(*s, 3);
-      l.saved_ms = sqlite3_column_int64(*s, 4);
-      levels.push_back(std::move(l));
-    }
-    if (rc != SQLITE_DONE) {
-      error = c->error("cannot read the levels");
-      levels.clear();
-    }
+    while ((rc = sqlite3_step(*s)) == SQLITE_ROW)
+      (column_bytes(*s, 0) == "slot" ? counts.slots : counts.named) = sqlite3_column_int64(*s, 1);
+    if (rc != SQLITE_DONE) error = c->error("cannot count the levels");
+  }
+  if (error.empty() && query.limit > 0) {
+    Use s(c->find_levels[static_cast<int>(query.order)]);
+    bind_match(*s);
+    sqlite3_bind_int64(*s, 3, query.limit);
+    sqlite3_bind_int64(*s, 4, query.offset);
+    if (!read_summaries(*s, levels)) error = c->error("cannot read the levels");
   }
   give_back(std::move(c));
   return error;

@@ -40,6 +40,30 @@ struct LevelSummary {
   std::int64_t saved_ms = 0;  // of the latest revision
 };
 
+// A page of the gallery's list of saved levels.
+enum class LevelOrder {
+  recent,  // latest save first
+  slot,    // slots in number order, then the named levels by name
+  name,    // the named levels by name, then the slots in number order
+};
+struct LevelQuery {
+  std::string search;          // part of a level's name or slot number, any case; "" for all
+  std::optional<Shelf> shelf;  // one shelf only
+  LevelOrder order = LevelOrder::recent;
+  std::int64_t offset = 0;
+  std::int64_t limit = 48;
+};
+
+// How many levels of each shelf match a query.
+struct LevelCounts {
+  std::int64_t slots = 0;
+  std::int64_t named = 0;
+  std::int64_t total() const { return slots + named; }
+};
+
+// The LIKE pattern (escape character '\') that finds `search` anywhere in a text.
+std::string like_pattern(std::string_view search);
+
 // Errors meaning the database cannot be reached just now (it is down or restarting, or every
 // connection stayed busy) begin with this: the request may well succeed a moment later.
 inline constexpr std::string_view kUnavailable = "database unavailable: ";
@@ -66,6 +90,11 @@ class LevelStorage {
       const std::function<bool(const LevelKey& key, std::int64_t rev, std::string_view payload)>& visit) = 0;
   // Every level ever saved, in the order of for_each_latest.
   virtual std::string summaries(std::vector<LevelSummary>& levels) = 0;
+  // The payload of one revision, or nullopt when the level has no such revision.
+  virtual std::string revision(const LevelKey& key, std::int64_t rev, std::optional<std::string>& payload) = 0;
+  // The levels `query` asks for, in its order, and in `counts` how many match it in all.
+  virtual std::string find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels,
+                                  LevelCounts& counts) = 0;
   // Visits every revision of every level with its payload, each level's oldest first. Stops
   // early when `visit` returns false.
   virtual std::string for_each_revision(

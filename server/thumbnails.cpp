@@ -161,16 +161,7 @@ void Thumbnails::render(const Job& job) {
              " failed: " + error + "; showing the placeholder");
     return;
   }
-  // Older revisions' pictures are no longer shown.
-  const std::string prefix = base.substr(0, base.rfind("-r") + 2);
-  for (const auto& entry : fs::directory_iterator(dir_, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    const std::size_t dot = name.find('.');
-    const std::string rev_text = name.substr(prefix.size(), dot - prefix.size());
-    if (rev_text.find_first_not_of("0123456789") != std::string::npos || rev_text.empty()) continue;
-    if (std::stoll(rev_text) < job.rev) fs::remove(entry.path(), ec);
-  }
+  // Older revisions' pictures stay: the gallery shows every revision.
 }
 
 std::string Thumbnails::run_renderer(const std::string& level_file, const std::string& png) {

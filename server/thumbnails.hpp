@@ -97,6 +97,12 @@ class ThumbnailingStorage final : public LevelStorage {
     return inner_.for_each_latest(visit);
   }
   std::string summaries(std::vector<LevelSummary>& levels) override { return inner_.summaries(levels); }
+  std::string revision(const LevelKey& key, std::int64_t rev, std::optional<std::string>& payload) override {
+    return inner_.revision(key, rev, payload);
+  }
+  std::string find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels, LevelCounts& counts) override {
+    return inner_.find_levels(query, levels, counts);
+  }
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override {
     return inner_.for_each_revision(visit);

@@ -41,6 +41,9 @@ std::string zlib_deflate(std::string_view data);
 // comparing a signature without telling a forger how much of it was right.
 bool constant_time_equal(std::string_view a, std::string_view b);
 
+// Percent-encodes everything but the unreserved characters A-Z a-z 0-9 - . _ ~, for form values.
+std::string url_encode(std::string_view text);
+
 // Reads an application/x-www-form-urlencoded text (a query string or a form body) into its
 // fields in order: "+" is a blank, "%XX" the byte XX; a field without "=" has an empty value and
 // empty fields ("&&", a leading "&") are skipped. A "%" not followed by two hexadecimal digits

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codec.hpp"  // url_encode
+
 namespace vexo {
 
 struct HttpReply {
@@ -28,9 +30,6 @@ class Http {
   // Requests whose reply has not been handed out yet.
   virtual std::size_t pending() const = 0;
 };
-
-// Percent-encodes everything but the unreserved characters A-Z a-z 0-9 - . _ ~, for form values.
-std::string url_encode(std::string_view text);
 
 struct HttpSettings {
   long connect_timeout_ms = 5000;

@@ -90,7 +90,8 @@ TEST(GalleryBrowser, ChromiumShowsTheSavedSlotsWithTheirPictures) {
   ASSERT_EQ(dom.status, 0) << dom.err;
   EXPECT_NE(dom.out.find("<title>Vexo level store</title>"), std::string::npos) << dom.out.substr(0, 2000);
   EXPECT_NE(dom.out.find("3 of 256 slots saved · 1 named level"), std::string::npos) << dom.out.substr(0, 2000);
-  EXPECT_EQ(count_of(dom.out, "class=\"slot empty\""), 253u);
+  EXPECT_EQ(count_of(dom.out, "class=\"slot saved\""), 4u);
+  EXPECT_NE(dom.out.find("Show empty slots (253)"), std::string::npos);
   EXPECT_NE(dom.out.find("<img src=\"/thumb/slot/5.png?rev=2\""), std::string::npos);
   EXPECT_NE(dom.out.find("2 revisions"), std::string::npos);
   EXPECT_NE(dom.out.find("<span class=\"number\">00.txt</span>"), std::string::npos);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <chrono>
 
 #include "platform/codec.hpp"
 #include "sqlite_storage.hpp"
@@ -42,23 +44,42 @@ class Gallery : public ::testing::Test {
   std::unique_ptr<SqliteStorage> storage_;
 };
 
-TEST_F(Gallery, ListsEverySlotAndTheNamedLevels) {
-  save(slot_key(3), store_payload(kLevel));
-  save(slot_key(3), store_payload(kLevel));
-  save(slot_key(255), store_payload(kLevel));
-  save(LevelKey{Shelf::named, "00.txt"}, store_payload(kLevel));
+std::string header(const Page& p, const std::string& name) {
+  for (const auto& [n, v] : p.headers)
+    if (n == name) return v;
+  return "<none>";
+}
+
+TEST_F(Gallery, ListsTheSavedLevelsAPageAtATimeWithSearchAndOrder) {
+  // A few milliseconds apart, so that the most recent is plain.
+  for (const LevelKey& key : {slot_key(3), slot_key(3), slot_key(255), LevelKey{Shelf::named, "00.txt"}}) {
+    save(key, store_payload(kLevel));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
 
   const Page index = get("/");
   EXPECT_EQ(index.status, 200);
   EXPECT_EQ(index.content_type, "text/html; charset=utf-8");
+  EXPECT_EQ(header(index, "Cache-Control"), "public, max-age=10");
   EXPECT_NE(index.body.find("2 of 256 slots saved &middot; 1 named level"), std::string::npos);
-  EXPECT_EQ(test::count_of(index.body, "class=\"slot empty\""), 254u);
   EXPECT_EQ(test::count_of(index.body, "class=\"slot saved\""), 3u);
-  EXPECT_NE(index.body.find("<a href=\"/slot/3\"><img src=\"/thumb/slot/3.png?rev=2\""), std::string::npos);
+  EXPECT_EQ(test::count_of(index.body, "class=\"slot empty\""), 0u);  // behind one link instead
+  EXPECT_NE(index.body.find("<a href=\"/empty\">Show empty slots (254)</a>"), std::string::npos);
+  EXPECT_NE(index.body.find("<a href=\"/slot/3\"><img src=\"/thumb/slot/3.png?rev=2\" alt=\"Picture of Slot 3\""),
+            std::string::npos);
   EXPECT_NE(index.body.find("<br>2 revisions</span>"), std::string::npos);
-  EXPECT_NE(index.body.find("<br>1 revision</span>"), std::string::npos);
   EXPECT_NE(index.body.find("href=\"/level/00.txt\""), std::string::npos);
-  EXPECT_LT(index.body.find("id=\"slot-3\""), index.body.find("id=\"slot-255\""));
+  // Recently saved first, unless asked otherwise.
+  EXPECT_LT(index.body.find("\"/level/00.txt\""), index.body.find("\"/slot/255\""));
+  const Page by_slot = get("/?sort=slot");
+  EXPECT_LT(by_slot.body.find("\"/slot/3\""), by_slot.body.find("\"/slot/255\""));
+  EXPECT_LT(by_slot.body.find("\"/slot/255\""), by_slot.body.find("\"/level/00.txt\""));
+  EXPECT_NE(by_slot.body.find("<strong aria-current=\"true\">by slot</strong>"), std::string::npos);
+
+  const Page empty = get("/empty");
+  EXPECT_EQ(test::count_of(empty.body, "<li><a href=\"/slot/"), 254u);
+  EXPECT_EQ(empty.body.find("href=\"/slot/3\""), std::string::npos);
+
   const Page style = get("/style.css");
   EXPECT_EQ(style.content_type, "text/css; charset=utf-8");
   EXPECT_NE(style.body.find("aspect-ratio:1000/720;"), std::string::npos);  // the shape of the play room
@@ -67,19 +88,72 @@ TEST_F(Gallery, ListsEverySlotAndTheNamedLevels) {
   EXPECT_FALSE(gallery_page("/change/dorvan/dat.php?fileno=1&check=load", *storage_, nullptr));
   EXPECT_FALSE(gallery_page("/favicon.ico", *storage_, nullptr));
   for (const char* bad : {"/slot/", "/slot/256", "/slot/007", "/slot/-1", "/slot/3/", "/slot/3.TXT", "/level/..",
-                          "/level/a%2Fb", "/level/x<y", "/thumb/slot/3", "/thumb/slot/300.png", "/slotx"}) {
+                          "/level/a%2Fb", "/level/x<y", "/thumb/slot/3", "/thumb/slot/300.png", "/slot/3?rev=9",
+                          "/slot/3.txt?rev=x", "/thumb/slot/3.png?rev=0", "/api/levels/slot/9", "/api/levels/x<y"}) {
     const auto page = gallery_page(bad, *storage_, nullptr);
-    if (std::string_view(bad) == "/slotx") {
-      EXPECT_FALSE(page);
-      continue;
-    }
     ASSERT_TRUE(page) << bad;
     EXPECT_EQ(page->status, 404) << bad;
     EXPECT_EQ(page->body.find("<y"), std::string::npos);
   }
+  EXPECT_FALSE(gallery_page("/slotx", *storage_, nullptr));
 }
 
-TEST_F(Gallery, ShowsALevelsRevisionsAndServesItsText) {
+TEST_F(Gallery, PagesSearchesAndTheApiAgree) {
+  for (int i = 0; i < 100; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "lvl%03d", i);
+    save(LevelKey{Shelf::named, name}, store_payload(kLevel));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  save(LevelKey{Shelf::named, "Under_score"}, store_payload(kLevel));
+  save(LevelKey{Shelf::named, "Underxscore"}, store_payload(kLevel));
+
+  const Page first = get("/?sort=name");
+  EXPECT_EQ(test::count_of(first.body, "class=\"slot saved\""), 48u);
+  EXPECT_NE(first.body.find("Page 1 of 3"), std::string::npos);
+  EXPECT_NE(first.body.find("<a rel=\"next\" href=\"/?sort=name&amp;page=2\">"), std::string::npos);
+  const Page last = get("/?sort=name&page=3");
+  EXPECT_EQ(test::count_of(last.body, "class=\"slot saved\""), 6u);
+  EXPECT_NE(last.body.find("\"/level/Underxscore\""), std::string::npos);
+  EXPECT_NE(get("/?page=9").body.find("There are only 3 pages."), std::string::npos);
+  EXPECT_NE(get("/?page=junk").body.find("Page 1 of 3"), std::string::npos);
+
+  // "_" is a letter of the name here, not LIKE's any-character.
+  const Page found = get("/?q=+under_+");
+  EXPECT_EQ(test::count_of(found.body, "class=\"slot saved\""), 1u);
+  EXPECT_NE(found.body.find("1 level with &ldquo;under_&rdquo; in the name"), std::string::npos);
+  EXPECT_NE(found.body.find("value=\"under_\""), std::string::npos);
+  const Page hostile = get("/?q=%22%3E%3Cscript%3E&sort=%3Cb%3E");
+  EXPECT_EQ(hostile.body.find("<script>"), std::string::npos);
+  EXPECT_NE(hostile.body.find("value=\"&quot;&gt;&lt;script&gt;\""), std::string::npos);
+  EXPECT_NE(hostile.body.find("No level name contains that."), std::string::npos);
+
+  const Page api = get("/api/levels?q=lvl09&sort=name");
+  EXPECT_EQ(api.content_type, "application/json");
+  EXPECT_NE(api.body.find("{\"page\":1,\"pages\":1,\"per_page\":48,\"total\":10,\"q\":\"lvl09\",\"sort\":\"name\","
+                          "\"saved_slots\":0,\"named_levels\":102,\"levels\":[{\"shelf\":\"named\",\"id\":\"lvl090\","
+                          "\"title\":\"lvl090\",\"revisions\":1,\"latest_revision\":1,\"saved\":\"20"),
+            std::string::npos)
+      << api.body;
+  EXPECT_NE(api.body.find("\"page\":\"/level/lvl090\",\"api\":\"/api/levels/level/lvl090\","
+                          "\"text\":\"/level/lvl090/text?rev=1\",\"picture\":\"/thumb/level/lvl090.png?rev=1\"}"),
+            std::string::npos);
+  EXPECT_EQ(test::count_of(api.body, "\"shelf\":"), 10u);
+  // What the query brought is written as JSON escapes, never raw.
+  EXPECT_NE(get("/api/levels?q=%22%5C%3C%01%C3%A9").body.find("\"q\":\"\\\"\\\\\\u003c\\u0001\\ufffd\\ufffd\""),
+            std::string::npos);
+  EXPECT_EQ(test::count_of(get("/api/levels?page=3").body, "\"shelf\":"), 6u);
+
+  const Page atom = get("/feed.atom");
+  EXPECT_EQ(atom.content_type, "application/atom+xml; charset=utf-8");
+  EXPECT_EQ(atom.body.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\">", 0), 0u);
+  EXPECT_EQ(test::count_of(atom.body, "<entry>"), 48u);
+  // The latest save comes first.
+  EXPECT_LT(atom.body.find("<title>Underxscore, revision 1</title>"), atom.body.find("<title>lvl000, revision 1</title>"));
+  EXPECT_NE(atom.body.find("<link href=\"/level/Underxscore?rev=1\"/>"), std::string::npos);
+}
+
+TEST_F(Gallery, EveryRevisionHasItsPageTextAndPicture) {
   const std::string compressed = store_payload(zlib_deflate(kLevel + "<script>alert(1)</script>\r\n"));
   save(slot_key(9), store_payload("S2TXT_object_type=1\r\n"));
   save(slot_key(9), compressed);
@@ -88,25 +162,51 @@ TEST_F(Gallery, ShowsALevelsRevisionsAndServesItsText) {
 
   Page page = get("/slot/9");
   EXPECT_EQ(page.status, 200);
-  EXPECT_NE(page.body.find("<title>Slot 9</title>"), std::string::npos);
+  EXPECT_NE(page.body.find("<title>Slot 9, revision 3</title>"), std::string::npos);
   EXPECT_NE(page.body.find("3 revisions, last saved "), std::string::npos);
-  EXPECT_NE(page.body.find("href=\"/slot/9.txt\">Download the level text</a>"), std::string::npos);
-  EXPECT_NE(page.body.find("<tr><td>3</td>"), std::string::npos);
-  EXPECT_NE(page.body.find("restored from revision 1"), std::string::npos);
-  EXPECT_LT(page.body.find("<tr><td>3</td>"), page.body.find("<tr><td>1</td>"));  // newest first
+  EXPECT_NE(page.body.find("href=\"/slot/9.txt?rev=3\">Download the level text</a>"), std::string::npos);
+  EXPECT_NE(page.body.find("<tr aria-current=\"true\"><td><a href=\"/slot/9?rev=3\">3</a>"), std::string::npos);
+  EXPECT_NE(page.body.find("restored from 1"), std::string::npos);
+  EXPECT_NE(page.body.find("src=\"/thumb/slot/9.png?rev=1\" alt=\"Picture of Slot 9, revision 1\""), std::string::npos);
+  EXPECT_NE(page.body.find("<a href=\"/slot/9.txt?rev=2\">Download</a>"), std::string::npos);
+  EXPECT_LT(page.body.find("\"/slot/9?rev=3\""), page.body.find("\"/slot/9?rev=1\""));  // newest first
+  const Page second = get("/slot/9?rev=2");
+  EXPECT_NE(second.body.find("<h2>Revision 2, saved "), std::string::npos);
+  EXPECT_NE(second.body.find("<img src=\"/thumb/slot/9.png?rev=2\""), std::string::npos);
+  EXPECT_NE(second.body.find("<tr aria-current=\"true\"><td><a href=\"/slot/9?rev=2\">"), std::string::npos);
 
-  // The text is the latest revision's, decoded and inflated, and never taken for a page.
+  // The text is the revision's, decoded and inflated, and never taken for a page. A revision
+  // never changes, so it may be kept for good; the latest is kept briefly.
   ASSERT_EQ(storage_->restore(slot_key(9), 2, made), "");
   Page text = get("/slot/9.txt");
   EXPECT_EQ(text.status, 200);
   EXPECT_EQ(text.content_type, "text/plain; charset=utf-8");
   EXPECT_EQ(text.body, kLevel + "<script>alert(1)</script>\r\n");
-  ASSERT_EQ(text.headers.size(), 1u);
-  EXPECT_EQ(text.headers[0].second, "inline; filename=\"slot-009.txt\"");
+  EXPECT_EQ(header(text, "Content-Disposition"), "inline; filename=\"slot-009.txt\"");
+  EXPECT_EQ(header(text, "Cache-Control"), "public, max-age=10");
+  EXPECT_EQ(header(text, "ETag"), "\"slot-9-r4-text\"");
+  Page first = get("/slot/9.txt?rev=1");
+  EXPECT_EQ(first.body, "S2TXT_object_type=1\r\n");
+  EXPECT_EQ(header(first, "Content-Disposition"), "inline; filename=\"slot-009-r1.txt\"");
+  EXPECT_EQ(header(first, "Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(header(first, "ETag"), "\"slot-9-r1-text\"");
+  const auto again = gallery_page("/slot/9.txt?rev=1", *storage_, nullptr, "\"slot-9-r1-text\"");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 304);
+  EXPECT_EQ(again->body, "");
+  EXPECT_EQ(gallery_page("/slot/9.txt?rev=1", *storage_, nullptr, "\"slot-9-r2-text\"")->status, 200);
+
+  const Page api = get("/api/levels/slot/9");
+  EXPECT_NE(api.body.find("\"revisions\":4,\"latest_revision\":4"), std::string::npos) << api.body;
+  EXPECT_NE(api.body.find("\"history\":[{\"rev\":4,"), std::string::npos);
+  EXPECT_NE(api.body.find(",\"size\":28,\"restored_from\":1,\"page\":\"/slot/9?rev=3\",\"text\":\"/slot/9.txt?rev=3\","
+                          "\"picture\":\"/thumb/slot/9.png?rev=3\"}"),
+            std::string::npos)
+      << api.body;
 
   save(LevelKey{Shelf::named, "00.txt"}, store_payload(kLevel));
-  EXPECT_EQ(get("/level/00.txt/text").body, kLevel);
-  EXPECT_NE(get("/level/00.txt").body.find("href=\"/level/00.txt/text\""), std::string::npos);
+  EXPECT_EQ(get("/level/00.txt/text?rev=1").body, kLevel);
+  EXPECT_NE(get("/level/00.txt").body.find("href=\"/level/00.txt/text?rev=1\""), std::string::npos);
 
   // Never saved: a page that says so, no text.
   EXPECT_NE(get("/slot/10").body.find("Never saved."), std::string::npos);
@@ -180,14 +280,22 @@ TEST_F(GalleryThumbnails, DrawsSavesInTheBackgroundAndShowsPlaceholdersForFailur
   EXPECT_NE(calls.find("/slot-012.txt --frames 40 --screenshot "), std::string::npos) << calls;
   EXPECT_NE(calls.find("/picture.png video=offscreen"), std::string::npos) << calls;
 
-  // A newer revision's picture replaces the older one's; no work files stay behind.
+  Page by_rev = get("/thumb/slot/12.png?rev=1", &thumbnails);
+  EXPECT_EQ(header(by_rev, "Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(header(by_rev, "ETag"), "\"slot-12-r1-png\"");
+  EXPECT_EQ(header(good, "Cache-Control"), "public, max-age=10");
+  EXPECT_EQ(header(get("/thumb/slot/13.png?rev=1", &thumbnails), "Cache-Control"), "no-cache");
+
+  // A newer revision's picture comes beside the older one's; no work files stay behind.
   ASSERT_EQ(saving.append(slot_key(12), store_payload(kLevel), rev), "");
   thumbnails.wait_idle();
   std::vector<std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(dir_ + "/pics")) files.push_back(e.path().filename());
   std::sort(files.begin(), files.end());
-  ASSERT_EQ(files.size(), 3u);
+  ASSERT_EQ(files.size(), 4u);
   EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.find("-r2.png") != std::string::npos; }), 1);
+  EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.find("-r1.png") != std::string::npos; }), 1);
+  EXPECT_EQ(get("/thumb/slot/12.png?rev=1", &thumbnails).body, good.body);
   EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.find(".failed") != std::string::npos; }), 2);
 }
 

@@ -134,6 +134,10 @@ class BrokenStorage final : public LevelStorage {
     return "disk on fire";
   }
   std::string summaries(std::vector<LevelSummary>&) override { return "disk on fire"; }
+  std::string revision(const LevelKey&, std::int64_t, std::optional<std::string>&) override { return "disk on fire"; }
+  std::string find_levels(const LevelQuery&, std::vector<LevelSummary>&, LevelCounts&) override {
+    return "disk on fire";
+  }
   std::string for_each_revision(
       const std::function<bool(const LevelKey&, const Revision&, std::string_view)>&) override {
     return "disk on fire";

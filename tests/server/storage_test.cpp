@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -38,6 +39,11 @@ class Storage : public ::testing::TestWithParam<Backend> {
   std::string db_;
 };
 INSTANTIATE_TEST_SUITE_P(Backends, Storage, ::testing::ValuesIn(test::kBackends), test::backend_name);
+
+// The number of ids in a list of them with blanks between.
+std::size_t found_count(std::string_view ids) {
+  return ids.empty() ? 0 : static_cast<std::size_t>(std::count(ids.begin(), ids.end(), ' ')) + 1;
+}
 
 std::string latest(LevelStorage& s, const LevelKey& key) {
   std::optional<std::string> payload;
@@ -120,6 +126,70 @@ TEST_P(Storage, KeepsEveryRevisionAndRestoresAsANewOne) {
   const std::vector<std::string> every{"3/1/0/first", "3/2/0/",   "3/3/0/third",  "3/4/1/first",   "20/1/0/x",
                                        "200/1/0/" + bytes, "3/1/0/other shelf", "B-level/1/0/y", "a.level/1/0/z"};
   EXPECT_EQ(all, every);
+}
+
+// The gallery's list: counted, ordered and paged by the database, searched with a LIKE whose
+// wildcards in the search are plain characters.
+TEST_P(Storage, FindsLevelsByNameInEachOrderAPageAtATime) {
+  auto s = open_db_or_fail(db_);
+  ASSERT_TRUE(s);
+  std::int64_t rev = 0;
+  // Saved in this order, a few milliseconds apart so that each has its own time.
+  const std::vector<LevelKey> saves{slot_key(10), {Shelf::named, "b_c"}, slot_key(2),   {Shelf::named, "Abc"},
+                                    {Shelf::named, "bxc"}, slot_key(10), {Shelf::named, "a%c"}};
+  for (const LevelKey& key : saves) {
+    ASSERT_EQ(s->append(key, "p" + key.id, rev), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  const auto find = [&](LevelQuery q, std::int64_t expected_total) {
+    std::vector<LevelSummary> found;
+    LevelCounts counts;
+    EXPECT_EQ(s->find_levels(q, found, counts), "");
+    EXPECT_EQ(counts.total(), expected_total) << q.search;
+    std::string ids;
+    for (const LevelSummary& l : found) ids += (ids.empty() ? "" : " ") + l.key.id;
+    return std::make_pair(ids, found);
+  };
+  LevelQuery q;
+  auto [recent, levels] = find(q, 6);
+  EXPECT_EQ(recent, "a%c 10 bxc Abc 2 b_c");
+  EXPECT_EQ(levels[1].revisions, 2);
+  EXPECT_EQ(levels[1].last_rev, 2);
+  EXPECT_GT(levels[1].saved_ms, levels[2].saved_ms);  // the latest revision's time
+  q.order = LevelOrder::slot;
+  EXPECT_EQ(find(q, 6).first, "2 10 a%c Abc b_c bxc");
+  q.order = LevelOrder::name;
+  EXPECT_EQ(find(q, 6).first, "a%c Abc b_c bxc 2 10");
+  q.offset = 2;
+  q.limit = 3;
+  EXPECT_EQ(find(q, 6).first, "b_c bxc 2");
+  q.offset = 6;
+  EXPECT_EQ(find(q, 6).first, "");
+  q.limit = 0;
+  q.offset = 0;
+  LevelCounts counts;
+  EXPECT_EQ(s->find_levels(q, levels, counts), "");  // counted only
+  EXPECT_EQ(levels.size(), 0u);
+  EXPECT_EQ(counts.slots, 2);
+  EXPECT_EQ(counts.named, 4);
+  q.shelf = Shelf::slot;
+  EXPECT_EQ(find(q, 2).first, "");
+
+  const std::pair<const char*, const char*> searches[] = {
+      {"b_c", "b_c"}, {"%", "a%c"}, {"BC", "Abc"}, {"c", "a%c Abc b_c bxc"}, {"1", "10"}, {"\\", ""}, {"'", ""}};
+  for (const auto& [search, expected] : searches) {
+    LevelQuery by_name;
+    by_name.search = search;
+    by_name.order = LevelOrder::name;
+    const auto [ids, found] = find(by_name, static_cast<std::int64_t>(found_count(expected)));
+    EXPECT_EQ(ids, expected) << search;
+  }
+
+  std::optional<std::string> payload;
+  EXPECT_EQ(s->revision(slot_key(10), 1, payload), "");
+  EXPECT_EQ(payload.value_or("<none>"), "p10");
+  EXPECT_EQ(s->revision(slot_key(10), 3, payload), "");
+  EXPECT_FALSE(payload);
 }
 
 TEST_P(Storage, ConcurrentSavesGetDistinctRevisions) {

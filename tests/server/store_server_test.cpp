@@ -332,6 +332,15 @@ TEST_P(StoreServer, TwoStoresServeOneDatabaseWithTheGallerysPicturesFromTheGame)
   auto text = b.Get("/slot/5.txt");
   ASSERT_TRUE(text);
   EXPECT_EQ(text->body, level);
+  // A revision asked for by number is kept by caches for good and not sent again.
+  auto first = b.Get("/slot/6.txt?rev=1");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->body, kLevel);
+  EXPECT_EQ(first->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  auto again = b.Get("/slot/6.txt?rev=1", {{"If-None-Match", first->get_header_value("ETag")}});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 304);
+  EXPECT_EQ(again->body, "");
   // The game's own path still refuses a GET as it always did.
   auto game_path = b.Get(std::string(kSlotPath) + "?fileno=5&check=load");
   ASSERT_TRUE(game_path);
