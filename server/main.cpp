@@ -135,6 +135,25 @@ int migrate(const std::string& sqlite_path, const std::string& uri) {
   return 0;
 }
 
+int backup(const std::string& db, const std::string& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(db, ec)) {
+    std::fprintf(stderr, "vexo-store: %s: no such file\n", db.c_str());
+    return 1;
+  }
+  if (std::filesystem::equivalent(db, file, ec)) {
+    std::fprintf(stderr, "vexo-store: --backup %s is the database itself\n", file.c_str());
+    return 1;
+  }
+  const std::string error = backup_sqlite(db, file);
+  if (!error.empty()) {
+    std::fprintf(stderr, "vexo-store: %s: %s\n", db.c_str(), error.c_str());
+    return 1;
+  }
+  std::printf("backed up %s to %s\n", db.c_str(), file.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +172,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.mode == Options::Mode::migrate) return migrate(o.migrate_from, o.db);
+  if (o.mode == Options::Mode::backup) return backup(o.db, o.backup_file);
   if (!o.db_given) {
     // A folder made here for the user's data is the user's alone.
     std::error_code ec;

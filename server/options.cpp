@@ -2,7 +2,10 @@
 
 #include "pg_storage.hpp"
 
+#include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <string_view>
@@ -21,6 +24,42 @@ bool parse_number(std::string_view text, Int& value, Int low, Int high) {
   return true;
 }
 
+// The first line of a file only its owner may read or write; false with `error` set otherwise.
+// The message names the file, never what it holds.
+bool read_secret_file(const std::string& path, std::string& secret, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "--secret-file " + path + ": cannot read it";
+    return false;
+  }
+  struct stat st {};
+  std::string text;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && (st.st_mode & 077) != 0) {
+    ::close(fd);
+    error = "--secret-file " + path + ": its group or other users may read or write it; chmod 600 it";
+    return false;
+  }
+  char buffer[4096];
+  for (ssize_t n; ok && text.find('\n') == std::string::npos && (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) ok = false;
+    else text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!ok) {
+    error = "--secret-file " + path + ": cannot read it";
+    return false;
+  }
+  text = text.substr(0, text.find('\n'));
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  if (text.empty()) {
+    error = "--secret-file " + path + ": the first line is empty";
+    return false;
+  }
+  secret = text;
+  return true;
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -33,6 +72,8 @@ std::string usage_text() {
          "                       \"listening on ADDR:PORT\" is the first line on standard output\n"
          "  --secret TEXT        upload secret that signs saves (or VEXO_STORE_SECRET; the default is the\n"
          "                       game build's own, fine on loopback only)\n"
+         "  --secret-file PATH   the secret from the first line of PATH instead, a file no one but its\n"
+         "                       owner may read or write (chmod 600)\n"
          "  --max-payload BYTES  largest level payload accepted (default " + std::to_string(kDefaultMaxPayload) + ")\n"
          "  --head-timeout SECONDS\n"
          "                       time a request's head has to arrive whole (default 5)\n"
@@ -54,6 +95,8 @@ std::string usage_text() {
          "  --history LEVEL      list the revisions of a level with time and size\n"
          "  --restore LEVEL REV  make revision REV the latest again (kept as a new revision)\n"
          "  --export DIR         write every level's latest text: DIR/slot-000.txt ... and DIR/named/NAME\n"
+         "  --backup FILE        copy the SQLite store, consistent as of one moment, to FILE\n"
+         "                       (for PostgreSQL use pg_dump)\n"
          "  --migrate-from sqlite:PATH\n"
          "                       copy every revision of an SQLite store into the empty PostgreSQL\n"
          "                       database of --db\n"
@@ -97,6 +140,7 @@ bool parse_level_argument(std::string_view text, LevelKey& key) {
 bool parse_options(int argc, const char* const* argv, const std::function<const char*(const char*)>& getenv,
                    Options& o, std::string& error) {
   bool secret_flag = false;
+  std::string secret_file;
   bool mode_set = false;
   const auto set_mode = [&](Options::Mode mode, std::string_view flag) {
     if (mode_set) {
@@ -117,7 +161,8 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       {"history", required_argument, nullptr, 0},   {"restore", required_argument, nullptr, 0},
       {"export", required_argument, nullptr, 0},    {"migrate-from", required_argument, nullptr, 0},
       {"thumbnails", required_argument, nullptr, 0}, {"render-with", required_argument, nullptr, 0},
-      {"head-timeout", required_argument, nullptr, 0}, {nullptr, 0, nullptr, 0}};
+      {"head-timeout", required_argument, nullptr, 0}, {"secret-file", required_argument, nullptr, 0},
+      {"backup", required_argument, nullptr, 0},    {nullptr, 0, nullptr, 0}};
   std::vector<std::string> words(argv, argv + argc);
   std::vector<char*> args;
   for (std::string& w : words) args.push_back(w.data());
@@ -202,6 +247,20 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       if (!value(v)) return false;
       o.rules.secret = v;
       secret_flag = true;
+    } else if (arg == "--secret-file") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--secret-file needs a path";
+        return false;
+      }
+      secret_file = v;
+    } else if (arg == "--backup") {
+      if (!set_mode(Options::Mode::backup, arg) || !value(v)) return false;
+      if (v.empty()) {
+        error = "--backup needs a file";
+        return false;
+      }
+      o.backup_file = v;
     } else if (arg == "--max-payload") {
       if (!value(v)) return false;
       if (!parse_number<std::size_t>(v, o.rules.max_payload, 1, std::size_t{1} << 40)) {
@@ -265,6 +324,14 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       return false;
     }
   }
+  if (!secret_file.empty()) {
+    if (secret_flag) {
+      error = "give --secret or --secret-file, not both";
+      return false;
+    }
+    if (!read_secret_file(secret_file, o.rules.secret, error)) return false;
+    secret_flag = true;
+  }
   if (!secret_flag) {
     if (const char* env = getenv("VEXO_STORE_SECRET"); env && *env) {
       o.rules.secret = env;
@@ -278,6 +345,10 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
   }
   if (o.mode == Options::Mode::migrate && !is_postgres_uri(o.db)) {
     error = "--migrate-from copies into PostgreSQL: give --db postgresql://...";
+    return false;
+  }
+  if (o.mode == Options::Mode::backup && is_postgres_uri(o.db)) {
+    error = "--backup copies an SQLite store; for PostgreSQL use pg_dump";
     return false;
   }
   if (o.thumbnails_dir.empty()) o.thumbnails_dir = default_thumbnails_dir(getenv);

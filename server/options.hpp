@@ -11,7 +11,7 @@
 namespace vexo::store {
 
 struct Options {
-  enum class Mode { serve, history, restore, export_levels, migrate, help, version };
+  enum class Mode { serve, history, restore, export_levels, migrate, backup, help, version };
   Mode mode = Mode::serve;
   std::string listen = "127.0.0.1";
   int port = VEXO_STORE_PORT_DEFAULT;
@@ -24,6 +24,7 @@ struct Options {
   std::int64_t rev = 0;  // of --restore
   std::string export_dir;
   std::string migrate_from;  // the SQLite file of --migrate-from
+  std::string backup_file;   // of --backup
   // The gallery's pictures: where they are kept, and the game program that draws them (empty
   // for the one beside vexo-store, "none" for placeholders only).
   std::string thumbnails_dir;
@@ -32,7 +33,7 @@ struct Options {
 };
 
 // Reads the arguments, falling back to the environment (through `getenv`) where a flag is
-// missing. False with `error` set on a usage error.
+// missing, and reading the secret of --secret-file. False with `error` set on a usage error.
 bool parse_options(int argc, const char* const* argv, const std::function<const char*(const char*)>& getenv,
                    Options& options, std::string& error);
 

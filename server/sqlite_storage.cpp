@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
+#include <thread>
 #include <utility>
 
 namespace vexo::store {
@@ -454,6 +456,53 @@ std::string SqliteStorage::integrity_check() {
   }
   give_back(std::move(c));
   return found;
+}
+
+std::string backup_sqlite(const std::string& path, const std::string& file) {
+  const std::string tmp = file + ".tmp";
+  const auto discard = [&] {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::remove((tmp + suffix).c_str());
+  };
+  discard();  // left by a backup that was killed
+  sqlite3* from = nullptr;
+  sqlite3* to = nullptr;
+  std::string error;
+  const auto fail = [&](const char* what, sqlite3* db) {
+    if (error.empty()) error = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+  };
+  // Opened without creating: a mistyped path is an error, not a new empty store.
+  if (sqlite3_open_v2(path.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    fail("cannot open the database", from);
+  else if (sqlite3_open_v2(tmp.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr) != SQLITE_OK)
+    fail(("cannot create " + tmp).c_str(), to);
+  if (error.empty()) {
+    sqlite3_busy_timeout(from, 10000);
+    sqlite3_busy_timeout(to, 10000);
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) {
+      fail("cannot start the backup", to);
+    } else {
+      // All pages in one step: one read transaction, so the copy is of one moment. A writer
+      // holding a lock briefly is waited for.
+      int rc = SQLITE_OK;
+      for (int tries = 0; tries < 1000; ++tries) {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (rc != SQLITE_DONE) error = std::string("the backup failed: ") + sqlite3_errstr(rc);
+      if (sqlite3_backup_finish(b) != SQLITE_OK) fail("the backup failed", to);
+    }
+  }
+  // The copy must be on disk before it takes the file's name.
+  if (error.empty() && sqlite3_exec(to, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
+    fail("cannot write the backup", to);
+  if (sqlite3_close(to) != SQLITE_OK && error.empty()) error = "cannot close " + tmp;
+  sqlite3_close(from);
+  if (error.empty() && std::rename(tmp.c_str(), file.c_str()) != 0) error = "cannot rename " + tmp + " to " + file;
+  if (!error.empty()) discard();
+  return error;
 }
 
 }  // namespace vexo::store

@@ -49,4 +49,9 @@ class SqliteStorage final : public LevelStorage {
   std::vector<std::unique_ptr<Connection>> readers_;
 };
 
+// Copies the database at `path` to `file` with SQLite's online backup, consistent as of one
+// moment while servers keep writing. Written to FILE.tmp and renamed, so a failure leaves
+// no partial copy; "" on success, else what went wrong.
+std::string backup_sqlite(const std::string& path, const std::string& file);
+
 }  // namespace vexo::store

@@ -2,9 +2,12 @@
 #include <httplib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <iterator>
 #include <thread>
 
@@ -393,12 +396,130 @@ TEST_P(StoreServer, MigrateCopiesAnSqliteStoreIntoPostgres) {
   EXPECT_NE(missing.err.find("no such file"), std::string::npos) << missing.err;
 }
 
+TEST(StoreCommandLine, SecretFromAFileOnlyItsOwnerMayRead) {
+  const auto write_secret = [](const std::string& name, const std::string& text, mode_t mode) {
+    const std::string path = scratch_path(name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    ::chmod(path.c_str(), mode);
+    return path;
+  };
+  const std::string good = write_secret("secret-good", "file-secret-99\r\nsecond line\n", 0600);
+  StoreProcess server;
+  ASSERT_TRUE(server.start({"--db", scratch_path("secret-file.sqlite"), "--secret-file", good},
+                           {"VEXO_STORE_SECRET=from-env"}))
+      << server.log();
+  httplib::Client c("127.0.0.1", server.port());
+  const auto post_signed = [&](const std::string& secret) {
+    auto r = c.Post((std::string(kSlotPath) + "?fileno=1&check=" + store_signature("QUJD", secret)).c_str(),
+                    "&dat=QUJD", kForm);
+    return r ? r->status : -1;
+  };
+  EXPECT_EQ(post_signed("file-secret-99"), 200);
+  EXPECT_EQ(post_signed("from-env"), 403);
+  EXPECT_EQ(server.stop(SIGTERM), 0);
+  EXPECT_EQ(server.log().find("file-secret-99"), std::string::npos) << server.log();
+
+  const std::vector<std::vector<std::string>> refused = {
+      {"--secret-file", write_secret("secret-group", "file-secret-99\n", 0640)},
+      {"--secret-file", write_secret("secret-others", "file-secret-99\n", 0602)},
+      {"--secret-file", write_secret("secret-empty", "\r\nfile-secret-99\n", 0600)},
+      {"--secret-file", write_secret("secret-nothing", "", 0600)},
+      {"--secret-file", scratch_path("secret-missing")},
+      {"--secret-file", good, "--secret", "file-secret-99"},
+      {"--secret", "file-secret-99", "--secret-file", good}};
+  for (const auto& args : refused) {
+    const CommandRun r = run_store_command(args);
+    EXPECT_EQ(r.status, 2) << args[1];
+    EXPECT_NE(r.err.find("--secret-file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("file-secret-99"), std::string::npos) << r.err;
+  }
+}
+
+// Rows of the revisions table in an SQLite file, after its integrity check; -1 when it fails.
+long long checked_revision_count(const std::string& path) {
+  sqlite3* db = nullptr;
+  long long rows = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    std::string integrity;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+      integrity = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    s = nullptr;
+    if (integrity == "ok" &&
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM revisions", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      rows = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST(StoreCommandLine, BackupWhileSavesRunHoldsEverySaveAcknowledgedBefore) {
+  const std::string db = scratch_path("backup-live.sqlite");
+  const std::string copy = scratch_path("backup-copy.sqlite");
+  for (const std::string& f : {db, db + "-wal", db + "-shm", copy}) std::filesystem::remove(f);
+  StoreProcess server;
+  ASSERT_TRUE(server.start({"--db", db, "--secret", kSecret, "--sync", "normal"})) << server.log();
+  std::atomic<long long> acknowledged{0};
+  std::atomic<bool> stop{false}, failed{false};
+  std::thread saver([&] {
+    httplib::Client c("127.0.0.1", server.port());
+    for (long long n = 0; !stop; ++n) {
+      const std::string payload = store_payload("S2TXT_object_type=12\r\nx=" + std::to_string(n) + "\r\ny=1\r\n");
+      auto r = c.Post((std::string(kSlotPath) + "?fileno=" + std::to_string(n % 256) +
+                       "&check=" + store_signature(payload, kSecret)).c_str(), "&dat=" + payload, kForm);
+      if (!r || r->status != 200) {
+        failed = true;
+        return;
+      }
+      ++acknowledged;
+    }
+  });
+  while (acknowledged < 200 && !failed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const long long before = acknowledged;
+  const CommandRun backup = run_store_command({"--backup", copy, "--db", db});
+  const long long after = acknowledged;
+  stop = true;
+  saver.join();
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(backup.status, 0) << backup.err;
+  EXPECT_GT(after, before) << "no save ran during the backup";
+  const long long rows = checked_revision_count(copy);
+  EXPECT_GE(rows, before);
+  EXPECT_LE(rows, after + 1);
+  EXPECT_FALSE(std::filesystem::exists(copy + ".tmp"));
+  EXPECT_EQ(server.stop(SIGTERM), 0);
+  // The copy is a store of its own.
+  const CommandRun history = run_store_command({"--history", "0", "--db", copy});
+  EXPECT_EQ(history.status, 0) << history.err;
+
+  // Failures leave nothing behind; a PostgreSQL store is pg_dump's.
+  const std::string nowhere = scratch_path("no-such-folder") + "/copy.sqlite";
+  const CommandRun unwritable = run_store_command({"--backup", nowhere, "--db", db});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("vexo-store: "), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
+  const CommandRun missing = run_store_command({"--backup", copy, "--db", scratch_path("backup-none.sqlite")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no such file"), std::string::npos) << missing.err;
+  EXPECT_FALSE(std::filesystem::exists(scratch_path("backup-none.sqlite")));
+  const CommandRun itself = run_store_command({"--backup", db, "--db", db});
+  EXPECT_EQ(itself.status, 1);
+  const CommandRun pg = run_store_command({"--backup", copy, "--db", "postgresql://u@localhost:5432/x"});
+  EXPECT_EQ(pg.status, 2);
+  EXPECT_NE(pg.err.find("pg_dump"), std::string::npos) << pg.err;
+  EXPECT_EQ(run_store_command({"--backup", copy, "--history", "1", "--db", db}).status, 2);
+  EXPECT_EQ(run_store_command({"--backup", "", "--db", db}).status, 2);
+}
+
 TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
   const CommandRun help = run_store_command({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* flag : {"--listen", "--port", "--db", "--secret", "VEXO_STORE_SECRET", "--max-payload", "--history",
                            "--restore", "--export", "postgresql://", "--migrate-from", "--thumbnails", "--render-with",
-                           "--head-timeout"})
+                           "--head-timeout", "--secret-file", "--backup", "pg_dump"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   const CommandRun version = run_store_command({"--version"});
   EXPECT_EQ(version.status, 0);
