@@ -12,6 +12,6 @@ constexpr RecordKey<WRAP_parent> kWrapParentKeys[] = {
     {"ys", "", &WRAP_parent::image_yscale, RecordKind::number},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_parent, type_number::WRAP_parent, "WRAP_parent", "", kWrapParentKeys)
+VEXO_RECORD_TYPE(WRAP_parent, kWrapParentKeys)
 
 }  // namespace vexo

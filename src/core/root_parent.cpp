@@ -26,7 +26,7 @@ constexpr RecordKey<root_parent> kRootKeys[] = {
     {"id", "", [](const root_parent& e) { return number_value(e.id()); }, nullptr},
 };
 
-VEXO_DEFINE_RECORD_TYPE(root_parent, type_number::root_parent, "root_parent", "", kRootKeys)
+VEXO_RECORD_TYPE(root_parent, kRootKeys)
 
 namespace {
 

@@ -203,4 +203,9 @@ struct RecordLevelRegistrar {
   static const ::vexo::RecordLevelRegistrar vexo_record_level_##Self{                                \
       &Self::static_type, ::vexo::record_level<Self __VA_OPT__(, __VA_ARGS__)>()};
 
+// The same for a type of the type table (core/type_table.hpp): VEXO_RECORD_TYPE(WRAP_link, kLinkKeys)
+#define VEXO_RECORD_TYPE(Self, ...)                                                              \
+  VEXO_DEFINE_RECORD_TYPE(Self, ::vexo::type_row::Self.number, ::vexo::type_row::Self.name,        \
+                          ::vexo::type_row::Self.sprite __VA_OPT__(, __VA_ARGS__))
+
 }  // namespace vexo

@@ -10,8 +10,8 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_Hint, type_number::Vexo_Hint, "Vexo_Hint", "spr_Vexo_Hint")
-VEXO_DEFINE_TYPE(Vexo_Text, type_number::Vexo_Text, "Vexo_Text", "spr_Vexo_Hint")
+VEXO_TYPE(Vexo_Hint)
+VEXO_TYPE(Vexo_Text)
 
 void draw_outlined_caption(const Entity& e, std::string_view text, const char* font, int colour) {
   // One image of the caption with its rim, drawn from the renderer's cache while it stays the same.

@@ -41,8 +41,7 @@ constexpr RecordKey<WRAP_Background> kBackgroundKeys[] = {
 
 #undef VEXO_APPLYING_KEY
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_Background, type_number::WRAP_Background, "WRAP_Background", "spr_WRAP_Background",
-                        kBackgroundKeys)
+VEXO_RECORD_TYPE(WRAP_Background, kBackgroundKeys)
 
 void WRAP_Background::on_create() {
   take_catalogue_row(type_number::WRAP_Background);

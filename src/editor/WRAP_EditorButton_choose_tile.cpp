@@ -13,8 +13,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(WRAP_EditorButton_choose_tile, type_number::WRAP_EditorButton_choose_tile,
-                 "WRAP_EditorButton_choose_tile", "spr_WRAP_EditorButton_choose_tile")
+VEXO_TYPE(WRAP_EditorButton_choose_tile)
 
 namespace {
 

@@ -27,14 +27,12 @@ constexpr RecordKey<WRAP_ShowHideTools> kShowHideKeys[] = {
     {"my_text", "", &WRAP_ShowHideTools::my_text, RecordKind::text},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_Test_StartStop, type_number::WRAP_Test_StartStop, "WRAP_Test_StartStop",
-                        "spr_WRAP_Test_StartStop", kStartStopKeys)
-VEXO_DEFINE_RECORD_TYPE(WRAP_ShowHideTools, type_number::WRAP_ShowHideTools, "WRAP_ShowHideTools",
-                        "spr_WRAP_ShowHideTools", kShowHideKeys)
-VEXO_DEFINE_TYPE(WRAP_Trashcan, type_number::WRAP_Trashcan, "WRAP_Trashcan", "spr_WRAP_Trashcan")
-VEXO_DEFINE_TYPE(WRAP_button_Copy, type_number::WRAP_button_Copy, "WRAP_button_Copy", "spr_WRAP_button_Copy")
-VEXO_DEFINE_TYPE(o_editor_first_hint, type_number::o_editor_first_hint, "o_editor_first_hint", "")
-VEXO_DEFINE_TYPE(o_editor_panel, type_number::o_editor_panel, "o_editor_panel", "")
+VEXO_RECORD_TYPE(WRAP_Test_StartStop, kStartStopKeys)
+VEXO_RECORD_TYPE(WRAP_ShowHideTools, kShowHideKeys)
+VEXO_TYPE(WRAP_Trashcan)
+VEXO_TYPE(WRAP_button_Copy)
+VEXO_TYPE(o_editor_first_hint)
+VEXO_TYPE(o_editor_panel)
 
 namespace {
 

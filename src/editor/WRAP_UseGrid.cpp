@@ -13,7 +13,7 @@ constexpr RecordKey<WRAP_UseGrid> kGridKeys[] = {
     {"my_grid_px", "", &WRAP_UseGrid::my_grid_px, RecordKind::number},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_UseGrid, type_number::WRAP_UseGrid, "WRAP_UseGrid", "spr_WRAP_UseGrid", kGridKeys)
+VEXO_RECORD_TYPE(WRAP_UseGrid, kGridKeys)
 
 namespace {
 constexpr double kGrids[] = {1, 8, 32, 64, 96, 128};

@@ -31,8 +31,8 @@ constexpr RecordKey<WRAP_Vexo_Hint> kHintKeys[] = {
     {"f_size", "", &WRAP_Vexo_Hint::my_font_size, RecordKind::number},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Hint, type_number::WRAP_Vexo_Hint, "WRAP_Vexo_Hint", "spr_WRAP_Vexo_Hint", kHintKeys)
-VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Text, type_number::WRAP_Vexo_Text, "WRAP_Vexo_Text", "spr_WRAP_Vexo_Text")
+VEXO_RECORD_TYPE(WRAP_Vexo_Hint, kHintKeys)
+VEXO_RECORD_TYPE(WRAP_Vexo_Text)
 
 namespace {
 

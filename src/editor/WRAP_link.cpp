@@ -46,7 +46,7 @@ constexpr RecordKey<WRAP_link> kLinkKeys[] = {
      [](WRAP_link& e, std::string_view v) { e.my_link2_search4id.assign(v); }},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_link, type_number::WRAP_link, "WRAP_link", "spr_WRAP_link", kLinkKeys)
+VEXO_RECORD_TYPE(WRAP_link, kLinkKeys)
 
 void WRAP_link::on_create() {
   take_catalogue_row(type_number::WRAP_link);

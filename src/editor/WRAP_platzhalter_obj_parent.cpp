@@ -39,8 +39,7 @@ constexpr RecordKey<WRAP_platzhalter_obj_parent> kPlaceholderKeys[] = {
      }},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_platzhalter_obj_parent, type_number::WRAP_platzhalter_obj_parent,
-                        "WRAP_platzhalter_obj_parent", "", kPlaceholderKeys)
+VEXO_RECORD_TYPE(WRAP_platzhalter_obj_parent, kPlaceholderKeys)
 
 namespace {
 

@@ -18,20 +18,13 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_parent, type_number::WRAP_platzhalter_tool_parent,
-                 "WRAP_platzhalter_tool_parent", "")
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_angle, type_number::WRAP_platzhalter_tool_angle,
-                 "WRAP_platzhalter_tool_angle", "spr_WRAP_platzhalter_tool_angle")
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_size, type_number::WRAP_platzhalter_tool_size,
-                 "WRAP_platzhalter_tool_size", "spr_WRAP_platzhalter_tool_size")
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_link, type_number::WRAP_platzhalter_tool_link,
-                 "WRAP_platzhalter_tool_link", "spr_WRAP_platzhalter_tool_link")
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_BGxy, type_number::WRAP_platzhalter_tool_BGxy,
-                 "WRAP_platzhalter_tool_BGxy", "spr_WRAP_platzhalter_tool_BGxy")
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_size_bg, type_number::WRAP_platzhalter_tool_size_bg,
-                 "WRAP_platzhalter_tool_size_bg", "spr_WRAP_platzhalter_tool_size_bg")
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_BG_number, type_number::WRAP_platzhalter_tool_BG_number,
-                 "WRAP_platzhalter_tool_BG_number", "spr_WRAP_platzhalter_tool_BG_number")
+VEXO_TYPE(WRAP_platzhalter_tool_parent)
+VEXO_TYPE(WRAP_platzhalter_tool_angle)
+VEXO_TYPE(WRAP_platzhalter_tool_size)
+VEXO_TYPE(WRAP_platzhalter_tool_link)
+VEXO_TYPE(WRAP_platzhalter_tool_BGxy)
+VEXO_TYPE(WRAP_platzhalter_tool_size_bg)
+VEXO_TYPE(WRAP_platzhalter_tool_BG_number)
 
 namespace {
 

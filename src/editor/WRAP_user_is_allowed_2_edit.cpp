@@ -5,8 +5,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_user_is_allowed_2_edit, type_number::WRAP_user_is_allowed_2_edit,
-                        "WRAP_user_is_allowed_2_edit", "spr_WRAP_user_is_allowed_2_edit")
+VEXO_RECORD_TYPE(WRAP_user_is_allowed_2_edit)
 
 void WRAP_user_is_allowed_2_edit::on_create() {
   list_edit_variables.clear();

@@ -15,8 +15,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(hack_WRAP_Vexo_Hint, type_number::hack_WRAP_Vexo_Hint, "hack_WRAP_Vexo_Hint",
-                 "spr_hack_WRAP_Vexo_Hint")
+VEXO_TYPE(hack_WRAP_Vexo_Hint)
 
 void hack_WRAP_Vexo_Hint::on_create() {
   my_origin_x = x;

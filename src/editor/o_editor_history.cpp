@@ -25,13 +25,10 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_editor_history, type_number::o_editor_history, "o_editor_history", "")
-VEXO_DEFINE_TYPE(o_editor_undo_button, type_number::o_editor_undo_button, "o_editor_undo_button",
-                 "spr_o_editor_undo_button")
-VEXO_DEFINE_TYPE(o_editor_redo_button, type_number::o_editor_redo_button, "o_editor_redo_button",
-                 "spr_o_editor_redo_button")
-VEXO_DEFINE_TYPE(o_editor_restore_button, type_number::o_editor_restore_button, "o_editor_restore_button",
-                 "spr_o_editor_restore_button")
+VEXO_TYPE(o_editor_history)
+VEXO_TYPE(o_editor_undo_button)
+VEXO_TYPE(o_editor_redo_button)
+VEXO_TYPE(o_editor_restore_button)
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_level_file, type_number::o_level_file, "o_level_file", "")
+VEXO_TYPE(o_level_file)
 
 // Within a frame, after its timers and before its drawing: the placeholders spawn in the next
 // frame's timers, and links bind their ends at this frame's drawing, while the placeholders are

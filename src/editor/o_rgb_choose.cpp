@@ -15,9 +15,8 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_rgb_choose, type_number::o_rgb_choose, "o_rgb_choose", "spr_o_rgb_choose")
-VEXO_DEFINE_TYPE(o_rgb_singlebutton, type_number::o_rgb_singlebutton, "o_rgb_singlebutton",
-                 "spr_o_rgb_singlebutton")
+VEXO_TYPE(o_rgb_choose)
+VEXO_TYPE(o_rgb_singlebutton)
 
 int script_RGBcolor_2_VexoColor(int colour) {
   int out = 0;

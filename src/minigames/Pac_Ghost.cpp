@@ -12,7 +12,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Pac_Ghost, type_number::Pac_Ghost, "Pac_Ghost", "spr_Pac_Ghost")
+VEXO_TYPE(Pac_Ghost)
 
 namespace {
 // 90 + 85 degrees past the line to the ball: a step of direction theta + 85, nearly across it.

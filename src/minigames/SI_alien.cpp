@@ -19,7 +19,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(SI_alien, type_number::SI_alien, "SI_alien", "spr_SpaceInvaders_alien1")
+VEXO_TYPE(SI_alien)
 
 namespace {
 constexpr double kExplosionSize = 0.5;

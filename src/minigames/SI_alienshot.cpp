@@ -13,7 +13,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(SI_alienshot, type_number::SI_alienshot, "SI_alienshot", "spr_SI_alienshot")
+VEXO_TYPE(SI_alienshot)
 
 void SI_alienshot::on_step() {
   if (physics_pause_flag(scene())) return;

@@ -9,7 +9,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Si_timer, type_number::Si_timer, "Si_timer", "")
+VEXO_TYPE(Si_timer)
 
 void Si_timer::on_create() {
   const SpriteInfo* image = services().sprites().find("spr_SpaceInvaders_alien1");

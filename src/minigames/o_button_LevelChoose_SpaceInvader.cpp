@@ -5,8 +5,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_button_LevelChoose_SpaceInvader, type_number::o_button_LevelChoose_SpaceInvader,
-                 "o_button_LevelChoose_SpaceInvader", "spr_o_button_LevelChoose_SpaceInvader")
+VEXO_TYPE(o_button_LevelChoose_SpaceInvader)
 
 void o_button_LevelChoose_SpaceInvader::on_create() { my_col_no = 0; }
 

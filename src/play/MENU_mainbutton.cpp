@@ -19,8 +19,8 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(MENU_mainbutton, type_number::MENU_mainbutton, "MENU_mainbutton", "spr_MENU_mainbutton")
-VEXO_DEFINE_TYPE(MENU_call_menu, type_number::MENU_call_menu, "MENU_call_menu", "spr_MENU_call_menu")
+VEXO_TYPE(MENU_mainbutton)
+VEXO_TYPE(MENU_call_menu)
 
 namespace {
 // In front of everything a room places (the title's cover stands at -1000), behind the pointers.

@@ -19,7 +19,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(MENU_show_solution, type_number::MENU_show_solution, "MENU_show_solution", "")
+VEXO_TYPE(MENU_show_solution)
 
 std::string solution_path(const std::string& room_name) {
   return assets_dir() + "/rooms/solutions/" + room_name + ".input";

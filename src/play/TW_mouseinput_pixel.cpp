@@ -12,8 +12,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(TW_mouseinput_pixel, type_number::TW_mouseinput_pixel, "TW_mouseinput_pixel",
-                 "spr_TW_mouseinput_pixel")
+VEXO_TYPE(TW_mouseinput_pixel)
 
 void TW_mouseinput_pixel::on_create() {
   // Drawn last, above everything, at the end of the drawing.

@@ -13,8 +13,8 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_Emitter_Air, type_number::Vexo_Emitter_Air, "Vexo_Emitter_Air", "spr_Vexo_Emitter_Air")
-VEXO_DEFINE_TYPE(Vexo_AirParticle, type_number::Vexo_AirParticle, "Vexo_AirParticle", "spr_Vexo_AirParticle")
+VEXO_TYPE(Vexo_Emitter_Air)
+VEXO_TYPE(Vexo_AirParticle)
 
 void Vexo_Emitter_Air::on_create() { image_alpha = 0.3; }
 

@@ -17,7 +17,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_GrabAction, type_number::Vexo_GrabAction, "Vexo_GrabAction", "spr_Vexo_GrabAction")
+VEXO_TYPE(Vexo_GrabAction)
 
 namespace {
 constexpr FixtureRules kGrabRules{.rounded_edge_box = false, .circle_equal_scales = false};
@@ -39,7 +39,6 @@ double damped(double pull, double gap, double speed, double cap) {
 }  // namespace
 
 void Vexo_GrabAction::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_GrabAction;
   my_bricktype = "grab";
   set_material("circle", 1, 0.2);
   rebuild_fixture();

@@ -14,16 +14,16 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_Solid_square, type_number::Vexo_Solid_square, "Vexo_Solid_square", "spr_Vexo_Solid_square")
-VEXO_DEFINE_TYPE(Vexo_Solid_round, type_number::Vexo_Solid_round, "Vexo_Solid_round", "spr_Vexo_Solid_round")
-VEXO_DEFINE_TYPE(Vexo_Solid_Influence, type_number::Vexo_Solid_Influence, "Vexo_Solid_Influence", "")
+VEXO_TYPE(Vexo_Solid_square)
+VEXO_TYPE(Vexo_Solid_round)
+VEXO_TYPE(Vexo_Solid_Influence)
 
 namespace {
 constexpr FixtureRules kSolidRules{.rounded_edge_box = false, .circle_equal_scales = true};
 }  // namespace
 
 void Vexo_Solid_square::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_Solid_square;
+  my_WRAP_type = placeholder_of(type(), my_WRAP_type);
   link2_list.clear();
   my_influence = kNoone;
   set_material("box", 0, 0.2);
@@ -87,7 +87,6 @@ void Vexo_Solid_square::fields(FieldList<Vexo_Solid_square>& f) {
 }
 
 void Vexo_Solid_round::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_Solid_round;
   set_material("circle", 0, 0.2);
   rebuild_fixture();
 }

@@ -28,7 +28,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_Solved_Test, type_number::Vexo_Solved_Test, "Vexo_Solved_Test", "spr_Vexo_Solved_Test")
+VEXO_TYPE(Vexo_Solved_Test)
 
 std::string level_name_of_room(std::string_view room_name) {
   std::string name(room_name.size() > 2 ? room_name.substr(2) : std::string_view{});

@@ -12,10 +12,9 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_create_brick, type_number::Vexo_create_brick, "Vexo_create_brick", "spr_Vexo_create_brick")
+VEXO_TYPE(Vexo_create_brick)
 
 void Vexo_create_brick::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_create_brick;
   my_tik = std::fmod(x + y, 255.0);
   image_alpha_goal = 1;
 }

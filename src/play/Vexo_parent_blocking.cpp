@@ -13,9 +13,8 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_parent_blocking, type_number::Vexo_parent_blocking, "Vexo_parent_blocking", "")
-VEXO_DEFINE_TYPE(Vexo_parent_blocking_lockable, type_number::Vexo_parent_blocking_lockable,
-                 "Vexo_parent_blocking_lockable", "")
+VEXO_TYPE(Vexo_parent_blocking)
+VEXO_TYPE(Vexo_parent_blocking_lockable)
 
 namespace {
 
@@ -34,6 +33,7 @@ o_herz* choose_heart(Scene& scene) {
 }  // namespace
 
 void Vexo_parent_blocking::on_create() {
+  my_WRAP_type = placeholder_of(type(), my_WRAP_type);
   link2_list.clear();
   link2 = kNoone;
   my_locked = false;

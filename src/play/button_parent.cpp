@@ -17,13 +17,11 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(button_parent, type_number::button_parent, "button_parent", "")
-VEXO_DEFINE_TYPE(button_nextlevel, type_number::button_nextlevel, "button_nextlevel", "spr_button_nextlevel")
-VEXO_DEFINE_TYPE(button_Level_Restart, type_number::button_Level_Restart, "button_Level_Restart",
-                 "spr_button_Level_Restart")
-VEXO_DEFINE_TYPE(o_button_Home, type_number::o_button_Home, "o_button_Home", "spr_o_button_Home")
-VEXO_DEFINE_TYPE(o_button_LevelChoose, type_number::o_button_LevelChoose, "o_button_LevelChoose",
-                 "spr_o_button_LevelChoose")
+VEXO_TYPE(button_parent)
+VEXO_TYPE(button_nextlevel)
+VEXO_TYPE(button_Level_Restart)
+VEXO_TYPE(o_button_Home)
+VEXO_TYPE(o_button_LevelChoose)
 
 namespace {
 constexpr double kInFront = 500;

@@ -13,7 +13,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_TP, type_number::o_TP, "o_TP", "spr_o_TP")
+VEXO_TYPE(o_TP)
 
 namespace {
 }

@@ -8,7 +8,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_drawtext, type_number::o_drawtext, "o_drawtext", "")
+VEXO_TYPE(o_drawtext)
 
 void o_drawtext::on_create() { my_color = image_blend; }
 

@@ -17,8 +17,8 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_mover_o, type_number::o_mover_o, "o_mover_o", "spr_o_mover_o")
-VEXO_DEFINE_TYPE(o_mover_connector, type_number::o_mover_connector, "o_mover_connector", "spr_o_mover_connector")
+VEXO_TYPE(o_mover_o)
+VEXO_TYPE(o_mover_connector)
 
 namespace {
 

@@ -11,12 +11,9 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_touch_controller, type_number::o_touch_controller, "o_touch_controller",
-                 "spr_o_touch_controller")
-VEXO_DEFINE_TYPE(o_touch_controller_pad, type_number::o_touch_controller_pad, "o_touch_controller_pad",
-                 "spr_o_touch_controller_pad")
-VEXO_DEFINE_TYPE(o_touch_buttons_AB, type_number::o_touch_buttons_AB, "o_touch_buttons_AB",
-                 "spr_o_touch_buttons_AB")
+VEXO_TYPE(o_touch_controller)
+VEXO_TYPE(o_touch_controller_pad)
+VEXO_TYPE(o_touch_buttons_AB)
 
 namespace {
 constexpr int kPadPointers = 4;  // devices 0 to 3

@@ -6,7 +6,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_transition_vanish, type_number::o_transition_vanish, "o_transition_vanish", "")
+VEXO_TYPE(o_transition_vanish)
 
 void o_transition_vanish::on_create() { my_copy_from = id(); }
 

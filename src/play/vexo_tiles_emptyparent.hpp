@@ -26,7 +26,6 @@ class Vexo_Area_noclick_possable : public vexo_tiles_emptyparent {
  public:
   static constexpr int kFlashFrames = 20;
 
-  void on_create();
   void on_step() override;
   void on_end_draw() override;
   // A click was refused here: the refuse sound, and the area's outline flashes for a moment.
@@ -41,7 +40,6 @@ class Vexo_Area_noclick_possable : public vexo_tiles_emptyparent {
 class o_herz : public vexo_tiles_emptyparent {
   VEXO_ENTITY(o_herz, vexo_tiles_emptyparent)
  public:
-  void on_create();
 };
 
 // Spikes that ride on the lockable body under them; the owner places and extends them.

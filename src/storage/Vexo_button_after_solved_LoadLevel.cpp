@@ -21,8 +21,7 @@ constexpr RecordKey<Vexo_button_after_solved_LoadLevel> kAfterSolvedKeys[] = {
     {"lvl", "", &Vexo_button_after_solved_LoadLevel::my_level, RecordKind::text},
 };
 
-VEXO_DEFINE_RECORD_TYPE(Vexo_button_after_solved_LoadLevel, type_number::Vexo_button_after_solved_LoadLevel,
-                        "Vexo_button_after_solved_LoadLevel", "spr_button_inv", kAfterSolvedKeys)
+VEXO_RECORD_TYPE(Vexo_button_after_solved_LoadLevel, kAfterSolvedKeys)
 
 bool plain_file_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;

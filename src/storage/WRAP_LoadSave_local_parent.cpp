@@ -18,13 +18,11 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(WRAP_LoadSave_local_parent, type_number::WRAP_LoadSave_local_parent, "WRAP_LoadSave_local_parent",
-                 "spr_WRAP_LoadSave_local")
-VEXO_DEFINE_TYPE(WRAP_Save_local, type_number::WRAP_Save_local, "WRAP_Save_local", "spr_WRAP_LoadSave_local")
-VEXO_DEFINE_TYPE(WRAP_Load_local, type_number::WRAP_Load_local, "WRAP_Load_local", "spr_WRAP_LoadSave_local")
-VEXO_DEFINE_TYPE(WRAP_Vexo_2_Text, type_number::WRAP_Vexo_2_Text, "WRAP_Vexo_2_Text", "spr_WRAP_LoadSave_local")
-VEXO_DEFINE_TYPE(WRAP_Vexo_2_LocalFile, type_number::WRAP_Vexo_2_LocalFile, "WRAP_Vexo_2_LocalFile",
-                 "spr_WRAP_LoadSave_local")
+VEXO_TYPE(WRAP_LoadSave_local_parent)
+VEXO_TYPE(WRAP_Save_local)
+VEXO_TYPE(WRAP_Load_local)
+VEXO_TYPE(WRAP_Vexo_2_Text)
+VEXO_TYPE(WRAP_Vexo_2_LocalFile)
 
 namespace {
 

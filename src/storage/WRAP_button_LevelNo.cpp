@@ -15,10 +15,9 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(WRAP_button_LevelNo, type_number::WRAP_button_LevelNo, "WRAP_button_LevelNo",
-                 "spr_WRAP_button_LevelNo")
-VEXO_DEFINE_TYPE(WRAP_Save_online, type_number::WRAP_Save_online, "WRAP_Save_online", "spr_WRAP_online_button")
-VEXO_DEFINE_TYPE(WRAP_Load_online, type_number::WRAP_Load_online, "WRAP_Load_online", "spr_WRAP_online_button")
+VEXO_TYPE(WRAP_button_LevelNo)
+VEXO_TYPE(WRAP_Save_online)
+VEXO_TYPE(WRAP_Load_online)
 
 int current_store_slot(Scene& scene) {
   const auto* slot = scene.first<WRAP_button_LevelNo>();

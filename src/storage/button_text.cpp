@@ -14,7 +14,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_button_note, type_number::o_button_note, "o_button_note", "")
+VEXO_TYPE(o_button_note)
 
 namespace {
 constexpr const char* kCaptionFont = "Impact12";

@@ -8,10 +8,8 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(S2TXT_Clipboard_paste, type_number::S2TXT_Clipboard_paste, "S2TXT_Clipboard_paste",
-                        "spr_S2TXT_tool", kLinkedToolKeys<S2TXT_Clipboard_paste>)
-VEXO_DEFINE_RECORD_TYPE(S2TXT_Clipboard_copy, type_number::S2TXT_Clipboard_copy, "S2TXT_Clipboard_copy",
-                        "spr_S2TXT_tool")
+VEXO_RECORD_TYPE(S2TXT_Clipboard_paste, kLinkedToolKeys<S2TXT_Clipboard_paste>)
+VEXO_RECORD_TYPE(S2TXT_Clipboard_copy)
 
 void S2TXT_Clipboard_paste::on_create() {
   my_text = "Clipboard\r\nPaste";

@@ -10,8 +10,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(S2TXT_MultipleSelect, type_number::S2TXT_MultipleSelect, "S2TXT_MultipleSelect",
-                 "spr_S2TXT_MultipleSelect")
+VEXO_TYPE(S2TXT_MultipleSelect)
 
 void S2TXT_MultipleSelect::on_create() {
   my_pixel_select_x = x;

@@ -13,8 +13,7 @@ constexpr RecordKey<S2TXT_MultipleSelect_Delete> kDeleteKeys[] = {
     {"my_text", "", &S2TXT_MultipleSelect_Delete::my_text, RecordKind::text},
 };
 
-VEXO_DEFINE_RECORD_TYPE(S2TXT_MultipleSelect_Delete, type_number::S2TXT_MultipleSelect_Delete,
-                        "S2TXT_MultipleSelect_Delete", "spr_S2TXT_tool", kDeleteKeys)
+VEXO_RECORD_TYPE(S2TXT_MultipleSelect_Delete, kDeleteKeys)
 
 void S2TXT_MultipleSelect_Delete::on_create() {
   my_text = "Delete\r\nSelection";

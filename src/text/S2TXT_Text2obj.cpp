@@ -7,8 +7,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(S2TXT_Text2obj, type_number::S2TXT_Text2obj, "S2TXT_Text2obj", "spr_S2TXT_tool",
-                        kLinkedToolKeys<S2TXT_Text2obj>)
+VEXO_RECORD_TYPE(S2TXT_Text2obj, kLinkedToolKeys<S2TXT_Text2obj>)
 
 void S2TXT_Text2obj::on_create() {
   my_text = "Text\r\n2 obj";

@@ -12,8 +12,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(S2TXT_obj2Text, type_number::S2TXT_obj2Text, "S2TXT_obj2Text", "spr_S2TXT_tool",
-                        kLinkedToolKeys<S2TXT_obj2Text>)
+VEXO_RECORD_TYPE(S2TXT_obj2Text, kLinkedToolKeys<S2TXT_obj2Text>)
 
 void S2TXT_obj2Text::on_create() {
   my_text = "change\r\n2 Text";

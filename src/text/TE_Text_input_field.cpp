@@ -12,7 +12,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(TE_Text_input_field, type_number::TE_Text_input_field, "TE_Text_input_field", "spr_TE_Text_input_field")
+VEXO_RECORD_TYPE(TE_Text_input_field)
 
 namespace {
 

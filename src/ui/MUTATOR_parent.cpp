@@ -8,11 +8,9 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(MUTATOR_parent, type_number::MUTATOR_parent, "MUTATOR_parent", "spr_white_64")
-VEXO_DEFINE_TYPE(MUTATOR_wiggle_in_water, type_number::MUTATOR_wiggle_in_water, "MUTATOR_wiggle_in_water",
-                 "spr_white_64")
-VEXO_DEFINE_TYPE(MUTATOR_click_4_nextroom, type_number::MUTATOR_click_4_nextroom, "MUTATOR_click_4_nextroom",
-                 "spr_white_64")
+VEXO_TYPE(MUTATOR_parent)
+VEXO_TYPE(MUTATOR_wiggle_in_water)
+VEXO_TYPE(MUTATOR_click_4_nextroom)
 
 namespace {
 double now_ms(const Entity& e) { return e.services().clock().now_ms(); }

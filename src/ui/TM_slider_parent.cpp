@@ -12,11 +12,11 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(TM_slider_parent, type_number::TM_slider_parent, "TM_slider_parent", "spr_TM_slider")
-VEXO_DEFINE_TYPE(TM_slider, type_number::TM_slider, "TM_slider", "spr_TM_slider")
-VEXO_DEFINE_TYPE(TM_slider_circular, type_number::TM_slider_circular, "TM_slider_circular", "spr_TM_slider_circular")
-VEXO_DEFINE_TYPE(EDIT_slider, type_number::EDIT_slider, "EDIT_slider", "spr_TM_slider")
-VEXO_DEFINE_TYPE(TM_slider_grab, type_number::TM_slider_grab, "TM_slider_grab", "spr_TM_slider_grab")
+VEXO_TYPE(TM_slider_parent)
+VEXO_TYPE(TM_slider)
+VEXO_TYPE(TM_slider_circular)
+VEXO_TYPE(EDIT_slider)
+VEXO_TYPE(TM_slider_grab)
 
 namespace {
 

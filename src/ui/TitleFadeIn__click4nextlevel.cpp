@@ -6,8 +6,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(TitleFadeIn__click4nextlevel, type_number::TitleFadeIn__click4nextlevel,
-                 "TitleFadeIn__click4nextlevel", "spr_white_64")
+VEXO_TYPE(TitleFadeIn__click4nextlevel)
 
 void TitleFadeIn__click4nextlevel::on_begin_draw() {
   const double k = my_fade_delay;

@@ -8,7 +8,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(morvik_fx, type_number::morvik_fx, "morvik_fx", "spr_morvik_fx")
+VEXO_TYPE(morvik_fx)
 
 void morvik_fx::on_step() {
   --my_tick;

@@ -8,7 +8,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_Title_text, type_number::o_Title_text, "o_Title_text", "")
+VEXO_TYPE(o_Title_text)
 
 namespace {
 constexpr const char* kFont = "font0";

@@ -5,7 +5,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_button, type_number::o_button, "o_button", "spr_o_button")
+VEXO_TYPE(o_button)
 
 void o_button::on_create() {
   const Scene& s = scene();

@@ -9,8 +9,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_button_LevelChoose_Editor, type_number::o_button_LevelChoose_Editor,
-                 "o_button_LevelChoose_Editor", "spr_o_button_LevelChoose_Editor")
+VEXO_TYPE(o_button_LevelChoose_Editor)
 
 void o_button_LevelChoose_Editor::on_end_draw() {
   Renderer& r = services().renderer();

@@ -20,9 +20,8 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_level_grid, type_number::o_level_grid, "o_level_grid", "")
-VEXO_DEFINE_TYPE(o_level_solved_mark, type_number::o_level_solved_mark, "o_level_solved_mark",
-                 "spr_o_level_solved_mark")
+VEXO_TYPE(o_level_grid)
+VEXO_TYPE(o_level_solved_mark)
 
 namespace {
 

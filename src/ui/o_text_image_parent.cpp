@@ -7,10 +7,9 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_text_image_parent, type_number::o_text_image_parent, "o_text_image_parent", "")
-VEXO_DEFINE_TYPE(o_text2spr, type_number::o_text2spr, "o_text2spr", "")
-VEXO_DEFINE_TYPE(TEXT_sprite_from_text, type_number::TEXT_sprite_from_text, "TEXT_sprite_from_text",
-                 "spr_TEXT_sprite_from_text")
+VEXO_TYPE(o_text_image_parent)
+VEXO_TYPE(o_text2spr)
+VEXO_TYPE(TEXT_sprite_from_text)
 
 // ---------------------------------------------------------------- the base
 

@@ -8,8 +8,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_transition_into_image, type_number::o_transition_into_image, "o_transition_into_image",
-                 "spr_o_transition_into_image")
+VEXO_TYPE(o_transition_into_image)
 
 void o_transition_into_image::on_create() {
   if (my_parent == kNoone) my_parent = id();
