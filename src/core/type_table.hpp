@@ -285,6 +285,8 @@ inline int placeholder_of(const TypeInfo& type, int otherwise) {
 
 }  // namespace vexo
 
-// Defines a type of the table in its source file: VEXO_TYPE(Vexo_Brick). Needs runtime/entity.hpp.
-#define VEXO_TYPE(Self) \
-  VEXO_DEFINE_TYPE(Self, ::vexo::type_row::Self.number, ::vexo::type_row::Self.name, ::vexo::type_row::Self.sprite)
+// Defines a type of the table in its source file, with its key tables if it has any (see
+// runtime/types.hpp): VEXO_TYPE(Vexo_Brick, kBrickKeys, kFixtureKeys<Vexo_Brick>). Needs runtime/entity.hpp.
+#define VEXO_TYPE(Self, ...)                                                                                    \
+  VEXO_DEFINE_TYPE(Self, ::vexo::type_row::Self.number, ::vexo::type_row::Self.name, ::vexo::type_row::Self.sprite \
+                   __VA_OPT__(, __VA_ARGS__))

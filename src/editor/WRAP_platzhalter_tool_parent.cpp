@@ -18,10 +18,22 @@
 
 namespace vexo {
 
-VEXO_TYPE(WRAP_platzhalter_tool_parent)
+constexpr Key<WRAP_platzhalter_tool_parent> kWrapPlatzhalterToolParentKeys[] = {
+    {.member = VEXO_MEMBER(my_owner)},
+    {.member = VEXO_MEMBER(my_dist)},
+    {.member = VEXO_MEMBER(my_owner_old_x)},
+    {.member = VEXO_MEMBER(my_owner_old_y)},
+    {.member = VEXO_MEMBER(my_follow_mouse)},
+};
+
+constexpr Key<WRAP_platzhalter_tool_link> kWrapPlatzhalterToolLinkKeys[] = {
+    {.member = VEXO_MEMBER(my_link_number)},
+};
+
+VEXO_TYPE(WRAP_platzhalter_tool_parent, kWrapPlatzhalterToolParentKeys)
 VEXO_TYPE(WRAP_platzhalter_tool_angle)
 VEXO_TYPE(WRAP_platzhalter_tool_size)
-VEXO_TYPE(WRAP_platzhalter_tool_link)
+VEXO_TYPE(WRAP_platzhalter_tool_link, kWrapPlatzhalterToolLinkKeys)
 VEXO_TYPE(WRAP_platzhalter_tool_BGxy)
 VEXO_TYPE(WRAP_platzhalter_tool_size_bg)
 VEXO_TYPE(WRAP_platzhalter_tool_BG_number)
@@ -124,14 +136,6 @@ void WRAP_platzhalter_tool_parent::draw_caption(const char* caption) {
                      {.text = caption, .font = "font0", .x = x + 1, .y = y + kCaptionDrop + 1, .colour = kWhite}, -1, -1);
 }
 
-void WRAP_platzhalter_tool_parent::fields(FieldList<WRAP_platzhalter_tool_parent>& f) {
-  f.add("my_owner", &WRAP_platzhalter_tool_parent::my_owner);
-  f.add("my_dist", &WRAP_platzhalter_tool_parent::my_dist);
-  f.add("my_owner_old_x", &WRAP_platzhalter_tool_parent::my_owner_old_x);
-  f.add("my_owner_old_y", &WRAP_platzhalter_tool_parent::my_owner_old_y);
-  f.add("my_follow_mouse", &WRAP_platzhalter_tool_parent::my_follow_mouse);
-}
-
 // ---- angle
 
 void WRAP_platzhalter_tool_angle::on_create() { my_dist = 64; }
@@ -184,10 +188,6 @@ void WRAP_platzhalter_tool_link::draw_guides(WRAP_platzhalter_obj_parent& owner)
 
 void WRAP_platzhalter_tool_link::apply_effect(WRAP_platzhalter_obj_parent& owner) {
   services().renderer().draw_line({.x1 = x, .y1 = y, .x2 = owner.x, .y2 = owner.y});
-}
-
-void WRAP_platzhalter_tool_link::fields(FieldList<WRAP_platzhalter_tool_link>& f) {
-  f.add("my_link_number", &WRAP_platzhalter_tool_link::my_link_number);
 }
 
 // ---- background: offset, tiling scale, image

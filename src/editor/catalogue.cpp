@@ -1,8 +1,10 @@
 #include "editor/catalogue.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <array>
 #include <iterator>
+#include <vector>
 
 #include "core/type_table.hpp"
 
@@ -82,38 +84,45 @@ const CatalogueRow* catalogue_row(int number) {
   return it == kRows.end() ? nullptr : it;
 }
 
-#define VEXO_DEFINE_CATALOGUE_PLACEHOLDER(Self)                             \
-  VEXO_RECORD_TYPE(Self)                                                   \
-  void Self::on_create() { take_catalogue_row(tn::Self); }
-
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_Brick)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_Solid_square)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_Solid_round)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_MetalBrick)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_IceBrick)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_create_brick)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_Needle)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_screw_tool)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_MetalRing)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_gears)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_GrabAction)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_rollingBrick)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_Bubble)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_Gravity)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_o_lock)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_o_spikes)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_Area_noclick_possable)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_Vexo_spikes)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_o_lock_key)
-VEXO_DEFINE_CATALOGUE_PLACEHOLDER(WRAP_o_herz)
-
-#undef VEXO_DEFINE_CATALOGUE_PLACEHOLDER
-
-// The pin is drawn in front of the placeholders made at the same depth, as it will be in play.
-VEXO_RECORD_TYPE(WRAP_Vexo_screw_fix)
-void WRAP_Vexo_screw_fix::on_create() {
-  take_catalogue_row(tn::WRAP_Vexo_screw_fix);
-  depth -= 10;
+const CatalogueRow* catalogue_row_of(const TypeInfo& type) {
+  auto find = [&type] {
+    const CatalogueRow* row = nullptr;
+    for (const TypeInfo* t = &type; t && !row; t = t->parent) row = catalogue_row(t->number);
+    return row;
+  };
+  if (type.index < 0) return find();
+  static std::vector<std::ptrdiff_t> by_index;  // row index, -1 for none, -2 not looked up yet
+  const auto i = static_cast<std::size_t>(type.index);
+  if (i >= by_index.size()) by_index.resize(i + 1, -2);
+  if (by_index[i] == -2) {
+    const CatalogueRow* row = find();
+    by_index[i] = row ? row - kRows.data() : -1;
+  }
+  return by_index[i] < 0 ? nullptr : &kRows[static_cast<std::size_t>(by_index[i])];
 }
+
+VEXO_RECORD_TYPE(WRAP_Vexo_Brick)
+VEXO_RECORD_TYPE(WRAP_Vexo_Solid_square)
+VEXO_RECORD_TYPE(WRAP_Vexo_Solid_round)
+VEXO_RECORD_TYPE(WRAP_Vexo_MetalBrick)
+VEXO_RECORD_TYPE(WRAP_Vexo_IceBrick)
+VEXO_RECORD_TYPE(WRAP_Vexo_create_brick)
+VEXO_RECORD_TYPE(WRAP_Vexo_Needle)
+VEXO_RECORD_TYPE(WRAP_Vexo_screw_tool)
+VEXO_RECORD_TYPE(WRAP_Vexo_MetalRing)
+VEXO_RECORD_TYPE(WRAP_Vexo_gears)
+VEXO_RECORD_TYPE(WRAP_Vexo_GrabAction)
+VEXO_RECORD_TYPE(WRAP_Vexo_rollingBrick)
+VEXO_RECORD_TYPE(WRAP_Vexo_Bubble)
+VEXO_RECORD_TYPE(WRAP_Vexo_Gravity)
+VEXO_RECORD_TYPE(WRAP_o_lock)
+VEXO_RECORD_TYPE(WRAP_o_spikes)
+VEXO_RECORD_TYPE(WRAP_Vexo_Area_noclick_possable)
+VEXO_RECORD_TYPE(WRAP_Vexo_spikes)
+VEXO_RECORD_TYPE(WRAP_o_lock_key)
+VEXO_RECORD_TYPE(WRAP_o_herz)
+VEXO_RECORD_TYPE(WRAP_Vexo_screw_fix)
+
+void WRAP_Vexo_screw_fix::on_create() { depth -= 10; }
 
 }  // namespace vexo

@@ -15,7 +15,11 @@
 
 namespace vexo {
 
-VEXO_TYPE(o_level_file)
+constexpr Key<o_level_file> kOLevelFileKeys[] = {
+    {.member = VEXO_MEMBER(my_delivered)},
+};
+
+VEXO_TYPE(o_level_file, kOLevelFileKeys)
 
 // Within a frame, after its timers and before its drawing: the placeholders spawn in the next
 // frame's timers, and links bind their ends at this frame's drawing, while the placeholders are
@@ -64,7 +68,5 @@ bool add_level_file_room(Host& host, const std::string& assets, std::string file
   };
   return true;
 }
-
-void o_level_file::fields(FieldList<o_level_file>& f) { f.add("my_delivered", &o_level_file::my_delivered); }
 
 }  // namespace vexo

@@ -21,7 +21,13 @@
 
 namespace vexo {
 
-VEXO_TYPE(Vexo_Brick)
+constexpr Key<Vexo_Brick> kVexoBrickKeys[] = {
+    {.member = VEXO_MEMBER(my_color)},
+    {.member = VEXO_MEMBER(my_ok)},
+    {.member = VEXO_MEMBER(my_bricktype)},
+};
+
+VEXO_TYPE(Vexo_Brick, kVexoBrickKeys, kFixtureKeys<Vexo_Brick>)
 VEXO_TYPE(Vexo_IceBrick)
 VEXO_TYPE(Vexo_MetalBrick)
 VEXO_TYPE(Vexo_rollingBrick)
@@ -210,13 +216,6 @@ void Vexo_Brick::handle_pointer_message() {
 void Vexo_Brick::handle_right_release_only() {
   if (my_data4user_event_0 != pointer_message::right_released) my_data4user_event_0.clear();
   Vexo_Brick::handle_pointer_message();
-}
-
-void Vexo_Brick::fields(FieldList<Vexo_Brick>& f) {
-  f.add("my_color", &Vexo_Brick::my_color);
-  f.add("my_ok", &Vexo_Brick::my_ok);
-  f.add("my_bricktype", &Vexo_Brick::my_bricktype);
-  add_fixture_fields(f);
 }
 
 // ---- the filtering kinds

@@ -9,7 +9,7 @@
 
 namespace vexo {
 
-VEXO_TYPE(Vexo_Needle)
+VEXO_TYPE(Vexo_Needle, kToolDragKeys<Vexo_Needle>)
 
 namespace {
 const ToolHomeRegistrar kHome{&Vexo_Needle::static_type, &distance_from_home<Vexo_Needle>};
@@ -62,7 +62,5 @@ void Vexo_Needle::on_end_draw() {
   }
   place(*this);
 }
-
-void Vexo_Needle::fields(FieldList<Vexo_Needle>& f) { add_tool_drag_fields(f); }
 
 }  // namespace vexo

@@ -14,7 +14,13 @@
 
 namespace vexo {
 
-VEXO_TYPE(Vexo_Solid_square)
+constexpr Key<Vexo_Solid_square> kVexoSolidSquareKeys[] = {
+    {.member = VEXO_MEMBER(my_WRAP_type)},
+    {.member = VEXO_MEMBER(my_increase_hx)},
+    {.member = VEXO_MEMBER(my_increase_hy)},
+};
+
+VEXO_TYPE(Vexo_Solid_square, kVexoSolidSquareKeys, kFixtureKeys<Vexo_Solid_square>)
 VEXO_TYPE(Vexo_Solid_round)
 VEXO_TYPE(Vexo_Solid_Influence)
 
@@ -77,13 +83,6 @@ void Vexo_Solid_square::on_destroy() {
   if (my_influence != kNoone) scene().destroy(my_influence);
   my_influence = kNoone;
   link2_list.clear();
-}
-
-void Vexo_Solid_square::fields(FieldList<Vexo_Solid_square>& f) {
-  f.add("my_WRAP_type", &Vexo_Solid_square::my_WRAP_type);
-  f.add("my_increase_hx", &Vexo_Solid_square::my_increase_hx);
-  f.add("my_increase_hy", &Vexo_Solid_square::my_increase_hy);
-  add_fixture_fields(f);
 }
 
 void Vexo_Solid_round::on_create() {

@@ -10,7 +10,7 @@
 
 namespace vexo {
 
-VEXO_TYPE(Vexo_gears)
+VEXO_TYPE(Vexo_gears, kFixtureKeys<Vexo_gears>)
 
 namespace {
 constexpr FixtureRules kGearRules{.rounded_edge_box = false, .circle_equal_scales = true};
@@ -35,7 +35,5 @@ void Vexo_gears::on_timer(int timer) {
   motor.max_motor_torque = kMotorTorque;
   for (Entity* brick : found) physics.add_revolute(id(), brick->id(), x, y, motor);
 }
-
-void Vexo_gears::fields(FieldList<Vexo_gears>& f) { add_fixture_fields(f); }
 
 }  // namespace vexo

@@ -13,7 +13,13 @@
 
 namespace vexo {
 
-VEXO_TYPE(Vexo_parent_blocking)
+constexpr Key<Vexo_parent_blocking> kVexoParentBlockingKeys[] = {
+    {.member = VEXO_MEMBER(my_locked)},
+    {.member = VEXO_MEMBER(my_spikes_on)},
+    {.member = VEXO_MEMBER(my_WRAP_type)},
+};
+
+VEXO_TYPE(Vexo_parent_blocking, kVexoParentBlockingKeys)
 VEXO_TYPE(Vexo_parent_blocking_lockable)
 
 namespace {
@@ -145,12 +151,6 @@ void Vexo_parent_blocking::handle_pointer_message() {
     my_joint_list.clear();
     joint_partners_.clear();
   }
-}
-
-void Vexo_parent_blocking::fields(FieldList<Vexo_parent_blocking>& f) {
-  f.add("my_locked", &Vexo_parent_blocking::my_locked);
-  f.add("my_spikes_on", &Vexo_parent_blocking::my_spikes_on);
-  f.add("my_WRAP_type", &Vexo_parent_blocking::my_WRAP_type);
 }
 
 void Vexo_parent_blocking_lockable::on_create() { my_locked = false; }

@@ -11,7 +11,7 @@
 
 namespace vexo {
 
-VEXO_TYPE(Vexo_screw_fix)
+VEXO_TYPE(Vexo_screw_fix, kFixtureKeys<Vexo_screw_fix>)
 
 namespace {
 constexpr FixtureRules kPinRules{.rounded_edge_box = false, .circle_equal_scales = false};
@@ -49,7 +49,5 @@ void Vexo_screw_fix::on_timer(int timer) {
     if (has_fixture(*e)) held.push_back(e->id());
   for (EntityId body : held) hold(body);
 }
-
-void Vexo_screw_fix::fields(FieldList<Vexo_screw_fix>& f) { add_fixture_fields(f); }
 
 }  // namespace vexo

@@ -10,7 +10,7 @@
 
 namespace vexo {
 
-VEXO_TYPE(Vexo_screw_tool)
+VEXO_TYPE(Vexo_screw_tool, kToolDragKeys<Vexo_screw_tool>)
 
 namespace {
 const ToolHomeRegistrar kHome{&Vexo_screw_tool::static_type, &distance_from_home<Vexo_screw_tool>};
@@ -42,7 +42,5 @@ void Vexo_screw_tool::on_end_draw() {
   }
   place(*this);
 }
-
-void Vexo_screw_tool::fields(FieldList<Vexo_screw_tool>& f) { add_tool_drag_fields(f); }
 
 }  // namespace vexo

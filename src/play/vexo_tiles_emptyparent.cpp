@@ -13,7 +13,11 @@
 
 namespace vexo {
 
-VEXO_TYPE(vexo_tiles_emptyparent)
+constexpr Key<vexo_tiles_emptyparent> kVexoTilesEmptyparentKeys[] = {
+    {.member = VEXO_MEMBER(my_WRAP_type)},
+};
+
+VEXO_TYPE(vexo_tiles_emptyparent, kVexoTilesEmptyparentKeys)
 VEXO_TYPE(Vexo_Area_noclick_possable)
 VEXO_TYPE(o_herz)
 VEXO_TYPE(o_spikes)
@@ -23,10 +27,6 @@ void vexo_tiles_emptyparent::on_create() {
   link2_list.clear();
 }
 void vexo_tiles_emptyparent::on_destroy() { link2_list.clear(); }
-
-void vexo_tiles_emptyparent::fields(FieldList<vexo_tiles_emptyparent>& f) {
-  f.add("my_WRAP_type", &vexo_tiles_emptyparent::my_WRAP_type);
-}
 
 void Vexo_Area_noclick_possable::on_step() {
   const double t = services().clock().now_ms() / 1000.0;

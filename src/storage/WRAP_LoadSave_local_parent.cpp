@@ -18,7 +18,14 @@
 
 namespace vexo {
 
-VEXO_TYPE(WRAP_LoadSave_local_parent)
+constexpr Key<WRAP_LoadSave_local_parent> kWrapLoadSaveLocalParentKeys[] = {
+    {.member = VEXO_MEMBER(my_button_text)},
+    {.member = VEXO_MEMBER(my_text)},
+    {.member = VEXO_MEMBER(my_obj_text)},
+    {.member = VEXO_MEMBER(my_color)},
+};
+
+VEXO_TYPE(WRAP_LoadSave_local_parent, kWrapLoadSaveLocalParentKeys)
 VEXO_TYPE(WRAP_Save_local)
 VEXO_TYPE(WRAP_Load_local)
 VEXO_TYPE(WRAP_Vexo_2_Text)
@@ -178,13 +185,6 @@ void WRAP_Vexo_2_LocalFile::export_to_file() {
   const bool exported = export_builtin_level();
   const int records = count_level_records(my_obj_text);
   write_obj_text_to_chosen_file(exported ? "saved " + pieces(records) : "nothing exported, an empty level saved");
-}
-
-void WRAP_LoadSave_local_parent::fields(FieldList<WRAP_LoadSave_local_parent>& f) {
-  f.add("my_button_text", &WRAP_LoadSave_local_parent::my_button_text);
-  f.add("my_text", &WRAP_LoadSave_local_parent::my_text);
-  f.add("my_obj_text", &WRAP_LoadSave_local_parent::my_obj_text);
-  f.add("my_color", &WRAP_LoadSave_local_parent::my_color);
 }
 
 }  // namespace vexo
