@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "platform/random.hpp"
 #include "runtime/direction.hpp"
 #include "runtime/scene.hpp"

@@ -6,7 +6,7 @@
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "editor/placeholder_ids.hpp"
 #include "platform/colour.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/type_numbers.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/random.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"

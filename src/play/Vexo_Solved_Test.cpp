@@ -8,7 +8,7 @@
 #include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
 #include "platform/input.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "platform/settings.hpp"

@@ -1,7 +1,7 @@
 #include "play/Vexo_link_joint.hpp"
 
 #include "core/type_numbers.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_MetalRing.hpp"

@@ -5,7 +5,7 @@
 
 #include "core/level_area.hpp"
 #include "editor/level_file.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "support/pile_levels.hpp"
 #include "support/program_run.hpp"
 

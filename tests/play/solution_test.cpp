@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "play/MENU_mainbutton.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_Solved_Test.hpp"

@@ -1,4 +1,4 @@
-#include "platform/box2d_physics.hpp"
+#include "runtime/box2d_physics.hpp"
 
 #include <box2d/box2d.h>
 
