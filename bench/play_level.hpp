@@ -14,7 +14,7 @@
 #include "play/TW_mouseinput_pixel.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_Solid_square.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/room_def.hpp"
 #include "world_clone.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "app/host.hpp"
 #include "platform/random.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

@@ -21,7 +21,7 @@
 #include "core/globals.hpp"
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 #include "app/host.hpp"
 #include "runtime/physics.hpp"
 #include "play/Vexo_Solved_Test.hpp"

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 #include "request.hpp"
 
 namespace vexo::fuzz {

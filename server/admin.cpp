@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 #include "request.hpp"
 
 namespace vexo::store {

@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "admin.hpp"
-#include "core/level_area.hpp"
-#include "platform/codec.hpp"
+#include "base/level_area.hpp"
+#include "protocol/codec.hpp"
 #include "request.hpp"
 
 namespace vexo::store {

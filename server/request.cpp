@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 
 namespace vexo::store {
 

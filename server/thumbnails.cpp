@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "admin.hpp"
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 #include "request.hpp"
 
 extern char** environ;

@@ -23,7 +23,7 @@
 
 #include "http_server.hpp"
 #include "pg_storage.hpp"
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 #include "sqlite_storage.hpp"
 
 namespace {

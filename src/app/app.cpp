@@ -13,7 +13,7 @@
 #include "platform/files.hpp"
 #include "app/host.hpp"
 #include "platform/http.hpp"
-#include "platform/version.hpp"
+#include "base/version.hpp"
 
 namespace vexo {
 

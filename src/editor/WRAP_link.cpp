@@ -12,7 +12,7 @@
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/Vexo_Solid_square.hpp"
 #include "play/vexo_tiles_emptyparent.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "core/globals.hpp"
-#include "core/level_area.hpp"
+#include "base/level_area.hpp"
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
 #include "editor/WRAP_Vexo_Hint.hpp"
@@ -37,7 +37,7 @@
 #include "play/Vexo_GrabAction.hpp"
 #include "play/Vexo_Solid_square.hpp"
 #include "runtime/image_area.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace vexo {
 namespace {

@@ -1,7 +1,7 @@
 #include "editor/o_level_file.hpp"
 
 #include "core/globals.hpp"
-#include "core/level_area.hpp"
+#include "base/level_area.hpp"
 #include "core/type_numbers.hpp"
 #include "editor/play_start.hpp"
 #include "platform/colour.hpp"

@@ -8,7 +8,7 @@
 #include "platform/random.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

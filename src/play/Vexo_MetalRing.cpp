@@ -5,7 +5,7 @@
 #include "core/type_numbers.hpp"
 #include "runtime/physics.hpp"
 #include "platform/services.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

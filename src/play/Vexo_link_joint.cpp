@@ -6,7 +6,7 @@
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_MetalRing.hpp"
 #include "play/Vexo_parent_blocking.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

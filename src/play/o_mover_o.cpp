@@ -10,7 +10,7 @@
 #include "platform/services.hpp"
 #include "play/Vexo_link_joint.hpp"
 #include "play/Vexo_parent_blocking.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/path.hpp"
 #include "runtime/room_def.hpp"
 #include "runtime/scene.hpp"

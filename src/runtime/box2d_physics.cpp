@@ -11,9 +11,9 @@
 
 #include "platform/log.hpp"
 #include "platform/services.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/entity.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

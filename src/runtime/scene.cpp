@@ -16,7 +16,7 @@
 #include "platform/sprites.hpp"
 #include "runtime/area_index.hpp"
 #include "runtime/input_replay.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace vexo {
 

@@ -5,7 +5,7 @@
 
 #include "editor/o_editor_history.hpp"
 #include "editor/play_start.hpp"
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 #include "platform/http.hpp"
 #include "platform/log.hpp"
 #include "platform/services.hpp"
@@ -20,6 +20,9 @@ std::optional<StoreSettings>& current_settings() {
   static std::optional<StoreSettings> settings;
   return settings;
 }
+
+// Every solved-test entity hands its store replies here.
+[[maybe_unused]] const bool kRepliesHandled = (set_store_reply_handler(&script_store_reply), true);
 
 std::string without_trailing_slashes(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();

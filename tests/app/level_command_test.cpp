@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/level_area.hpp"
+#include "base/level_area.hpp"
 #include "editor/level_file.hpp"
 #include "app/host.hpp"
 #include "support/pile_levels.hpp"

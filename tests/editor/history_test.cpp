@@ -15,7 +15,7 @@
 #include "platform/input.hpp"
 #include "play/MENU_mainbutton.hpp"
 #include "platform/log.hpp"
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 #include "platform/http.hpp"
 #include "storage/WRAP_LoadSave_local_parent.hpp"
 #include "storage/WRAP_button_LevelNo.hpp"

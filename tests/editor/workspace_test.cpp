@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/level_area.hpp"
+#include "base/level_area.hpp"
 #include "core/level_text.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "platform/files.hpp"

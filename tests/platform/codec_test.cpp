@@ -1,4 +1,4 @@
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 #include "sqlite_storage.hpp"
 #include "support/harness.hpp"
 

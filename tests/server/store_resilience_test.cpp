@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 #include "request.hpp"
 #include "store_process.hpp"
 #include "support/harness.hpp"

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <thread>
 
-#include "core/level_area.hpp"
-#include "platform/codec.hpp"
+#include "base/level_area.hpp"
+#include "protocol/codec.hpp"
 #include "request.hpp"
 #include "server/backends.hpp"
 #include "store_process.hpp"
