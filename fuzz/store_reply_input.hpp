@@ -22,6 +22,7 @@
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "app/host.hpp"
 #include "runtime/physics.hpp"
 #include "play/Vexo_Solved_Test.hpp"

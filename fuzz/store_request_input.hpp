@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 
 namespace vexo::fuzz {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 
 namespace vexo::store {

@@ -14,6 +14,7 @@
 
 #include "admin.hpp"
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 
 extern char** environ;

@@ -24,6 +24,7 @@
 #include "http_server.hpp"
 #include "pg_storage.hpp"
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "sqlite_storage.hpp"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "play/MENU_mainbutton.hpp"
 #include "platform/log.hpp"
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "platform/http.hpp"
 #include "storage/WRAP_LoadSave_local_parent.hpp"
 #include "storage/WRAP_button_LevelNo.hpp"

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 #include "store_process.hpp"
 #include "support/harness.hpp"

@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "sqlite_storage.hpp"
 #include "support/harness.hpp"
 #include "server/store_process.hpp"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "sqlite_storage.hpp"
 #include "support/harness.hpp"
 

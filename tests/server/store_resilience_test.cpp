@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 #include "store_process.hpp"
 #include "support/harness.hpp"

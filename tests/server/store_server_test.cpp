@@ -13,6 +13,7 @@
 
 #include "base/level_area.hpp"
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 #include "server/backends.hpp"
 #include "store_process.hpp"

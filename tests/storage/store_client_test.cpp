@@ -12,6 +12,7 @@
 #include "core/level_text.hpp"
 #include "editor/catalogue.hpp"
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/button_parent.hpp"

@@ -1,4 +1,5 @@
 #include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 
 #include <gtest/gtest.h>
 
