@@ -5,6 +5,10 @@
 //   whole   int (colours, type numbers) and id (EntityId): decimal; read rounded down, held in range
 //   flag    bool: "1" / "0"; read as true above 0.5
 //   text    std::string, unchanged; a caption writes every CR LF as "/n" and reads "/n" back as CR LF
+// Each row gets code of its own (Rows[I] is known while compiling), so a key costs what a plain
+// member access costs: no test of its kind and no call through the member's access at run time.
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "core/text_out.hpp"
@@ -15,50 +19,68 @@ namespace vexo::record_detail {
 
 // The value text of a number or flag straight at `at`, which has room for kNumberTextRoom
 // characters; returns its end. Null for other values, whose texts have no bound.
-template <class T>
-char* write_key(const Key<T>& k, const T& e, char* at) {
-  const MemberAccess<T>* a = k.member.access;
-  if (k.get || !a) return nullptr;
-  switch (a->type) {
-    case ValueType::number: return write_number_value(at, a->number(e));
-    case ValueType::whole:
-    case ValueType::id: return write_whole_value(at, a->whole(e));
-    case ValueType::flag: *at = a->whole(e) ? '1' : '0'; return at + 1;
-    case ValueType::text: return nullptr;
+template <class T, const auto& Rows, std::size_t I>
+char* write_key(const T& e, char* at) {
+  constexpr const Key<T>& k = Rows[I];
+  if constexpr (k.get != nullptr || !k.member.present) {
+    return nullptr;
+  } else if constexpr (k.member.type == ValueType::number) {
+    constexpr auto value = k.member.access->number;
+    return write_number_value(at, value(e));
+  } else if constexpr (k.member.type == ValueType::flag) {
+    constexpr auto value = k.member.access->whole;
+    *at = value(e) ? '1' : '0';
+    return at + 1;
+  } else if constexpr (k.member.type == ValueType::whole || k.member.type == ValueType::id) {
+    constexpr auto value = k.member.access->whole;
+    return write_whole_value(at, value(e));
+  } else {
+    return nullptr;
   }
-  return nullptr;
 }
 
 // Writes the key's value text to out.
-template <class T>
-void put_key(const Key<T>& k, const T& e, TextOut& out) {
-  if (k.get) return out.put(k.get(e));
-  const MemberAccess<T>* a = k.member.access;
-  if (a->type == ValueType::text) {
-    if (k.kind == KeyKind::caption) return out.put(caption_value(a->text(e)));
-    return out.put(a->text(e));
+template <class T, const auto& Rows, std::size_t I>
+void put_key(const T& e, TextOut& out) {
+  constexpr const Key<T>& k = Rows[I];
+  if constexpr (k.get != nullptr) {
+    out.put(k.get(e));
+  } else if constexpr (k.member.type == ValueType::text) {
+    constexpr auto text = k.member.access->text;
+    if constexpr (k.kind == KeyKind::caption)
+      out.put(caption_value(text(e)));
+    else
+      out.put(text(e));
+  } else {
+    out.commit(write_key<T, Rows, I>(e, out.room(kNumberTextRoom)));
   }
-  out.commit(write_key(k, e, out.room(kNumberTextRoom)));
 }
 
-template <class T>
-void set_key(const Key<T>& k, T& e, std::string_view value) {
-  if (k.set) return k.set(e, value);
-  const MemberAccess<T>* a = k.member.access;
-  if (!a || k.get) return;
-  switch (a->type) {
-    case ValueType::number: a->set_number(e, read_number_value(value)); return;
-    case ValueType::whole: a->set_whole(e, read_whole_value(value)); return;
-    case ValueType::id: a->set_whole(e, read_id_value(value)); return;
-    case ValueType::flag: a->set_whole(e, read_flag_value(value)); return;
-    case ValueType::text:
-      if (k.kind == KeyKind::caption) {
-        const std::string text = read_caption_value(value);
-        a->set_text(e, text);
-      } else {
-        a->set_text(e, value);
-      }
-      return;
+template <class T, const auto& Rows, std::size_t I>
+void set_key(T& e, std::string_view value) {
+  constexpr const Key<T>& k = Rows[I];
+  if constexpr (k.set != nullptr) {
+    k.set(e, value);
+  } else if constexpr (k.get != nullptr || !k.member.present) {
+    return;
+  } else if constexpr (k.member.type == ValueType::number) {
+    constexpr auto set = k.member.access->set_number;
+    set(e, read_number_value(value));
+  } else if constexpr (k.member.type == ValueType::whole) {
+    constexpr auto set = k.member.access->set_whole;
+    set(e, read_whole_value(value));
+  } else if constexpr (k.member.type == ValueType::id) {
+    constexpr auto set = k.member.access->set_whole;
+    set(e, read_id_value(value));
+  } else if constexpr (k.member.type == ValueType::flag) {
+    constexpr auto set = k.member.access->set_whole;
+    set(e, read_flag_value(value));
+  } else {
+    constexpr auto set = k.member.access->set_text;
+    if constexpr (k.kind == KeyKind::caption)
+      set(e, read_caption_value(value));
+    else
+      set(e, value);
   }
 }
 

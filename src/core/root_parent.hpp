@@ -37,6 +37,7 @@
 // Type names (S2TXT_object_type_name) are identifiers.
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -111,17 +112,17 @@ struct RecordRow {
 };
 
 namespace record_detail {
-template <class T>
-void get_row(const void* row, const root_parent& e, TextOut& out) {
-  put_key(*static_cast<const Key<T>*>(row), static_cast<const T&>(e), out);
+template <class T, const auto& Rows, std::size_t I>
+void get_row(const void*, const root_parent& e, TextOut& out) {
+  put_key<T, Rows, I>(static_cast<const T&>(e), out);
 }
-template <class T>
-char* write_row(const void* row, const root_parent& e, char* at) {
-  return write_key(*static_cast<const Key<T>*>(row), static_cast<const T&>(e), at);
+template <class T, const auto& Rows, std::size_t I>
+char* write_row(const void*, const root_parent& e, char* at) {
+  return write_key<T, Rows, I>(static_cast<const T&>(e), at);
 }
-template <class T>
-void set_row(const void* row, root_parent& e, std::string_view value) {
-  set_key(*static_cast<const Key<T>*>(row), static_cast<T&>(e), value);
+template <class T, const auto& Rows, std::size_t I>
+void set_row(const void*, root_parent& e, std::string_view value) {
+  set_key<T, Rows, I>(static_cast<T&>(e), value);
 }
 template <class T, std::size_t N>
 constexpr bool keys_once(const Key<T> (&rows)[N]) {
@@ -162,13 +163,21 @@ RecordLevel record_level() {
 }
 
 namespace record_detail {
-template <class T, std::size_t N>
-void add_rows(RecordLevel& level, const Key<T> (&rows)[N]) {
-  for (const Key<T>& r : rows) {
-    if (r.handles_key())
-      level.rows.push_back({r.key, r.long_form, &r, &get_row<T>, &write_row<T>, &set_row<T>, r.reads_key()});
-    if (!r.tag.empty()) level.listed.push_back({r.key, r.tag, r.anew});
-  }
+template <class T, const auto& Rows, std::size_t I>
+void add_row(RecordLevel& level) {
+  constexpr const Key<T>& r = Rows[I];
+  if constexpr (r.handles_key())
+    level.rows.push_back({r.key, r.long_form, &r, &get_row<T, Rows, I>, &write_row<T, Rows, I>,
+                          &set_row<T, Rows, I>, r.reads_key()});
+  if constexpr (!r.tag.empty()) level.listed.push_back({r.key, r.tag, r.anew});
+}
+template <class T, const auto& Rows, std::size_t... I>
+void add_rows(RecordLevel& level, std::index_sequence<I...>) {
+  (add_row<T, Rows, I>(level), ...);
+}
+template <class T, const auto& Rows>
+void add_rows(RecordLevel& level) {
+  add_rows<T, Rows>(level, std::make_index_sequence<std::size(Rows)>());
 }
 }  // namespace record_detail
 
@@ -179,8 +188,8 @@ RecordLevel record_level() {
   static_assert(record_detail::listed_keys_named(Rows) && (record_detail::listed_keys_named(More) && ...),
                 "a row with a tag names its key");
   RecordLevel level = record_level<T>();
-  record_detail::add_rows(level, Rows);
-  (record_detail::add_rows(level, More), ...);
+  record_detail::add_rows<T, Rows>(level);
+  (record_detail::add_rows<T, More>(level), ...);
   return level;
 }
 

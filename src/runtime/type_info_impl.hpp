@@ -109,11 +109,11 @@ constexpr MemberAccess<T> make_access() {
 template <class T, std::size_t N>
 constexpr bool kinds_fit(const Key<T> (&keys)[N]) {
   for (const Key<T>& k : keys) {
-    const MemberAccess<T>* a = k.member.access;
-    if (k.kind == KeyKind::caption && (!a || a->type != ValueType::text)) return false;
-    if (k.kind == KeyKind::image && (!a || a->type != ValueType::whole || !k.key.empty())) return false;
-    if (!k.field.empty() && (a || !k.show)) return false;
-    if (!a && !k.get && k.set) return false;
+    const Member<T>& m = k.member;
+    if (k.kind == KeyKind::caption && (!m.present || m.type != ValueType::text)) return false;
+    if (k.kind == KeyKind::image && (!m.present || m.type != ValueType::whole || !k.key.empty())) return false;
+    if (!k.field.empty() && (m.present || !k.show)) return false;
+    if (!m.present && !k.get && k.set) return false;
   }
   return true;
 }
@@ -189,7 +189,7 @@ FieldDef member_field(const Key<T>& k) {
 // The field a row gives, if it gives one: a named member, or a field of its own.
 template <class T>
 void append_field(const Key<T>& k, std::vector<FieldDef>& out) {
-  if (k.member.access && !k.member.name.empty()) {
+  if (k.member.present && !k.member.name.empty()) {
     out.push_back(member_field(k));
   } else if (!k.field.empty()) {
     auto show = k.show;

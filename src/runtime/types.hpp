@@ -107,9 +107,15 @@ template <class T>
 struct Member {
   std::string_view name;
   const MemberAccess<T>* access = nullptr;
+  // Whether there is a member, and its value type: what the tables' checks and the record
+  // protocol's per-row code test while compiling (never the pointer, which is no constant there
+  // in every build mode).
+  bool present = false;
+  ValueType type = ValueType::number;
   constexpr Member() = default;
   template <class F>
-  constexpr Member(MemberRef<F> r) : name(r.name), access(&field_detail::kAccess<T, F>) {}
+  constexpr Member(MemberRef<F> r)
+      : name(r.name), access(&field_detail::kAccess<T, F>), present(true), type(field_detail::kAccess<T, F>.type) {}
 };
 
 // A member of the type (or of an ancestor) under its own name: VEXO_MEMBER(my_font_size).
@@ -148,8 +154,8 @@ struct Key {
   // The default key list starts again at this row: the keys of the levels above it are dropped.
   bool anew = false;
 
-  constexpr bool handles_key() const { return !key.empty() && (member.access || get); }
-  constexpr bool reads_key() const { return set || (member.access && !get); }
+  constexpr bool handles_key() const { return !key.empty() && (member.present || get); }
+  constexpr bool reads_key() const { return set || (member.present && !get); }
 };
 
 class TypeInfo {
