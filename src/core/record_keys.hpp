@@ -8,6 +8,7 @@
 // Each row gets code of its own (Rows[I] is known while compiling), so a key costs what a plain
 // member access costs: no test of its kind and no call through the member's access at run time.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,14 @@
 #include "runtime/entity.hpp"
 
 namespace vexo::record_detail {
+
+// A whole number, an id or a flag, as the value text reads for its value type.
+template <ValueType V>
+std::int64_t read_whole_of(std::string_view text) {
+  if constexpr (V == ValueType::whole) return read_whole_value(text);
+  if constexpr (V == ValueType::id) return read_id_value(text);
+  return read_flag_value(text);
+}
 
 // The value text of a number or flag straight at `at`, which has room for kNumberTextRoom
 // characters; returns its end. Null for other values, whose texts have no bound.
@@ -66,15 +75,9 @@ void set_key(T& e, std::string_view value) {
   } else if constexpr (k.member.type == ValueType::number) {
     constexpr auto set = k.member.access->set_number;
     set(e, read_number_value(value));
-  } else if constexpr (k.member.type == ValueType::whole) {
+  } else if constexpr (k.member.type != ValueType::text) {
     constexpr auto set = k.member.access->set_whole;
-    set(e, read_whole_value(value));
-  } else if constexpr (k.member.type == ValueType::id) {
-    constexpr auto set = k.member.access->set_whole;
-    set(e, read_id_value(value));
-  } else if constexpr (k.member.type == ValueType::flag) {
-    constexpr auto set = k.member.access->set_whole;
-    set(e, read_flag_value(value));
+    set(e, read_whole_of<k.member.type>(value));
   } else {
     constexpr auto set = k.member.access->set_text;
     if constexpr (k.kind == KeyKind::caption)

@@ -42,6 +42,10 @@ constexpr Key<test_rec_chain> kChainKeys[] = {
      .get = [](const test_rec_chain&) { return std::string("chain level"); },
      .set = [](test_rec_chain& e, std::string_view) { e.my_saw_secret = true; }},
 };
+constexpr Key<test_rec_anew> kAnewKeys[] = {
+    {.key = "x", .tag = "real", .anew = true},
+    {.member = VEXO_MEMBER(my_count), .key = "cnt", .tag = "real"},
+};
 constexpr Key<test_rec_late> kLateKeys[] = {
     {.key = "x", .tag = "real"},
 };
@@ -51,6 +55,7 @@ VEXO_DEFINE_RECORD_TYPE(test_rec_hint, 9002, "test_rec_hint", "", kHintKeys)
 VEXO_DEFINE_RECORD_TYPE(test_rec_text, 9003, "test_rec_text", "", kTextKeys)
 VEXO_DEFINE_RECORD_TYPE(test_rec_chain, 9004, "test_rec_chain", "", kChainKeys)
 VEXO_DEFINE_RECORD_TYPE(test_rec_late, 9005, "test_rec_late", "", kLateKeys)
+VEXO_DEFINE_RECORD_TYPE(test_rec_anew, 9006, "test_rec_anew", "", kAnewKeys)
 
 void register_test_records(Scene& scene) {
   Globals& g = globals(scene);

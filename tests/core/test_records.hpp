@@ -39,6 +39,14 @@ class test_rec_chain : public test_rec_base {
   bool my_saw_secret = false;
 };
 
+// Starts its key list anew with "x", then its own count: one row that is a field of dumps and
+// room files, a key of level text and a member that copies carry.
+class test_rec_anew : public test_rec_hint {
+  VEXO_ENTITY(test_rec_anew, test_rec_hint)
+ public:
+  int my_count = 4;
+};
+
 // Directly under the root, never in the initial registry.
 class test_rec_late : public root_parent {
   VEXO_ENTITY(test_rec_late, root_parent)
