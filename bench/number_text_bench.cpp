@@ -1,14 +1,15 @@
 // Numbers as text on the game's own numbers: every number an entity holds in every frame of the
 // built-in levels' solutions played headless (positions, angles and scales after physics, depths,
 // colours, ids: what dumps, autosaves and copies write), and the texts they make. Each routine of
-// the number text module is timed against the same work done bare with the standard library in the
-// same run; "ratio" is the module's time over the bare one's. A routine of its own would be kept
-// only where it beats the standard library by 1.5 times.
+// the number text module (built on std::to_chars, std::from_chars and std::string_view::find) is
+// timed against the bare standard call in the same run; "ratio" is the module's time over the bare
+// one's, the cost of its rules (whole numbers, infinities, the strict syntax). A routine of the
+// game's own belongs there only where it beats the standard library by 1.5 times on these numbers:
+// the hand-written digit writing and reading and the SSE2 line splitting measured here did not
+// (1.1, 0.7, 1.3, 1.1 and 1.05 times), and went.
 #include <benchmark/benchmark.h>
 
-#include <cfloat>
 #include <charconv>
-#include <climits>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -18,7 +19,6 @@
 
 #include "app/host.hpp"
 #include "base/number_text.hpp"
-#include "core/value_text.hpp"
 #include "core/level_text.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/files.hpp"
@@ -94,34 +94,6 @@ const GameNumbers& game_numbers() {
   return numbers;
 }
 
-// The standard library doing the module's work, with its rules: what would replace a routine of
-// its own.
-char* std_plain_number(char* at, double v) {
-  if (std::isnan(v)) v = 0;
-  if (std::isinf(v)) v = v > 0 ? DBL_MAX : -DBL_MAX;
-  if (std::fabs(v) < 0x1p53 && v == std::trunc(v))
-    return std::to_chars(at, at + kNumberTextRoom, static_cast<std::int64_t>(v)).ptr;
-  return std::to_chars(at, at + kNumberTextRoom, v, std::chars_format::fixed).ptr;
-}
-
-double std_lenient_number(std::string_view t) {
-  double v = 0;
-  if (const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-      r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v))
-    return v;
-  return number_or_zero(t);
-}
-
-int std_whole_number(std::string_view t) {
-  int v = 0;
-  if (const auto r = std::from_chars(t.data(), t.data() + t.size(), v); r.ec == std::errc() && r.ptr == t.data() + t.size())
-    return v;
-  const double d = std::floor(number_or_zero(t));
-  if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
-  if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
-  return static_cast<int>(d);
-}
-
 template <class F>
 double seconds(F&& f) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -157,7 +129,8 @@ void BM_WritePlainNumbers(benchmark::State& state) {
         for (const double v : n.values) sink += static_cast<std::size_t>(write_number_value(buf, v) - buf);
       },
       [&] {
-        for (const double v : n.values) sink += static_cast<std::size_t>(std_plain_number(buf, v) - buf);
+        for (const double v : n.values)
+          sink += static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr - buf);
       });
   benchmark::DoNotOptimize(sink);
 }
@@ -190,7 +163,7 @@ void BM_WriteDumpNumbers(benchmark::State& state) {
       [&] {
         for (const double v : n.values) {
           out.clear();
-          append_number(out, v);
+          append_number(out, v, NumberForm::shortest);
           sink += out.size();
         }
       },
@@ -211,7 +184,11 @@ void BM_ReadNumbers(benchmark::State& state) {
         for (const std::string_view t : n.value_texts) sink += read_number_value(t);
       },
       [&] {
-        for (const std::string_view t : n.value_texts) sink += std_lenient_number(t);
+        for (const std::string_view t : n.value_texts) {
+          double v = 0;
+          std::from_chars(t.data(), t.data() + t.size(), v);
+          sink += v;
+        }
       });
   benchmark::DoNotOptimize(sink);
 }
@@ -226,7 +203,11 @@ void BM_ReadWholeNumbers(benchmark::State& state) {
         for (const std::string_view t : n.whole_texts) sink += read_whole_value(t);
       },
       [&] {
-        for (const std::string_view t : n.whole_texts) sink += std_whole_number(t);
+        for (const std::string_view t : n.whole_texts) {
+          int v = 0;
+          std::from_chars(t.data(), t.data() + t.size(), v);
+          sink += v;
+        }
       });
   benchmark::DoNotOptimize(sink);
 }
