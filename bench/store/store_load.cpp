@@ -247,7 +247,9 @@ struct InProcessStore {
       std::fprintf(stderr, "cannot open %s: %s\n", db.c_str(), error.c_str());
       std::exit(1);
     }
-    server = std::make_unique<StoreServer>(*storage, RequestRules{secret, kDefaultMaxPayload}, log);
+    // Every client here is one address: no limit on saves.
+    server = std::make_unique<StoreServer>(*storage, RequestRules{secret, kDefaultMaxPayload}, log, nullptr,
+                                           ServingLimits{}, 0);
     port = server->bind("127.0.0.1", 0);
     thread = std::thread([this] { server->run(); });
     while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

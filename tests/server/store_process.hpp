@@ -32,8 +32,8 @@ class StoreProcess {
   StoreProcess& operator=(const StoreProcess&) = delete;
   ~StoreProcess();
 
-  // Starts a server with the arguments (plus "--port 0", "--render-with none" and a scratch
-  // --thumbnails folder unless they give these) and waits for its "listening on" line; false
+  // Starts a server with the arguments (plus "--port 0", "--render-with none", a scratch
+  // --thumbnails folder and "--saves-per-minute 0" unless they give these) and waits for its "listening on" line; false
   // when it exits or prints something else first.
   bool start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
   // Sends the signal and waits (when `timeout_s` is not 0, that long, then kills it); the exit
