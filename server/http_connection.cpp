@@ -88,9 +88,9 @@ class ConnectionStream final : public httplib::Stream {
     if (off_ == buf_.size()) {
       // Past its head a request's bytes must keep up with the minimum rate, whatever each
       // single wait allows.
-      const Clock::time_point allowed = body_allowed();
-      if (!wait_ready(sock_, POLLIN, std::min(Clock::now() + std::chrono::milliseconds(read_ms_), allowed), listening_)) {
-        if (Clock::now() >= allowed) body_timed_out = true;
+      const Clock::time_point allowed = body_allowed(), until = Clock::now() + std::chrono::milliseconds(read_ms_);
+      if (!wait_ready(sock_, POLLIN, std::min(until, allowed), listening_)) {
+        if (allowed < until && listening_ != INVALID_SOCKET) body_timed_out = true;
         return -1;
       }
       const ssize_t n = fill();

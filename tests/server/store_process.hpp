@@ -40,6 +40,7 @@ class StoreProcess {
   // status, -1 when it did not exit normally.
   int stop(int signal_number, int timeout_s = 0);
   int port() const { return port_; }
+  int pid() const { return pid_; }
   const std::string& first_line() const { return first_line_; }
   // What the server wrote to standard error so far.
   std::string log() const;
