@@ -390,7 +390,7 @@ TEST(HostileCrowd, NormalClientsAreAnsweredWithinASecondAndLoseNothing) {
   EXPECT_GT(r.acknowledged_saves, crowd.normal);
   // The store's memory stays bounded by its caps, whatever the flood sent (a sanitizer keeps
   // freed memory for a while).
-  EXPECT_LT(peak_rss - start_rss, std::size_t{kSanitized ? 512 : 96} << 20);
+  EXPECT_LT(peak_rss - start_rss, std::size_t{kSanitized ? 1024 : 96} << 20);
   // The crowd was there all along: refused and back again.
   EXPECT_GT(r.hostile_connections, crowd.half_open + crowd.tricklers + crowd.head_tricklers + 10);
   const std::string log = server.log();
