@@ -75,6 +75,9 @@ struct ServingLimits {
   // deadline from the end of its head.
   std::size_t min_body_rate = 4096;
   std::vector<std::string> trusted_proxies;  // normalized addresses
+  // Saves a client address may make in a minute, and at once after a quiet minute; 0 for no
+  // limit. Read by the request handling (StoreServer).
+  std::size_t saves_per_minute = 60;
 };
 
 class GuardedServer : public httplib::Server {

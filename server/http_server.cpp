@@ -86,13 +86,13 @@ double SaveBuckets::refilled(const Bucket& b, Clock::time_point now) const {
 }
 
 StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails,
-                         ServingLimits limits, std::size_t saves_per_minute)
+                         ServingLimits limits)
     : thumbnailing_(thumbnails ? std::make_unique<ThumbnailingStorage>(storage, *thumbnails) : nullptr),
       storage_(thumbnailing_ ? *thumbnailing_ : storage),
       thumbnails_(thumbnails),
       rules_(std::move(rules)),
       log_(log),
-      save_buckets_(saves_per_minute > 0 ? std::make_unique<SaveBuckets>(saves_per_minute) : nullptr),
+      save_buckets_(limits.saves_per_minute > 0 ? std::make_unique<SaveBuckets>(limits.saves_per_minute) : nullptr),
       http_(std::move(limits)) {
   configure_http(http_, max_body_for(rules_.max_payload), listen_socket_);
   // The store's own workers: connections between requests wait without one.

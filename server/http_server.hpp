@@ -19,8 +19,6 @@ namespace vexo::store {
 // Server threads: requests answered at once. A connection between requests, or still sending
 // a head, holds none (GuardedServer).
 inline constexpr std::size_t kServerThreads = 64;
-// Saves a client address may make in a minute, and at once after a quiet minute.
-inline constexpr std::size_t kDefaultSavesPerMinute = 60;
 
 // The thread pool, socket options and size limits the store runs with; the load benchmark
 // gives its bare baseline server the same. The listening socket is kept in `listen_socket`.
@@ -57,10 +55,10 @@ class StoreServer {
  public:
   // `log` gets one line per request; nullptr for none. With `thumbnails`, every save is handed
   // to them and the gallery shows their pictures; without, it shows placeholders.
-  // `limits` caps connections and what a request's head and body may be before the request is
-  // read; saves are limited to `saves_per_minute` a client address (0: no limit).
+  // `limits` caps connections, what a request's head and body may be before the request is
+  // read, and saves per client.
   StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails = nullptr,
-              ServingLimits limits = {}, std::size_t saves_per_minute = kDefaultSavesPerMinute);
+              ServingLimits limits = {});
 
   // Binds to the address; port 0 picks a free one. The bound port, or -1.
   int bind(const std::string& address, int port);

@@ -73,15 +73,9 @@ int serve(LevelStorage& storage, const Options& o) {
   Thumbnails thumbnails(o.thumbnails_dir, renderer, stderr);
   if (!thumbnails.problem().empty())
     std::fprintf(stderr, "vexo-store: %s; the gallery shows placeholders\n", thumbnails.problem().c_str());
-  ServingLimits limits;
-  limits.head.deadline = std::chrono::seconds(o.head_timeout_s);
-  limits.workers = o.workers;
-  limits.backlog = o.backlog;
-  limits.max_connections = std::min(o.max_connections, connections_allowed(o.max_connections));
-  limits.max_per_address = o.max_per_address;
-  limits.min_body_rate = o.min_body_rate;
-  limits.trusted_proxies = o.trusted_proxies;
-  StoreServer server(storage, o.rules, stderr, &thumbnails, limits, o.saves_per_minute);
+  ServingLimits limits = o.serving;
+  limits.max_connections = connections_allowed(limits.max_connections);
+  StoreServer server(storage, o.rules, stderr, &thumbnails, limits);
   const int port = server.bind(o.listen, o.port);
   if (port < 0) {
     std::fprintf(stderr, "vexo-store: cannot listen on %s:%d\n", o.listen.c_str(), o.port);

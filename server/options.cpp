@@ -1,6 +1,5 @@
 #include "options.hpp"
 
-#include "http_connection.hpp"
 #include "pg_storage.hpp"
 
 #include <fcntl.h>
@@ -65,6 +64,8 @@ bool read_secret_file(const std::string& path, std::string& secret, std::string&
 }  // namespace
 
 std::string usage_text() {
+  const ServingLimits d;
+  const auto n = [](auto value) { return std::to_string(value); };
   return "Usage: vexo-store [OPTION]...\n"
          "The Vexo level store: keeps the editor's 256 slots and the named levels, every revision.\n"
          "\n"
@@ -78,21 +79,23 @@ std::string usage_text() {
          "                       owner may read or write (chmod 600)\n"
          "  --max-payload BYTES  largest level payload accepted (default " + std::to_string(kDefaultMaxPayload) + ")\n"
          "  --head-timeout SECONDS\n"
-         "                       time a request's head has to arrive whole (default 5)\n"
+         "                       time a request's head has to arrive whole (default " +
+         n(std::chrono::duration_cast<std::chrono::seconds>(d.head.deadline).count()) + ")\n"
          "  --min-body-rate BYTES\n"
          "                       bytes a second a request body must come at, on average, after the\n"
-         "                       head time (default 4096)\n"
-         "  --max-connections N  open connections in all (default 1024); at the cap the connection\n"
-         "                       idle longest is closed, or the new one refused with 503\n"
+         "                       head time (default " + n(d.min_body_rate) + ")\n"
+         "  --max-connections N  open connections in all (default " + n(d.max_connections) + "); at the cap the\n"
+         "                       connection"
+         " idle longest is closed, or the new one refused with 503\n"
          "  --max-connections-per-address N\n"
-         "                       open connections from one address (default 128; trusted proxies\n"
+         "                       open connections from one address (default " + n(d.max_per_address) + "; trusted proxies\n"
          "                       are not capped by it)\n"
          "  --saves-per-minute N saves one client address may make a minute, in bursts of as many\n"
-         "                       (default 60; 0 for no limit); over it 429 with Retry-After\n"
+         "                       (default " + n(d.saves_per_minute) + "; 0 for no limit); over it 429 with Retry-After\n"
          "  --trusted-proxy ADDR a reverse proxy whose X-Forwarded-For names the client (may be\n"
          "                       given more than once); from anyone else the header is ignored\n"
-         "  --workers N          requests served at once (default 64)\n"
-         "  --backlog N          connections queued before they are accepted (default 1024)\n"
+         "  --workers N          requests served at once (default " + n(d.workers) + ")\n"
+         "  --backlog N          connections queued before they are accepted (default " + n(d.backlog) + ")\n"
          "  --db PATH|URI        SQLite database file (default $XDG_DATA_HOME/vexo/store.sqlite,\n"
          "                       or ~/.local/share/vexo/store.sqlite), or a PostgreSQL connection\n"
          "                       URI postgresql://USER@HOST:PORT/DATABASE (any number of stores\n"
@@ -290,10 +293,12 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       }
     } else if (arg == "--head-timeout") {
       if (!value(v)) return false;
-      if (!parse_number<int>(v, o.head_timeout_s, 1, 3600)) {
+      int seconds = 0;
+      if (!parse_number<int>(v, seconds, 1, 3600)) {
         error = "--head-timeout needs a number of seconds, 1 to 3600";
         return false;
       }
+      o.serving.head.deadline = std::chrono::seconds(seconds);
     } else if (arg == "--min-body-rate" || arg == "--max-connections" || arg == "--max-connections-per-address" ||
                arg == "--saves-per-minute" || arg == "--workers") {
       struct Count {
@@ -303,11 +308,11 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
         const char* what;
       };
       const Count counts[] = {
-          {"--min-body-rate", &o.min_body_rate, 1, std::size_t{1} << 30, "a number of bytes a second, at least 1"},
-          {"--max-connections", &o.max_connections, 1, 1000000, "a number from 1 to 1000000"},
-          {"--max-connections-per-address", &o.max_per_address, 1, 1000000, "a number from 1 to 1000000"},
-          {"--saves-per-minute", &o.saves_per_minute, 0, 1000000, "a number from 0 (no limit) to 1000000"},
-          {"--workers", &o.workers, 1, 1024, "a number from 1 to 1024"},
+          {"--min-body-rate", &o.serving.min_body_rate, 1, std::size_t{1} << 30, "a number of bytes a second, at least 1"},
+          {"--max-connections", &o.serving.max_connections, 1, 1000000, "a number from 1 to 1000000"},
+          {"--max-connections-per-address", &o.serving.max_per_address, 1, 1000000, "a number from 1 to 1000000"},
+          {"--saves-per-minute", &o.serving.saves_per_minute, 0, 1000000, "a number from 0 (no limit) to 1000000"},
+          {"--workers", &o.serving.workers, 1, 1024, "a number from 1 to 1024"},
       };
       if (!value(v)) return false;
       for (const Count& n : counts)
@@ -317,7 +322,7 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
         }
     } else if (arg == "--backlog") {
       if (!value(v)) return false;
-      if (!parse_number<int>(v, o.backlog, 1, 65535)) {
+      if (!parse_number<int>(v, o.serving.backlog, 1, 65535)) {
         error = "--backlog needs a number from 1 to 65535";
         return false;
       }
@@ -329,7 +334,7 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
         error = "--trusted-proxy needs an IP address, such as 127.0.0.1 or ::1";
         return false;
       }
-      o.trusted_proxies.push_back(address);
+      o.serving.trusted_proxies.push_back(address);
     } else if (arg == "--history") {
       if (!set_mode(Options::Mode::history, arg) || !value(v)) return false;
       if (!parse_level_argument(v, o.level)) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "http_connection.hpp"
 #include "request.hpp"
 #include "sqlite_storage.hpp"
 #include "storage.hpp"
@@ -30,15 +31,7 @@ struct Options {
   // for the one beside vexo-store, "none" for placeholders only).
   std::string thumbnails_dir;
   std::string render_with;
-  int head_timeout_s = 5;  // for a request head to arrive whole
-  // Serving limits (ServingLimits and StoreServer say what each means).
-  std::size_t workers = 64;
-  int backlog = 1024;
-  std::size_t max_connections = 1024;
-  std::size_t max_per_address = 128;
-  std::size_t min_body_rate = 4096;
-  std::size_t saves_per_minute = 60;
-  std::vector<std::string> trusted_proxies;  // normalized
+  ServingLimits serving;  // --head-timeout sets serving.head.deadline
 };
 
 // Reads the arguments, falling back to the environment (through `getenv`) where a flag is

@@ -258,8 +258,9 @@ struct InProcessStore {
       std::exit(1);
     }
     // Every client here is one address: no limit on saves.
-    server = std::make_unique<StoreServer>(*storage, RequestRules{secret, kDefaultMaxPayload}, log, nullptr,
-                                           ServingLimits{}, 0);
+    ServingLimits limits;
+    limits.saves_per_minute = 0;
+    server = std::make_unique<StoreServer>(*storage, RequestRules{secret, kDefaultMaxPayload}, log, nullptr, limits);
     port = server->bind("127.0.0.1", 0);
     thread = std::thread([this] { server->run(); });
     while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
