@@ -552,7 +552,8 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
     ::close(sock);
     if (on_refused)
       on_refused(503, "", peer,
-                 admit == Registry::Admit::over_cap ? "too many connections" : "too many connections from this address");
+                 admit == Registry::Admit::over_cap ? "too many connections"
+                                                    : "too many connections from this address");
     return true;
   }
   auto c = std::make_shared<Connection>(*registry_, sock, to_ms(read_timeout_sec_, read_timeout_usec_),
@@ -623,7 +624,9 @@ void GuardedServer::serve(std::shared_ptr<Connection> c) {
     if (!ready(*c)) {
       if (c->draining) return waiting_->park(std::move(c));
       // A client that follows up at once is served on; a longer wait is done without a worker.
-      if (!c->strm.readable_within(kLingerMs)) return waiting_->park(std::move(c));
+      // A new connection with nothing sent yet waits there at once: a crowd of them opened
+      // fast must not keep workers busy even briefly.
+      if (!c->strm.readable_within(c->served == 0 && !c->started ? 0 : kLingerMs)) return waiting_->park(std::move(c));
       if (c->strm.fill() <= 0) return;
       c->got_bytes(limits_.head);
       continue;

@@ -35,7 +35,8 @@ std::size_t connections_allowed(std::size_t wanted) {
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) != 0) return wanted;
   if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted + kOtherFiles) {
-    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted + kOtherFiles : std::min<rlim_t>(files.rlim_max, wanted + kOtherFiles);
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted + kOtherFiles
+                                                     : std::min<rlim_t>(files.rlim_max, wanted + kOtherFiles);
     setrlimit(RLIMIT_NOFILE, &files);
     getrlimit(RLIMIT_NOFILE, &files);
   }

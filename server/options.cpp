@@ -88,10 +88,12 @@ std::string usage_text() {
          "                       connection"
          " idle longest is closed, or the new one refused with 503\n"
          "  --max-connections-per-address N\n"
-         "                       open connections from one address (default " + n(d.max_per_address) + "; trusted proxies\n"
-         "                       are not capped by it)\n"
+         "                       open connections from one address (default " + n(d.max_per_address) +
+         "; trusted\n"
+         "                       proxies are not capped by it)\n"
          "  --saves-per-minute N saves one client address may make a minute, in bursts of as many\n"
-         "                       (default " + n(d.saves_per_minute) + "; 0 for no limit); over it 429 with Retry-After\n"
+         "                       (default " + n(d.saves_per_minute) +
+         "; 0 for no limit); over it 429 with Retry-After\n"
          "  --trusted-proxy ADDR a reverse proxy whose X-Forwarded-For names the client (may be\n"
          "                       given more than once); from anyone else the header is ignored\n"
          "  --workers N          requests served at once (default " + n(d.workers) + ")\n"
@@ -308,7 +310,8 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
         const char* what;
       };
       const Count counts[] = {
-          {"--min-body-rate", &o.serving.min_body_rate, 1, std::size_t{1} << 30, "a number of bytes a second, at least 1"},
+          {"--min-body-rate", &o.serving.min_body_rate, 1, std::size_t{1} << 30,
+           "a number of bytes a second, at least 1"},
           {"--max-connections", &o.serving.max_connections, 1, 1000000, "a number from 1 to 1000000"},
           {"--max-connections-per-address", &o.serving.max_per_address, 1, 1000000, "a number from 1 to 1000000"},
           {"--saves-per-minute", &o.serving.saves_per_minute, 0, 1000000, "a number from 0 (no limit) to 1000000"},

@@ -226,7 +226,8 @@ CrowdResult run_crowd(int port, const CrowdSettings& s, const std::function<void
         return r;
       };
       for (long n = 0; normal; ++n) {
-        const std::string payload = store_payload("S2TXT_object_type=12\r\nx=" + slot + "\r\ny=" + std::to_string(n) + "\r\n");
+        const std::string payload =
+            store_payload("S2TXT_object_type=12\r\nx=" + slot + "\r\ny=" + std::to_string(n) + "\r\n");
         auto saved = timed(std::string(kSlotPath) + "?fileno=" + slot + "&check=" + store_signature(payload, s.secret),
                            "&dat=" + payload);
         if (!saved) {
@@ -241,7 +242,8 @@ CrowdResult run_crowd(int port, const CrowdSettings& s, const std::function<void
         // An acknowledged save loads back, whatever else goes on.
         auto loaded = timed(std::string(kSlotPath) + "?fileno=" + slot + "&check=load", "&dat=load");
         if (loaded) load_latencies.push_back(latencies.back());
-        if (!loaded) note(unanswered, "load " + std::to_string(n) + " unanswered: " + httplib::to_string(loaded.error()));
+        if (!loaded)
+          note(unanswered, "load " + std::to_string(n) + " unanswered: " + httplib::to_string(loaded.error()));
         else if (loaded->status != 200 || loaded->body != payload)
           note(wrong, "save " + std::to_string(n) + " did not load back (" + std::to_string(loaded->status) + ")");
       }
@@ -254,7 +256,8 @@ CrowdResult run_crowd(int port, const CrowdSettings& s, const std::function<void
       if (result.first_problem.empty()) result.first_problem = problem;
     });
   }
-  const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s.seconds));
+  const Clock::time_point end =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s.seconds));
   while (Clock::now() < end) {
     if (tick) tick();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -377,7 +377,8 @@ TEST(HostileCrowd, NormalClientsAreAnsweredWithinASecondAndLoseNothing) {
   crowd.seconds = 7;
   const std::size_t start_rss = resident_bytes(server.pid());
   std::size_t peak_rss = start_rss;
-  const CrowdResult r = run_crowd(server.port(), crowd, [&] { peak_rss = std::max(peak_rss, resident_bytes(server.pid())); });
+  const CrowdResult r =
+      run_crowd(server.port(), crowd, [&] { peak_rss = std::max(peak_rss, resident_bytes(server.pid())); });
   const auto [median, max] = median_and_max(r.latencies_ms);
   std::printf("normal requests: %zu answered, median %.1f ms, max %.1f ms; %ld hostile connections, %zu MB of "
               "headers; RSS %zu -> %zu MB\n",
@@ -449,7 +450,8 @@ TEST(ConnectionCaps, TheLongestIdleGoesFirstAndWithoutAnIdleOneTheNewcomerIsRefu
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(refused("127.0.0.5"));
   const std::string log = server.log();
-  EXPECT_NE(log.find("status=503 bytes=0/0 ms=0.00 error=\"too many connections from this address\""), std::string::npos)
+  EXPECT_NE(log.find("status=503 bytes=0/0 ms=0.00 error=\"too many connections from this address\""),
+            std::string::npos)
       << log;
   EXPECT_NE(log.find("status=503 bytes=0/0 ms=0.00 error=\"too many connections\""), std::string::npos) << log;
 }
@@ -511,11 +513,13 @@ TEST(SlowBodies, MustKeepToTheMinimumRateAndWaitWithoutAWorker) {
 
 // A save of `slot` through a bare connection from `source` with the extra header lines; its
 // reply.
-RawReply raw_save(int port, const std::string& source, int slot, const std::string& text, const std::string& headers = "") {
+RawReply raw_save(int port, const std::string& source, int slot, const std::string& text,
+                  const std::string& headers = "") {
   const std::string payload = store_payload(text);
   const std::string body = "&dat=" + payload;
   RawClient c(port, source);
-  c.send("POST " + std::string(kSlotPath) + "?fileno=" + std::to_string(slot) + "&check=" + store_signature(payload, kSecret) +
+  c.send("POST " + std::string(kSlotPath) + "?fileno=" + std::to_string(slot) +
+         "&check=" + store_signature(payload, kSecret) +
          " HTTP/1.1\r\nHost: store\r\nConnection: close\r\nContent-Type: " + kForm + "\r\n" + headers +
          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   const std::vector<RawReply> replies = split_replies(c.receive(500));
