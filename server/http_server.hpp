@@ -56,7 +56,8 @@ class StoreServer {
   // `log` gets one line per request; nullptr for none. With `thumbnails`, every save is handed
   // to them and the gallery shows their pictures; without, it shows placeholders.
   // `limits` caps connections, what a request's head and body may be before the request is
-  // read, and saves per client.
+  // read, and saves per client. A request's client address is its `remote_addr`: the peer, or
+  // behind a trusted proxy the client the proxy names (GuardedServer).
   StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails = nullptr,
               ServingLimits limits = {});
 
