@@ -13,7 +13,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 
 namespace vexo::test {
 
@@ -21,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kSlotPath = "/change/dorvan/dat.php";
+using store::kSlotPath;
 
 // Non-blocking sends unless `blocking`.
 int connect_from(const std::string& source, int port, bool blocking) {
@@ -62,7 +63,7 @@ bool send_all(int fd, std::string_view bytes) {
 }
 
 std::string load_head(const char* extra) {
-  return std::string("POST ") + kSlotPath + "?fileno=1&check=load HTTP/1.1\r\nHost: store\r\n" +
+  return "POST " + std::string(kSlotPath) + "?fileno=1&check=load HTTP/1.1\r\nHost: store\r\n" +
          "Content-Type: application/x-www-form-urlencoded\r\n" + extra;
 }
 

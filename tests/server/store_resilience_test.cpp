@@ -17,7 +17,8 @@
 
 #include "hostile_crowd.hpp"
 #include "http_connection.hpp"
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 #include "store_process.hpp"
 #include "support/harness.hpp"
