@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/number_text.hpp"
 #include "core/text_out.hpp"
-#include "core/value_text.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo::record_detail {
