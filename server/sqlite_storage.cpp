@@ -86,6 +86,11 @@ enum Sql {
   kFindRecent,
   kFindBySlot,
   kFindByName,
+  kBeginWrite,
+  kSavepoint,
+  kRelease,
+  kRollbackTo,
+  kCommit,
   kSqlCount
 };
 
@@ -138,6 +143,11 @@ constexpr const char* kStatements[kSqlCount] = {
     VEXO_FIND("saved_ms DESC, shelf DESC, level"),
     VEXO_FIND("shelf <> 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"),
     VEXO_FIND("shelf = 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"),
+    "BEGIN IMMEDIATE",
+    "SAVEPOINT one",
+    "RELEASE one",
+    "ROLLBACK TO one",
+    "COMMIT",
 };
 #undef VEXO_FIND
 #undef VEXO_MATCHING
@@ -280,6 +290,11 @@ struct SqliteStorage::Connection {
   sqlite3_stmt* operator[](Sql which) const { return statements[which]; }
   std::string error(const char* what) const { return std::string(what) + ": " + sqlite3_errmsg(db); }
   bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  // A prepared statement without parameters or rows.
+  bool run(Sql which) {
+    Use s(statements[which]);
+    return sqlite3_step(*s) == SQLITE_DONE;
+  }
 
   // Opens the file and prepares every statement; "" on success.
   std::string open(const std::string& path, Sync sync) {
@@ -435,7 +450,7 @@ void SqliteStorage::commit(const std::vector<Write*>& batch) {
   // A process that cannot tell the others about its writes must not write: their caches would
   // go on serving what it replaced.
   if (!changes_->writable() && !changes_->alone()) return fail_all("cannot save: cannot write " + path_ + "-changes");
-  if (!c.exec("BEGIN IMMEDIATE")) return fail_all(c.error("cannot save"));
+  if (!c.run(kBeginWrite)) return fail_all(c.error("cannot save"));
   std::int64_t n = 0;
   {
     Use bump(c[kBump]);
@@ -446,16 +461,22 @@ void SqliteStorage::commit(const std::vector<Write*>& batch) {
     }
   }
   changes_->store(static_cast<std::uint64_t>(n));
+  // Alone, a write that fails takes only itself with the transaction.
+  const bool apart = batch.size() > 1;
   for (Write* w : batch) {
-    if (!c.exec("SAVEPOINT one")) {
+    if (apart && !c.run(kSavepoint)) {
       w->error = c.error("cannot save");
       continue;
     }
     w->error = w->job(c);
-    if (!w->error.empty()) c.exec("ROLLBACK TO one");
-    c.exec("RELEASE one");
+    if (apart && !w->error.empty()) c.run(kRollbackTo);
+    if (apart) c.run(kRelease);
   }
-  if (!c.exec("COMMIT")) {
+  if (!apart && !batch[0]->error.empty()) {
+    c.exec("ROLLBACK");
+    return;
+  }
+  if (!c.run(kCommit)) {
     const std::string e = c.error("cannot save");
     c.exec("ROLLBACK");
     fail_all(e);

@@ -5,11 +5,21 @@
 //   vexo_store_load [--clients N] [--requests N] [--save-every N] [--saves N] [--dir DIR]
 //   vexo_store_load drive --port P [--secret S] [--clients N] [--requests N] [--save-every N] --acks FILE
 //   vexo_store_load verify --db PATH|URI --acks FILE
+//   vexo_store_load processes --store BIN [--store BIN]... [--clients N] [--requests N] [--dir DIR]
+//     loads from each vexo-store program BIN and from a bare httplib endpoint, each a process of
+//     its own (the bare one is this program: vexo_store_load bare); --store-log FILE takes their
+//     log lines instead of a file each in DIR (/dev/null: what the stores cost without logging)
 // (bench/store_pg_load.sh drives two stores that share one PostgreSQL database.)
 #include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +36,8 @@
 #include "platform/codec.hpp"
 #include "sqlite_storage.hpp"
 
+extern char** environ;
+
 namespace {
 
 using namespace vexo;
@@ -41,6 +53,8 @@ struct Settings {
   int port = 0;
   std::string secret = VEXO_STORE_SECRET_DEFAULT;
   std::string acks, db;
+  std::vector<std::string> stores;  // programs of the processes mode
+  std::string store_log;            // where they log; empty for a file in the folder
 };
 
 struct Ack {
@@ -332,6 +346,96 @@ int bench(const Settings& s) {
   return ok ? 0 : 1;
 }
 
+// A server program of its own, its first line "listening on ADDR:PORT" read from a pipe.
+struct ServerProcess {
+  pid_t pid = -1;
+  int port = 0;
+  explicit ServerProcess(std::vector<std::string> args, const std::string& log) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    const std::size_t colon = line.rfind(':');
+    if (line.rfind("listening on ", 0) == 0 && colon != std::string::npos) port = std::atoi(line.c_str() + colon + 1);
+    if (port == 0) std::fprintf(stderr, "%s did not start: \"%s\" (see %s)\n", args[0].c_str(), line.c_str(), log.c_str());
+  }
+  ~ServerProcess() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+int serve_bare() {
+  BareServer b;
+  std::printf("listening on 127.0.0.1:%d\n", b.port);
+  std::fflush(stdout);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  int sig = 0;
+  sigwait(&stop, &sig);
+  return 0;
+}
+
+// Loads only, every program in a process of its own, in rounds that take turns.
+int processes(const Settings& s) {
+  const std::filesystem::path dir =
+      s.dir.empty() ? std::filesystem::temp_directory_path() / ("vexo_store_procs_" + std::to_string(getpid()))
+                    : std::filesystem::path(s.dir);
+  std::filesystem::create_directories(dir);
+  std::printf("loads from separate processes: %d clients on loopback, %ld requests a side, in %s\n", s.clients,
+              s.requests, dir.c_str());
+  std::printf("  every side answers a POST of the game's load with a level of %zu bytes; a store's from its\n"
+              "  database (every slot saved 10 times first), the bare endpoint a constant string\n",
+              level_payload(0, 0).size());
+  std::string self(4096, '\0');
+  self.resize(static_cast<std::size_t>(std::max<ssize_t>(0, readlink("/proc/self/exe", self.data(), self.size()))));
+  std::vector<std::unique_ptr<ServerProcess>> servers;
+  servers.push_back(std::make_unique<ServerProcess>(std::vector<std::string>{self, "bare"}, (dir / "bare.log").string()));
+  for (std::size_t i = 0; i < s.stores.size(); ++i) {
+    const std::string db = (dir / ("store-" + std::to_string(i) + ".sqlite")).string();
+    servers.push_back(std::make_unique<ServerProcess>(
+        std::vector<std::string>{s.stores[i], "--db", db, "--port", "0", "--render-with", "none", "--secret", s.secret},
+        s.store_log.empty() ? (dir / ("store-" + std::to_string(i) + ".log")).string() : s.store_log));
+  }
+  for (const auto& p : servers)
+    if (p->port == 0) return 1;
+  for (std::size_t i = 1; i < servers.size(); ++i) run_clients(servers[i]->port, s, 2560, 1);
+  run_clients(servers[0]->port, s, s.requests / 10, 0);  // warm-up
+  std::vector<RunResult> sums(servers.size());
+  constexpr int kRounds = 5;
+  for (int round = 0; round < kRounds; ++round)
+    for (std::size_t i = 0; i < servers.size(); ++i) add(sums[i], run_clients(servers[i]->port, s, s.requests / kRounds, 0));
+  const double bare = per_second(sums[0]);
+  bool ok = true;
+  for (std::size_t i = 0; i < servers.size(); ++i) {
+    const std::string name = i == 0 ? "bare httplib, constant reply" : s.stores[i - 1];
+    std::printf("  %-44s %7ld loads %9.0f /s  %6.1f us a load at %d at once  errors %ld  ratio %.2f\n",
+                name.c_str(), sums[i].requests, per_second(sums[i]), 1e6 * s.clients / per_second(sums[i]), s.clients,
+                sums[i].errors, per_second(sums[i]) / bare);
+    ok = ok && sums[i].errors == 0;
+  }
+  servers.clear();
+  if (s.dir.empty()) std::filesystem::remove_all(dir);
+  return ok ? 0 : 1;
+}
+
 int drive(const Settings& s) {
   const RunResult r = run_clients(s.port, s, s.requests, s.save_every);
   std::ofstream out(s.acks, std::ios::app);
@@ -356,6 +460,7 @@ int main(int argc, char** argv) {
   std::string mode = "bench";
   int i = 1;
   if (argc > 1 && argv[1][0] != '-') mode = argv[i++];
+  if (mode == "bare") return serve_bare();
   for (; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) {
@@ -372,6 +477,8 @@ int main(int argc, char** argv) {
     else if (arg == "--secret") s.secret = v;
     else if (arg == "--acks") s.acks = v;
     else if (arg == "--db") s.db = v;
+    else if (arg == "--store") s.stores.push_back(v);
+    else if (arg == "--store-log") s.store_log = v;
     else {
       std::fprintf(stderr, "vexo_store_load: unknown option %s\n", arg.c_str());
       return 2;
@@ -384,6 +491,7 @@ int main(int argc, char** argv) {
   if (mode == "bench") return bench(s);
   if (mode == "drive" && s.port > 0 && !s.acks.empty()) return drive(s);
   if (mode == "verify" && !s.db.empty() && !s.acks.empty()) return verify_file(s);
+  if (mode == "processes" && !s.stores.empty()) return processes(s);
   std::fprintf(stderr, "vexo_store_load: usage: see the comment at the top of bench/store/store_load.cpp\n");
   return 2;
 }
