@@ -49,10 +49,12 @@ CREATE TABLE IF NOT EXISTS revisions (
 );
 )",
     // 2: beside the last number given, the latest revision kept (with its time in saved_ms),
-    // how many revisions and bytes the level keeps, and whether it is hidden.
+    // how many revisions and bytes the level keeps, whether it is hidden and the count it was
+    // last pruned to over all its revisions (0: not since a write without limits).
     R"(
 ALTER TABLE levels ADD COLUMN latest_rev BIGINT NOT NULL DEFAULT 0, ADD COLUMN revisions BIGINT NOT NULL DEFAULT 0,
-  ADD COLUMN bytes BIGINT NOT NULL DEFAULT 0, ADD COLUMN hidden BOOLEAN NOT NULL DEFAULT false;
+  ADD COLUMN bytes BIGINT NOT NULL DEFAULT 0, ADD COLUMN hidden BOOLEAN NOT NULL DEFAULT false,
+  ADD COLUMN pruned_to BIGINT NOT NULL DEFAULT 0;
 UPDATE levels l SET latest_rev = s.latest, revisions = s.n, bytes = s.b
   FROM (SELECT shelf, level, max(rev) AS latest, count(*) AS n, sum(length(payload)) AS b FROM revisions
         GROUP BY shelf, level) s
@@ -70,6 +72,7 @@ constexpr int kSchemaVersion = static_cast<int>(std::size(kSteps));
 using Statement = PgStatement;
 
 constexpr Oid kText = 25, kInt8 = 20, kBytea = 17;
+constexpr std::int64_t kDayMs = 86400000;
 
 // A level's numbers only ever grow, so a number is never given twice, not even after a delete.
 // Both return the new revision's number and what the level then keeps.
@@ -79,22 +82,26 @@ constexpr Statement kAppend{"append",
                             " VALUES ($1, $2, 1, 1, $3, 1, length($4))"
                             " ON CONFLICT (shelf, level) DO UPDATE SET last_rev = l.last_rev + 1,"
                             " latest_rev = l.last_rev + 1, saved_ms = EXCLUDED.saved_ms, revisions = l.revisions + 1,"
-                            " bytes = l.bytes + EXCLUDED.bytes RETURNING last_rev, revisions, bytes)"
+                            " bytes = l.bytes + EXCLUDED.bytes, pruned_to = CASE WHEN $5 = 1 THEN l.pruned_to ELSE 0 END"
+                            " RETURNING last_rev, revisions, bytes, pruned_to)"
                             " INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload)"
                             " SELECT $1, $2, last_rev, $3, NULL, $4 FROM next"
-                            " RETURNING rev, (SELECT revisions FROM next), (SELECT bytes FROM next)",
-                            4};
+                            " RETURNING rev, (SELECT revisions FROM next), (SELECT bytes FROM next),"
+                            " (SELECT pruned_to FROM next)",
+                            5};
 constexpr Statement kRestore{"restore",
                              "WITH src AS (SELECT rev, payload FROM revisions"
                              " WHERE shelf = $1 AND level = $2 AND rev = $3),"
                              " next AS (UPDATE levels SET last_rev = last_rev + 1, latest_rev = last_rev + 1,"
-                             " saved_ms = $4, revisions = revisions + 1, bytes = bytes + (SELECT length(payload) FROM src)"
+                             " saved_ms = $4, revisions = revisions + 1, bytes = bytes + (SELECT length(payload) FROM src),"
+                             " pruned_to = CASE WHEN $5 = 1 THEN pruned_to ELSE 0 END"
                              " WHERE shelf = $1 AND level = $2 AND EXISTS (SELECT 1 FROM src)"
-                             " RETURNING last_rev, revisions, bytes)"
+                             " RETURNING last_rev, revisions, bytes, pruned_to)"
                              " INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload)"
                              " SELECT $1, $2, next.last_rev, $4, src.rev, src.payload FROM src, next"
-                             " RETURNING rev, (SELECT revisions FROM next), (SELECT bytes FROM next)",
-                             4};
+                             " RETURNING rev, (SELECT revisions FROM next), (SELECT bytes FROM next),"
+                             " (SELECT pruned_to FROM next)",
+                             5};
 // $3 revisions kept by count (0: all), $4 bytes kept (0: all). The newest of a day is the one
 // whose next newer revision has another day.
 constexpr Statement kPrune{"prune",
@@ -107,8 +114,19 @@ constexpr Statement kPrune{"prune",
                            " gone AS (DELETE FROM revisions WHERE" VEXO_KEY " AND rev NOT IN (SELECT rev FROM kept)"
                            " RETURNING length(payload)::bigint AS size)"
                            " UPDATE levels SET revisions = revisions - (SELECT count(*) FROM gone),"
-                           " bytes = bytes - (SELECT COALESCE(sum(size), 0) FROM gone) WHERE" VEXO_KEY,
+                           " bytes = bytes - (SELECT COALESCE(sum(size), 0) FROM gone), pruned_to = $3 WHERE" VEXO_KEY
+                           " RETURNING bytes",
                            4};
+// The $3-th and the next newest revision ($3 counting from 1).
+constexpr Statement kPair{"pair",
+                          "SELECT rev, saved_ms FROM revisions WHERE" VEXO_KEY " ORDER BY rev DESC LIMIT 2 OFFSET $3 - 1",
+                          3};
+constexpr Statement kOldest{"oldest",
+                            "SELECT rev, length(payload)::bigint FROM revisions WHERE" VEXO_KEY " ORDER BY rev", 2};
+constexpr Statement kDropOne{"drop_one",
+                             "DELETE FROM revisions WHERE" VEXO_KEY " AND rev = $3 RETURNING length(payload)::bigint", 3};
+constexpr Statement kShrink{"shrink",
+                            "UPDATE levels SET revisions = revisions - $3, bytes = bytes - $4 WHERE" VEXO_KEY, 4};
 constexpr Statement kHide{"hide", "UPDATE levels SET hidden = ($3 = 1) WHERE" VEXO_KEY " AND revisions > 0", 3};
 constexpr Statement kLock{"lock", "SELECT 1 FROM levels WHERE" VEXO_KEY " FOR UPDATE", 2};
 constexpr Statement kDelete{"delete",
@@ -182,8 +200,8 @@ constexpr Statement kFindLevels[] = {
 #undef VEXO_KEY
 
 constexpr Oid kTypes[] = {kText, kText, kInt8, kInt8, kInt8, kBytea};
-constexpr Oid kAppendTypes[] = {kText, kText, kInt8, kBytea};
-constexpr Oid kRestoreTypes[] = {kText, kText, kInt8, kInt8};
+constexpr Oid kAppendTypes[] = {kText, kText, kInt8, kBytea, kInt8};
+constexpr Oid kRestoreTypes[] = {kText, kText, kInt8, kInt8, kInt8};
 constexpr Oid kFindTypes[] = {kText, kText, kInt8, kInt8};
 constexpr Oid kKeyIntTypes[] = {kText, kText, kInt8, kInt8};
 
@@ -280,7 +298,8 @@ struct PgStorage::Connection {
         {kImportLevels, nullptr}, {kRevision, kTypes}, {kCountLevels, kTypes},
         {kFindLevels[0], kFindTypes}, {kFindLevels[1], kFindTypes}, {kFindLevels[2], kFindTypes},
         {kPrune, kKeyIntTypes}, {kHide, kKeyIntTypes}, {kLock, kTypes}, {kDelete, kKeyIntTypes},
-        {kRefresh, kKeyIntTypes}, {kLatestRev, kTypes}, {kHidden, kTypes}, {kImportHidden, kTypes}};
+        {kRefresh, kKeyIntTypes}, {kLatestRev, kTypes}, {kHidden, kTypes}, {kImportHidden, kTypes},
+        {kPair, kKeyIntTypes}, {kOldest, kTypes}, {kDropOne, kKeyIntTypes}, {kShrink, kKeyIntTypes}};
     for (const auto& [s, types] : all) {
       Result r(PQprepare(db, s.name, s.sql, s.params, types));
       if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return error("cannot prepare a statement");
@@ -449,12 +468,8 @@ std::string PgStorage::add_revision(Connection& c, const Statement& s, std::init
   if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return fail("cannot save");
   if (PQntuples(r.get()) == 1) {
     rev = int8(r.get(), 0, 0);
-    const std::int64_t revisions = int8(r.get(), 0, 1), kept = int8(r.get(), 0, 2);
-    if ((limits.keep_newest > 0 && revisions > limits.keep_newest) || (limits.max_bytes > 0 && kept > limits.max_bytes)) {
-      const std::string n = std::to_string(limits.keep_newest), max = std::to_string(limits.max_bytes);
-      const Result pruned = c.run(kPrune, {shelf_text(key.shelf), key.id, n, max});
-      if (!pruned || PQresultStatus(pruned.get()) != PGRES_COMMAND_OK) return fail("cannot prune the revisions");
-    }
+    if (prunes && !prune(c, key, rev, int8(r.get(), 0, 1), int8(r.get(), 0, 2), int8(r.get(), 0, 3)))
+      return fail("cannot prune the revisions");
   }
   if (prunes) {
     if (std::string e = c.command("COMMIT", "cannot save"); !e.empty()) {
@@ -465,13 +480,54 @@ std::string PgStorage::add_revision(Connection& c, const Statement& s, std::init
   return "";
 }
 
+// As SqliteStorage does it: the first save under a count weighs every revision, each later one
+// the revision it pushes out of the newest N; then the oldest go until the bytes fit.
+bool PgStorage::prune(Connection& c, const LevelKey& key, std::int64_t rev, std::int64_t revisions,
+                      std::int64_t bytes, std::int64_t pruned_to) {
+  const Retention limits = retention_;
+  const std::string shelf = shelf_text(key.shelf), n = std::to_string(limits.keep_newest);
+  std::int64_t dropped = 0, freed = 0;
+  const auto drop = [&](std::int64_t gone) {
+    const Result r = c.run(kDropOne, {shelf, key.id, std::to_string(gone)});
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) return false;
+    ++dropped;
+    freed += int8(r.get(), 0, 0);
+    return true;
+  };
+  if (limits.keep_newest > 0 && revisions > limits.keep_newest) {
+    if (pruned_to != limits.keep_newest) {
+      const Result r = c.run(kPrune, {shelf, key.id, n, "0"});
+      if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) return false;
+      bytes = int8(r.get(), 0, 0);  // the row is already counted down
+    } else {
+      const Result r = c.run(kPair, {shelf, key.id, n});
+      if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return false;
+      if (PQntuples(r.get()) == 2 && int8(r.get(), 0, 1) / kDayMs == int8(r.get(), 1, 1) / kDayMs &&
+          !drop(int8(r.get(), 1, 0)))
+        return false;
+    }
+  }
+  if (limits.max_bytes > 0 && bytes - freed > limits.max_bytes) {
+    const Result r = c.run(kOldest, {shelf, key.id});
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return false;
+    std::int64_t left = bytes - freed;
+    for (int i = 0; i < PQntuples(r.get()) && left > limits.max_bytes && int8(r.get(), i, 0) != rev; ++i) {
+      left -= int8(r.get(), i, 1);
+      if (!drop(int8(r.get(), i, 0))) return false;
+    }
+  }
+  if (dropped == 0) return true;
+  const Result r = c.run(kShrink, {shelf, key.id, std::to_string(dropped), std::to_string(freed)});
+  return r && PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+}
+
 std::string PgStorage::append(const LevelKey& key, std::string_view payload, std::int64_t& rev) {
   rev = 0;
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
   const std::string ms = std::to_string(now_ms());
-  error = add_revision(c.get(), kAppend, {shelf_text(key.shelf), key.id, ms, payload}, 3, key, rev);
+  error = add_revision(c.get(), kAppend, {shelf_text(key.shelf), key.id, ms, payload, prunes_flag()}, 3, key, rev);
   if (error.empty() && rev == 0) error = "cannot save: no revision made";
   return error;
 }
@@ -482,7 +538,7 @@ std::string PgStorage::restore(const LevelKey& key, std::int64_t rev, std::int64
   Lease c(*this, error);
   if (!c) return error;
   const std::string from = std::to_string(rev), ms = std::to_string(now_ms());
-  return add_revision(c.get(), kRestore, {shelf_text(key.shelf), key.id, from, ms}, -1, key, new_rev);
+  return add_revision(c.get(), kRestore, {shelf_text(key.shelf), key.id, from, ms, prunes_flag()}, -1, key, new_rev);
 }
 
 std::string PgStorage::set_hidden(const LevelKey& key, bool hidden, bool& found) {

@@ -60,6 +60,10 @@ class PgStorage final : public LevelStorage {
   void give_back(std::unique_ptr<Connection> c);
   std::string add_revision(Connection& c, const PgStatement& s, std::initializer_list<std::string_view> params,
                            int binary, const LevelKey& key, std::int64_t& rev);
+  // Prunes after a save that made `rev`, the level then keeping `revisions` of `bytes`.
+  bool prune(Connection& c, const LevelKey& key, std::int64_t rev, std::int64_t revisions, std::int64_t bytes,
+             std::int64_t pruned_to);
+  const char* prunes_flag() const { return retention_.limits() ? "1" : "0"; }
 
   std::string uri_;
   Retention retention_;

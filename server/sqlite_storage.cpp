@@ -34,7 +34,8 @@ CREATE TABLE IF NOT EXISTS revisions (
 PRAGMA user_version = 1;
 )",
     // 2: a row per level kept by every write: its numbers, its latest revision, how much it
-    // keeps and whether it is hidden; and a number every write transaction counts up.
+    // keeps, whether it is hidden and the count it was last pruned to over all its revisions
+    // (0: not since a write without limits); and a number every write transaction counts up.
     R"(
 CREATE TABLE levels (
   shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')),
@@ -45,6 +46,7 @@ CREATE TABLE levels (
   revisions INTEGER NOT NULL,
   bytes INTEGER NOT NULL,
   hidden INTEGER NOT NULL DEFAULT 0,
+  pruned_to INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (shelf, level)
 ) WITHOUT ROWID;
 INSERT INTO levels (shelf, level, last_rev, latest_rev, saved_ms, revisions, bytes)
@@ -69,6 +71,10 @@ enum Sql {
   kInsert,
   kSource,
   kPrune,
+  kPair,
+  kOldest,
+  kDropOne,
+  kPrunedTo,
   kShrink,
   kHide,
   kDelete,
@@ -103,10 +109,12 @@ enum Sql {
 constexpr const char* kStatements[kSqlCount] = {
     // ?3 the time, ?4 the payload's size. A level's numbers only ever grow, so a number is never
     // given twice, not even after a delete.
+    // ?5 1 when the write prunes; one that does not may leave more than a step-by-step pruning
+    // sees.
     "INSERT INTO levels (shelf, level, last_rev, latest_rev, saved_ms, revisions, bytes) VALUES (?1, ?2, 1, 1, ?3, 1, ?4) "
     "ON CONFLICT (shelf, level) DO UPDATE SET last_rev = last_rev + 1, latest_rev = last_rev + 1, "
-    "saved_ms = excluded.saved_ms, revisions = revisions + 1, bytes = bytes + excluded.bytes "
-    "RETURNING last_rev, revisions, bytes",
+    "saved_ms = excluded.saved_ms, revisions = revisions + 1, bytes = bytes + excluded.bytes, "
+    "pruned_to = CASE WHEN ?5 THEN pruned_to ELSE 0 END RETURNING last_rev, revisions, bytes, pruned_to",
     "INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload) VALUES (?1, ?2, ?3, ?4, NULLIF(?5, 0), ?6)",
     "SELECT payload FROM revisions WHERE" VEXO_KEY " AND rev = ?3",
     // ?3 revisions kept by count (0: all), ?4 bytes kept (0: all). The newest of a day is the
@@ -117,6 +125,11 @@ constexpr const char* kStatements[kSqlCount] = {
     " WHERE ?3 = 0 OR k <= ?3 OR newer_day IS NULL OR newer_day <> day),"
     " kept AS (SELECT rev FROM counted WHERE k = 1 OR ?4 = 0 OR running <= ?4)"
     " DELETE FROM revisions WHERE" VEXO_KEY " AND rev NOT IN (SELECT rev FROM kept) RETURNING length(payload)",
+    // The ?3-th and the next newest revision (?3 counting from 1).
+    "SELECT rev, saved_ms FROM revisions WHERE" VEXO_KEY " ORDER BY rev DESC LIMIT 2 OFFSET ?3 - 1",
+    "SELECT rev, length(payload) FROM revisions WHERE" VEXO_KEY " ORDER BY rev",
+    "DELETE FROM revisions WHERE" VEXO_KEY " AND rev = ?3 RETURNING length(payload)",
+    "UPDATE levels SET pruned_to = ?3 WHERE" VEXO_KEY,
     "UPDATE levels SET revisions = revisions - ?3, bytes = bytes - ?4 WHERE" VEXO_KEY,
     "UPDATE levels SET hidden = ?3 WHERE" VEXO_KEY " AND revisions > 0",
     "DELETE FROM revisions WHERE" VEXO_KEY " AND rev = ?3 RETURNING length(payload)",
@@ -157,6 +170,8 @@ constexpr const char* kStatements[kSqlCount] = {
 #undef VEXO_VISIBLE
 
 const char* shelf_text(Shelf shelf) { return shelf == Shelf::slot ? "slot" : "name"; }
+
+constexpr std::int64_t kDayMs = 86400000;
 
 std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -276,6 +291,8 @@ struct SqliteStorage::Write {
   Job job;
   std::string error;
   bool done = false;
+  bool lead = false;  // handed the next commit by the one before
+  std::condition_variable wake;
 };
 
 struct SqliteStorage::Connection {
@@ -419,24 +436,31 @@ void SqliteStorage::give_back(std::unique_ptr<Connection> c) {
 std::string SqliteStorage::write(Job job) {
   // A batch is bounded so that one commit's wait stays short.
   constexpr std::size_t kMaxBatch = 128;
-  Write w{std::move(job), {}, false};
+  Write w;
+  w.job = std::move(job);
   std::unique_lock lock(queue_mutex_);
   queue_.push_back(&w);
-  while (!w.done) {
-    if (committing_) {
-      committed_.wait(lock);
-      continue;
-    }
-    committing_ = true;
-    const std::size_t n = std::min(queue_.size(), kMaxBatch);
-    std::vector<Write*> batch(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-    lock.unlock();
-    commit(batch);
-    lock.lock();
-    for (Write* b : batch) b->done = true;
+  if (committing_) w.wake.wait(lock, [&] { return w.done || w.lead; });
+  else committing_ = true;
+  if (w.done) return w.error;
+  // This thread commits the writes waiting now, its own among them, and then hands the next
+  // commit to the first write that came in meanwhile: each thread is woken once, when its
+  // write is committed or when it is to commit.
+  const std::size_t n = std::min(queue_.size(), kMaxBatch);
+  std::vector<Write*> batch(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+  lock.unlock();
+  commit(batch);
+  lock.lock();
+  for (Write* b : batch) {
+    b->done = true;
+    if (b != &w) b->wake.notify_one();
+  }
+  if (queue_.empty()) {
     committing_ = false;
-    committed_.notify_all();
+  } else {
+    queue_.front()->lead = true;
+    queue_.front()->wake.notify_one();
   }
   return w.error;
 }
@@ -485,16 +509,18 @@ void SqliteStorage::commit(const std::vector<Write*>& batch) {
 
 std::string SqliteStorage::add_revision(Connection& c, const LevelKey& key, std::int64_t saved_ms,
                                         std::int64_t restored_from, std::string_view payload, std::int64_t& rev) {
-  std::int64_t revisions = 0, bytes = 0;
+  std::int64_t revisions = 0, bytes = 0, pruned_to = 0;
   {
     Use s(c[kTakeNumber]);
     bind_key(*s, key);
     sqlite3_bind_int64(*s, 3, saved_ms);
     sqlite3_bind_int64(*s, 4, static_cast<std::int64_t>(payload.size()));
+    sqlite3_bind_int(*s, 5, retention_.limits() ? 1 : 0);
     if (sqlite3_step(*s) != SQLITE_ROW) return c.error("cannot save");
     rev = sqlite3_column_int64(*s, 0);
     revisions = sqlite3_column_int64(*s, 1);
     bytes = sqlite3_column_int64(*s, 2);
+    pruned_to = sqlite3_column_int64(*s, 3);
     if (sqlite3_step(*s) != SQLITE_DONE) return c.error("cannot save");
   }
   {
@@ -507,19 +533,71 @@ std::string SqliteStorage::add_revision(Connection& c, const LevelKey& key, std:
     if (sqlite3_step(*s) != SQLITE_DONE) return c.error("cannot save");
   }
   const Retention r = retention_;
-  if (!(r.keep_newest > 0 && revisions > r.keep_newest) && !(r.max_bytes > 0 && bytes > r.max_bytes)) return "";
+  if (!r.limits()) return "";
   std::int64_t dropped = 0, freed = 0;
-  {
-    Use s(c[kPrune]);
+  const auto drop = [&](std::int64_t gone) {
+    Use s(c[kDropOne]);
     bind_key(*s, key);
-    sqlite3_bind_int64(*s, 3, r.keep_newest);
-    sqlite3_bind_int64(*s, 4, r.max_bytes);
-    int rc;
-    while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
-      ++dropped;
-      freed += sqlite3_column_int64(*s, 0);
+    sqlite3_bind_int64(*s, 3, gone);
+    std::int64_t size = 0;
+    if (c.step_all(*s, &size) != SQLITE_ROW) return false;
+    ++dropped;
+    freed += size;
+    return true;
+  };
+  if (r.keep_newest > 0 && revisions > r.keep_newest) {
+    if (pruned_to != r.keep_newest) {
+      // First under this limit: every revision weighed at once.
+      {
+        Use s(c[kPrune]);
+        bind_key(*s, key);
+        sqlite3_bind_int64(*s, 3, r.keep_newest);
+        sqlite3_bind_int64(*s, 4, 0);
+        int rc;
+        while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
+          ++dropped;
+          freed += sqlite3_column_int64(*s, 0);
+        }
+        if (rc != SQLITE_DONE) return c.error("cannot prune the revisions");
+      }
+      Use s(c[kPrunedTo]);
+      bind_key(*s, key);
+      sqlite3_bind_int64(*s, 3, r.keep_newest);
+      if (sqlite3_step(*s) != SQLITE_DONE) return c.error("cannot prune the revisions");
+    } else {
+      // Since then each save pushes one revision out of the newest N: it stays only as the
+      // newest of its day, when the one before it in the N is of another day.
+      std::int64_t revs[2] = {}, days[2] = {};
+      int rows = 0;
+      {
+        Use s(c[kPair]);
+        bind_key(*s, key);
+        sqlite3_bind_int64(*s, 3, r.keep_newest);
+        int rc;
+        while ((rc = sqlite3_step(*s)) == SQLITE_ROW && rows < 2) {
+          revs[rows] = sqlite3_column_int64(*s, 0);
+          days[rows++] = sqlite3_column_int64(*s, 1) / kDayMs;
+        }
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) return c.error("cannot prune the revisions");
+      }
+      if (rows == 2 && days[0] == days[1] && !drop(revs[1])) return c.error("cannot prune the revisions");
     }
-    if (rc != SQLITE_DONE) return c.error("cannot prune the revisions");
+  }
+  if (r.max_bytes > 0 && bytes - freed > r.max_bytes) {
+    // The oldest go first, never the latest (the one just added).
+    std::vector<std::int64_t> gone;
+    {
+      Use s(c[kOldest]);
+      bind_key(*s, key);
+      std::int64_t left = bytes - freed;
+      int rc;
+      while (left > r.max_bytes && (rc = sqlite3_step(*s)) == SQLITE_ROW && sqlite3_column_int64(*s, 0) != rev) {
+        gone.push_back(sqlite3_column_int64(*s, 0));
+        left -= sqlite3_column_int64(*s, 1);
+      }
+    }
+    for (const std::int64_t g : gone)
+      if (!drop(g)) return c.error("cannot prune the revisions");
   }
   if (dropped == 0) return "";
   Use s(c[kShrink]);

@@ -66,7 +66,6 @@ class SqliteStorage final : public LevelStorage {
   Retention retention_;
   std::unique_ptr<Connection> writer_;
   std::mutex queue_mutex_;
-  std::condition_variable committed_;
   std::vector<Write*> queue_;
   bool committing_ = false;
   std::mutex pool_mutex_;

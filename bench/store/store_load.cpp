@@ -2,7 +2,8 @@
 // a bare httplib endpoint and bare SQLite inserts in the same run. Also drives an outside server
 // and checks a database afterwards, for the crash test (bench/store_crash_test.sh).
 //
-//   vexo_store_load [--clients N] [--requests N] [--save-every N] [--saves N] [--dir DIR]
+//   vexo_store_load [--clients N] [--requests N] [--save-every N] [--saves N] [--keep N] [--dir DIR]
+//     (--keep N: the store keeps the newest N revisions of a level, so saves prune; default all)
 //   vexo_store_load drive --port P [--secret S] [--clients N] [--requests N] [--save-every N] --acks FILE
 //   vexo_store_load verify --db PATH|URI --acks FILE
 //   vexo_store_load processes --store BIN [--store BIN]... [--clients N] [--requests N] [--dir DIR]
@@ -56,6 +57,7 @@ struct Settings {
   std::string acks, db;
   std::vector<std::string> stores;  // programs of the processes mode
   std::string store_log;            // where they log; empty for a file in the folder
+  long keep = 0;                    // revisions the in-process store keeps per level; 0: all
 };
 
 struct Ack {
@@ -164,7 +166,8 @@ bool verify_through_storage(const std::string& uri, const std::vector<Ack>& acks
 
 // Checks that every acknowledged save is in the database as that revision of that slot, and
 // the database's integrity. Prints what is wrong; true when nothing is.
-bool verify(const std::string& db_path, const std::vector<Ack>& acks) {
+// With `keep`, only the acknowledged saves among the newest `keep` of their slot must be there.
+bool verify(const std::string& db_path, const std::vector<Ack>& acks, long keep = 0) {
   if (is_postgres_uri(db_path)) return verify_through_storage(db_path, acks);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -175,8 +178,14 @@ bool verify(const std::string& db_path, const std::vector<Ack>& acks) {
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "SELECT payload FROM revisions WHERE shelf = 'slot' AND level = ?1 AND rev = ?2", -1, &s,
                      nullptr);
-  long missing = 0;
+  std::map<int, std::int64_t> newest;
+  for (const Ack& a : acks) newest[a.slot] = std::max(newest[a.slot], a.rev);
+  long missing = 0, pruned = 0;
   for (const Ack& a : acks) {
+    if (keep > 0 && a.rev <= newest[a.slot] - keep) {
+      ++pruned;
+      continue;
+    }
     const std::string level = std::to_string(a.slot);
     sqlite3_bind_text(s, 1, level.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(s, 2, a.rev);
@@ -195,7 +204,8 @@ bool verify(const std::string& db_path, const std::vector<Ack>& acks) {
   while (sqlite3_step(s) == SQLITE_ROW) integrity += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
   sqlite3_finalize(s);
   sqlite3_close(db);
-  std::printf("acknowledged saves: %zu, missing: %ld; integrity_check: %s\n", acks.size(), missing, integrity.c_str());
+  std::printf("acknowledged saves: %zu (%ld of them pruned as allowed), missing: %ld; integrity_check: %s\n",
+              acks.size(), pruned, missing, integrity.c_str());
   return missing == 0 && integrity == "ok";
 }
 
@@ -255,13 +265,14 @@ struct InProcessStore {
   std::unique_ptr<StoreServer> server;
   std::thread thread;
   int port = 0;
-  InProcessStore(const std::string& db, const std::string& secret, Sync sync) {
+  InProcessStore(const std::string& db, const std::string& secret, Sync sync, long keep) {
     std::string error;
     storage = SqliteStorage::open(db, error, sync);
     if (!storage) {
       std::fprintf(stderr, "cannot open %s: %s\n", db.c_str(), error.c_str());
       std::exit(1);
     }
+    storage->set_retention(Retention{keep, 0});
     server = std::make_unique<StoreServer>(*storage, RequestRules{secret, kDefaultMaxPayload}, log);
     port = server->bind("127.0.0.1", 0);
     thread = std::thread([this] { server->run(); });
@@ -299,7 +310,7 @@ bool store_figures(const Settings& s, const std::filesystem::path& dir, Sync syn
   constexpr int kRounds = 3;
   {
     BareServer b;
-    InProcessStore store(db, s.secret, sync);
+    InProcessStore store(db, s.secret, sync, s.keep);
     run_clients(b.port, s, s.requests / 10, s.save_every);  // warm-up
     run_clients(store.port, s, 2560, 1);                     // every slot holds a level, so loads answer one
     for (int round = 0; round < kRounds; ++round) {
@@ -330,7 +341,7 @@ bool store_figures(const Settings& s, const std::filesystem::path& dir, Sync syn
   const long expected =
       kRounds * ((s.save_every > 0 ? (per_round + s.save_every - 1) / s.save_every : 0) + s.saves / kRounds);
   std::printf("  ");
-  return verify(db, acks) && bare.errors == 0 && loads.errors == 0 && mixed.errors == 0 && saves.errors == 0 &&
+  return verify(db, acks, s.keep) && bare.errors == 0 && loads.errors == 0 && mixed.errors == 0 && saves.errors == 0 &&
          static_cast<long>(acks.size()) == expected;
 }
 
@@ -339,7 +350,9 @@ int bench(const Settings& s) {
       s.dir.empty() ? std::filesystem::temp_directory_path() / ("vexo_store_load_" + std::to_string(getpid()))
                     : std::filesystem::path(s.dir);
   std::filesystem::create_directories(dir);
-  std::printf("level store load test: %d clients on loopback, WAL journal, in %s\n", s.clients, dir.c_str());
+  std::printf("level store load test: %d clients on loopback, WAL journal, in %s; %s\n", s.clients, dir.c_str(),
+              s.keep > 0 ? ("the newest " + std::to_string(s.keep) + " revisions kept per level, so saves prune").c_str()
+                         : "every revision kept");
   bool ok = true;
   for (const Sync sync : {Sync::full, Sync::normal}) ok = store_figures(s, dir, sync) && ok;
   if (s.dir.empty()) std::filesystem::remove_all(dir);
@@ -480,6 +493,7 @@ int main(int argc, char** argv) {
     else if (arg == "--db") s.db = v;
     else if (arg == "--store") s.stores.push_back(v);
     else if (arg == "--store-log") s.store_log = v;
+    else if (arg == "--keep") s.keep = std::stol(v);
     else {
       std::fprintf(stderr, "vexo_store_load: unknown option %s\n", arg.c_str());
       return 2;

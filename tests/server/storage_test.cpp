@@ -264,25 +264,42 @@ TEST_P(Storage, SavesPruneToTheNewestAndOneADayWithinTheByteCap) {
   EXPECT_EQ(kept(*s, key), "2 3 7 8 9");
   EXPECT_EQ(kept(*s, other), "1");
 
+  // Each later save weighs the one it pushes out of the newest 3: kept as its day's newest.
+  ASSERT_EQ(test::run_sql(db_, "UPDATE revisions SET saved_ms = saved_ms - " + std::to_string(kDay) +
+                                   " WHERE shelf = 'slot' AND level = '6' AND rev = 7"),
+            "");
+  ASSERT_EQ(s->append(key, "ten bytes!", rev), "");
+  EXPECT_EQ(kept(*s, key), "2 3 7 8 9 10");
+  ASSERT_EQ(s->append(key, "ten bytes!", rev), "");
+  EXPECT_EQ(kept(*s, key), "2 3 7 9 10 11");
+
   // Then at most 35 bytes: the oldest go first.
   s->set_retention(Retention{3, 35});
   ASSERT_EQ(s->restore(key, 2, rev), "");
-  EXPECT_EQ(rev, 10);
-  EXPECT_EQ(kept(*s, key), "8 9 10");
+  EXPECT_EQ(rev, 12);
+  EXPECT_EQ(kept(*s, key), "10 11 12");
 
   // A save alone over the cap is kept, alone.
   s->set_retention(Retention{0, 5});
   ASSERT_EQ(s->append(key, "twenty bytes of text", rev), "");
-  EXPECT_EQ(kept(*s, key), "11");
+  EXPECT_EQ(kept(*s, key), "13");
   EXPECT_EQ(latest(*s, key), "twenty bytes of text");
+
+  // A write without limits (an administrator's) leaves more than one a save pushes out: the
+  // next save under limits weighs them all again.
+  s->set_retention(Retention{});
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(s->append(key, "ten bytes!", rev), "");
+  s->set_retention(Retention{2, 0});
+  ASSERT_EQ(s->append(key, "ten bytes!", rev), "");
+  EXPECT_EQ(kept(*s, key), "17 18");
 
   // The gallery's figures follow the pruning.
   std::vector<LevelSummary> levels;
   LevelCounts counts;
   ASSERT_EQ(s->find_levels(LevelQuery{"6", Shelf::slot}, levels, counts), "");
   ASSERT_EQ(levels.size(), 1u);
-  EXPECT_EQ(levels[0].revisions, 1);
-  EXPECT_EQ(levels[0].last_rev, 11);
+  EXPECT_EQ(levels[0].revisions, 2);
+  EXPECT_EQ(levels[0].last_rev, 18);
 }
 
 TEST_P(Storage, HiddenLevelsReadAsNeverSavedAndDeletedRevisionsAreGoneForGood) {
