@@ -17,11 +17,13 @@ std::string like_pattern(std::string_view search) {
 std::string LatestCache::id_of(const LevelKey& key) { return (key.shelf == Shelf::slot ? "s" : "n") + key.id; }
 
 bool LatestCache::get(const LevelKey& key, std::uint64_t stamp, std::optional<std::string>& payload) {
+  const std::string id = id_of(key);
+  Shard& shard = shard_of(id);
   std::shared_ptr<const std::string> found;
   {
-    std::lock_guard lock(mutex_);
-    const auto e = entries_.find(id_of(key));
-    if (e == entries_.end() || e->second.stamp != stamp) return false;
+    std::lock_guard lock(shard.mutex);
+    const auto e = shard.entries.find(id);
+    if (e == shard.entries.end() || e->second.stamp != stamp) return false;
     found = e->second.payload;
   }
   // Copied outside the lock: other threads' loads need not wait for a large level.
@@ -33,22 +35,18 @@ bool LatestCache::get(const LevelKey& key, std::uint64_t stamp, std::optional<st
 void LatestCache::put(const LevelKey& key, std::uint64_t stamp, const std::optional<std::string>& payload) {
   auto shared = payload ? std::make_shared<const std::string>(*payload) : nullptr;
   const std::size_t size = payload ? payload->size() : 0;
-  std::lock_guard lock(mutex_);
-  Entry& e = entries_[id_of(key)];
-  if (e.payload) bytes_ -= e.payload->size();
-  if (bytes_ + size > kMaxBytes) {
-    entries_.clear();
-    bytes_ = 0;
-    if (size > kMaxBytes) return;
+  const std::string id = id_of(key);
+  Shard& shard = shard_of(id);
+  std::lock_guard lock(shard.mutex);
+  if (const auto old = shard.entries.find(id); old != shard.entries.end() && old->second.payload)
+    shard.bytes -= old->second.payload->size();
+  if (shard.bytes + size > kMaxBytes / kShards) {
+    shard.entries.clear();
+    shard.bytes = 0;
+    if (size > kMaxBytes / kShards) return;
   }
-  entries_[id_of(key)] = Entry{stamp, std::move(shared)};
-  bytes_ += size;
-}
-
-void LatestCache::clear() {
-  std::lock_guard lock(mutex_);
-  entries_.clear();
-  bytes_ = 0;
+  shard.entries[id] = Entry{stamp, std::move(shared)};
+  shard.bytes += size;
 }
 
 std::unique_ptr<LevelStorage> open_storage(const std::string& db, Sync sync, std::string& error) {

@@ -141,18 +141,24 @@ class LatestCache {
   // latest of `key` carries `stamp`.
   bool get(const LevelKey& key, std::uint64_t stamp, std::optional<std::string>& payload);
   void put(const LevelKey& key, std::uint64_t stamp, const std::optional<std::string>& payload);
-  void clear();
 
  private:
   struct Entry {
     std::uint64_t stamp = 0;
     std::shared_ptr<const std::string> payload;  // nullptr: never saved
   };
+  // Levels spread over shards of their own lock, so that loads of different levels from many
+  // threads seldom wait for each other.
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, Entry> entries;
+    std::size_t bytes = 0;
+  };
+  static constexpr std::size_t kShards = 32;
   static std::string id_of(const LevelKey& key);
+  Shard& shard_of(const std::string& id) { return shards_[std::hash<std::string>{}(id) % kShards]; }
 
-  std::mutex mutex_;
-  std::unordered_map<std::string, Entry> entries_;
-  std::size_t bytes_ = 0;
+  Shard shards_[kShards];
 };
 
 // When a save is acknowledged: `full` after its commit reached the disk (survives a power
