@@ -19,8 +19,8 @@ trap cleanup EXIT
 # Starts the store on a free port; sets $server and $port.
 start_store() {
   # Every revision kept, so that every acknowledged one can be looked for.
-  "$store" --port 0 --db "$work/$sync.sqlite" --sync "$sync" --secret crash-test --keep-revisions 0 \
-    --max-level-bytes 0 >"$work/out" 2>>"$work/log" &
+  "$store" --port 0 --db "$work/$sync.sqlite" --sync "$sync" --secret crash-test --saves-per-minute 0 \
+    --keep-revisions 0 --max-level-bytes 0 >"$work/out" 2>>"$work/log" &
   server=$!
   for _ in $(seq 200); do
     if grep -q '^listening on ' "$work/out" 2>/dev/null; then break; fi
