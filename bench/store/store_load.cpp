@@ -406,6 +406,16 @@ struct ServerProcess {
   }
 };
 
+bool help_mentions(const std::string& program, const std::string& flag) {
+  std::FILE* p = popen(("'" + program + "' --help").c_str(), "r");
+  if (!p) return false;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+  pclose(p);
+  return text.find(flag) != std::string::npos;
+}
+
 int serve_bare() {
   BareServer b;
   std::printf("listening on 127.0.0.1:%d\n", b.port);
@@ -437,9 +447,10 @@ int processes(const Settings& s) {
   servers.push_back(std::make_unique<ServerProcess>(std::vector<std::string>{self, "bare"}, (dir / "bare.log").string()));
   for (std::size_t i = 0; i < s.stores.size(); ++i) {
     const std::string db = (dir / ("store-" + std::to_string(i) + ".sqlite")).string();
-    servers.push_back(std::make_unique<ServerProcess>(
-        std::vector<std::string>{s.stores[i], "--db", db, "--port", "0", "--render-with", "none", "--secret", s.secret,
-                                 "--saves-per-minute", "0"},
+    std::vector<std::string> args{s.stores[i], "--db", db, "--port", "0", "--render-with", "none", "--secret", s.secret};
+    // All clients are one address: no limit on saves, for a store that has one.
+    if (help_mentions(s.stores[i], "--saves-per-minute")) args.insert(args.end(), {"--saves-per-minute", "0"});
+    servers.push_back(std::make_unique<ServerProcess>(std::move(args),
         s.store_log.empty() ? (dir / ("store-" + std::to_string(i) + ".log")).string() : s.store_log));
   }
   for (const auto& p : servers)
