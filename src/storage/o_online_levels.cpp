@@ -65,7 +65,8 @@ void o_online_levels::request_pictures() {
     const std::string& path = levels[static_cast<std::size_t>(k)]->picture;
     const std::string url = online_url(store_settings(), path);
     if (url.empty() || pictures_.count(path)) continue;
-    pictures_[path] = -1;
+    pictures_[path] = kPictureComing;
+    ++picture_tries_[path];
     picture_requests_[send(url)] = path;
   }
 }
@@ -168,8 +169,15 @@ void o_online_levels::on_http_reply(const HttpReply& reply) {
   Scene& s = scene();
   if (!globals(s).online_requests.erase(reply.request)) return;
   if (auto it = picture_requests_.find(reply.request); it != picture_requests_.end()) {
-    // A picture the store is still drawing comes as a placeholder that is no PNG: the tile says so.
-    if (reply.ok) pictures_[it->second] = services().renderer().create_png_image(reply.body);
+    // A picture the store is still drawing comes as a placeholder that is no PNG: asked for again
+    // a little later.
+    int& image = pictures_[it->second];
+    image = reply.ok ? services().renderer().create_png_image(reply.body) : kNoPicture;
+    if (image < 0) {
+      const bool drawing = reply.ok && reply.body.find("drawing") != std::string::npos;
+      image = drawing && picture_tries_[it->second] < kPictureTries ? kPictureComing : kNoPicture;
+      if (image == kPictureComing && timer(kPictureTimer) <= 0) set_timer(kPictureTimer, kPictureSeconds * s.room_speed());
+    }
     picture_requests_.erase(it);
     return;
   }
@@ -212,6 +220,15 @@ void o_online_levels::on_http_reply(const HttpReply& reply) {
   }
 }
 
+void o_online_levels::on_timer(int t) {
+  if (t != kPictureTimer) return;
+  std::set<std::string> waiting;
+  for (const auto& [request, path] : picture_requests_) waiting.insert(path);
+  for (auto it = pictures_.begin(); it != pictures_.end();)
+    it = it->second == kPictureComing && !waiting.count(it->first) ? pictures_.erase(it) : std::next(it);
+  request_pictures();
+}
+
 void o_online_levels::draw_button(int which, const std::string& label, bool enabled) {
   Renderer& r = services().renderer();
   const Box b = button_box(which);
@@ -249,13 +266,14 @@ void o_online_levels::on_draw() {
     const double pic_h = b.y2 - b.y1 - 40, pic_w = std::min(b.x2 - b.x1 - 8, pic_h * 1000.0 / 720.0);
     const double px = (b.x1 + b.x2 - pic_w) / 2, py = b.y1 + 4;
     const auto pic = pictures_.find(l.picture);
-    const SpriteInfo* info = pic != pictures_.end() && pic->second >= 0 ? services().sprites().get(pic->second) : nullptr;
+    const bool coming = pic == pictures_.end() || pic->second == kPictureComing;
+    const SpriteInfo* info = !coming && pic->second >= 0 ? services().sprites().get(pic->second) : nullptr;
     if (info && info->width > 0 && info->height > 0) {
       r.draw_sprite({.sprite = pic->second, .x = px, .y = py, .xscale = pic_w / info->width,
                      .yscale = pic_h / info->height});
     } else {
       r.draw_rectangle({.x1 = px, .y1 = py, .x2 = px + pic_w, .y2 = py + pic_h, .colour = 0x504030, .alpha = 0.6});
-      r.draw_text({.text = pic == pictures_.end() || picture_requests_.empty() ? "no picture" : "picture coming",
+      r.draw_text({.text = coming ? "picture coming" : "no picture",
                    .font = "font0", .x = px + pic_w / 2, .y = py + pic_h / 2, .colour = 0xc0c0c0,
                    .halign = HAlign::center, .valign = VAlign::middle});
     }
@@ -274,7 +292,7 @@ void o_online_levels::on_draw() {
       r.draw_text({.text = "solved by its maker" + (l.proven_time.empty() ? "" : " in " + l.proven_time),
                    .font = "font0", .x = (b.x1 + b.x2) / 2, .y = b.y2 - 12, .colour = kProvenColour,
                    .halign = HAlign::center, .valign = VAlign::middle});
-    if (solved_.count(online_solved_key(l))) {
+    if (solved(l)) {
       const double sx = px + pic_w - 34, sy = py + 4;
       r.draw_rectangle({.x1 = sx - 20, .y1 = sy, .x2 = sx + 30, .y2 = sy + 20, .colour = kSolvedColour, .alpha = 0.9});
       r.draw_text({.text = "solved", .font = "font0", .x = sx + 5, .y = sy + 10, .colour = kBlack,

@@ -22,6 +22,8 @@ class o_online_levels : public Entity {
   VEXO_ENTITY(o_online_levels, Entity)
  public:
   static constexpr int kColumns = 4, kRows = 3, kPerScreen = kColumns * kRows;
+  // A picture the store is still drawing is asked for again this often, up to kPictureTries times.
+  static constexpr int kPictureTimer = 0, kPictureSeconds = 2, kPictureTries = 10;
 
   int my_page = 1;     // the store's page
   int my_screen = 0;   // which screen of that page's levels
@@ -34,6 +36,7 @@ class o_online_levels : public Entity {
   void on_global_left_release() override;
   void on_key_release(int key) override;
   void on_http_reply(const HttpReply& reply) override;
+  void on_timer(int timer) override;
   void on_draw() override;
 
   // The levels of the page that the filter lets through, and those on this screen.
@@ -44,6 +47,7 @@ class o_online_levels : public Entity {
   void previous_screen();
   void toggle_proven();
   void play(const OnlineLevel& level);
+  bool solved(const OnlineLevel& level) const { return solved_.count(online_solved_key(level)) > 0; }
 
   static void fields(FieldList<o_online_levels>& f);
 
@@ -65,7 +69,9 @@ class o_online_levels : public Entity {
   std::string text_level_;  // the key of the level being fetched
   std::string text_title_;
   std::map<int, std::string> picture_requests_;
-  std::map<std::string, int> pictures_;  // picture path: image number, -1 when none came
+  static constexpr int kNoPicture = -1, kPictureComing = -2;
+  std::map<std::string, int> pictures_;  // picture path: image number, or one of the two above
+  std::map<std::string, int> picture_tries_;
   std::set<std::string> solved_;
   bool going_ = false;
 };
