@@ -12,6 +12,7 @@
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"
+#include "play/MENU_show_solution.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/button_parent.hpp"
 #include "play/readable_text.hpp"
@@ -30,6 +31,7 @@ constexpr double kButtonY = 556, kButtonW = 150, kButtonH = 34;
 constexpr int kPrevious = 0, kNext = 1, kProven = 2;
 constexpr int kProvenColour = 0x8ad67f;  // green, as 0xBBGGRR
 constexpr int kSolvedColour = 0x40d040;
+constexpr double kWatchLine = 22;  // the tile's lowest line: the proven mark, a click there watches
 
 }  // namespace
 
@@ -118,12 +120,21 @@ void o_online_levels::toggle_proven() {
   request_pictures();
 }
 
-void o_online_levels::play(const OnlineLevel& level) {
-  if (text_request_) return;
+void o_online_levels::play(const OnlineLevel& level, bool watch) {
+  if (text_request_ || solution_request_) return;
   const std::string url = online_url(store_settings(), level.text);
   if (url.empty()) return;
   text_level_ = online_solved_key(level);
   text_title_ = level.title;
+  solution_.reset();
+  const std::string solution = watch ? online_url(store_settings(), level.solution) : std::string();
+  if (!solution.empty()) {
+    // The solution first: the level's text then follows and the room starts with the replay.
+    my_status = "Loading its maker's solution of " + level.title + "...";
+    text_url_ = url;
+    solution_request_ = send(solution);
+    return;
+  }
   my_status = "Loading " + level.title + "...";
   text_request_ = send(url);
 }
@@ -153,7 +164,8 @@ void o_online_levels::on_global_left_release() {
   for (int k = 0; k < my_shown; ++k)
     if (tile_box(k).has(px, py)) {
       const std::size_t i = static_cast<std::size_t>(my_screen * kPerScreen + k);
-      if (i < levels.size()) play(*levels[i]);
+      // The proven line at the tile's foot plays its maker's solution.
+      if (i < levels.size()) play(*levels[i], !levels[i]->solution.empty() && py >= tile_box(k).y2 - kWatchLine);
       return;
     }
 }
@@ -202,6 +214,20 @@ void o_online_levels::on_http_reply(const HttpReply& reply) {
     request_pictures();
     return;
   }
+  if (reply.request == solution_request_) {
+    solution_request_ = 0;
+    InputScript script;
+    std::string error;
+    if (!reply.ok || !script.parse(reply.body, error)) {
+      if (!error.empty()) s.services().log().line("online levels: the maker's solution is not readable: " + error);
+      my_status = reply.ok ? "Its maker's solution cannot be played here." : online_failure_note(reply, store_settings());
+      return;
+    }
+    solution_ = std::move(script);
+    my_status = "Loading " + text_title_ + "...";
+    text_request_ = send(text_url_);
+    return;
+  }
   if (reply.request == text_request_) {
     text_request_ = 0;
     if (!reply.ok || reply.body.empty()) {
@@ -217,6 +243,12 @@ void o_online_levels::on_http_reply(const HttpReply& reply) {
     globals(s).online_level = text_level_;
     going_ = true;
     s.goto_room(room);
+    // Its frame 1 is the new room's first, where the level's play starts, as in `vexo level play`.
+    if (solution_) {
+      s.replay_input(std::move(*solution_));
+      s.create<MENU_show_solution>(0, 0).my_room = kOnlinePlayRoom;
+      solution_.reset();
+    }
   }
 }
 
@@ -289,7 +321,8 @@ void o_online_levels::on_draw() {
     r.draw_text({.text = title, .font = "font0", .x = (b.x1 + b.x2) / 2, .y = b.y2 - 30, .colour = kWhite,
                  .halign = HAlign::center, .valign = VAlign::middle});
     if (l.proven)
-      r.draw_text({.text = "solved by its maker" + (l.proven_time.empty() ? "" : " in " + l.proven_time),
+      r.draw_text({.text = (l.solution.empty() ? "solved by its maker" : "watch its maker solve it") +
+                           (l.proven_time.empty() ? "" : " in " + l.proven_time),
                    .font = "font0", .x = (b.x1 + b.x2) / 2, .y = b.y2 - 12, .colour = kProvenColour,
                    .halign = HAlign::center, .valign = VAlign::middle});
     if (solved(l)) {
@@ -319,7 +352,7 @@ void o_online_levels::fields(FieldList<o_online_levels>& f) {
 void o_online_level::on_step() {
   Scene& s = scene();
   auto* solved = s.first<Vexo_Solved_Test>();
-  if (!solved || !solved->playing() || solved->my_time != 0) return;
+  if (!solved || !solved->playing() || solved->my_time != 0 || solution_showing(s)) return;
   // The way on is back to the list.
   s.for_each<button_nextlevel>([&](button_nextlevel& b) { s.destroy(b); });
   if (my_recorded) return;

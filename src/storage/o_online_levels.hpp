@@ -5,11 +5,13 @@
 // there marks it (by level and revision). Nothing waits on the network: every request is
 // answered in a later frame, and a store that cannot be reached is said so in the room.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "runtime/entity.hpp"
+#include "runtime/input_script.hpp"
 #include "storage/online_levels.hpp"
 
 namespace vexo {
@@ -46,7 +48,8 @@ class o_online_levels : public Entity {
   void next_screen();
   void previous_screen();
   void toggle_proven();
-  void play(const OnlineLevel& level);
+  // Plays the level; with `watch`, its maker's solution plays it first (as "Show solution" does).
+  void play(const OnlineLevel& level, bool watch = false);
   bool solved(const OnlineLevel& level) const { return solved_.count(online_solved_key(level)) > 0; }
 
   static void fields(FieldList<o_online_levels>& f);
@@ -65,7 +68,9 @@ class o_online_levels : public Entity {
 
   OnlinePage page_;
   bool have_page_ = false;
-  int list_request_ = 0, text_request_ = 0;
+  int list_request_ = 0, text_request_ = 0, solution_request_ = 0;
+  std::string text_url_;
+  std::optional<InputScript> solution_;  // the maker's solution to play, once it came
   std::string text_level_;  // the key of the level being fetched
   std::string text_title_;
   std::map<int, std::string> picture_requests_;
@@ -76,8 +81,8 @@ class o_online_levels : public Entity {
   bool going_ = false;
 };
 
-// In the online play room: marks the level solved once the countdown ends, in place of the
-// next-level button (there is no next store level), and says so.
+// In the online play room: marks the level solved once the countdown ends (not while its maker's
+// solution plays), in place of the next-level button (there is no next store level), and says so.
 class o_online_level : public Entity {
   VEXO_ENTITY(o_online_level, Entity)
  public:

@@ -15,6 +15,7 @@
 #include "platform/files.hpp"
 #include "platform/http.hpp"
 #include "platform/services.hpp"
+#include "play/Vexo_Solved_Test.hpp"
 #include "play/button_parent.hpp"
 #include "server/store_process.hpp"
 #include "storage/o_online_levels.hpp"
@@ -182,6 +183,53 @@ TEST_F(OnlineRoom, AStoreThatCannotBeReachedIsSaidSo) {
   game.click(700, 556);
   game.step(2);
   EXPECT_EQ(game.scene().room_name(), kOnlineLevelsRoom);
+}
+
+TEST(OnlineWatch, TheMakersSolutionPlaysTheLevelAndMarksNothing) {
+  test::TestGame game;
+  game.host.files = std::make_unique<ScriptedFiles>();
+  auto* files = static_cast<ScriptedFiles*>(game.host.files.get());
+  auto http_owner = std::make_unique<ScriptedHttp>();
+  ScriptedHttp& http = *http_owner;
+  game.host.http = std::move(http_owner);
+  game.use_game_assets();
+  std::vector<std::string> errors;
+  game.host.add_online_play_room(assets_dir(), errors);
+  for (std::size_t i = 0; i < game.host.rooms.size(); ++i)
+    if (game.host.rooms[i].name == kOnlineLevelsRoom) game.host.start_room = static_cast<int>(i);
+  set_store_settings({"http://store.test", "s"});
+  game.step(3);
+  ASSERT_EQ(http.requests().size(), 1u);
+  EXPECT_TRUE(http.requests()[0].get);
+  EXPECT_EQ(http.requests()[0].url, "http://store.test/api/levels?page=1");
+  http.respond(http.requests()[0].request, 200,
+               R"({"page":1,"pages":1,"total":1,"levels":[{"shelf":"slot","id":"3","title":"Slot 3",)"
+               R"("latest_revision":2,"text":"/slot/3.txt?rev=2","picture":"/thumb/slot/3.png?rev=2","proven":true,)"
+               R"("solved_by_maker":{"frames":400,"time":"6.7 s","solution":"/slot/3/solution.input?rev=2"}}]})");
+  game.step(2);
+  ASSERT_EQ(http.requests().size(), 2u);  // its picture
+  http.respond(http.requests()[1].request, 404);
+  game.click(115, 225);  // the tile's foot: its proven line
+  game.step(2);
+  ASSERT_EQ(http.requests().size(), 3u);
+  EXPECT_EQ(http.requests()[2].url, "http://store.test/slot/3/solution.input?rev=2");
+  http.respond(http.requests()[2].request, 200, test::read_file(assets_dir() + "/levels/First_Click.input"));
+  game.step(2);
+  ASSERT_EQ(http.requests().size(), 4u);
+  EXPECT_EQ(http.requests()[3].url, "http://store.test/slot/3.txt?rev=2");
+  http.respond(http.requests()[3].request, 200, test::read_file(assets_dir() + "/levels/First_Click.txt"));
+  for (int i = 0; i < 5 && game.scene().room_name() != kOnlinePlayRoom; ++i) game.step();
+  ASSERT_EQ(game.scene().room_name(), kOnlinePlayRoom);
+  EXPECT_TRUE(game.scene().replaying());
+  // The replay solves it; watching marks nothing.
+  bool solved = false;
+  for (int i = 0; i < 1200 && !solved; ++i) {
+    game.step();
+    if (auto* t = game.scene().first<Vexo_Solved_Test>()) solved = t->my_time == 0;
+  }
+  EXPECT_TRUE(solved);
+  EXPECT_FALSE(game.first<o_online_level>().my_recorded);
+  EXPECT_FALSE(files->exists(files->file_area() + kOnlineSolvedFile));
 }
 
 }  // namespace
