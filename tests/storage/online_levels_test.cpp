@@ -207,8 +207,7 @@ TEST(OnlineWatch, TheMakersSolutionPlaysTheLevelAndMarksNothing) {
                R"("latest_revision":2,"text":"/slot/3.txt?rev=2","picture":"/thumb/slot/3.png?rev=2","proven":true,)"
                R"("solved_by_maker":{"frames":400,"time":"6.7 s","solution":"/slot/3/solution.input?rev=2"}}]})");
   game.step(2);
-  ASSERT_EQ(http.requests().size(), 2u);  // its picture
-  http.respond(http.requests()[1].request, 404);
+  ASSERT_EQ(http.requests().size(), 2u);  // its picture, answered only once the level plays
   game.click(115, 225);  // the tile's foot: its proven line
   game.step(2);
   ASSERT_EQ(http.requests().size(), 3u);
@@ -221,6 +220,11 @@ TEST(OnlineWatch, TheMakersSolutionPlaysTheLevelAndMarksNothing) {
   for (int i = 0; i < 5 && game.scene().room_name() != kOnlinePlayRoom; ++i) game.step();
   ASSERT_EQ(game.scene().room_name(), kOnlinePlayRoom);
   EXPECT_TRUE(game.scene().replaying());
+  // The browser's late reply is no level for the play room.
+  http.respond(http.requests()[1].request, 200, "<svg>drawing</svg>");
+  game.step(2);
+  for (const std::string& line : game.host.log.lines()) EXPECT_EQ(line.find("Decompression failed"), std::string::npos);
+  EXPECT_TRUE(globals(game.scene()).online_requests.empty());
   // The replay solves it; watching marks nothing.
   bool solved = false;
   for (int i = 0; i < 1200 && !solved; ++i) {
