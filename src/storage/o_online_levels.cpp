@@ -320,11 +320,14 @@ void o_online_levels::on_draw() {
     }
     r.draw_text({.text = title, .font = "font0", .x = (b.x1 + b.x2) / 2, .y = b.y2 - 30, .colour = kWhite,
                  .halign = HAlign::center, .valign = VAlign::middle});
-    if (l.proven)
-      r.draw_text({.text = (l.solution.empty() ? "solved by its maker" : "watch its maker solve it") +
-                           (l.proven_time.empty() ? "" : " in " + l.proven_time),
-                   .font = "font0", .x = (b.x1 + b.x2) / 2, .y = b.y2 - 12, .colour = kProvenColour,
-                   .halign = HAlign::center, .valign = VAlign::middle});
+    if (l.proven) {
+      const std::string mark = (l.solution.empty() ? "solved by its maker" : "watch its maker solve it") +
+                               (l.proven_time.empty() ? "" : " in " + l.proven_time);
+      // Narrowed to the tile where it is wider.
+      const double fit = std::min(1.0, (b.x2 - b.x1 - 8) / std::max(1.0, r.measure_text(mark, "font0").width));
+      r.draw_text({.text = mark, .font = "font0", .x = (b.x1 + b.x2) / 2, .y = b.y2 - 12, .colour = kProvenColour,
+                   .xscale = fit, .halign = HAlign::center, .valign = VAlign::middle});
+    }
     if (solved(l)) {
       const double sx = px + pic_w - 34, sy = py + 4;
       r.draw_rectangle({.x1 = sx - 20, .y1 = sy, .x2 = sx + 30, .y2 = sy + 20, .colour = kSolvedColour, .alpha = 0.9});
