@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -50,7 +51,17 @@ int serve(LevelStorage& storage, const Options& o) {
     else std::fprintf(stderr, "vexo-store: no vexo program beside vexo-store; the gallery shows placeholders "
                               "(--render-with PROG names one)\n");
   }
-  Thumbnails thumbnails(o.thumbnails_dir, renderer, stderr);
+  // The one sandbox for every run of the game on what clients uploaded.
+  std::unique_ptr<Runner> runner;
+  if (!renderer.empty()) runner = std::make_unique<Runner>(renderer, o.thumbnails_dir, o.render_limits, o.render_jobs, stderr);
+  Thumbnails thumbnails(o.thumbnails_dir, runner.get(), stderr);
+  // Before the thumbnails wait for their workers: the games under way are killed, not waited for.
+  struct StopRuns {
+    Runner* runner;
+    ~StopRuns() {
+      if (runner) runner->shutdown();
+    }
+  } stop_runs{runner.get()};
   if (!thumbnails.problem().empty())
     std::fprintf(stderr, "vexo-store: %s; the gallery shows placeholders\n", thumbnails.problem().c_str());
   HeadLimits head;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "request.hpp"
+#include "runner.hpp"
 #include "sqlite_storage.hpp"
 #include "storage.hpp"
 
@@ -29,6 +30,8 @@ struct Options {
   // for the one beside vexo-store, "none" for placeholders only).
   std::string thumbnails_dir;
   std::string render_with;
+  int render_jobs = 2;       // games run at once for the store
+  RunLimits render_limits;  // of each
   int head_timeout_s = 5;  // for a request head to arrive whole
 };
 

@@ -1,14 +1,7 @@
 #include "thumbnails.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -16,8 +9,6 @@
 #include "protocol/codec.hpp"
 #include "protocol/store_protocol.hpp"
 #include "request.hpp"
-
-extern char** environ;
 
 namespace vexo::store {
 
@@ -28,12 +19,7 @@ namespace {
 // The largest level text handed to the renderer (the game reads up to 16 MiB).
 constexpr std::size_t kMaxRenderText = std::size_t{16} << 20;
 
-bool is_png(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[8] = {};
-  in.read(head, sizeof head);
-  return in.gcount() == 8 && std::string_view(head, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
-}
+bool is_png(std::string_view bytes) { return bytes.rfind(std::string_view("\x89PNG\r\n\x1a\n", 8), 0) == 0; }
 
 bool write_whole(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -44,13 +30,14 @@ bool write_whole(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-Thumbnails::Thumbnails(std::string dir, std::string renderer, std::FILE* log)
-    : dir_(std::move(dir)), renderer_(std::move(renderer)), log_(log) {
+Thumbnails::Thumbnails(std::string dir, Runner* runner, std::FILE* log)
+    : dir_(std::move(dir)), runner_(runner), log_(log) {
   std::error_code ec;
-  if (renderer_.empty()) return;  // placeholders only: no folder needed
+  if (!runner_) return;  // placeholders only: no folder needed
   if (dir_.empty()) problem_ = "no folder for the pictures";
   else if (fs::create_directories(dir_, ec); ec) problem_ = "cannot create " + dir_ + ": " + ec.message();
   else if (::access(dir_.c_str(), W_OK) != 0) problem_ = "cannot write to " + dir_;
+  if (problem_.empty() && !runner_->problem().empty()) problem_ = runner_->problem();
   if (problem_.empty())
     for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -71,7 +58,7 @@ std::string Thumbnails::base_name(const LevelKey& key, std::int64_t rev) const {
 }
 
 Thumbnails::State Thumbnails::state(const LevelKey& key, std::int64_t rev, std::string& png) {
-  if (!problem_.empty() || renderer_.empty()) return State::failed;
+  if (!problem_.empty() || !runner_) return State::failed;
   const std::string base = base_name(key, rev);
   const std::string path = dir_ + "/" + base + ".png";
   std::error_code ec;
@@ -85,7 +72,7 @@ Thumbnails::State Thumbnails::state(const LevelKey& key, std::int64_t rev, std::
 }
 
 void Thumbnails::request(const LevelKey& key, std::int64_t rev, std::string payload) {
-  if (!problem_.empty() || renderer_.empty()) return;
+  if (!problem_.empty() || !runner_) return;
   const std::string base = base_name(key, rev);
   {
     std::lock_guard lock(mutex_);
@@ -129,100 +116,39 @@ void Thumbnails::work() {
 
 void Thumbnails::render(const Job& job) {
   const std::string base = base_name(job.key, job.rev);
-  std::uint64_t n;
-  {
-    std::lock_guard lock(mutex_);
-    n = ++counter_;
-  }
   // The game shows the file's name above the level: the slot's number, or a plain word.
-  const std::string work = dir_ + "/work-" + std::to_string(::getpid()) + "-" + std::to_string(n);
   char file_name[32] = "level.txt";
   if (int slot = 0; job.key.shelf == Shelf::slot && parse_slot(job.key.id, slot))
     std::snprintf(file_name, sizeof file_name, "slot-%03d.txt", slot);
-  const std::string level_file = work + "/" + file_name, png = work + "/picture.png";
 
   std::string text, error;
   const StorePayloadText kind = store_payload_text(job.payload, text, kMaxRenderText);
-  if (kind == StorePayloadText::not_base64 || kind == StorePayloadText::not_inflated) error = "not level text";
-  else if (std::error_code made; !fs::create_directory(work, made) || !write_whole(level_file, text))
-    error = "cannot write " + level_file;
-  else error = run_renderer(level_file, png);
-  if (error.empty() && !is_png(png)) error = "the renderer wrote no PNG";
-
-  std::error_code ec;
-  if (error.empty()) {
-    // Renamed into place whole, so a reader (of this or another store) never sees half a file.
-    fs::rename(png, dir_ + "/" + base + ".png", ec);
-    if (ec) error = "cannot keep the picture: " + ec.message();
+  RunResult run;
+  if (kind == StorePayloadText::not_base64 || kind == StorePayloadText::not_inflated) {
+    error = "not level text";
+  } else {
+    RunJob draw;
+    draw.args = {"level", "play", file_name, "--frames", std::to_string(kFrames), "--screenshot", "picture.png"};
+    draw.inputs = {{file_name, std::move(text)}};
+    draw.outputs = {"picture.png"};
+    run = runner_->run(draw);
+    if (!run.ok()) error = "the renderer " + run.reason;
+    else if (!is_png(run.files["picture.png"])) error = "the renderer wrote no PNG";
   }
-  fs::remove_all(work, ec);
+  if (error.empty()) {
+    // Written beside and renamed into place whole, so a reader never sees half a file.
+    const std::string tmp = dir_ + "/" + base + ".png.tmp-" + std::to_string(::getpid());
+    std::error_code ec;
+    if (!write_whole(tmp, run.files["picture.png"])) error = "cannot write " + tmp;
+    else if (fs::rename(tmp, dir_ + "/" + base + ".png", ec); ec) error = "cannot keep the picture: " + ec.message();
+    if (!error.empty()) fs::remove(tmp, ec);
+  }
   if (!error.empty()) {
     write_whole(dir_ + "/" + base + ".failed", error + "\n");
     log_line("vexo-store: thumbnail of " + describe(job.key) + " rev " + std::to_string(job.rev) +
              " failed: " + error + "; showing the placeholder");
-    return;
   }
   // Older revisions' pictures stay: the gallery shows every revision.
-}
-
-std::string Thumbnails::run_renderer(const std::string& level_file, const std::string& png) {
-  // An argument vector, never a shell; the only names in it are the store's own work files.
-  std::vector<std::string> args{renderer_,  "level", "play", level_file, "--frames", std::to_string(kFrames),
-                                "--screenshot", png};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e; ++e) {
-    const std::string_view v = *e;
-    if (v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
-    env_strings.emplace_back(v);
-  }
-  env_strings.emplace_back("SDL_VIDEODRIVER=offscreen");
-  env_strings.emplace_back("SDL_AUDIODRIVER=dummy");
-  std::vector<char*> envp;
-  for (std::string& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // The store blocks its stop signals in every thread; the renderer must not inherit that.
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (spawned != 0) return "cannot run " + renderer_ + ": " + std::strerror(spawned);
-
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRenderTimeoutMs);
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return "lost the renderer";
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return "the renderer took longer than " + std::to_string(kRenderTimeoutMs / 1000) + " s";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
-  if (WIFEXITED(status)) return "the renderer exited with status " + std::to_string(WEXITSTATUS(status));
-  return "the renderer was stopped by signal " + std::to_string(WTERMSIG(status));
 }
 
 void Thumbnails::log_line(const std::string& line) {

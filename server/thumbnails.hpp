@@ -1,7 +1,7 @@
 #pragma once
 // The gallery's pictures of levels, drawn by the game itself (`vexo level play FILE --frames N
-// --screenshot PNG` on SDL's off-screen driver) in worker threads, so that a save never waits
-// for a drawing. The queue is bounded: what does not fit is dropped with a log line and asked
+// --screenshot PNG` off-screen, in the runner's sandbox) in worker threads, so that a save never
+// waits for a drawing. The queue is bounded: what does not fit is dropped with a log line and asked
 // for again when the gallery shows the level.
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "runner.hpp"
 #include "storage.hpp"
 
 namespace vexo::store {
@@ -21,14 +22,13 @@ class Thumbnails {
  public:
   static constexpr std::size_t kQueueCapacity = 32;
   static constexpr int kWorkers = 2;
-  static constexpr int kRenderTimeoutMs = 30000;
   // The picture is the level's frame 40: on frame 1 its placeholders are not yet drawn, on the
   // next frames they turn into bodies with a burst of sparks; physics starts only at frame 60.
   static constexpr int kFrames = 40;
 
-  // Pictures are kept in `dir` (made when missing). `renderer` is the vexo program; empty for
+  // Pictures are kept in `dir` (made when missing). `runner` runs the vexo program; nullptr for
   // none, when every level gets the placeholder. `log` gets a line per failure; may be nullptr.
-  Thumbnails(std::string dir, std::string renderer, std::FILE* log);
+  Thumbnails(std::string dir, Runner* runner, std::FILE* log);
   ~Thumbnails();  // waits for the drawings under way; queued ones are dropped
   Thumbnails(const Thumbnails&) = delete;
   Thumbnails& operator=(const Thumbnails&) = delete;
@@ -54,12 +54,10 @@ class Thumbnails {
   std::string base_name(const LevelKey& key, std::int64_t rev) const;
   void work();
   void render(const Job& job);
-  // Runs the renderer; "" on success, otherwise what went wrong.
-  std::string run_renderer(const std::string& level_file, const std::string& png);
   void log_line(const std::string& line);
 
   std::string dir_;
-  std::string renderer_;
+  Runner* runner_;
   std::FILE* log_;
   std::string problem_;
 
@@ -69,7 +67,6 @@ class Thumbnails {
   std::set<std::string> pending_;  // base names queued or under way
   int busy_ = 0;
   bool stopping_ = false;
-  std::uint64_t counter_ = 0;  // names the work files
   std::vector<std::thread> workers_;
 };
 

@@ -251,7 +251,8 @@ class GalleryThumbnails : public Gallery {
 };
 
 TEST_F(GalleryThumbnails, DrawsSavesInTheBackgroundAndShowsPlaceholdersForFailures) {
-  Thumbnails thumbnails(dir_ + "/pics", fake_renderer(dir_), log_);
+  Runner runner(fake_renderer(dir_), dir_ + "/pics", RunLimits{}, 2, log_);
+  Thumbnails thumbnails(dir_ + "/pics", &runner, log_);
   ASSERT_EQ(thumbnails.problem(), "");
   ThumbnailingStorage saving(*storage_, thumbnails);
   std::int64_t rev = 0;
@@ -277,9 +278,9 @@ TEST_F(GalleryThumbnails, DrawsSavesInTheBackgroundAndShowsPlaceholdersForFailur
   // The game got an argument vector naming the store's own work files, and no display.
   const std::string calls = test::read_file(dir_ + "/calls");
   EXPECT_EQ(test::count_of(calls, "\n"), 2u) << calls;  // the payload that is no level text never reaches it
-  EXPECT_NE(calls.find("level play " + dir_ + "/pics/work-"), std::string::npos) << calls;
-  EXPECT_NE(calls.find("/slot-012.txt --frames 40 --screenshot "), std::string::npos) << calls;
-  EXPECT_NE(calls.find("/picture.png video=offscreen"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("level play slot-012.txt --frames 40 --screenshot picture.png video=offscreen"),
+            std::string::npos)
+      << calls;
 
   Page by_rev = get("/thumb/slot/12.png?rev=1", &thumbnails);
   EXPECT_EQ(header(by_rev, "Cache-Control"), "public, max-age=31536000, immutable");
@@ -291,7 +292,8 @@ TEST_F(GalleryThumbnails, DrawsSavesInTheBackgroundAndShowsPlaceholdersForFailur
   ASSERT_EQ(saving.append(slot_key(12), store_payload(kLevel), rev), "");
   thumbnails.wait_idle();
   std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir_ + "/pics")) files.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir_ + "/pics"))
+    if (e.path().filename().string().rfind("run-", 0) != 0) files.push_back(e.path().filename());
   std::sort(files.begin(), files.end());
   ASSERT_EQ(files.size(), 4u);
   EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.find("-r2.png") != std::string::npos; }), 1);
@@ -302,7 +304,8 @@ TEST_F(GalleryThumbnails, DrawsSavesInTheBackgroundAndShowsPlaceholdersForFailur
 
 TEST_F(GalleryThumbnails, SavesNeverWaitForDrawingAndDroppedOnesAreDrawnWhenShown) {
   std::ofstream(dir_ + "/gate") << "";
-  Thumbnails thumbnails(dir_ + "/pics", fake_renderer(dir_), log_);
+  Runner runner(fake_renderer(dir_), dir_ + "/pics", RunLimits{}, 2, log_);
+  Thumbnails thumbnails(dir_ + "/pics", &runner, log_);
   ThumbnailingStorage saving(*storage_, thumbnails);
   // Both workers are held at the gate: every save here still returns.
   constexpr int kSaves = static_cast<int>(Thumbnails::kQueueCapacity) + Thumbnails::kWorkers + 6;
@@ -322,7 +325,7 @@ TEST_F(GalleryThumbnails, SavesNeverWaitForDrawingAndDroppedOnesAreDrawnWhenShow
 }
 
 TEST_F(GalleryThumbnails, WithoutARendererEveryLevelGetsThePlaceholder) {
-  Thumbnails none(dir_ + "/pics", "", log_);
+  Thumbnails none(dir_ + "/pics", nullptr, log_);
   save(slot_key(1), store_payload(kLevel));
   none.request(slot_key(1), 1, store_payload(kLevel));
   none.wait_idle();
@@ -330,15 +333,18 @@ TEST_F(GalleryThumbnails, WithoutARendererEveryLevelGetsThePlaceholder) {
   EXPECT_NE(placeholder.body.find("no picture"), std::string::npos);
   EXPECT_EQ(placeholder.body.rfind(R"(<svg xmlns="http://www.w3.org/2000/svg" width="250" height="180")", 0), 0u);
 
-  Thumbnails missing_program(dir_ + "/pics2", dir_ + "/no-such-vexo", log_);
+  Runner no_program(dir_ + "/no-such-vexo", dir_ + "/pics2", RunLimits{}, 2, log_);
+  Thumbnails missing_program(dir_ + "/pics2", &no_program, log_);
   missing_program.request(slot_key(1), 1, store_payload(kLevel));
   missing_program.wait_idle();
   EXPECT_NE(get("/thumb/slot/1.png", &missing_program).body.find("no picture"), std::string::npos);
   std::fflush(log_);
-  EXPECT_NE(test::read_file(log_path_).find("failed: cannot run "), std::string::npos);
+  EXPECT_NE(test::read_file(log_path_).find("failed: the renderer could not start: No such file"), std::string::npos)
+      << test::read_file(log_path_);
 
   std::ofstream(dir_ + "/a-file") << "";
-  Thumbnails unusable(dir_ + "/a-file/pics", fake_renderer(dir_), log_);
+  Runner unusable_runner(fake_renderer(dir_), dir_ + "/a-file/pics", RunLimits{}, 2, log_);
+  Thumbnails unusable(dir_ + "/a-file/pics", &unusable_runner, log_);
   EXPECT_NE(unusable.problem(), "");
   EXPECT_NE(get("/thumb/slot/1.png", &unusable).body.find("no picture"), std::string::npos);
 }
