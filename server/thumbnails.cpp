@@ -116,10 +116,7 @@ void Thumbnails::work() {
 
 void Thumbnails::render(const Job& job) {
   const std::string base = base_name(job.key, job.rev);
-  // The game shows the file's name above the level: the slot's number, or a plain word.
-  char file_name[32] = "level.txt";
-  if (int slot = 0; job.key.shelf == Shelf::slot && parse_slot(job.key.id, slot))
-    std::snprintf(file_name, sizeof file_name, "slot-%03d.txt", slot);
+  const std::string file_name = "level.txt";
 
   std::string text, error;
   const StorePayloadText kind = store_payload_text(job.payload, text, kMaxRenderText);
@@ -128,7 +125,9 @@ void Thumbnails::render(const Job& job) {
     error = "not level text";
   } else {
     RunJob draw;
-    draw.args = {"level", "play", file_name, "--frames", std::to_string(kFrames), "--screenshot", "picture.png"};
+    // The level area alone: none of the play room's countdown, title, buttons or pointer.
+    draw.args = {"level", "play", file_name, "--picture", "--frames", std::to_string(kFrames),
+                 "--screenshot", "picture.png"};
     draw.inputs = {{file_name, std::move(text)}};
     draw.outputs = {"picture.png"};
     run = runner_->run(draw);

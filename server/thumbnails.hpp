@@ -1,6 +1,6 @@
 #pragma once
-// The gallery's pictures of levels, drawn by the game itself (`vexo level play FILE --frames N
-// --screenshot PNG` off-screen, in the runner's sandbox) in worker threads, so that a save never
+// The gallery's pictures of levels, drawn by the game itself (`vexo level play FILE --picture
+// --frames N --screenshot PNG` off-screen, in the runner's sandbox) in worker threads, so that a save never
 // waits for a drawing. The queue is bounded: what does not fit is dropped with a log line and asked
 // for again when the gallery shows the level.
 #include <condition_variable>

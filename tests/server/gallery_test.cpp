@@ -228,7 +228,7 @@ std::string fake_renderer(const std::string& dir) {
                          "echo \"$@ video=$SDL_VIDEODRIVER\" >> '" << dir << "/calls'\n"
                          "while [ -e '" << dir << "/gate' ]; do sleep 0.02; done\n"
                          "grep -q FAIL \"$3\" && exit 3\n"
-                         "printf '\\211PNG\\r\\n\\032\\nfake' > \"$7\"\n";
+                         "printf '\\211PNG\\r\\n\\032\\nfake' > \"$8\"\n";
   ::chmod(path.c_str(), 0755);
   return path;
 }
@@ -278,7 +278,7 @@ TEST_F(GalleryThumbnails, DrawsSavesInTheBackgroundAndShowsPlaceholdersForFailur
   // The game got an argument vector naming the store's own work files, and no display.
   const std::string calls = test::read_file(dir_ + "/calls");
   EXPECT_EQ(test::count_of(calls, "\n"), 2u) << calls;  // the payload that is no level text never reaches it
-  EXPECT_NE(calls.find("level play slot-012.txt --frames 40 --screenshot picture.png video=offscreen"),
+  EXPECT_NE(calls.find("level play level.txt --picture --frames 40 --screenshot picture.png video=offscreen"),
             std::string::npos)
       << calls;
 
