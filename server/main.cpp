@@ -54,7 +54,8 @@ int serve(LevelStorage& storage, const Options& o) {
   // The one sandbox for every run of the game on what clients uploaded.
   std::unique_ptr<Runner> runner;
   if (!renderer.empty()) runner = std::make_unique<Runner>(renderer, o.thumbnails_dir, o.render_limits, o.render_jobs, stderr);
-  Thumbnails thumbnails(o.thumbnails_dir, runner.get(), stderr);
+  drop_picture_files(o.thumbnails_dir);
+  Thumbnails thumbnails(storage.pictures(), runner.get(), stderr);
   // Before the thumbnails wait for their workers: the games under way are killed, not waited for.
   struct StopRuns {
     Runner* runner;

@@ -4,22 +4,25 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace vexo::store {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
 // Seconds; libpq's smallest useful value.
 constexpr const char* kConnectTimeout = "2";
 // Held while the schema is made or checked, so stores starting together do not race.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7368811001)";
 
 constexpr const char* kSchemaTable = "CREATE TABLE IF NOT EXISTS vexo_schema (version INTEGER NOT NULL)";
-// `levels` holds each level's last revision number: a save takes the next one under that row's
-// lock, so saves from many processes at once never pick the same number.
-constexpr const char* kSchema = R"(
+// The schema's versions, each step made from the one before in the transaction that opens the
+// database: step N makes version N (vexo_schema). Steps are only ever added at the end.
+constexpr const char* kSteps[] = {
+    // 1: `levels` holds each level's last revision number: a save takes the next one under that
+    // row's lock, so saves from many processes at once never pick the same number.
+    R"(
 CREATE TABLE IF NOT EXISTS levels (
   shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')),
   level TEXT COLLATE "C" NOT NULL,
@@ -36,7 +39,25 @@ CREATE TABLE IF NOT EXISTS revisions (
   payload BYTEA NOT NULL,
   PRIMARY KEY (shelf, level, rev)
 );
-)";
+)",
+    // 2: each revision's picture (or its claim or failure), gone with the revision.
+    R"(
+CREATE TABLE pictures (
+  shelf TEXT NOT NULL,
+  level TEXT COLLATE "C" NOT NULL,
+  rev BIGINT NOT NULL,
+  state TEXT NOT NULL CHECK (state IN ('drawing', 'ready', 'failed')),
+  png BYTEA,
+  claims BIGINT NOT NULL,
+  failures BIGINT NOT NULL,
+  until_ms BIGINT NOT NULL,
+  reason TEXT,
+  PRIMARY KEY (shelf, level, rev),
+  FOREIGN KEY (shelf, level, rev) REFERENCES revisions (shelf, level, rev) ON DELETE CASCADE
+);
+)",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kSteps));
 
 // Slots first in number order, then names in byte order, as the SQLite store lists them.
 #define VEXO_LEVEL_ORDER(t) \
@@ -119,10 +140,38 @@ constexpr Statement kFindLevels[] = {
 #undef VEXO_SLOT_NUMBER
 #undef VEXO_LEVEL_ORDER
 
+// Times of claims are the database's, so stores on machines whose clocks differ agree.
+#define VEXO_NOW "(extract(epoch FROM clock_timestamp()) * 1000)::bigint"
+#define VEXO_PICTURE " FROM pictures WHERE shelf = $1 AND level = $2 AND rev = $3"
+constexpr Statement kPicture{"picture", "SELECT state, claims, failures, until_ms, png, " VEXO_NOW VEXO_PICTURE, 3};
+// $4 the lease, $5 the most claims. Mirrors picture_of(): taken when it would be State::none.
+constexpr Statement kClaimPicture{
+    "claim_picture",
+    "INSERT INTO pictures AS p (shelf, level, rev, state, png, claims, failures, until_ms, reason)"
+    " VALUES ($1, $2, $3, 'drawing', NULL, 1, 0, " VEXO_NOW " + $4, NULL)"
+    " ON CONFLICT (shelf, level, rev) DO UPDATE SET state = 'drawing', claims = p.claims + 1,"
+    " until_ms = EXCLUDED.until_ms WHERE p.until_ms <= " VEXO_NOW " AND p.claims < $5"
+    " AND (p.state = 'drawing' OR (p.state = 'failed' AND p.failures < 2)) RETURNING claims",
+    5};
+constexpr Statement kKeepPicture{"keep_picture",
+                                 "UPDATE pictures SET state = 'ready', png = $4, until_ms = 0, reason = NULL"
+                                 " WHERE shelf = $1 AND level = $2 AND rev = $3 AND state <> 'ready'",
+                                 4};
+// $4 the wait before the retry, $5 1 for no retry, $6 the reason.
+constexpr Statement kFailPicture{
+    "fail_picture",
+    "UPDATE pictures SET state = 'failed', failures = CASE WHEN $5 = 1 THEN 2 ELSE failures + 1 END,"
+    " until_ms = " VEXO_NOW " + $4, reason = $6 WHERE shelf = $1 AND level = $2 AND rev = $3 AND state = 'drawing'",
+    6};
+#undef VEXO_PICTURE
+#undef VEXO_NOW
+
 constexpr Oid kTypes[] = {kText, kText, kInt8, kInt8, kInt8, kBytea};
 constexpr Oid kAppendTypes[] = {kText, kText, kInt8, kBytea};
 constexpr Oid kRestoreTypes[] = {kText, kText, kInt8, kInt8};
 constexpr Oid kFindTypes[] = {kText, kText, kInt8, kInt8};
+constexpr Oid kPictureTypes[] = {kText, kText, kInt8, kInt8, kInt8, kText};
+constexpr Oid kKeepTypes[] = {kText, kText, kInt8, kBytea};
 
 const char* shelf_text(Shelf shelf) { return shelf == Shelf::slot ? "slot" : "name"; }
 
@@ -215,7 +264,9 @@ struct PgStorage::Connection {
         {kAppend, kAppendTypes}, {kRestore, kRestoreTypes}, {kLatest, kTypes},   {kHistory, kTypes},
         {kAllLatest, nullptr},   {kSummaries, nullptr},     {kAllRevisions, nullptr}, {kImport, kTypes},
         {kImportLevels, nullptr}, {kRevision, kTypes}, {kCountLevels, kTypes},
-        {kFindLevels[0], kFindTypes}, {kFindLevels[1], kFindTypes}, {kFindLevels[2], kFindTypes}};
+        {kFindLevels[0], kFindTypes}, {kFindLevels[1], kFindTypes}, {kFindLevels[2], kFindTypes},
+        {kPicture, kPictureTypes}, {kClaimPicture, kPictureTypes}, {kKeepPicture, kKeepTypes},
+        {kFailPicture, kPictureTypes}};
     for (const auto& [s, types] : all) {
       Result r(PQprepare(db, s.name, s.sql, s.params, types));
       if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return error("cannot prepare a statement");
@@ -280,9 +331,12 @@ std::unique_ptr<PgStorage> PgStorage::open(const std::string& uri, std::string& 
   }
   if (error.empty() && version > kSchemaVersion)
     error = "the database was made by a newer vexo-store (schema " + std::to_string(version) + ")";
-  if (error.empty()) error = c->command(kSchema, "cannot create the tables");
-  if (error.empty() && version == 0)
-    error = c->command("INSERT INTO vexo_schema (version) VALUES (1)", "cannot create the tables");
+  for (int step = version; error.empty() && step < kSchemaVersion; ++step)
+    error = c->command(kSteps[step], "cannot create the tables");
+  const std::string set_version =
+      (version == 0 ? "INSERT INTO vexo_schema (version) VALUES (" : "UPDATE vexo_schema SET version = (") +
+      std::to_string(kSchemaVersion) + ")";
+  if (error.empty() && version < kSchemaVersion) error = c->command(set_version.c_str(), "cannot create the tables");
   if (error.empty()) error = c->command("COMMIT", "cannot create the tables");
   if (!error.empty()) {
     c->command("ROLLBACK", "");
@@ -470,6 +524,53 @@ std::string PgStorage::check() {
   Lease c(*this, error);
   if (!c) return error;
   return c->command("SELECT 1", "cannot query", PGRES_TUPLES_OK);
+}
+
+std::string PgStorage::picture(const LevelKey& key, std::int64_t rev, Picture& picture) {
+  picture = Picture{};
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kPicture, {shelf_text(key.shelf), key.id, std::to_string(rev)});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the picture");
+  if (PQntuples(r.get()) != 1) return "";
+  const PictureRow row{std::string(bytes(r.get(), 0, 0)), static_cast<int>(int8(r.get(), 0, 1)),
+                       static_cast<int>(int8(r.get(), 0, 2)), int8(r.get(), 0, 3)};
+  picture = picture_of(row, int8(r.get(), 0, 5));
+  if (picture.state == Picture::State::ready) picture.png.assign(bytes(r.get(), 0, 4));
+  return "";
+}
+
+std::string PgStorage::claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) {
+  claimed = false;
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kClaimPicture, {shelf_text(key.shelf), key.id, std::to_string(rev), std::to_string(lease_ms),
+                                          std::to_string(kMaxClaims)});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot claim the picture");
+  claimed = PQntuples(r.get()) == 1;
+  return "";
+}
+
+std::string PgStorage::keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) {
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kKeepPicture, {shelf_text(key.shelf), key.id, std::to_string(rev), png}, 3);
+  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return c->error("cannot keep the picture");
+  return "";
+}
+
+std::string PgStorage::fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason,
+                                    std::int64_t retry_ms, bool final) {
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kFailPicture, {shelf_text(key.shelf), key.id, std::to_string(rev), std::to_string(retry_ms),
+                                         final ? "1" : "0", std::string(reason)});
+  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return c->error("cannot keep the picture's failure");
+  return "";
 }
 
 std::string PgStorage::import_all(LevelStorage& from, std::int64_t& copied) {

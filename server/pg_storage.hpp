@@ -16,7 +16,7 @@ namespace vexo::store {
 // True for a libpq connection URI ("postgresql://…" or "postgres://…").
 bool is_postgres_uri(std::string_view db);
 
-class PgStorage final : public LevelStorage {
+class PgStorage final : public LevelStorage, public PictureStorage {
  public:
   // At most this many connections per process, taken in turn by the server's threads.
   static constexpr std::size_t kMaxConnections = 16;
@@ -39,6 +39,13 @@ class PgStorage final : public LevelStorage {
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
   std::string check() override;
+  PictureStorage* pictures() override { return this; }
+
+  std::string picture(const LevelKey& key, std::int64_t rev, Picture& picture) override;
+  std::string claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) override;
+  std::string keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) override;
+  std::string fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason, std::int64_t retry_ms,
+                           bool final) override;
 
   // Copies every revision of `from` with its number, time and origin, in one transaction;
   // refused when this database holds any level already. `copied` counts the revisions.

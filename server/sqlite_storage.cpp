@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -11,9 +12,11 @@ namespace vexo::store {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
-
-constexpr const char* kSchema = R"(
+// The schema's versions, each step made from the one before in the transaction that opens the
+// file: step N makes version N (user_version). Steps are only ever added at the end.
+constexpr const char* kSteps[] = {
+    // 1: the revisions.
+    R"(
 CREATE TABLE IF NOT EXISTS revisions (
   shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')),
   level TEXT NOT NULL,
@@ -23,8 +26,25 @@ CREATE TABLE IF NOT EXISTS revisions (
   payload BLOB NOT NULL,
   UNIQUE (shelf, level, rev)
 );
-PRAGMA user_version = 1;
-)";
+)",
+    // 2: each revision's picture (or its claim or failure), gone with the revision.
+    R"(
+CREATE TABLE pictures (
+  shelf TEXT NOT NULL,
+  level TEXT NOT NULL,
+  rev INTEGER NOT NULL,
+  state TEXT NOT NULL CHECK (state IN ('drawing', 'ready', 'failed')),
+  png BLOB,
+  claims INTEGER NOT NULL,
+  failures INTEGER NOT NULL,
+  until_ms INTEGER NOT NULL,
+  reason TEXT,
+  PRIMARY KEY (shelf, level, rev),
+  FOREIGN KEY (shelf, level, rev) REFERENCES revisions (shelf, level, rev) ON DELETE CASCADE
+);
+)",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kSteps));
 
 // The next revision number is taken inside the same statement, so a save is one transaction.
 constexpr const char* kAppend =
@@ -51,6 +71,23 @@ constexpr const char* kAllRevisions =
     "SELECT shelf, level, rev, saved_ms, COALESCE(restored_from, 0), payload FROM revisions "
     "ORDER BY shelf <> 'slot', CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END, level, rev";
 constexpr const char* kIntegrity = "PRAGMA integrity_check";
+#define VEXO_PICTURE " FROM pictures WHERE shelf = ?1 AND level = ?2 AND rev = ?3"
+constexpr const char* kPicture = "SELECT state, claims, failures, until_ms, png" VEXO_PICTURE;
+// ?4 now, ?5 the lease. Mirrors picture_of(): taken when it would be State::none.
+constexpr const char* kClaimPicture =
+    "INSERT INTO pictures (shelf, level, rev, state, png, claims, failures, until_ms, reason)"
+    " VALUES (?1, ?2, ?3, 'drawing', NULL, 1, 0, ?4 + ?5, NULL)"
+    " ON CONFLICT (shelf, level, rev) DO UPDATE SET state = 'drawing', claims = claims + 1,"
+    " until_ms = excluded.until_ms WHERE until_ms <= ?4 AND claims < ?6"
+    " AND (state = 'drawing' OR (state = 'failed' AND failures < 2)) RETURNING claims";
+constexpr const char* kKeepPicture =
+    "UPDATE pictures SET state = 'ready', png = ?4, until_ms = 0, reason = NULL"
+    " WHERE shelf = ?1 AND level = ?2 AND rev = ?3 AND state <> 'ready'";
+// ?4 now, ?5 the wait before the retry, ?6 1 for no retry, ?7 the reason.
+constexpr const char* kFailPicture =
+    "UPDATE pictures SET state = 'failed', failures = CASE WHEN ?6 THEN 2 ELSE failures + 1 END,"
+    " until_ms = ?4 + ?5, reason = ?7 WHERE shelf = ?1 AND level = ?2 AND rev = ?3 AND state = 'drawing'";
+#undef VEXO_PICTURE
 constexpr const char* kRevision = "SELECT payload FROM revisions WHERE shelf = ?1 AND level = ?2 AND rev = ?3";
 // ?1 the shelf or NULL for both, ?2 the LIKE pattern of the name.
 #define VEXO_MATCHING \
@@ -139,10 +176,15 @@ struct SqliteStorage::Connection {
   sqlite3_stmt* revision = nullptr;
   sqlite3_stmt* count_levels = nullptr;
   sqlite3_stmt* find_levels[3] = {};
+  sqlite3_stmt* picture = nullptr;
+  sqlite3_stmt* claim_picture = nullptr;
+  sqlite3_stmt* keep_picture = nullptr;
+  sqlite3_stmt* fail_picture = nullptr;
 
   ~Connection() {
     for (sqlite3_stmt* s : {append, restore, latest, history, all_latest, integrity, summaries, all_revisions, revision,
-                            count_levels, find_levels[0], find_levels[1], find_levels[2]})
+                            count_levels, find_levels[0], find_levels[1], find_levels[2], picture, claim_picture,
+                            keep_picture, fail_picture})
       sqlite3_finalize(s);
     sqlite3_close(db);
   }
@@ -159,7 +201,9 @@ struct SqliteStorage::Connection {
     // Another process (an admin command beside the running server) may hold the write lock briefly.
     sqlite3_busy_timeout(db, 10000);
     const char* pragma = sync == Sync::full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
-    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+    // Foreign keys take a revision's picture with it when the revision goes.
+    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
       return error("cannot set up the database");
     return "";
   }
@@ -172,7 +216,11 @@ struct SqliteStorage::Connection {
                                                           {&revision, kRevision},     {&count_levels, kCountLevels},
                                                           {&find_levels[0], kFindLevels[0]},
                                                           {&find_levels[1], kFindLevels[1]},
-                                                          {&find_levels[2], kFindLevels[2]}};
+                                                          {&find_levels[2], kFindLevels[2]},
+                                                          {&picture, kPicture},
+                                                          {&claim_picture, kClaimPicture},
+                                                          {&keep_picture, kKeepPicture},
+                                                          {&fail_picture, kFailPicture}};
     for (const auto& [stmt, sql] : all)
       if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
         return error("cannot prepare a statement");
@@ -214,7 +262,11 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
     sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
     return nullptr;
   }
-  if (sqlite3_exec(c->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+  bool made = true;
+  for (int step = version; made && step < kSchemaVersion; ++step)
+    made = sqlite3_exec(c->db, kSteps[step], nullptr, nullptr, nullptr) == SQLITE_OK;
+  const std::string set_version = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+  if (!made || sqlite3_exec(c->db, set_version.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
       sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
     error = c->error("cannot create the tables");
     sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -438,6 +490,72 @@ std::string SqliteStorage::for_each_revision(
   }
   give_back(std::move(c));
   return error;
+}
+
+std::string SqliteStorage::picture(const LevelKey& key, std::int64_t rev, Picture& picture) {
+  picture = Picture{};
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  {
+    Use s(c->picture);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, rev);
+    const int rc = sqlite3_step(*s);
+    if (rc == SQLITE_ROW) {
+      PictureRow row{std::string(column_bytes(*s, 0)), sqlite3_column_int(*s, 1), sqlite3_column_int(*s, 2),
+                     sqlite3_column_int64(*s, 3)};
+      picture = picture_of(row, now_ms());
+      if (picture.state == Picture::State::ready) picture.png.assign(column_bytes(*s, 4));
+    } else if (rc != SQLITE_DONE) {
+      error = c->error("cannot read the picture");
+    }
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) {
+  claimed = false;
+  std::lock_guard lock(writer_mutex_);
+  Use s(writer_->claim_picture);
+  bind_key(*s, key);
+  sqlite3_bind_int64(*s, 3, rev);
+  sqlite3_bind_int64(*s, 4, now_ms());
+  sqlite3_bind_int64(*s, 5, lease_ms);
+  sqlite3_bind_int(*s, 6, kMaxClaims);
+  int rc = sqlite3_step(*s);
+  if (rc == SQLITE_ROW) {
+    claimed = true;
+    rc = sqlite3_step(*s);
+  }
+  if (rc != SQLITE_DONE) {
+    claimed = false;
+    return writer_->error("cannot claim the picture");
+  }
+  return "";
+}
+
+std::string SqliteStorage::keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) {
+  std::lock_guard lock(writer_mutex_);
+  Use s(writer_->keep_picture);
+  bind_key(*s, key);
+  sqlite3_bind_int64(*s, 3, rev);
+  sqlite3_bind_blob64(*s, 4, png.data(), png.size(), SQLITE_STATIC);
+  return sqlite3_step(*s) == SQLITE_DONE ? "" : writer_->error("cannot keep the picture");
+}
+
+std::string SqliteStorage::fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason,
+                                        std::int64_t retry_ms, bool final) {
+  std::lock_guard lock(writer_mutex_);
+  Use s(writer_->fail_picture);
+  bind_key(*s, key);
+  sqlite3_bind_int64(*s, 3, rev);
+  sqlite3_bind_int64(*s, 4, now_ms());
+  sqlite3_bind_int64(*s, 5, retry_ms);
+  sqlite3_bind_int(*s, 6, final ? 1 : 0);
+  sqlite3_bind_text(*s, 7, reason.data(), static_cast<int>(reason.size()), SQLITE_STATIC);
+  return sqlite3_step(*s) == SQLITE_DONE ? "" : writer_->error("cannot keep the picture's failure");
 }
 
 std::string SqliteStorage::integrity_check() {

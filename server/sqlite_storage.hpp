@@ -9,7 +9,7 @@
 
 namespace vexo::store {
 
-class SqliteStorage final : public LevelStorage {
+class SqliteStorage final : public LevelStorage, public PictureStorage {
  public:
   // Opens (creating when missing) the database at `path`; nullptr with `error` set when it cannot.
   static std::unique_ptr<SqliteStorage> open(const std::string& path, std::string& error, Sync sync = Sync::full);
@@ -27,6 +27,13 @@ class SqliteStorage final : public LevelStorage {
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
   std::string check() override;
+  PictureStorage* pictures() override { return this; }
+
+  std::string picture(const LevelKey& key, std::int64_t rev, Picture& picture) override;
+  std::string claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) override;
+  std::string keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) override;
+  std::string fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason, std::int64_t retry_ms,
+                           bool final) override;
 
   // "ok" for a sound database, otherwise what SQLite's integrity check found.
   std::string integrity_check();

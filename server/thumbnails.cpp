@@ -1,9 +1,6 @@
 #include "thumbnails.hpp"
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "admin.hpp"
 #include "protocol/codec.hpp"
@@ -21,23 +18,16 @@ constexpr std::size_t kMaxRenderText = std::size_t{16} << 20;
 
 bool is_png(std::string_view bytes) { return bytes.rfind(std::string_view("\x89PNG\r\n\x1a\n", 8), 0) == 0; }
 
-bool write_whole(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  return static_cast<bool>(file);
-}
-
 }  // namespace
 
-Thumbnails::Thumbnails(std::string dir, Runner* runner, std::FILE* log)
-    : dir_(std::move(dir)), runner_(runner), log_(log) {
-  std::error_code ec;
-  if (!runner_) return;  // placeholders only: no folder needed
-  if (dir_.empty()) problem_ = "no folder for the pictures";
-  else if (fs::create_directories(dir_, ec); ec) problem_ = "cannot create " + dir_ + ": " + ec.message();
-  else if (::access(dir_.c_str(), W_OK) != 0) problem_ = "cannot write to " + dir_;
-  if (problem_.empty() && !runner_->problem().empty()) problem_ = runner_->problem();
+Thumbnails::Thumbnails(PictureStorage* pictures, Runner* runner, std::FILE* log)
+    : Thumbnails(pictures, runner, log, Timing{}) {}
+
+Thumbnails::Thumbnails(PictureStorage* pictures, Runner* runner, std::FILE* log, Timing timing)
+    : pictures_(pictures), runner_(pictures ? runner : nullptr), log_(log), timing_(timing) {
+  if (!runner_) return;  // those drawn already are shown, nothing is drawn
+  if (timing_.lease.count() <= 0) timing_.lease = runner_->limits().wall() + std::chrono::seconds(10);
+  problem_ = runner_->problem();
   if (problem_.empty())
     for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -51,38 +41,42 @@ Thumbnails::~Thumbnails() {
   for (std::thread& t : workers_) t.join();
 }
 
-// Named by a hash of the shelf and level, never by the level's own text.
-std::string Thumbnails::base_name(const LevelKey& key, std::int64_t rev) const {
-  return md5_hex(std::string(key.shelf == Shelf::slot ? "slot:" : "name:") + key.id).substr(0, 20) + "-r" +
-         std::to_string(rev);
+namespace {
+std::pair<std::string, std::int64_t> job_name(const LevelKey& key, std::int64_t rev) {
+  return {std::string(key.shelf == Shelf::slot ? "slot:" : "name:") + key.id, rev};
 }
+}  // namespace
 
 Thumbnails::State Thumbnails::state(const LevelKey& key, std::int64_t rev, std::string& png) {
-  if (!problem_.empty() || !runner_) return State::failed;
-  const std::string base = base_name(key, rev);
-  const std::string path = dir_ + "/" + base + ".png";
-  std::error_code ec;
-  if (fs::exists(path, ec)) {
-    png = path;
-    return State::ready;
+  if (!pictures_) return State::failed;
+  Picture p;
+  if (const std::string error = pictures_->picture(key, rev, p); !error.empty()) {
+    log_line("vexo-store: picture of " + describe(key) + " rev " + std::to_string(rev) + ": " + error);
+    return State::failed;
   }
-  if (fs::exists(dir_ + "/" + base + ".failed", ec)) return State::failed;
+  switch (p.state) {
+    case Picture::State::ready: png = std::move(p.png); return State::ready;
+    case Picture::State::failed: return State::failed;
+    case Picture::State::drawing: return State::pending;  // by this store or another
+    case Picture::State::none: break;
+  }
+  // Nothing will draw it here: the placeholder for good.
+  if (!problem_.empty() || !runner_) return State::failed;
   std::lock_guard lock(mutex_);
-  return pending_.count(base) ? State::pending : State::missing;
+  return pending_.count(job_name(key, rev)) ? State::pending : State::missing;
 }
 
 void Thumbnails::request(const LevelKey& key, std::int64_t rev, std::string payload) {
   if (!problem_.empty() || !runner_) return;
-  const std::string base = base_name(key, rev);
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ || pending_.count(base)) return;
+    if (stopping_ || !pending_.insert(job_name(key, rev)).second) return;
     if (queue_.size() >= kQueueCapacity) {
+      pending_.erase(job_name(key, rev));
       log_line("vexo-store: thumbnail queue full; " + describe(key) + " rev " + std::to_string(rev) +
                " is drawn when the gallery shows it");
       return;
     }
-    pending_.insert(base);
     queue_.push_back(Job{key, rev, std::move(payload)});
   }
   wake_.notify_one();
@@ -91,6 +85,11 @@ void Thumbnails::request(const LevelKey& key, std::int64_t rev, std::string payl
 void Thumbnails::wait_idle() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
+}
+
+std::size_t Thumbnails::queue_length() {
+  std::lock_guard lock(mutex_);
+  return pending_.size();
 }
 
 void Thumbnails::work() {
@@ -107,7 +106,7 @@ void Thumbnails::work() {
     render(job);
     {
       std::lock_guard lock(mutex_);
-      pending_.erase(base_name(job.key, job.rev));
+      pending_.erase(job_name(job.key, job.rev));
       --busy_;
     }
     idle_.notify_all();
@@ -115,39 +114,62 @@ void Thumbnails::work() {
 }
 
 void Thumbnails::render(const Job& job) {
-  const std::string base = base_name(job.key, job.rev);
-  const std::string file_name = "level.txt";
-
+  const std::string what = describe(job.key) + " rev " + std::to_string(job.rev);
+  // Drawn by whoever claims it first, in this store or another on the same database.
+  bool claimed = false;
+  if (const std::string error = pictures_->claim_picture(job.key, job.rev, timing_.lease.count(), claimed);
+      !error.empty() || !claimed) {
+    if (!error.empty()) log_line("vexo-store: thumbnail of " + what + " not drawn: " + error);
+    return;
+  }
   std::string text, error;
+  bool final = false;
   const StorePayloadText kind = store_payload_text(job.payload, text, kMaxRenderText);
   RunResult run;
   if (kind == StorePayloadText::not_base64 || kind == StorePayloadText::not_inflated) {
     error = "not level text";
+    final = true;  // it never will be
   } else {
     RunJob draw;
     // The level area alone: none of the play room's countdown, title, buttons or pointer.
-    draw.args = {"level", "play", file_name, "--picture", "--frames", std::to_string(kFrames),
+    draw.args = {"level", "play", "level.txt", "--picture", "--frames", std::to_string(kFrames),
                  "--screenshot", "picture.png"};
-    draw.inputs = {{file_name, std::move(text)}};
+    draw.inputs = {{"level.txt", std::move(text)}};
     draw.outputs = {"picture.png"};
     run = runner_->run(draw);
     if (!run.ok()) error = "the renderer " + run.reason;
     else if (!is_png(run.files["picture.png"])) error = "the renderer wrote no PNG";
   }
+  if (run.outcome == RunResult::Outcome::not_run && !final && run.reason.find("stopping") != std::string::npos)
+    return;  // the store stops: the claim runs out, and a store draws it later
   if (error.empty()) {
-    // Written beside and renamed into place whole, so a reader never sees half a file.
-    const std::string tmp = dir_ + "/" + base + ".png.tmp-" + std::to_string(::getpid());
-    std::error_code ec;
-    if (!write_whole(tmp, run.files["picture.png"])) error = "cannot write " + tmp;
-    else if (fs::rename(tmp, dir_ + "/" + base + ".png", ec); ec) error = "cannot keep the picture: " + ec.message();
-    if (!error.empty()) fs::remove(tmp, ec);
+    error = pictures_->keep_picture(job.key, job.rev, run.files["picture.png"]);
+    if (!error.empty()) log_line("vexo-store: thumbnail of " + what + " not kept: " + error);
+    return;
   }
-  if (!error.empty()) {
-    write_whole(dir_ + "/" + base + ".failed", error + "\n");
-    log_line("vexo-store: thumbnail of " + describe(job.key) + " rev " + std::to_string(job.rev) +
-             " failed: " + error + "; showing the placeholder");
+  // Once more later, unless it cannot come out otherwise or this was the second time.
+  if (const std::string e = pictures_->fail_picture(job.key, job.rev, error, timing_.retry.count(), final);
+      !e.empty())
+    log_line("vexo-store: thumbnail of " + what + ": " + e);
+  Picture after;
+  pictures_->picture(job.key, job.rev, after);
+  const bool again = after.tried_again_later;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timing_.retry).count();
+  log_line("vexo-store: thumbnail of " + what + " failed: " + error + "; showing the placeholder" +
+           (again ? ", trying once more in " + std::to_string(seconds) + " s" : ""));
+}
+
+void drop_picture_files(const std::string& dir) {
+  std::error_code ec;
+  if (dir.empty()) return;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    // NAME-rREV.png and .failed, NAME 20 hex digits.
+    const std::size_t r = name.find("-r");
+    if (r != 20 || name.find_first_not_of("0123456789abcdef") != 20) continue;
+    if (name.ends_with(".png") || name.ends_with(".failed") || name.find(".png.tmp-") != std::string::npos)
+      fs::remove(e.path(), ec);
   }
-  // Older revisions' pictures stay: the gallery shows every revision.
 }
 
 void Thumbnails::log_line(const std::string& line) {

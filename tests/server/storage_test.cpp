@@ -227,6 +227,115 @@ TEST_P(Storage, RefusesASchemaFromANewerStore) {
   EXPECT_NE(error.find("newer vexo-store (schema 7)"), std::string::npos) << error;
 }
 
+TEST_P(Storage, APictureIsClaimedByOneDrawerAtATimeAndAFailureTriedOnceMoreLater) {
+  auto s = open_db_or_fail(db_);
+  ASSERT_TRUE(s);
+  PictureStorage* pictures = s->pictures();
+  ASSERT_TRUE(pictures);
+  std::int64_t rev = 0;
+  for (int slot : {1, 2, 3}) ASSERT_EQ(s->append(slot_key(slot), "level", rev), "");
+  const auto state = [&](int slot) {
+    Picture p;
+    EXPECT_EQ(pictures->picture(slot_key(slot), 1, p), "");
+    return p.state;
+  };
+  const auto claim = [&](int slot, std::int64_t lease_ms) {
+    bool claimed = false;
+    EXPECT_EQ(pictures->claim_picture(slot_key(slot), 1, lease_ms, claimed), "");
+    return claimed;
+  };
+  using S = Picture::State;
+  EXPECT_EQ(state(1), S::none);
+  // One drawer at a time; kept, it is never claimed again.
+  EXPECT_TRUE(claim(1, 60000));
+  EXPECT_EQ(state(1), S::drawing);
+  EXPECT_FALSE(claim(1, 60000));
+  ASSERT_EQ(pictures->keep_picture(slot_key(1), 1, std::string("\x89PNG\0x", 6)), "");
+  Picture kept;
+  ASSERT_EQ(pictures->picture(slot_key(1), 1, kept), "");
+  EXPECT_EQ(kept.state, S::ready);
+  EXPECT_EQ(kept.png, std::string("\x89PNG\0x", 6));
+  EXPECT_FALSE(claim(1, 60000));
+
+  // A drawer that vanished: its claim runs out and another takes it over.
+  EXPECT_TRUE(claim(2, 30));
+  EXPECT_FALSE(claim(2, 30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(state(2), S::none);
+  EXPECT_TRUE(claim(2, 60000));
+
+  // A failure: not again at once, once more later, then no more.
+  EXPECT_TRUE(claim(3, 60000));
+  ASSERT_EQ(pictures->fail_picture(slot_key(3), 1, "exited with status 3", 40, false), "");
+  Picture failed;
+  ASSERT_EQ(pictures->picture(slot_key(3), 1, failed), "");
+  EXPECT_EQ(failed.state, S::failed);
+  EXPECT_TRUE(failed.tried_again_later);
+  EXPECT_FALSE(claim(3, 60000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  EXPECT_EQ(state(3), S::none);
+  EXPECT_TRUE(claim(3, 60000));
+  ASSERT_EQ(pictures->fail_picture(slot_key(3), 1, "exited with status 3", 0, false), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(state(3), S::failed);
+  EXPECT_FALSE(claim(3, 60000));
+  // A final failure gets no second try.
+  ASSERT_EQ(s->append(slot_key(3), "junk", rev), "");
+  bool claimed = false;
+  ASSERT_EQ(pictures->claim_picture(slot_key(3), 2, 60000, claimed), "");
+  ASSERT_EQ(pictures->fail_picture(slot_key(3), 2, "not level text", 0, true), "");
+  ASSERT_EQ(pictures->claim_picture(slot_key(3), 2, 60000, claimed), "");
+  EXPECT_FALSE(claimed);
+
+  // No picture for a revision that does not exist; a revision's picture goes with it.
+  EXPECT_NE(pictures->claim_picture(slot_key(9), 1, 60000, claimed), "");
+  // (SQLite's foreign keys hold on connections that ask for them, as the store's do.)
+  const std::string remove = "DELETE FROM revisions WHERE shelf = 'slot' AND level = '1'";
+  ASSERT_EQ(test::run_sql(db_, GetParam() == Backend::sqlite ? "PRAGMA foreign_keys = ON; " + remove : remove), "");
+  EXPECT_EQ(state(1), S::none);
+}
+
+// The tables and a row as the first version of the schema made them.
+TEST_P(Storage, AStoreOfTheFirstSchemaIsUpgradedInPlaceWithEveryRevision) {
+  const bool sqlite = GetParam() == Backend::sqlite;
+  const std::string first =
+      sqlite ? "CREATE TABLE revisions (shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')), level TEXT NOT NULL,"
+               " rev INTEGER NOT NULL CHECK (rev > 0), saved_ms INTEGER NOT NULL, restored_from INTEGER,"
+               " payload BLOB NOT NULL, UNIQUE (shelf, level, rev));"
+               "INSERT INTO revisions VALUES ('slot', '4', 1, 1000, NULL, 'one'), ('slot', '4', 2, 2000, 1, 'one'),"
+               " ('name', '00.txt', 1, 3000, NULL, 'n');"
+               "PRAGMA user_version = 1;"
+             : "CREATE TABLE vexo_schema (version INTEGER NOT NULL); INSERT INTO vexo_schema VALUES (1);"
+               "CREATE TABLE levels (shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')), level TEXT COLLATE \"C\""
+               " NOT NULL, last_rev BIGINT NOT NULL CHECK (last_rev > 0), saved_ms BIGINT NOT NULL,"
+               " PRIMARY KEY (shelf, level));"
+               "CREATE TABLE revisions (shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')), level TEXT COLLATE \"C\""
+               " NOT NULL, rev BIGINT NOT NULL CHECK (rev > 0), saved_ms BIGINT NOT NULL, restored_from BIGINT,"
+               " payload BYTEA NOT NULL, PRIMARY KEY (shelf, level, rev));"
+               "INSERT INTO levels VALUES ('slot', '4', 2, 2000), ('name', '00.txt', 1, 3000);"
+               "INSERT INTO revisions VALUES ('slot', '4', 1, 1000, NULL, 'one'), ('slot', '4', 2, 2000, 1, 'one'),"
+               " ('name', '00.txt', 1, 3000, NULL, 'n');";
+  ASSERT_EQ(test::run_sql(db_, first), "");
+  for (int opening = 0; opening < 2; ++opening) {  // upgraded once, then opened as it is
+    auto s = open_db_or_fail(db_);
+    ASSERT_TRUE(s);
+    std::vector<Revision> h;
+    ASSERT_EQ(s->history(slot_key(4), h), "");
+    ASSERT_EQ(h.size(), 2u + opening);
+    EXPECT_EQ(h[1].restored_from, 1);
+    EXPECT_EQ(latest(*s, LevelKey{Shelf::named, "00.txt"}), "n");
+    std::int64_t rev = 0;
+    ASSERT_EQ(s->append(slot_key(4), "three", rev), "");
+    EXPECT_EQ(rev, 3 + opening);
+    bool claimed = false;
+    ASSERT_EQ(s->pictures()->claim_picture(slot_key(4), 1, 60000, claimed), "");
+    EXPECT_EQ(claimed, opening == 0);
+  }
+  ASSERT_EQ(test::run_sql(db_, sqlite ? "PRAGMA user_version = 3" : "UPDATE vexo_schema SET version = 3"), "");
+  std::string error;
+  EXPECT_FALSE(open_storage(db_, Sync::full, error));
+}
+
 class PostgresCopy : public Storage {};
 INSTANTIATE_TEST_SUITE_P(Backends, PostgresCopy, ::testing::Values(Backend::postgresql), test::backend_name);
 
