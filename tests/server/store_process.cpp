@@ -126,6 +126,10 @@ bool StoreProcess::start(const std::vector<std::string>& args, const std::vector
   if (std::find(all.begin(), all.end(), "--render-with") == all.end()) all.insert(all.end(), {"--render-with", "none"});
   if (std::find(all.begin(), all.end(), "--thumbnails") == all.end())
     all.insert(all.end(), {"--thumbnails", next_scratch("thumbnails")});
+#if defined(__SANITIZE_ADDRESS__)
+  // A game built with the address sanitizer reserves terabytes of address space at its start.
+  if (std::find(all.begin(), all.end(), "--render-memory") == all.end()) all.insert(all.end(), {"--render-memory", "0"});
+#endif
   pid_ = spawn(store_argv(all), env, fds[1], "", err_path_);
   close(fds[1]);
   if (pid_ < 0) {
