@@ -259,7 +259,8 @@ struct PgStorage::Connection {
     return r && PQresultStatus(r.get()) == want ? "" : error(what);
   }
 
-  std::string prepare() {
+  // Every statement; those of the pictures only when the database has their table.
+  std::string prepare(bool pictures = true) {
     const std::pair<Statement, const Oid*> all[] = {
         {kAppend, kAppendTypes}, {kRestore, kRestoreTypes}, {kLatest, kTypes},   {kHistory, kTypes},
         {kAllLatest, nullptr},   {kSummaries, nullptr},     {kAllRevisions, nullptr}, {kImport, kTypes},
@@ -268,6 +269,7 @@ struct PgStorage::Connection {
         {kPicture, kPictureTypes}, {kClaimPicture, kPictureTypes}, {kKeepPicture, kKeepTypes},
         {kFailPicture, kPictureTypes}};
     for (const auto& [s, types] : all) {
+      if (!pictures && std::string_view(s.name).find("picture") != std::string_view::npos) continue;
       Result r(PQprepare(db, s.name, s.sql, s.params, types));
       if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return error("cannot prepare a statement");
     }
@@ -340,9 +342,24 @@ std::unique_ptr<PgStorage> PgStorage::open(const std::string& uri, std::string& 
   if (error.empty()) error = c->command("COMMIT", "cannot create the tables");
   if (!error.empty()) {
     c->command("ROLLBACK", "");
-    return nullptr;
+    // A server that takes no writes (a standby, default_transaction_read_only) still serves
+    // loads and the gallery from a schema made before.
+    Result ro(PQexec(c->db, "SHOW transaction_read_only"));
+    if (!ro || PQresultStatus(ro.get()) != PGRES_TUPLES_OK || PQntuples(ro.get()) != 1 ||
+        std::string_view(PQgetvalue(ro.get(), 0, 0)) != "on")
+      return nullptr;
+    Result r(PQexec(c->db, "SELECT max(version) FROM vexo_schema"));
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1 || PQgetisnull(r.get(), 0, 0))
+      return nullptr;
+    version = std::atoi(PQgetvalue(r.get(), 0, 0));
+    if (version > kSchemaVersion) {
+      error = "the database was made by a newer vexo-store (schema " + std::to_string(version) + ")";
+      return nullptr;
+    }
+    storage->read_only_ = "the database is read-only: " + error;
+    storage->has_pictures_ = version >= 2;
   }
-  error = c->prepare();
+  error = c->prepare(storage->has_pictures_);
   if (!error.empty()) return nullptr;
   storage->open_ = 1;
   storage->idle_.push_back(std::move(c));
@@ -350,6 +367,10 @@ std::unique_ptr<PgStorage> PgStorage::open(const std::string& uri, std::string& 
 }
 
 PgStorage::PgStorage(std::string uri) : uri_(std::move(uri)) {}
+
+std::string PgStorage::refused() const {
+  return std::string(kUnavailable) + "the store is read-only (" + read_only_ + ")";
+}
 PgStorage::~PgStorage() = default;
 
 std::unique_ptr<PgStorage::Connection> PgStorage::take(std::string& error) {
@@ -377,7 +398,7 @@ std::unique_ptr<PgStorage::Connection> PgStorage::take(std::string& error) {
   // The place of a connection lost earlier (the database restarted) is taken by a new one.
   auto c = std::make_unique<Connection>();
   error = c->connect(uri_);
-  if (error.empty()) error = c->prepare();
+  if (error.empty()) error = c->prepare(has_pictures_);
   if (error.empty()) return c;
   give_back(nullptr);  // not made, or failed to prepare: not for the pool either
   return nullptr;
@@ -407,6 +428,7 @@ std::string PgStorage::latest(const LevelKey& key, std::optional<std::string>& p
 
 std::string PgStorage::append(const LevelKey& key, std::string_view payload, std::int64_t& rev) {
   rev = 0;
+  if (!read_only_.empty()) return refused();
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
@@ -419,6 +441,7 @@ std::string PgStorage::append(const LevelKey& key, std::string_view payload, std
 
 std::string PgStorage::restore(const LevelKey& key, std::int64_t rev, std::int64_t& new_rev) {
   new_rev = 0;
+  if (!read_only_.empty()) return refused();
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
@@ -543,6 +566,7 @@ std::string PgStorage::picture(const LevelKey& key, std::int64_t rev, Picture& p
 
 std::string PgStorage::claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) {
   claimed = false;
+  if (!read_only_.empty()) return refused();
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
@@ -554,6 +578,7 @@ std::string PgStorage::claim_picture(const LevelKey& key, std::int64_t rev, std:
 }
 
 std::string PgStorage::keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) {
+  if (!read_only_.empty()) return refused();
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
@@ -564,6 +589,7 @@ std::string PgStorage::keep_picture(const LevelKey& key, std::int64_t rev, std::
 
 std::string PgStorage::fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason,
                                     std::int64_t retry_ms, bool final) {
+  if (!read_only_.empty()) return refused();
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
@@ -575,6 +601,7 @@ std::string PgStorage::fail_picture(const LevelKey& key, std::int64_t rev, std::
 
 std::string PgStorage::import_all(LevelStorage& from, std::int64_t& copied) {
   copied = 0;
+  if (!read_only_.empty()) return refused();
   std::string error;
   Lease c(*this, error);
   if (!c) return error;

@@ -39,7 +39,8 @@ class PgStorage final : public LevelStorage, public PictureStorage {
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
   std::string check() override;
-  PictureStorage* pictures() override { return this; }
+  PictureStorage* pictures() override { return has_pictures_ ? this : nullptr; }
+  std::string read_only() override { return read_only_; }
 
   std::string picture(const LevelKey& key, std::int64_t rev, Picture& picture) override;
   std::string claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) override;
@@ -59,12 +60,16 @@ class PgStorage final : public LevelStorage, public PictureStorage {
   // A pooled or new connection, or nullptr with `error` set (the database is unavailable).
   std::unique_ptr<Connection> take(std::string& error);
   void give_back(std::unique_ptr<Connection> c);
+  std::string refused() const;
 
   std::string uri_;
   std::mutex mutex_;
   std::condition_variable freed_;
   std::vector<std::unique_ptr<Connection>> idle_;
   std::size_t open_ = 0;  // connections made and not dropped, idle or in use
+  // Set at start for a server that takes no writes: every save is refused.
+  std::string read_only_;
+  bool has_pictures_ = true;
 };
 
 }  // namespace vexo::store

@@ -158,6 +158,8 @@ Runner::Runner(std::string program, std::string scratch, RunLimits limits, int m
   else if (fs::create_directories(scratch_, ec); ec) problem_ = "cannot create " + scratch_ + ": " + ec.message();
   else if (::access(scratch_.c_str(), W_OK) != 0) problem_ = "cannot write to " + scratch_;
   if (!problem_.empty()) return;
+  // The child works in its folder: every path it is given must hold from there.
+  scratch_ = fs::absolute(scratch_, ec).lexically_normal().string();
   sweep();
   own_ = scratch_ + "/run-" + std::to_string(::getpid());
   fs::remove_all(own_, ec);  // a folder of a dead process with this number

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <thread>
 #include <utility>
@@ -192,14 +194,21 @@ struct SqliteStorage::Connection {
   std::string error(const char* what) const { return std::string(what) + ": " + sqlite3_errmsg(db); }
 
   // Opens the file and prepares every statement; "" on success.
-  std::string open(const std::string& path, Sync sync) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+  // SQLite's primary code of the last failure.
+  int code() const { return db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM; }
+
+  // Opens the file, or with `read_only_uri` that URI for reading only; "" on success.
+  std::string open(const std::string& path, Sync sync, const std::string& read_only_uri = "") {
+    const bool read_only = !read_only_uri.empty();
+    const int flags = read_only ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
+                                : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(read_only ? read_only_uri.c_str() : path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
       return db ? error("cannot open the database") : "cannot open the database: out of memory";
     }
     sqlite3_extended_result_codes(db, 1);
     // Another process (an admin command beside the running server) may hold the write lock briefly.
     sqlite3_busy_timeout(db, 10000);
+    if (read_only) return "";
     const char* pragma = sync == Sync::full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
     // Foreign keys take a revision's picture with it when the revision goes.
     if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK ||
@@ -208,7 +217,8 @@ struct SqliteStorage::Connection {
     return "";
   }
 
-  std::string prepare() {
+  // Every statement; those of the pictures only when the database has their table.
+  std::string prepare(bool pictures = true) {
     const std::pair<sqlite3_stmt**, const char*> all[] = {{&append, kAppend},         {&restore, kRestore},
                                                           {&latest, kLatest},         {&history, kHistory},
                                                           {&all_latest, kAllLatest},  {&integrity, kIntegrity},
@@ -221,61 +231,154 @@ struct SqliteStorage::Connection {
                                                           {&claim_picture, kClaimPicture},
                                                           {&keep_picture, kKeepPicture},
                                                           {&fail_picture, kFailPicture}};
-    for (const auto& [stmt, sql] : all)
+    for (const auto& [stmt, sql] : all) {
+      if (!pictures && (stmt == &picture || stmt == &claim_picture || stmt == &keep_picture || stmt == &fail_picture))
+        continue;
       if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
         return error("cannot prepare a statement");
+    }
     return "";
   }
 };
 
+namespace {
+
+// Failures of a store that may still be read: a full disk, a read-only file or file system.
+bool may_serve_read_only(int code) {
+  return code == SQLITE_READONLY || code == SQLITE_FULL || code == SQLITE_IOERR || code == SQLITE_CANTOPEN ||
+         code == SQLITE_PERM;
+}
+
+// The path as an SQLite URI file name.
+std::string file_uri(const std::string& path) {
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    }
+  }
+  return uri;
+}
+
+// The user_version, -1 when it cannot be read.
+int user_version(sqlite3* db) {
+  sqlite3_stmt* s = nullptr;
+  int version = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    version = sqlite3_column_int(s, 0);
+  sqlite3_finalize(s);
+  return version;
+}
+
+std::string newer_schema(int version) {
+  return "the database was made by a newer vexo-store (schema " + std::to_string(version) + ")";
+}
+
+}  // namespace
+
 std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std::string& error, Sync sync) {
   std::unique_ptr<SqliteStorage> storage(new SqliteStorage(path, sync));
+  int code = SQLITE_OK;
+  error = storage->open_writer(code);
+  if (error.empty()) return storage;
+  if (!may_serve_read_only(code)) return nullptr;
+  // Loads and the gallery need no writing: served while saves are refused.
+  if (storage->open_read_only(error).empty()) {
+    error.clear();
+    return storage;
+  }
+  return nullptr;
+}
+
+std::string SqliteStorage::open_writer(int& code) {
   auto c = std::make_unique<Connection>();
-  error = c->open(path, sync);
-  if (!error.empty()) return nullptr;
+  std::string error = c->open(path_, sync_);
+  const auto fail = [&](const char* what) {
+    code = c->code();
+    error = c->error(what);
+    sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return error;
+  };
+  if (!error.empty()) {
+    code = c->code();
+    return error;
+  }
+  // A file only this process may not write (its mode, or a read-only mount) opens for reading.
+  if (sqlite3_db_readonly(c->db, "main") == 1) {
+    code = SQLITE_READONLY;
+    return "the database file is read-only";
+  }
 
   // The journal mode is a property of the file; asking for it reports what the file has.
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(c->db, "PRAGMA journal_mode = WAL", -1, &s, nullptr) != SQLITE_OK) {
-    error = c->error("cannot read the database");
-    return nullptr;
-  }
+  if (sqlite3_prepare_v2(c->db, "PRAGMA journal_mode = WAL", -1, &s, nullptr) != SQLITE_OK)
+    return fail("cannot read the database");
   const bool wal = sqlite3_step(s) == SQLITE_ROW &&
                    std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "wal";
   sqlite3_finalize(s);
-  if (!wal) {
-    error = c->error("cannot switch the database to WAL mode");
-    return nullptr;
-  }
+  if (!wal) return fail("cannot switch the database to WAL mode");
 
-  if (sqlite3_exec(c->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    error = c->error("cannot read the database");
-    return nullptr;
-  }
-  int version = -1;
-  if (sqlite3_prepare_v2(c->db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-    version = sqlite3_column_int(s, 0);
-  sqlite3_finalize(s);
-  if (version < 0 || version > kSchemaVersion) {
-    error = version < 0 ? c->error("cannot read the database")
-                        : "the database was made by a newer vexo-store (schema " + std::to_string(version) + ")";
+  if (sqlite3_exec(c->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return fail("cannot read the database");
+  const int version = user_version(c->db);
+  if (version < 0) return fail("cannot read the database");
+  if (version > kSchemaVersion) {
     sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return nullptr;
+    return newer_schema(version);
   }
   bool made = true;
   for (int step = version; made && step < kSchemaVersion; ++step)
     made = sqlite3_exec(c->db, kSteps[step], nullptr, nullptr, nullptr) == SQLITE_OK;
   const std::string set_version = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
   if (!made || sqlite3_exec(c->db, set_version.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    error = c->error("cannot create the tables");
-    sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return nullptr;
-  }
+      sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return fail("cannot create the tables");
   error = c->prepare();
-  if (!error.empty()) return nullptr;
-  storage->writer_ = std::move(c);
-  return storage;
+  if (!error.empty()) return error;
+  writer_ = std::move(c);
+  return "";
+}
+
+// `why` is why the file cannot be written; kept as the store's read-only reason.
+std::string SqliteStorage::open_read_only(const std::string& why) {
+  std::string error;
+  // Read as shared first; when that too needs a write (the file's WAL index cannot be made), as
+  // a file nobody changes, unless a write-ahead log holds saves not yet in the file.
+  for (const bool immutable : {false, true}) {
+    std::error_code ec;
+    if (immutable && std::filesystem::file_size(path_ + "-wal", ec) > 0 && !ec) break;
+    read_only_uri_ = file_uri(path_) + (immutable ? "?immutable=1" : "?mode=ro");
+    auto c = std::make_unique<Connection>();
+    error = c->open(path_, sync_, read_only_uri_);
+    if (!error.empty()) continue;
+    const int version = user_version(c->db);
+    if (version > kSchemaVersion) return newer_schema(version);
+    if (version < 1) {
+      error = version < 0 ? c->error("cannot read the database") : why;  // a new file: nothing to serve
+      continue;
+    }
+    if (sqlite3_exec(c->db, "SELECT 1 FROM revisions LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      error = c->error("cannot read the database");
+      continue;
+    }
+    // An older schema stays as it is: served without the tables of later steps.
+    has_pictures_ = version >= 2;
+    error = c->prepare(has_pictures_);
+    if (!error.empty()) continue;
+    read_only_ = why;
+    give_back(std::move(c));
+    return "";
+  }
+  read_only_uri_.clear();
+  return error;
+}
+
+std::string SqliteStorage::refused() const {
+  return std::string(kUnavailable) + "the store is read-only (" + read_only_ + ")";
 }
 
 SqliteStorage::SqliteStorage(std::string path, Sync sync) : path_(std::move(path)), sync_(sync) {}
@@ -291,8 +394,8 @@ std::unique_ptr<SqliteStorage::Connection> SqliteStorage::take_reader(std::strin
     }
   }
   auto c = std::make_unique<Connection>();
-  error = c->open(path_, sync_);
-  if (error.empty()) error = c->prepare();
+  error = c->open(path_, sync_, read_only_uri_);
+  if (error.empty()) error = c->prepare(has_pictures_);
   return error.empty() ? std::move(c) : nullptr;
 }
 
@@ -329,6 +432,7 @@ std::string SqliteStorage::check() {
 
 std::string SqliteStorage::append(const LevelKey& key, std::string_view payload, std::int64_t& rev) {
   rev = 0;
+  if (!writer_) return refused();
   std::lock_guard lock(writer_mutex_);
   Use s(writer_->append);
   bind_key(*s, key);
@@ -346,6 +450,7 @@ std::string SqliteStorage::append(const LevelKey& key, std::string_view payload,
 
 std::string SqliteStorage::restore(const LevelKey& key, std::int64_t rev, std::int64_t& new_rev) {
   new_rev = 0;
+  if (!writer_) return refused();
   std::lock_guard lock(writer_mutex_);
   Use s(writer_->restore);
   bind_key(*s, key);
@@ -517,6 +622,7 @@ std::string SqliteStorage::picture(const LevelKey& key, std::int64_t rev, Pictur
 
 std::string SqliteStorage::claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) {
   claimed = false;
+  if (!writer_) return refused();
   std::lock_guard lock(writer_mutex_);
   Use s(writer_->claim_picture);
   bind_key(*s, key);
@@ -537,6 +643,7 @@ std::string SqliteStorage::claim_picture(const LevelKey& key, std::int64_t rev, 
 }
 
 std::string SqliteStorage::keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) {
+  if (!writer_) return refused();
   std::lock_guard lock(writer_mutex_);
   Use s(writer_->keep_picture);
   bind_key(*s, key);
@@ -547,6 +654,7 @@ std::string SqliteStorage::keep_picture(const LevelKey& key, std::int64_t rev, s
 
 std::string SqliteStorage::fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason,
                                         std::int64_t retry_ms, bool final) {
+  if (!writer_) return refused();
   std::lock_guard lock(writer_mutex_);
   Use s(writer_->fail_picture);
   bind_key(*s, key);

@@ -27,7 +27,8 @@ class SqliteStorage final : public LevelStorage, public PictureStorage {
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
   std::string check() override;
-  PictureStorage* pictures() override { return this; }
+  PictureStorage* pictures() override { return has_pictures_ ? this : nullptr; }
+  std::string read_only() override { return read_only_; }
 
   std::string picture(const LevelKey& key, std::int64_t rev, Picture& picture) override;
   std::string claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) override;
@@ -42,6 +43,9 @@ class SqliteStorage final : public LevelStorage, public PictureStorage {
   struct Connection;
 
   SqliteStorage(std::string path, Sync sync);
+  std::string open_writer(int& code);
+  std::string open_read_only(const std::string& why);
+  std::string refused() const;
 
   // Readers share a pool of connections, one per thread in use; writes go through one
   // connection in turn, so saves queue here instead of spinning on SQLite's busy lock.
@@ -54,6 +58,10 @@ class SqliteStorage final : public LevelStorage, public PictureStorage {
   std::unique_ptr<Connection> writer_;
   std::mutex pool_mutex_;
   std::vector<std::unique_ptr<Connection>> readers_;
+  // Read-only: why the file cannot be written, and the URI its readers open; no writer then.
+  std::string read_only_;
+  std::string read_only_uri_;
+  bool has_pictures_ = true;
 };
 
 // Copies the database at `path` to `file` with SQLite's online backup, consistent as of one

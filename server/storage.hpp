@@ -142,6 +142,9 @@ class LevelStorage {
   virtual std::string check() = 0;
   // The pictures kept beside the revisions; nullptr for none.
   virtual PictureStorage* pictures() { return nullptr; }
+  // Why the store refuses every save (a full disk, a read-only database), "" while it saves.
+  // Such a store was opened for reading only: loads and the gallery are served.
+  virtual std::string read_only() { return ""; }
 };
 
 // When a save is acknowledged: `full` after its commit reached the disk (survives a power

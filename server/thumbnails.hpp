@@ -125,6 +125,7 @@ class ThumbnailingStorage final : public LevelStorage {
   }
   std::string check() override { return inner_.check(); }
   PictureStorage* pictures() override { return inner_.pictures(); }
+  std::string read_only() override { return inner_.read_only(); }
 
  private:
   LevelStorage& inner_;

@@ -45,7 +45,10 @@ class RunnerTest : public ::testing::Test {
 
 TEST_F(RunnerTest, RunsInItsOwnFolderWithACleanEnvironmentAndReadsBackItsFiles) {
   ::setenv("VEXO_STORE_SECRET", "not-for-the-game", 1);
-  Runner runner(program_, dir_ + "/scratch", RunLimits{}, 2, nullptr);
+  // A relative folder holds from the child's own folder too.
+  const std::string relative = fs::relative(dir_ + "/scratch").string();
+  ASSERT_NE(relative[0], '/');
+  Runner runner(program_, relative, RunLimits{}, 2, nullptr);
   ASSERT_EQ(runner.problem(), "");
   RunJob job = script("cat level.txt > picture.png; pwd; env; echo oops >&2; exit 0");
   job.inputs = {{"level.txt", "LEVEL"}};
