@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "http_connection.hpp"
 #include "request.hpp"
 #include "runner.hpp"
 #include "sqlite_storage.hpp"
@@ -32,7 +34,7 @@ struct Options {
   std::string render_with;
   int render_jobs = 2;       // games run at once for the store
   RunLimits render_limits;  // of each
-  int head_timeout_s = 5;  // for a request head to arrive whole
+  ServingLimits serving;  // --head-timeout sets serving.head.deadline
 };
 
 // Reads the arguments, falling back to the environment (through `getenv`) where a flag is
