@@ -132,8 +132,8 @@ TEST(StorePictures, ALevelBuiltToEatTimeOrMemoryGetsThePlaceholderAndALogLine) {
     bool normal_drawn;  // the limits leave room for a normal level
   };
   std::vector<Case> cases{
-      // A thousand small bricks in a heap: the game works on them for many seconds.
-      {"time", level_of_bricks(1000, 5), {"--render-cpu", "2"}, "the renderer used up its 2 s of CPU time", true},
+      // Three thousand small bricks in a heap: the game works on them for over 40 s.
+      {"time", level_of_bricks(3000, 5), {"--render-cpu", "4"}, "the renderer used up its 4 s of CPU time", true},
   };
 #if !defined(__SANITIZE_ADDRESS__)
   // Ten thousand hints of 1,400 characters: a save of a few kilobytes, sixteen megabytes of text
