@@ -296,47 +296,6 @@ TEST_P(Storage, APictureIsClaimedByOneDrawerAtATimeAndAFailureTriedOnceMoreLater
   EXPECT_EQ(state(1), S::none);
 }
 
-// The tables and a row as the first version of the schema made them.
-TEST_P(Storage, AStoreOfTheFirstSchemaIsUpgradedInPlaceWithEveryRevision) {
-  const bool sqlite = GetParam() == Backend::sqlite;
-  const std::string first =
-      sqlite ? "CREATE TABLE revisions (shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')), level TEXT NOT NULL,"
-               " rev INTEGER NOT NULL CHECK (rev > 0), saved_ms INTEGER NOT NULL, restored_from INTEGER,"
-               " payload BLOB NOT NULL, UNIQUE (shelf, level, rev));"
-               "INSERT INTO revisions VALUES ('slot', '4', 1, 1000, NULL, 'one'), ('slot', '4', 2, 2000, 1, 'one'),"
-               " ('name', '00.txt', 1, 3000, NULL, 'n');"
-               "PRAGMA user_version = 1;"
-             : "CREATE TABLE vexo_schema (version INTEGER NOT NULL); INSERT INTO vexo_schema VALUES (1);"
-               "CREATE TABLE levels (shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')), level TEXT COLLATE \"C\""
-               " NOT NULL, last_rev BIGINT NOT NULL CHECK (last_rev > 0), saved_ms BIGINT NOT NULL,"
-               " PRIMARY KEY (shelf, level));"
-               "CREATE TABLE revisions (shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')), level TEXT COLLATE \"C\""
-               " NOT NULL, rev BIGINT NOT NULL CHECK (rev > 0), saved_ms BIGINT NOT NULL, restored_from BIGINT,"
-               " payload BYTEA NOT NULL, PRIMARY KEY (shelf, level, rev));"
-               "INSERT INTO levels VALUES ('slot', '4', 2, 2000), ('name', '00.txt', 1, 3000);"
-               "INSERT INTO revisions VALUES ('slot', '4', 1, 1000, NULL, 'one'), ('slot', '4', 2, 2000, 1, 'one'),"
-               " ('name', '00.txt', 1, 3000, NULL, 'n');";
-  ASSERT_EQ(test::run_sql(db_, first), "");
-  for (int opening = 0; opening < 2; ++opening) {  // upgraded once, then opened as it is
-    auto s = open_db_or_fail(db_);
-    ASSERT_TRUE(s);
-    std::vector<Revision> h;
-    ASSERT_EQ(s->history(slot_key(4), h), "");
-    ASSERT_EQ(h.size(), 2u + opening);
-    EXPECT_EQ(h[1].restored_from, 1);
-    EXPECT_EQ(latest(*s, LevelKey{Shelf::named, "00.txt"}), "n");
-    std::int64_t rev = 0;
-    ASSERT_EQ(s->append(slot_key(4), "three", rev), "");
-    EXPECT_EQ(rev, 3 + opening);
-    bool claimed = false;
-    ASSERT_EQ(s->pictures()->claim_picture(slot_key(4), 1, 60000, claimed), "");
-    EXPECT_EQ(claimed, opening == 0);
-  }
-  ASSERT_EQ(test::run_sql(db_, sqlite ? "PRAGMA user_version = 4" : "UPDATE vexo_schema SET version = 4"), "");
-  std::string error;
-  EXPECT_FALSE(open_storage(db_, Sync::full, error));
-}
-
 // The revision numbers a level keeps, oldest first.
 std::string kept(LevelStorage& s, const LevelKey& key) {
   std::vector<Revision> h;
@@ -560,8 +519,15 @@ TEST_P(Storage, OpensAStoreOfTheFirstSchemaKeepingEveryRevision) {
   std::int64_t rev = 0;
   ASSERT_EQ(s->append(slot_key(3), "four", rev), "");
   EXPECT_EQ(rev, 4);
+  // Its revisions get pictures, the first claim once.
+  bool claimed = false;
+  ASSERT_EQ(s->pictures()->claim_picture(slot_key(3), 1, 60000, claimed), "");
+  EXPECT_TRUE(claimed);
   s.reset();
-  ASSERT_TRUE(open_db_or_fail(db_));  // and opens again as it is
+  s = open_db_or_fail(db_);  // and opens again as it is
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->pictures()->claim_picture(slot_key(3), 1, 60000, claimed), "");
+  EXPECT_FALSE(claimed);
 }
 
 class PostgresCopy : public Storage {};
