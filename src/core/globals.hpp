@@ -34,6 +34,8 @@ struct Globals : GameGlobals {
   // take for a level. Not dumped.
   std::string online_level;
   std::set<int> online_requests;
+  // The play room draws the level area alone, as the store's pictures show it. Not dumped.
+  bool level_file_picture = false;
   // Set when a solved level could not be recorded this run, for the level select to say so.
   // Not dumped.
   bool progress_not_saved = false;
