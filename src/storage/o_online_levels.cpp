@@ -355,10 +355,10 @@ void o_online_levels::fields(FieldList<o_online_levels>& f) {
 void o_online_level::on_step() {
   Scene& s = scene();
   auto* solved = s.first<Vexo_Solved_Test>();
-  if (!solved || !solved->playing() || solved->my_time != 0 || solution_showing(s)) return;
+  if (!solved || !solved->playing() || solved->my_time != 0) return;
   // The way on is back to the list.
   s.for_each<button_nextlevel>([&](button_nextlevel& b) { s.destroy(b); });
-  if (my_recorded) return;
+  if (my_recorded || solution_showing(s)) return;
   my_recorded = true;
   const std::string& key = globals(s).online_level;
   if (key.empty()) return;

@@ -232,6 +232,9 @@ TEST(OnlineWatch, TheMakersSolutionPlaysTheLevelAndMarksNothing) {
     if (auto* t = game.scene().first<Vexo_Solved_Test>()) solved = t->my_time == 0;
   }
   EXPECT_TRUE(solved);
+  game.step(2);
+  EXPECT_TRUE(game.scene().replaying());
+  EXPECT_FALSE(game.scene().exists<button_nextlevel>());
   EXPECT_FALSE(game.first<o_online_level>().my_recorded);
   EXPECT_FALSE(files->exists(files->file_area() + kOnlineSolvedFile));
 }
