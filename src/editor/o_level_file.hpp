@@ -12,6 +12,9 @@ class Host;
 
 // The room the level file plays in: outside the room order, entered after the start-up room.
 inline constexpr const char* kLevelFileRoom = "L_Level_File";
+// The frame (of the program's run, counted from 0) in which the level file's play starts: an
+// input script for `vexo level play` that plays from the play start begins there.
+inline constexpr int kLevelFilePlayStartFrame = 1;
 
 // Adds the play room (from the assets' room files) to the host's rooms, to be started in with
 // the level file's name and text. False with a message when the room cannot be read.

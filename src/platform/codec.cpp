@@ -253,6 +253,14 @@ bool form_decode(std::string_view text, std::vector<std::pair<std::string, std::
 
 std::string store_payload(std::string_view level_text) { return base64_encode(level_text, true, false); }
 
+std::string solution_signature(std::string_view slot, std::int64_t rev, std::int64_t frames,
+                               std::string_view level_digest, std::string_view payload, std::string_view secret) {
+  std::string signed_text(slot);
+  signed_text.append("&").append(std::to_string(rev)).append("&").append(std::to_string(frames)).append("&");
+  signed_text.append(level_digest).append("&");
+  return store_signature(signed_text.append(payload), secret);
+}
+
 std::string store_signature(std::string_view payload, std::string_view secret) {
   std::string signed_text;
   signed_text.reserve(payload.size() + secret.size());

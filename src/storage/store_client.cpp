@@ -63,6 +63,20 @@ StoreRequest load_level_request(const StoreSettings& s, std::string_view level_n
   return {s.base_url + kAfterSolvedStorePath + "?fileno=" + url_encode(level_name) + "&check=load", "&dat=load"};
 }
 
+StoreRequest solution_request(const StoreSettings& s, int slot, std::int64_t rev, std::string_view level_text,
+                              std::int64_t frames, std::string_view script) {
+  const std::string fileno = std::to_string(slot), level = md5_hex(store_payload(level_text));
+  const std::string payload = store_payload(script);
+  StoreRequest r;
+  r.url.append(s.base_url).append(kSolutionStorePath).append("?fileno=").append(fileno);
+  r.url.append("&").append(kSolutionRevField).append("=").append(std::to_string(rev));
+  r.url.append("&check=").append(solution_signature(fileno, rev, frames, level, payload, s.secret));
+  r.body.append("&").append(kSolutionFramesField).append("=").append(std::to_string(frames));
+  r.body.append("&").append(kSolutionLevelField).append("=").append(level);
+  r.body.append("&dat=").append(payload);
+  return r;
+}
+
 int send_store_request(Scene& scene, const StoreRequest& request) {
   return scene.services().http().post(request.url, request.body);
 }
