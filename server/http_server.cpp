@@ -1,6 +1,7 @@
 #include "http_server.hpp"
 
 #include "gallery.hpp"
+#include "platform/codec.hpp"
 
 #include <charconv>
 #include <chrono>
@@ -61,10 +62,11 @@ void configure_http(httplib::Server& server, std::size_t max_body, int& listen_s
 }
 
 StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails,
-                         HeadLimits head)
+                         HeadLimits head, SolutionChecks* solutions)
     : thumbnailing_(thumbnails ? std::make_unique<ThumbnailingStorage>(storage, *thumbnails) : nullptr),
       storage_(thumbnailing_ ? *thumbnailing_ : storage),
       thumbnails_(thumbnails),
+      solutions_(solutions),
       rules_(std::move(rules)),
       log_(log),
       http_(head) {
@@ -79,7 +81,7 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     trace.body_size = body.size();
     // Only the game's paths take a POST; the gallery's and the health check's take GET and HEAD.
     const std::string_view path = std::string_view(req.target).substr(0, req.target.find('?'));
-    if (path != kSlotPath && path != kNamedPath) {
+    if (path != kSlotPath && path != kNamedPath && path != kSolutionPath) {
       const bool known = path == kHealthPath || is_gallery_path(path);
       res.status = known ? 405 : 404;
       if (known) res.set_header("Allow", "GET, HEAD");
@@ -88,10 +90,10 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     }
     const std::string content_type = req.get_header_value("Content-Type");
     const RequestView view{req.method, req.target, content_type, body};
-    Reply reply = serve(view, rules_, storage_);
+    Reply reply = serve(view, rules_, storage_, solutions_);
     res.status = reply.status;
     if (reply.status == 405) res.set_header("Allow", "POST");
-    if (reply.revision > 0) res.set_header("X-Vexo-Revision", std::to_string(reply.revision));
+    if (reply.revision > 0) res.set_header(std::string(kStoreRevisionHeader), std::to_string(reply.revision));
     res.set_content(std::move(reply.body), "text/plain");
     trace.level = std::move(reply.level);
     trace.error = std::move(reply.error);
@@ -133,7 +135,8 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
       res.set_content(trace.error.empty() ? "ok\n" : "database unavailable\n", "text/plain");
       return;
     }
-    std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_, req.get_header_value("If-None-Match"));
+    std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_, req.get_header_value("If-None-Match"),
+                                            solutions_ ? &solutions_->storage() : nullptr);
     if (!page) {
       respond(req, req.body, res);
       return;

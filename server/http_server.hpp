@@ -9,6 +9,7 @@
 
 #include "http_connection.hpp"
 #include "request.hpp"
+#include "solutions.hpp"
 #include "storage.hpp"
 #include "thumbnails.hpp"
 
@@ -29,9 +30,10 @@ class StoreServer {
  public:
   // `log` gets one line per request; nullptr for none. With `thumbnails`, every save is handed
   // to them and the gallery shows their pictures; without, it shows placeholders.
-  // `head` limits what a request's head may be before the request is read.
+  // `head` limits what a request's head may be before the request is read. With `solutions`,
+  // the store takes the makers' solutions and the gallery shows the levels they prove.
   StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails = nullptr,
-              HeadLimits head = {});
+              HeadLimits head = {}, SolutionChecks* solutions = nullptr);
 
   // Binds to the address; port 0 picks a free one. The bound port, or -1.
   int bind(const std::string& address, int port);
@@ -47,6 +49,7 @@ class StoreServer {
   std::unique_ptr<ThumbnailingStorage> thumbnailing_;
   LevelStorage& storage_;  // the thumbnailing one when there are thumbnails
   Thumbnails* thumbnails_;
+  SolutionChecks* solutions_;
   RequestRules rules_;
   std::FILE* log_;
   std::mutex log_mutex_;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -55,7 +56,13 @@ int serve(LevelStorage& storage, const Options& o) {
     std::fprintf(stderr, "vexo-store: %s; the gallery shows placeholders\n", thumbnails.problem().c_str());
   HeadLimits head;
   head.deadline = std::chrono::seconds(o.head_timeout_s);
-  StoreServer server(storage, o.rules, stderr, &thumbnails, head);
+  // The makers' solutions are replayed by the same game that draws the pictures.
+  auto* solution_storage = dynamic_cast<SolutionStorage*>(&storage);
+  std::optional<SolutionChecks> solutions;
+  if (solution_storage)
+    solutions.emplace(storage, *solution_storage,
+                      renderer.empty() ? GameRunner() : spawn_runner(renderer, SolutionChecks::kReplayTimeoutMs), stderr);
+  StoreServer server(storage, o.rules, stderr, &thumbnails, head, solutions ? &*solutions : nullptr);
   const int port = server.bind(o.listen, o.port);
   if (port < 0) {
     std::fprintf(stderr, "vexo-store: cannot listen on %s:%d\n", o.listen.c_str(), o.port);

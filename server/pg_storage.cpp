@@ -4,22 +4,26 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace vexo::store {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
 // Seconds; libpq's smallest useful value.
 constexpr const char* kConnectTimeout = "2";
 // Held while the schema is made or checked, so stores starting together do not race.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7368811001)";
 
 constexpr const char* kSchemaTable = "CREATE TABLE IF NOT EXISTS vexo_schema (version INTEGER NOT NULL)";
-// `levels` holds each level's last revision number: a save takes the next one under that row's
-// lock, so saves from many processes at once never pick the same number.
-constexpr const char* kSchema = R"(
+// The schema, one step per version: step N makes version N of version N - 1, in the transaction
+// that opens the store. A store made by an older program is upgraded in place; one made by a
+// newer program is refused.
+constexpr const char* kMigrations[] = {
+    // 1: the revisions. `levels` holds each level's last revision number: a save takes the next
+    // one under that row's lock, so saves from many processes at once never pick the same number.
+    R"(
 CREATE TABLE IF NOT EXISTS levels (
   shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')),
   level TEXT COLLATE "C" NOT NULL,
@@ -36,7 +40,23 @@ CREATE TABLE IF NOT EXISTS revisions (
   payload BYTEA NOT NULL,
   PRIMARY KEY (shelf, level, rev)
 );
-)";
+)",
+    // 2: a revision's solution by its maker; it goes with the revision.
+    R"(
+CREATE TABLE solutions (
+  shelf TEXT NOT NULL,
+  level TEXT COLLATE "C" NOT NULL,
+  rev BIGINT NOT NULL,
+  frames BIGINT NOT NULL CHECK (frames > 0),
+  proven BOOLEAN NOT NULL DEFAULT false,
+  saved_ms BIGINT NOT NULL,
+  script BYTEA NOT NULL,
+  PRIMARY KEY (shelf, level, rev),
+  FOREIGN KEY (shelf, level, rev) REFERENCES revisions (shelf, level, rev) ON DELETE CASCADE
+);
+)",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
 // Slots first in number order, then names in byte order, as the SQLite store lists them.
 #define VEXO_LEVEL_ORDER(t) \
@@ -119,7 +139,39 @@ constexpr Statement kFindLevels[] = {
 #undef VEXO_SLOT_NUMBER
 #undef VEXO_LEVEL_ORDER
 
+// A solution waits in place of one that waits, never of a proven one, and only for a revision
+// that exists.
+constexpr Statement kAddSolution{"add_solution",
+                                 "INSERT INTO solutions AS s (shelf, level, rev, frames, proven, saved_ms, script)"
+                                 " SELECT shelf, level, rev, $4, false, $5, $6 FROM revisions"
+                                 " WHERE shelf = $1 AND level = $2 AND rev = $3"
+                                 " ON CONFLICT (shelf, level, rev) DO UPDATE SET frames = EXCLUDED.frames,"
+                                 " saved_ms = EXCLUDED.saved_ms, script = EXCLUDED.script WHERE NOT s.proven"
+                                 " RETURNING 1",
+                                 6};
+constexpr Statement kProveSolution{"prove_solution",
+                                   "UPDATE solutions SET proven = true WHERE shelf = $1 AND level = $2 AND rev = $3"
+                                   " AND NOT proven AND script = $4",
+                                   4};
+constexpr Statement kDropSolution{"drop_solution",
+                                  "DELETE FROM solutions WHERE shelf = $1 AND level = $2 AND rev = $3"
+                                  " AND NOT proven AND script = $4",
+                                  4};
+constexpr Statement kSolution{"solution",
+                              "SELECT (CASE WHEN proven THEN 1 ELSE 0 END)::int8, frames, script FROM solutions"
+                              " WHERE shelf = $1 AND level = $2 AND rev = $3",
+                              3};
+constexpr Statement kProvenFrames{"proven_frames",
+                                  "SELECT frames FROM solutions WHERE shelf = $1 AND level = $2 AND rev = $3"
+                                  " AND proven",
+                                  3};
+constexpr Statement kWaitingSolutions{"waiting_solutions",
+                                      "SELECT shelf, level, rev, frames, script FROM solutions WHERE NOT proven"
+                                      " ORDER BY saved_ms",
+                                      0};
+
 constexpr Oid kTypes[] = {kText, kText, kInt8, kInt8, kInt8, kBytea};
+constexpr Oid kSettleTypes[] = {kText, kText, kInt8, kBytea};
 constexpr Oid kAppendTypes[] = {kText, kText, kInt8, kBytea};
 constexpr Oid kRestoreTypes[] = {kText, kText, kInt8, kInt8};
 constexpr Oid kFindTypes[] = {kText, kText, kInt8, kInt8};
@@ -215,7 +267,9 @@ struct PgStorage::Connection {
         {kAppend, kAppendTypes}, {kRestore, kRestoreTypes}, {kLatest, kTypes},   {kHistory, kTypes},
         {kAllLatest, nullptr},   {kSummaries, nullptr},     {kAllRevisions, nullptr}, {kImport, kTypes},
         {kImportLevels, nullptr}, {kRevision, kTypes}, {kCountLevels, kTypes},
-        {kFindLevels[0], kFindTypes}, {kFindLevels[1], kFindTypes}, {kFindLevels[2], kFindTypes}};
+        {kFindLevels[0], kFindTypes}, {kFindLevels[1], kFindTypes}, {kFindLevels[2], kFindTypes},
+        {kAddSolution, kTypes}, {kProveSolution, kSettleTypes}, {kDropSolution, kSettleTypes},
+        {kSolution, kTypes}, {kProvenFrames, kTypes}, {kWaitingSolutions, nullptr}};
     for (const auto& [s, types] : all) {
       Result r(PQprepare(db, s.name, s.sql, s.params, types));
       if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return error("cannot prepare a statement");
@@ -280,9 +334,11 @@ std::unique_ptr<PgStorage> PgStorage::open(const std::string& uri, std::string& 
   }
   if (error.empty() && version > kSchemaVersion)
     error = "the database was made by a newer vexo-store (schema " + std::to_string(version) + ")";
-  if (error.empty()) error = c->command(kSchema, "cannot create the tables");
-  if (error.empty() && version == 0)
-    error = c->command("INSERT INTO vexo_schema (version) VALUES (1)", "cannot create the tables");
+  for (int step = version + 1; error.empty() && step <= kSchemaVersion; ++step) {
+    error = c->command(kMigrations[step - 1], version == 0 ? "cannot create the tables" : "cannot upgrade the tables");
+    const std::string record = "INSERT INTO vexo_schema (version) VALUES (" + std::to_string(step) + ")";
+    if (error.empty()) error = c->command(record.c_str(), "cannot record the schema version");
+  }
   if (error.empty()) error = c->command("COMMIT", "cannot create the tables");
   if (!error.empty()) {
     c->command("ROLLBACK", "");
@@ -470,6 +526,73 @@ std::string PgStorage::check() {
   Lease c(*this, error);
   if (!c) return error;
   return c->command("SELECT 1", "cannot query", PGRES_TUPLES_OK);
+}
+
+std::string PgStorage::add_solution(const LevelKey& key, std::int64_t rev, std::int64_t frames,
+                                    std::string_view script, bool& kept) {
+  kept = false;
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const std::string r_text = std::to_string(rev), f_text = std::to_string(frames), ms = std::to_string(now_ms());
+  const Result r = c->run(kAddSolution, {shelf_text(key.shelf), key.id, r_text, f_text, ms, script}, 5);
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot keep the solution");
+  kept = PQntuples(r.get()) == 1;
+  return "";
+}
+
+std::string PgStorage::settle_solution(const LevelKey& key, std::int64_t rev, std::string_view script, bool proven) {
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(proven ? kProveSolution : kDropSolution,
+                          {shelf_text(key.shelf), key.id, std::to_string(rev), script}, 3);
+  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return c->error("cannot keep the check");
+  return "";
+}
+
+std::string PgStorage::solution(const LevelKey& key, std::int64_t rev, std::optional<Solution>& out) {
+  out.reset();
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kSolution, {shelf_text(key.shelf), key.id, std::to_string(rev)});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the solution");
+  if (PQntuples(r.get()) == 1)
+    out = Solution{int8(r.get(), 0, 0) != 0, int8(r.get(), 0, 1), std::string(bytes(r.get(), 0, 2))};
+  return "";
+}
+
+std::string PgStorage::proven_frames(const std::vector<std::pair<LevelKey, std::int64_t>>& revisions,
+                                     std::vector<std::int64_t>& frames) {
+  frames.assign(revisions.size(), 0);
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  for (std::size_t i = 0; i < revisions.size(); ++i) {
+    const auto& [key, rev] = revisions[i];
+    const Result r = c->run(kProvenFrames, {shelf_text(key.shelf), key.id, std::to_string(rev)});
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the solutions");
+    if (PQntuples(r.get()) == 1) frames[i] = int8(r.get(), 0, 0);
+  }
+  return "";
+}
+
+std::string PgStorage::waiting_solutions(
+    const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) {
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kWaitingSolutions, {});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the solutions");
+  LevelKey key;
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    key.shelf = shelf_of(bytes(r.get(), i, 0));
+    key.id.assign(bytes(r.get(), i, 1));
+    if (!visit(key, int8(r.get(), i, 2), Solution{false, int8(r.get(), i, 3), std::string(bytes(r.get(), i, 4))}))
+      break;
+  }
+  return "";
 }
 
 std::string PgStorage::import_all(LevelStorage& from, std::int64_t& copied) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "solutions.hpp"
 #include "storage.hpp"
 
 namespace vexo::store {
@@ -16,7 +17,7 @@ namespace vexo::store {
 // True for a libpq connection URI ("postgresql://…" or "postgres://…").
 bool is_postgres_uri(std::string_view db);
 
-class PgStorage final : public LevelStorage {
+class PgStorage final : public LevelStorage, public SolutionStorage {
  public:
   // At most this many connections per process, taken in turn by the server's threads.
   static constexpr std::size_t kMaxConnections = 16;
@@ -39,6 +40,15 @@ class PgStorage final : public LevelStorage {
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
   std::string check() override;
+
+  std::string add_solution(const LevelKey& key, std::int64_t rev, std::int64_t frames, std::string_view script,
+                           bool& kept) override;
+  std::string settle_solution(const LevelKey& key, std::int64_t rev, std::string_view script, bool proven) override;
+  std::string solution(const LevelKey& key, std::int64_t rev, std::optional<Solution>& out) override;
+  std::string proven_frames(const std::vector<std::pair<LevelKey, std::int64_t>>& revisions,
+                            std::vector<std::int64_t>& frames) override;
+  std::string waiting_solutions(
+      const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) override;
 
   // Copies every revision of `from` with its number, time and origin, in one transaction;
   // refused when this database holds any level already. `copied` counts the revisions.

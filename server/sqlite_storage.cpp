@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <thread>
 #include <utility>
@@ -11,9 +12,12 @@ namespace vexo::store {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
-
-constexpr const char* kSchema = R"(
+// The schema, one step per version: step N makes version N of version N - 1, in the transaction
+// that opens the store. A store made by an older program is upgraded in place; one made by a
+// newer program is refused.
+constexpr const char* kMigrations[] = {
+    // 1: the revisions.
+    R"(
 CREATE TABLE IF NOT EXISTS revisions (
   shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')),
   level TEXT NOT NULL,
@@ -23,8 +27,23 @@ CREATE TABLE IF NOT EXISTS revisions (
   payload BLOB NOT NULL,
   UNIQUE (shelf, level, rev)
 );
-PRAGMA user_version = 1;
-)";
+)",
+    // 2: a revision's solution by its maker; it goes with the revision.
+    R"(
+CREATE TABLE solutions (
+  shelf TEXT NOT NULL,
+  level TEXT NOT NULL,
+  rev INTEGER NOT NULL,
+  frames INTEGER NOT NULL CHECK (frames > 0),
+  proven INTEGER NOT NULL DEFAULT 0,
+  saved_ms INTEGER NOT NULL,
+  script BLOB NOT NULL,
+  PRIMARY KEY (shelf, level, rev),
+  FOREIGN KEY (shelf, level, rev) REFERENCES revisions (shelf, level, rev) ON DELETE CASCADE
+);
+)",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
 // The next revision number is taken inside the same statement, so a save is one transaction.
 constexpr const char* kAppend =
@@ -51,6 +70,23 @@ constexpr const char* kAllRevisions =
     "SELECT shelf, level, rev, saved_ms, COALESCE(restored_from, 0), payload FROM revisions "
     "ORDER BY shelf <> 'slot', CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END, level, rev";
 constexpr const char* kIntegrity = "PRAGMA integrity_check";
+// A solution waits in place of one that waits, never of a proven one, and only for a revision
+// that exists.
+constexpr const char* kAddSolution =
+    "INSERT INTO solutions (shelf, level, rev, frames, proven, saved_ms, script) "
+    "SELECT shelf, level, rev, ?4, 0, ?5, ?6 FROM revisions WHERE shelf = ?1 AND level = ?2 AND rev = ?3 "
+    "ON CONFLICT (shelf, level, rev) DO UPDATE SET frames = excluded.frames, saved_ms = excluded.saved_ms, "
+    "script = excluded.script WHERE proven = 0 RETURNING 1";
+constexpr const char* kProveSolution =
+    "UPDATE solutions SET proven = 1 WHERE shelf = ?1 AND level = ?2 AND rev = ?3 AND proven = 0 AND script = ?4";
+constexpr const char* kDropSolution =
+    "DELETE FROM solutions WHERE shelf = ?1 AND level = ?2 AND rev = ?3 AND proven = 0 AND script = ?4";
+constexpr const char* kSolution =
+    "SELECT proven, frames, script FROM solutions WHERE shelf = ?1 AND level = ?2 AND rev = ?3";
+constexpr const char* kProvenFrames =
+    "SELECT frames FROM solutions WHERE shelf = ?1 AND level = ?2 AND rev = ?3 AND proven = 1";
+constexpr const char* kWaitingSolutions =
+    "SELECT shelf, level, rev, frames, script FROM solutions WHERE proven = 0 ORDER BY saved_ms";
 constexpr const char* kRevision = "SELECT payload FROM revisions WHERE shelf = ?1 AND level = ?2 AND rev = ?3";
 // ?1 the shelf or NULL for both, ?2 the LIKE pattern of the name.
 #define VEXO_MATCHING \
@@ -139,10 +175,17 @@ struct SqliteStorage::Connection {
   sqlite3_stmt* revision = nullptr;
   sqlite3_stmt* count_levels = nullptr;
   sqlite3_stmt* find_levels[3] = {};
+  sqlite3_stmt* add_solution = nullptr;
+  sqlite3_stmt* prove_solution = nullptr;
+  sqlite3_stmt* drop_solution = nullptr;
+  sqlite3_stmt* solution = nullptr;
+  sqlite3_stmt* proven_frames = nullptr;
+  sqlite3_stmt* waiting_solutions = nullptr;
 
   ~Connection() {
     for (sqlite3_stmt* s : {append, restore, latest, history, all_latest, integrity, summaries, all_revisions, revision,
-                            count_levels, find_levels[0], find_levels[1], find_levels[2]})
+                            count_levels, find_levels[0], find_levels[1], find_levels[2], add_solution,
+                            prove_solution, drop_solution, solution, proven_frames, waiting_solutions})
       sqlite3_finalize(s);
     sqlite3_close(db);
   }
@@ -159,7 +202,9 @@ struct SqliteStorage::Connection {
     // Another process (an admin command beside the running server) may hold the write lock briefly.
     sqlite3_busy_timeout(db, 10000);
     const char* pragma = sync == Sync::full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
-    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+    // A revision's solution goes with it.
+    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
       return error("cannot set up the database");
     return "";
   }
@@ -172,7 +217,13 @@ struct SqliteStorage::Connection {
                                                           {&revision, kRevision},     {&count_levels, kCountLevels},
                                                           {&find_levels[0], kFindLevels[0]},
                                                           {&find_levels[1], kFindLevels[1]},
-                                                          {&find_levels[2], kFindLevels[2]}};
+                                                          {&find_levels[2], kFindLevels[2]},
+                                                          {&add_solution, kAddSolution},
+                                                          {&prove_solution, kProveSolution},
+                                                          {&drop_solution, kDropSolution},
+                                                          {&solution, kSolution},
+                                                          {&proven_frames, kProvenFrames},
+                                                          {&waiting_solutions, kWaitingSolutions}};
     for (const auto& [stmt, sql] : all)
       if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
         return error("cannot prepare a statement");
@@ -214,9 +265,13 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
     sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
     return nullptr;
   }
-  if (sqlite3_exec(c->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+  bool migrated = true;
+  for (int step = version + 1; migrated && step <= kSchemaVersion; ++step)
+    migrated = sqlite3_exec(c->db, kMigrations[step - 1], nullptr, nullptr, nullptr) == SQLITE_OK;
+  const std::string set_version = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+  if (!migrated || sqlite3_exec(c->db, set_version.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
       sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    error = c->error("cannot create the tables");
+    error = c->error(version == 0 ? "cannot create the tables" : "cannot upgrade the tables");
     sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
     return nullptr;
   }
@@ -456,6 +511,95 @@ std::string SqliteStorage::integrity_check() {
   }
   give_back(std::move(c));
   return found;
+}
+
+std::string SqliteStorage::add_solution(const LevelKey& key, std::int64_t rev, std::int64_t frames,
+                                        std::string_view script, bool& kept) {
+  kept = false;
+  std::lock_guard lock(writer_mutex_);
+  Use s(writer_->add_solution);
+  bind_key(*s, key);
+  sqlite3_bind_int64(*s, 3, rev);
+  sqlite3_bind_int64(*s, 4, frames);
+  sqlite3_bind_int64(*s, 5, now_ms());
+  sqlite3_bind_blob64(*s, 6, script.data(), script.size(), SQLITE_STATIC);
+  int rc;
+  while ((rc = sqlite3_step(*s)) == SQLITE_ROW) kept = true;
+  if (rc != SQLITE_DONE) {
+    kept = false;
+    return writer_->error("cannot keep the solution");
+  }
+  return "";
+}
+
+std::string SqliteStorage::settle_solution(const LevelKey& key, std::int64_t rev, std::string_view script,
+                                           bool proven) {
+  std::lock_guard lock(writer_mutex_);
+  Use s(proven ? writer_->prove_solution : writer_->drop_solution);
+  bind_key(*s, key);
+  sqlite3_bind_int64(*s, 3, rev);
+  sqlite3_bind_blob64(*s, 4, script.data(), script.size(), SQLITE_STATIC);
+  return sqlite3_step(*s) == SQLITE_DONE ? "" : writer_->error("cannot keep the check");
+}
+
+std::string SqliteStorage::solution(const LevelKey& key, std::int64_t rev, std::optional<Solution>& out) {
+  out.reset();
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  {
+    Use s(c->solution);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, rev);
+    const int rc = sqlite3_step(*s);
+    if (rc == SQLITE_ROW)
+      out = Solution{sqlite3_column_int64(*s, 0) != 0, sqlite3_column_int64(*s, 1), std::string(column_bytes(*s, 2))};
+    else if (rc != SQLITE_DONE) error = c->error("cannot read the solution");
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::proven_frames(const std::vector<std::pair<LevelKey, std::int64_t>>& revisions,
+                                         std::vector<std::int64_t>& frames) {
+  frames.assign(revisions.size(), 0);
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  for (std::size_t i = 0; i < revisions.size() && error.empty(); ++i) {
+    Use s(c->proven_frames);
+    bind_key(*s, revisions[i].first);
+    sqlite3_bind_int64(*s, 3, revisions[i].second);
+    const int rc = sqlite3_step(*s);
+    if (rc == SQLITE_ROW) frames[i] = sqlite3_column_int64(*s, 0);
+    else if (rc != SQLITE_DONE) error = c->error("cannot read the solutions");
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::waiting_solutions(
+    const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) {
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  {
+    Use s(c->waiting_solutions);
+    int rc;
+    LevelKey key;
+    while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
+      key.shelf = column_bytes(*s, 0) == "slot" ? Shelf::slot : Shelf::named;
+      key.id.assign(column_bytes(*s, 1));
+      if (!visit(key, sqlite3_column_int64(*s, 2),
+                 Solution{false, sqlite3_column_int64(*s, 3), std::string(column_bytes(*s, 4))})) {
+        rc = SQLITE_DONE;
+        break;
+      }
+    }
+    if (rc != SQLITE_DONE) error = c->error("cannot read the solutions");
+  }
+  give_back(std::move(c));
+  return error;
 }
 
 std::string backup_sqlite(const std::string& path, const std::string& file) {

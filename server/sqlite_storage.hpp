@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "solutions.hpp"
 #include "storage.hpp"
 
 namespace vexo::store {
 
-class SqliteStorage final : public LevelStorage {
+class SqliteStorage final : public LevelStorage, public SolutionStorage {
  public:
   // Opens (creating when missing) the database at `path`; nullptr with `error` set when it cannot.
   static std::unique_ptr<SqliteStorage> open(const std::string& path, std::string& error, Sync sync = Sync::full);
@@ -27,6 +28,15 @@ class SqliteStorage final : public LevelStorage {
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
   std::string check() override;
+
+  std::string add_solution(const LevelKey& key, std::int64_t rev, std::int64_t frames, std::string_view script,
+                           bool& kept) override;
+  std::string settle_solution(const LevelKey& key, std::int64_t rev, std::string_view script, bool proven) override;
+  std::string solution(const LevelKey& key, std::int64_t rev, std::optional<Solution>& out) override;
+  std::string proven_frames(const std::vector<std::pair<LevelKey, std::int64_t>>& revisions,
+                            std::vector<std::int64_t>& frames) override;
+  std::string waiting_solutions(
+      const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) override;
 
   // "ok" for a sound database, otherwise what SQLite's integrity check found.
   std::string integrity_check();
