@@ -542,9 +542,9 @@ std::string level_json(const LevelSummary& l, std::int64_t proven) {
          ",\"id\":" + json_string(l.key.id) + ",\"title\":" + json_string(caption_of(l.key)) +
          ",\"revisions\":" + std::to_string(l.revisions) + ",\"latest_revision\":" + std::to_string(l.last_rev) +
          ",\"saved\":" + json_string(rfc3339(l.saved_ms)) + ",\"saved_ms\":" + std::to_string(l.saved_ms) +
-         ",\"page\":" + json_string(shelf_path(l.key)) + ",\"api\":" + json_string(api_path(l.key)) +
-         ",\"text\":" + json_string(text_path(l.key, l.last_rev)) +
-         ",\"picture\":" + json_string(thumb_path(l.key, l.last_rev)) + proof_json(l.key, l.last_rev, proven) + "}";
+         proof_json(l.key, l.last_rev, proven) + ",\"page\":" + json_string(shelf_path(l.key)) +
+         ",\"api\":" + json_string(api_path(l.key)) + ",\"text\":" + json_string(text_path(l.key, l.last_rev)) +
+         ",\"picture\":" + json_string(thumb_path(l.key, l.last_rev)) + "}";
 }
 
 Page api_levels(LevelStorage& storage, SolutionStorage* solutions, const Params& p) {
@@ -583,10 +583,10 @@ Page api_level(LevelStorage& storage, SolutionStorage* solutions, const LevelKey
   for (auto r = revisions.rbegin(); r != revisions.rend(); ++r)
     b += (r == revisions.rbegin() ? "{\"rev\":" : ",{\"rev\":") + std::to_string(r->rev) +
          ",\"saved\":" + json_string(rfc3339(r->saved_ms)) + ",\"saved_ms\":" + std::to_string(r->saved_ms) +
-         ",\"size\":" + std::to_string(r->size) + ",\"restored_from\":" + std::to_string(r->restored_from) +
+         proof_json(key, r->rev, proven[static_cast<std::size_t>(&*r - revisions.data())]) + ",\"size\":" + std::to_string(r->size) + ",\"restored_from\":" + std::to_string(r->restored_from) +
          ",\"page\":" + json_string(shelf_path(key) + rev_query(r->rev)) +
          ",\"text\":" + json_string(text_path(key, r->rev)) + ",\"picture\":" + json_string(thumb_path(key, r->rev)) +
-         proof_json(key, r->rev, proven[static_cast<std::size_t>(&*r - revisions.data())]) + "}";
+         "}";
   Page p = json(200, b + "]}");
   p.level = key.id;
   p.error = std::move(proof_error);

@@ -38,9 +38,12 @@ CREATE TABLE solutions (
   proven INTEGER NOT NULL DEFAULT 0,
   saved_ms INTEGER NOT NULL,
   script BLOB NOT NULL,
-  PRIMARY KEY (shelf, level, rev),
-  FOREIGN KEY (shelf, level, rev) REFERENCES revisions (shelf, level, rev) ON DELETE CASCADE
+  PRIMARY KEY (shelf, level, rev)
 );
+-- A trigger rather than a foreign key: it holds on every connection, whatever its pragmas.
+CREATE TRIGGER revision_gone_with_its_solution AFTER DELETE ON revisions BEGIN
+  DELETE FROM solutions WHERE shelf = OLD.shelf AND level = OLD.level AND rev = OLD.rev;
+END;
 )",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
@@ -202,9 +205,7 @@ struct SqliteStorage::Connection {
     // Another process (an admin command beside the running server) may hold the write lock briefly.
     sqlite3_busy_timeout(db, 10000);
     const char* pragma = sync == Sync::full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
-    // A revision's solution goes with it.
-    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
       return error("cannot set up the database");
     return "";
   }
