@@ -52,6 +52,7 @@ footer{margin-top:28px;color:#aab6c5}
 tr[aria-current] td{background:#283240}
 img.small{width:120px}
 .proven{display:block;font-size:12px;color:#7fd68a;font-weight:bold}
+.proven .time{white-space:nowrap}
 @media (max-width:600px){header{padding:14px 16px}main{padding:8px 16px 30px}
  .slots{grid-template-columns:repeat(auto-fill,minmax(140px,1fr))}table{min-width:0;width:100%}
  th,td{padding:4px 6px}img.small{width:72px}}
@@ -281,7 +282,8 @@ std::vector<std::int64_t> proven_latest(SolutionStorage* solutions, const std::v
 
 // The mark of a revision its maker's solution solves.
 std::string proven_mark(std::int64_t frames) {
-  return "<span class=\"proven\">&#10004; solved by its maker in " + solution_time(frames) + "</span>";
+  return "<span class=\"proven\">&#10004; solved by its maker in <span class=\"time\">" + solution_time(frames) +
+         "</span></span>";
 }
 
 std::string card(const LevelSummary& l, std::int64_t proven) {
