@@ -1,7 +1,7 @@
 #include "http_server.hpp"
 
 #include "gallery.hpp"
-#include "platform/codec.hpp"
+#include "protocol/store_protocol.hpp"
 
 #include <charconv>
 #include <chrono>
@@ -93,7 +93,7 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     Reply reply = serve(view, rules_, storage_, solutions_);
     res.status = reply.status;
     if (reply.status == 405) res.set_header("Allow", "POST");
-    if (reply.revision > 0) res.set_header(std::string(kStoreRevisionHeader), std::to_string(reply.revision));
+    if (reply.revision > 0) res.set_header(std::string(kRevisionHeader), std::to_string(reply.revision));
     res.set_content(std::move(reply.body), "text/plain");
     trace.level = std::move(reply.level);
     trace.error = std::move(reply.error);

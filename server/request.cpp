@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 #include "solutions.hpp"
 
 namespace vexo::store {
@@ -25,7 +25,7 @@ bool parse_slot(std::string_view text, int& slot) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  if (value > 255) return false;
+  if (value >= kSlots) return false;
   slot = value;
   return true;
 }
@@ -105,7 +105,8 @@ Decision decide_solution(Decision d, const Fields& query, const Fields& body, co
                            "the solution lasts longer than " + std::to_string(kMaxSolutionFrames / 3600) + " minutes");
   if (!single(body, kSolutionLevelField, d.level_digest) || !is_md5_hex(d.level_digest))
     return refuse_solution(std::move(d), 400, "no digest of the level");
-  if (!single(body, "dat", d.payload) || d.payload.empty()) return refuse_solution(std::move(d), 400, "no solution");
+  if (!single(body, kPayloadField, d.payload) || d.payload.empty())
+    return refuse_solution(std::move(d), 400, "no solution");
   if (d.payload.size() > rules.max_payload) return refuse_solution(std::move(d), 413, "the solution is too large");
   const std::string expected = solution_signature(fileno, d.rev, d.frames, d.level_digest, d.payload, rules.secret);
   if (!constant_time_equal(check, expected)) return refuse_solution(std::move(d), 403, "bad signature");
@@ -132,7 +133,8 @@ Decision decide(const RequestView& request, const RequestRules& rules) {
     return refuse(std::move(d), 400);
   }
   std::string fileno, check;
-  if (!single(query_fields, "fileno", fileno) || !single(query_fields, "check", check)) return refuse(std::move(d), 400);
+  if (!single(query_fields, kLevelField, fileno) || !single(query_fields, kCheckField, check))
+    return refuse(std::move(d), 400);
   if (path == kSlotPath || solution) {
     int slot = 0;
     if (!parse_slot(fileno, slot)) return refuse(std::move(d), 400);
@@ -144,12 +146,12 @@ Decision decide(const RequestView& request, const RequestRules& rules) {
   d.key_valid = true;
 
   if (solution) return decide_solution(std::move(d), query_fields, body_fields, fileno, check, rules);
-  if (check == "load") {
+  if (check == kLoadCheck) {
     d.action = Action::load;
     d.status = 200;
     return d;
   }
-  if (!single(body_fields, "dat", d.payload)) return refuse(std::move(d), 400);
+  if (!single(body_fields, kPayloadField, d.payload)) return refuse(std::move(d), 400);
   if (d.payload.size() > rules.max_payload) return refuse(std::move(d), 413);
   if (!constant_time_equal(check, store_signature(d.payload, rules.secret))) return refuse(std::move(d), 403);
   d.action = Action::save;

@@ -15,7 +15,8 @@
 #include <fstream>
 
 #include "admin.hpp"
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 
 extern char** environ;
 

@@ -9,7 +9,6 @@
 #include "editor/o_rgb_choose.hpp"
 #include "editor/play_start.hpp"
 #include "platform/colour.hpp"
-#include "platform/codec.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
@@ -120,7 +119,7 @@ void WRAP_Test_StartStop::on_end_step() {
   if (!recorder_) return;
   const auto* solved = scene().first<Vexo_Solved_Test>();
   if (!solved || !solved->playing() || solved->my_time != 0) return;
-  if (!recorder_->overflowed() && recorder_->frame() - kLevelFilePlayStartFrame <= kMaxSolutionFrames)
+  if (!recorder_->overflowed())
     solution_ = PlayTestSolution{std::move(played_text_), recorder_->script(played_seed_),
                                  recorder_->frame() - kLevelFilePlayStartFrame};
   recorder_.reset();

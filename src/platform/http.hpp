@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codec.hpp"  // url_encode
+#include "protocol/codec.hpp"  // url_encode
 
 namespace vexo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runtime/input_script.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace vexo {
 

@@ -4,7 +4,7 @@
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
 #include "editor/o_editor_history.hpp"
-#include "platform/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "platform/colour.hpp"
 #include "platform/http.hpp"
 #include "platform/input.hpp"
@@ -62,8 +62,8 @@ void WRAP_button_LevelNo::on_room_start() { load_slot(); }
 void WRAP_button_LevelNo::on_left_release() {
   clear_editor_level(scene());
   my_level_no += services().input().x(0) > x ? 1 : -1;
-  if (my_level_no < 0) my_level_no = kStoreSlots - 1;
-  if (my_level_no > kStoreSlots - 1) my_level_no = 0;
+  if (my_level_no < 0) my_level_no = store::kSlots - 1;
+  if (my_level_no > store::kSlots - 1) my_level_no = 0;
   const int request = load_slot();
   if (auto* keeper = scene().first<o_editor_history>()) keeper->await_store_level(request);
 }
@@ -91,7 +91,9 @@ void WRAP_Save_online::on_left_release() {
   my_request_slot = slot;
   my_request_solution.reset();
   if (const auto* play = s.first<WRAP_Test_StartStop>())
-    if (const PlayTestSolution* solution = play->solution_for(my_obj_text)) my_request_solution = *solution;
+    if (const PlayTestSolution* solution = play->solution_for(my_obj_text);
+        solution && solution->frames <= store::kMaxSolutionFrames)
+      my_request_solution = *solution;
   my_request_text = std::move(my_obj_text);
   my_obj_text.clear();
   my_note.show(*this, kNoteTimer, "saving to slot " + std::to_string(slot) + "...");
@@ -123,7 +125,7 @@ void WRAP_Save_online::saved(const HttpReply& reply, const std::string& level) {
   my_request_solution.reset();
   my_solution_request = kNoone;
   std::int64_t rev = 0;
-  const std::string revision = reply.header(kStoreRevisionHeader);
+  const std::string revision = reply.header(store::kRevisionHeader);
   for (const char c : revision) rev = c >= '0' && c <= '9' && rev < (std::int64_t{1} << 50) ? rev * 10 + (c - '0') : -1;
   if (!solution || rev <= 0) {
     // A store that names no revision takes no solution either.

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "pg_storage.hpp"
-#include "platform/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "platform/files.hpp"
 #include "request.hpp"
 #include "server/backends.hpp"

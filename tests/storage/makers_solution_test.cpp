@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "editor/editor_game.hpp"
-#include "platform/codec.hpp"
 #include "platform/files.hpp"
 #include "platform/http.hpp"
 #include "play/Vexo_Solved_Test.hpp"
