@@ -17,6 +17,7 @@
 #include "play/Vexo_Solved_Test.hpp"
 #include "server/store_process.hpp"
 #include "storage/WRAP_button_LevelNo.hpp"
+#include "storage/storage_game.hpp"
 #include "storage/store_client.hpp"
 #include "support/harness.hpp"
 
@@ -24,20 +25,6 @@ namespace vexo {
 namespace {
 
 constexpr const char* kSecret = "makers solution secret";
-
-// The script with every event `by` frames later.
-std::string shifted(const std::string& script, std::int64_t by) {
-  std::istringstream in(script);
-  std::string out;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] != '#') {
-      const std::size_t space = line.find(' ');
-      line = std::to_string(std::stoll(line.substr(0, space)) + by) + line.substr(space);
-    }
-    out += line + "\n";
-  }
-  return out;
-}
 
 // Play, then (once physics runs) the white brick away: the red one drops into its zone.
 constexpr const char* kPlayTest = R"(0 move 0 1075 36
@@ -84,30 +71,14 @@ TEST(MakersSolution, APlayTestThatSolvedTheLevelProvesTheRevisionItIsSavedAs) {
   }
 
   test::EditorGame game;
-  game.host.files = std::make_unique<ScriptedFiles>();
-  game.host.http = std::make_unique<CurlHttp>();
-  game.use_game_assets();
-  for (std::size_t i = 0; i < game.host.rooms.size(); ++i)
-    if (game.host.rooms[i].name == "L_EDIT_load_save") game.host.start_room = static_cast<int>(i);
-  game.start();
-  const auto step_until_replied = [&] {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (game.host.http->pending() > 0 && std::chrono::steady_clock::now() < limit) {
-      game.step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return game.host.http->pending() == 0;
-  };
+  ASSERT_TRUE(test::start_in_game_room(game, "L_EDIT_load_save"));  // and its load of slot 0
+  const auto step_until_replied = [&] { return test::step_until_replied(game); };
   const auto run_script = [&](const char* script, int frames) {
     const std::int64_t at = game.scene().frame() + 1;
     std::string error;
-    ASSERT_TRUE(game.host.script.parse(shifted(script, at), error)) << error;
+    ASSERT_TRUE(game.host.script.parse(test::shifted(script, at), error)) << error;
     while (game.scene().frame() <= at + frames) game.step();
   };
-  for (int i = 0; i < 5 && game.scene().room_name() != "L_EDIT_load_save"; ++i) game.step();
-  ASSERT_EQ(game.scene().room_name(), "L_EDIT_load_save");
-  game.step();
-  ASSERT_TRUE(step_until_replied());  // the slot button's load of slot 0
 
   // Played until solved: five passing checks after the drop.
   run_script(kPlayTest, kPlayReleased + 120);
