@@ -89,7 +89,8 @@ bool dump_shows_solved(std::string_view dump) {
 GameRunner spawn_runner(std::string program, int timeout_ms) {
   return [program = std::move(program), timeout_ms](const std::vector<std::string>& arguments,
                                                     const std::string& out_file,
-                                                    const std::string& err_file) -> std::string {
+                                                    const std::string& err_file,
+                                                    const std::atomic<bool>& stop) -> std::string {
     // An argument vector, never a shell; the only names in it are the store's own work files.
     std::vector<std::string> args{program};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -145,10 +146,10 @@ GameRunner spawn_runner(std::string program, int timeout_ms) {
       const pid_t done = ::waitpid(pid, &status, WNOHANG);
       if (done == pid) break;
       if (done < 0 && errno != EINTR) return "lost the game";
-      if (std::chrono::steady_clock::now() > deadline) {
+      if (stop || std::chrono::steady_clock::now() > deadline) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
-        return "the replay took longer than " + std::to_string(timeout_ms) + " ms";
+        return stop ? "the store stopped" : "the replay took longer than " + std::to_string(timeout_ms) + " ms";
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -168,6 +169,7 @@ SolutionChecks::~SolutionChecks() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
+  stop_replay_ = true;
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
 }
@@ -265,6 +267,7 @@ void SolutionChecks::check(const Job& job) {
   }
   if (!solution || solution->proven) return;  // the revision went, or was proven meanwhile
   const std::string why = replay(job, *solution);
+  if (stop_replay_) return;  // not checked: it waits for the next start
   error = solutions_.settle_solution(job.key, job.rev, solution->script, why.empty());
   if (why.empty())
     log_line("vexo-store: solution of " + what + " proven: solved by its maker in " + solution_time(solution->frames));
@@ -300,7 +303,7 @@ std::string SolutionChecks::replay(const Job& job, const Solution& solution) {
   } else {
     why = runner_({"level", "play", level, "--headless", "--input", script, "--frames",
                    std::to_string(solution.frames + kSlackFrames), "--dump"},
-                  dump, err);
+                  dump, err, stop_replay_);
     if (!why.empty()) {
       const std::string said = first_line(read_start(err, 4096));
       if (!said.empty()) why += ": " + said;

@@ -4,6 +4,7 @@
 // the game itself (`vexo level play` headless) against exactly that revision, in a worker thread.
 // A solution that solves the level marks the revision proven; one that does not is dropped, and
 // the log says why.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -57,9 +58,10 @@ class SolutionStorage {
 std::string solution_time(std::int64_t frames);
 
 // How a replay runs: the game with `args`, its standard output to `out_file` and its standard
-// error to `err_file`. "" when it exited with status 0, else what went wrong.
+// error to `err_file`; it is cut short once `stop` is set. "" when it exited with status 0, else
+// what went wrong.
 using GameRunner = std::function<std::string(const std::vector<std::string>& args, const std::string& out_file,
-                                             const std::string& err_file)>;
+                                             const std::string& err_file, const std::atomic<bool>& stop)>;
 // The game program as a child process of its own, without input, stopped after `timeout_ms`.
 GameRunner spawn_runner(std::string program, int timeout_ms);
 
@@ -78,7 +80,7 @@ class SolutionChecks {
   // `runner` empty: solutions are kept, waiting, until a store with a game checks them. `log`
   // gets a line per check; may be nullptr.
   SolutionChecks(LevelStorage& levels, SolutionStorage& solutions, GameRunner runner, std::FILE* log);
-  ~SolutionChecks();  // waits for the check under way; queued ones wait in the database
+  ~SolutionChecks();  // cuts the replay under way short; it and the queued ones wait in the database
   SolutionChecks(const SolutionChecks&) = delete;
   SolutionChecks& operator=(const SolutionChecks&) = delete;
 
@@ -119,6 +121,7 @@ class SolutionChecks {
   bool refill_ = true;  // the database may hold solutions the queue has not
   int busy_ = 0;
   bool stopping_ = false;
+  std::atomic<bool> stop_replay_{false};  // a store that stops does not wait for a replay
   std::uint64_t counter_ = 0;
   std::thread worker_;
 };

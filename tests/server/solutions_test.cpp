@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "pg_storage.hpp"
 #include "protocol/store_protocol.hpp"
@@ -294,6 +296,17 @@ TEST(SolutionChecks, AReplayThatRunsOnIsStoppedAtTheRunnersLimit) {
   std::optional<Solution> left;
   EXPECT_EQ(storage->solution(slot_key(1), 1, left), "");
   EXPECT_FALSE(left);
+
+  // A store that stops cuts its replay short, and the solution waits for the next start.
+  ASSERT_EQ(save(*storage, slot_key(1), store_payload(level)), 2);
+  {
+    SolutionChecks stopping(*storage, *storage, spawn_runner(VEXO_BINARY, SolutionChecks::kReplayTimeoutMs), nullptr);
+    EXPECT_EQ(send(*storage, stopping, 1, 2, level, kMaxSolutionFrames, "seed 1\n1 move 0 10 10\n").status, 202);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(storage->solution(slot_key(1), 2, left), "");
+  ASSERT_TRUE(left);
+  EXPECT_FALSE(left->proven);
 }
 
 TEST(SolutionChecks, SolutionsWaitingInTheDatabaseAreCheckedWhenTheStoreStarts) {
