@@ -165,13 +165,20 @@ constexpr Statement kProvenFrames{"proven_frames",
                                   "SELECT frames FROM solutions WHERE shelf = $1 AND level = $2 AND rev = $3"
                                   " AND proven",
                                   3};
-constexpr Statement kWaitingSolutions{"waiting_solutions",
-                                      "SELECT shelf, level, rev, frames, script FROM solutions WHERE NOT proven"
-                                      " ORDER BY saved_ms",
-                                      0};
+// $1: 1 for the waiting ones only.
+constexpr Statement kAllSolutions{"all_solutions",
+                                  "SELECT shelf, level, rev, frames, script, (CASE WHEN proven THEN 1 ELSE 0 END)::int8"
+                                  " FROM solutions WHERE $1 = 0 OR NOT proven ORDER BY saved_ms",
+                                  1};
+constexpr Statement kImportSolution{"import_solution",
+                                    "INSERT INTO solutions (shelf, level, rev, frames, proven, saved_ms, script)"
+                                    " VALUES ($1, $2, $3, $4, $5 <> 0, $6, $7)",
+                                    7};
 
 constexpr Oid kTypes[] = {kText, kText, kInt8, kInt8, kInt8, kBytea};
 constexpr Oid kSettleTypes[] = {kText, kText, kInt8, kBytea};
+constexpr Oid kImportSolutionTypes[] = {kText, kText, kInt8, kInt8, kInt8, kInt8, kBytea};
+constexpr Oid kInt8Types[] = {kInt8};
 constexpr Oid kAppendTypes[] = {kText, kText, kInt8, kBytea};
 constexpr Oid kRestoreTypes[] = {kText, kText, kInt8, kInt8};
 constexpr Oid kFindTypes[] = {kText, kText, kInt8, kInt8};
@@ -269,7 +276,8 @@ struct PgStorage::Connection {
         {kImportLevels, nullptr}, {kRevision, kTypes}, {kCountLevels, kTypes},
         {kFindLevels[0], kFindTypes}, {kFindLevels[1], kFindTypes}, {kFindLevels[2], kFindTypes},
         {kAddSolution, kTypes}, {kProveSolution, kSettleTypes}, {kDropSolution, kSettleTypes},
-        {kSolution, kTypes}, {kProvenFrames, kTypes}, {kWaitingSolutions, nullptr}};
+        {kSolution, kTypes}, {kProvenFrames, kTypes}, {kAllSolutions, kInt8Types},
+        {kImportSolution, kImportSolutionTypes}};
     for (const auto& [s, types] : all) {
       Result r(PQprepare(db, s.name, s.sql, s.params, types));
       if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return error("cannot prepare a statement");
@@ -280,9 +288,9 @@ struct PgStorage::Connection {
   // Runs a prepared statement. Parameters go as text (each a NUL-terminated string), except the
   // payload, parameter number `binary` counting from 0, which goes as its bytes.
   Result run(const Statement& s, std::initializer_list<std::string_view> params, int binary = -1) {
-    const char* values[6];
-    int lengths[6];
-    int formats[6];
+    const char* values[7];
+    int lengths[7];
+    int formats[7];
     int i = 0;
     for (const std::string_view p : params) {
       values[i] = p.data();
@@ -578,19 +586,19 @@ std::string PgStorage::proven_frames(const std::vector<std::pair<LevelKey, std::
   return "";
 }
 
-std::string PgStorage::waiting_solutions(
-    const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) {
+std::string PgStorage::for_each_solution(
+    bool waiting_only, const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) {
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
-  const Result r = c->run(kWaitingSolutions, {});
+  const Result r = c->run(kAllSolutions, {waiting_only ? "1" : "0"});
   if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the solutions");
   LevelKey key;
   for (int i = 0; i < PQntuples(r.get()); ++i) {
     key.shelf = shelf_of(bytes(r.get(), i, 0));
     key.id.assign(bytes(r.get(), i, 1));
-    if (!visit(key, int8(r.get(), i, 2), Solution{false, int8(r.get(), i, 3), std::string(bytes(r.get(), i, 4))}))
-      break;
+    const Solution s{int8(r.get(), i, 5) != 0, int8(r.get(), i, 3), std::string(bytes(r.get(), i, 4))};
+    if (!visit(key, int8(r.get(), i, 2), s)) break;
   }
   return "";
 }
@@ -625,6 +633,22 @@ std::string PgStorage::import_all(LevelStorage& from, std::int64_t& copied) {
   if (error.empty()) {
     const Result r = c->run(kImportLevels, {});
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) error = c->error("cannot copy the levels");
+  }
+  // The makers' solutions come along, proven or waiting.
+  if (auto* solutions = dynamic_cast<SolutionStorage*>(&from); solutions && error.empty()) {
+    const std::string ms = std::to_string(now_ms());
+    const std::string read_error =
+        solutions->for_each_solution(false, [&](const LevelKey& key, std::int64_t rev, const Solution& s) {
+          const std::string n = std::to_string(rev), frames = std::to_string(s.frames);
+          const Result r =
+              c->run(kImportSolution, {shelf_text(key.shelf), key.id, n, frames, s.proven ? "1" : "0", ms, s.script}, 6);
+          if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+            error = c->error("cannot copy a solution");
+            return false;
+          }
+          return true;
+        });
+    if (error.empty() && !read_error.empty()) error = "cannot read the SQLite store's solutions: " + read_error;
   }
   if (error.empty()) error = c->command("COMMIT", "cannot commit the copy");
   if (!error.empty()) {

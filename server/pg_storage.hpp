@@ -47,7 +47,8 @@ class PgStorage final : public LevelStorage, public SolutionStorage {
   std::string solution(const LevelKey& key, std::int64_t rev, std::optional<Solution>& out) override;
   std::string proven_frames(const std::vector<std::pair<LevelKey, std::int64_t>>& revisions,
                             std::vector<std::int64_t>& frames) override;
-  std::string waiting_solutions(
+  std::string for_each_solution(
+      bool waiting_only,
       const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) override;
 
   // Copies every revision of `from` with its number, time and origin, in one transaction;

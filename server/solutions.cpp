@@ -216,7 +216,7 @@ void SolutionChecks::wait_idle() {
 
 void SolutionChecks::refill() {
   std::vector<Job> found;
-  const std::string error = solutions_.waiting_solutions([&](const LevelKey& key, std::int64_t rev, const Solution&) {
+  const std::string error = solutions_.for_each_solution(true, [&](const LevelKey& key, std::int64_t rev, const Solution&) {
     found.push_back(Job{key, rev});
     return found.size() < kQueueCapacity;
   });

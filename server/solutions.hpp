@@ -49,9 +49,10 @@ class SolutionStorage {
   // For each revision asked for, the frames of its proven solution, or 0.
   virtual std::string proven_frames(const std::vector<std::pair<LevelKey, std::int64_t>>& revisions,
                                     std::vector<std::int64_t>& frames) = 0;
-  // Visits the solutions that wait for their check, oldest first; stops when `visit` says false.
-  virtual std::string waiting_solutions(
-      const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) = 0;
+  // Visits the solutions (only those that wait for their check when `waiting_only`), oldest
+  // first; stops when `visit` says false.
+  virtual std::string for_each_solution(
+      bool waiting_only, const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) = 0;
 };
 
 // "12.5 s", "3 min 7.0 s": the time a solution took, for people.

@@ -88,8 +88,9 @@ constexpr const char* kSolution =
     "SELECT proven, frames, script FROM solutions WHERE shelf = ?1 AND level = ?2 AND rev = ?3";
 constexpr const char* kProvenFrames =
     "SELECT frames FROM solutions WHERE shelf = ?1 AND level = ?2 AND rev = ?3 AND proven = 1";
-constexpr const char* kWaitingSolutions =
-    "SELECT shelf, level, rev, frames, script FROM solutions WHERE proven = 0 ORDER BY saved_ms";
+// ?1: 1 for the waiting ones only.
+constexpr const char* kAllSolutions =
+    "SELECT shelf, level, rev, frames, script, proven FROM solutions WHERE ?1 = 0 OR proven = 0 ORDER BY saved_ms";
 constexpr const char* kRevision = "SELECT payload FROM revisions WHERE shelf = ?1 AND level = ?2 AND rev = ?3";
 // ?1 the shelf or NULL for both, ?2 the LIKE pattern of the name.
 #define VEXO_MATCHING \
@@ -183,12 +184,12 @@ struct SqliteStorage::Connection {
   sqlite3_stmt* drop_solution = nullptr;
   sqlite3_stmt* solution = nullptr;
   sqlite3_stmt* proven_frames = nullptr;
-  sqlite3_stmt* waiting_solutions = nullptr;
+  sqlite3_stmt* all_solutions = nullptr;
 
   ~Connection() {
     for (sqlite3_stmt* s : {append, restore, latest, history, all_latest, integrity, summaries, all_revisions, revision,
                             count_levels, find_levels[0], find_levels[1], find_levels[2], add_solution,
-                            prove_solution, drop_solution, solution, proven_frames, waiting_solutions})
+                            prove_solution, drop_solution, solution, proven_frames, all_solutions})
       sqlite3_finalize(s);
     sqlite3_close(db);
   }
@@ -224,7 +225,7 @@ struct SqliteStorage::Connection {
                                                           {&drop_solution, kDropSolution},
                                                           {&solution, kSolution},
                                                           {&proven_frames, kProvenFrames},
-                                                          {&waiting_solutions, kWaitingSolutions}};
+                                                          {&all_solutions, kAllSolutions}};
     for (const auto& [stmt, sql] : all)
       if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
         return error("cannot prepare a statement");
@@ -579,20 +580,22 @@ std::string SqliteStorage::proven_frames(const std::vector<std::pair<LevelKey, s
   return error;
 }
 
-std::string SqliteStorage::waiting_solutions(
-    const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) {
+std::string SqliteStorage::for_each_solution(
+    bool waiting_only, const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) {
   std::string error;
   auto c = take_reader(error);
   if (!c) return error;
   {
-    Use s(c->waiting_solutions);
+    Use s(c->all_solutions);
+    sqlite3_bind_int(*s, 1, waiting_only ? 1 : 0);
     int rc;
     LevelKey key;
     while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
       key.shelf = column_bytes(*s, 0) == "slot" ? Shelf::slot : Shelf::named;
       key.id.assign(column_bytes(*s, 1));
       if (!visit(key, sqlite3_column_int64(*s, 2),
-                 Solution{false, sqlite3_column_int64(*s, 3), std::string(column_bytes(*s, 4))})) {
+                 Solution{sqlite3_column_int64(*s, 5) != 0, sqlite3_column_int64(*s, 3),
+                          std::string(column_bytes(*s, 4))})) {
         rc = SQLITE_DONE;
         break;
       }

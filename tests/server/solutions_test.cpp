@@ -92,7 +92,7 @@ TEST_P(SolutionStore, WaitingProvenOrDroppedAndGoneWithTheRevision) {
   EXPECT_EQ(got->frames, 120);
   EXPECT_EQ(got->script, "second");
   int waiting = 0;
-  EXPECT_EQ(s.waiting_solutions([&](const LevelKey& key, std::int64_t rev, const Solution& w) {
+  EXPECT_EQ(s.for_each_solution(true, [&](const LevelKey& key, std::int64_t rev, const Solution& w) {
               EXPECT_EQ(key, slot);
               EXPECT_EQ(rev, 1);
               EXPECT_EQ(w.script, "second");
@@ -188,6 +188,28 @@ TEST_P(SolutionStore, AStoreOfTheFirstSchemaIsUpgradedKeepingEveryRevision) {
     }
     EXPECT_EQ(proven(*o.solutions, slot_key(7), 2), 30);
   }
+}
+
+TEST_P(SolutionStore, CopiedIntoPostgresWithTheRevisions) {
+  if (GetParam() == Backend::sqlite) GTEST_SKIP() << "a copy into PostgreSQL";
+  std::string error;
+  auto from = SqliteStorage::open(test::scratch_path("solutions-copied.sqlite"), error);
+  ASSERT_TRUE(from) << error;
+  for (const char* p : {"AAAA", "BBBB"}) save(*from, slot_key(5), p);
+  bool kept = false;
+  ASSERT_EQ(from->add_solution(slot_key(5), 1, 90, "proven one", kept), "");
+  ASSERT_EQ(from->settle_solution(slot_key(5), 1, "proven one", true), "");
+  ASSERT_EQ(from->add_solution(slot_key(5), 2, 40, "waiting one", kept), "");
+  auto to = PgStorage::open(db_, error);
+  ASSERT_TRUE(to) << error;
+  std::int64_t copied = 0;
+  ASSERT_EQ(to->import_all(*from, copied), "");
+  EXPECT_EQ(proven(*to, slot_key(5), 1), 90);
+  std::optional<Solution> waiting;
+  EXPECT_EQ(to->solution(slot_key(5), 2, waiting), "");
+  ASSERT_TRUE(waiting);
+  EXPECT_FALSE(waiting->proven);
+  EXPECT_EQ(waiting->script, "waiting one");
 }
 
 // ---- the checks
