@@ -20,6 +20,7 @@
 #include "storage/storage_game.hpp"
 #include "storage/store_client.hpp"
 #include "support/harness.hpp"
+#include "support/program_run.hpp"
 
 namespace vexo {
 namespace {
@@ -129,6 +130,97 @@ TEST(MakersSolution, APlayTestThatSolvedTheLevelProvesTheRevisionItIsSavedAs) {
   EXPECT_NE(api3->body.find("\"latest_revision\":3,\"saved\""), std::string::npos) << api3->body;
   EXPECT_NE(api3->body.find("\"proven\":false"), std::string::npos);
   EXPECT_EQ(test::count_of(store.log(), "/change/dorvan/solution.php"), 1u) << store.log();
+}
+
+
+// The designer's whole loop in the game's own program, headless with scripted input: built in the
+// editor, play-tested to solved, saved. The run lasts long after the save (some frames take
+// microseconds headless), so that the save's reply and the solution after it are through.
+constexpr const char* kBuildPlayAndSave = R"(# A white brick under a brick turned red, on a solid turned red.
+20 move 0 1100 215
+22 press 0 left 1100 215
+24 release 0 left 1100 215
+40 move 0 1076 215
+42 press 0 left 1076 215
+44 move 0 1000 400
+46 move 0 930 560
+48 release 0 left 930 560
+60 move 0 1076 215
+62 press 0 left 1076 215
+64 move 0 1000 400
+66 move 0 930 460
+68 release 0 left 930 460
+80 move 0 1100 215
+82 press 0 left 1100 215
+84 release 0 left 1100 215
+90 press 0 left 1100 215
+92 release 0 left 1100 215
+100 move 0 1076 215
+102 press 0 left 1076 215
+104 move 0 1000 400
+106 move 0 930 660
+108 release 0 left 930 660
+120 move 0 1075 349
+122 press 0 left 1075 349
+124 move 0 1075 420
+126 move 0 1075 520
+128 release 0 left 1075 520
+140 move 0 1113 349
+142 press 0 left 1113 349
+144 move 0 1113 420
+146 move 0 1113 520
+148 release 0 left 1113 520
+160 move 0 1095 440
+162 press 0 left 1095 440
+164 move 0 1000 450
+166 move 0 930 460
+170 release 0 left 930 460
+180 move 0 1095 440
+182 press 0 left 1095 440
+184 move 0 1000 600
+186 move 0 930 660
+190 release 0 left 930 660
+# PLAY, the white brick away once physics runs, Edit once solved, Save.
+220 move 0 1075 36
+222 press 0 left 1075 36
+224 release 0 left 1075 36
+320 move 0 930 560
+322 press 0 left 930 560
+326 release 0 left 930 560
+1000 move 0 1075 36
+1002 press 0 left 1075 36
+1004 release 0 left 1075 36
+1020 move 0 1210 289
+1022 press 0 left 1210 289
+1024 release 0 left 1210 289
+# Time for the save's reply and the solution after it.
+100000 move 0 1210 300
+)";
+
+TEST(MakersSolution, TheGamesOwnProgramBuildsPlayTestsAndSavesALevelThatTheStoreProves) {
+  test::StoreProcess store;
+  ASSERT_TRUE(store.start({"--db", test::scratch_path("makers-program.sqlite"), "--secret", "program-secret",
+                           "--render-with", VEXO_BINARY, "--thumbnails", test::scratch_path("makers-program-pictures")}))
+      << store.first_line() << store.log();
+  const std::string input = test::temp_file("makers-program.input", kBuildPlayAndSave);
+  const test::ProgramRun run =
+      test::run("--room L_EDIT_load_save --headless --input " + input,
+                "VEXO_STORE_URL=http://127.0.0.1:" + std::to_string(store.port()) + " VEXO_STORE_SECRET=program-secret");
+  ASSERT_EQ(run.status, 0) << run.out;
+
+  httplib::Client http("127.0.0.1", store.port());
+  std::string api;
+  for (int tries = 0; tries < 300 && api.find("\"proven\":true") == std::string::npos; ++tries) {
+    if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto r = http.Get("/api/levels/slot/0");
+    ASSERT_TRUE(r);
+    api = r->body;
+  }
+  EXPECT_NE(api.find("\"latest_revision\":1,"), std::string::npos) << api << store.log();
+  EXPECT_NE(api.find("\"proven\":true,\"solved_by_maker\":{"), std::string::npos) << api << store.log();
+  auto text = http.Get("/slot/0.txt");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(test::count_of(text->body, "S2TXT_object_type="), 3u) << text->body;
 }
 
 }  // namespace
