@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "http_connection.hpp"
 #include "request.hpp"
 #include "sqlite_storage.hpp"
 #include "storage.hpp"
@@ -29,7 +31,7 @@ struct Options {
   // for the one beside vexo-store, "none" for placeholders only).
   std::string thumbnails_dir;
   std::string render_with;
-  int head_timeout_s = 5;  // for a request head to arrive whole
+  ServingLimits serving;  // --head-timeout sets serving.head.deadline
 };
 
 // Reads the arguments, falling back to the environment (through `getenv`) where a flag is
