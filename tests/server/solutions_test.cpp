@@ -5,6 +5,7 @@
 #include "solutions.hpp"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "platform/files.hpp"
 #include "request.hpp"
 #include "server/backends.hpp"
+#include "server/store_process.hpp"
 #include "sqlite_storage.hpp"
 #include "storage/store_client.hpp"
 #include "support/harness.hpp"
@@ -347,6 +349,30 @@ TEST(SolutionChecks, SolutionsWaitingInTheDatabaseAreCheckedWhenTheStoreStarts) 
   SolutionChecks checks(*storage, *storage, spawn_runner(VEXO_BINARY, SolutionChecks::kReplayTimeoutMs), nullptr);
   checks.wait_idle();
   EXPECT_EQ(proven(*storage, slot_key(2), 1), 700);
+}
+
+
+TEST(SolutionChecks, ASolutionCountsAsASaveForTheLimitPerClient) {
+  test::StoreProcess store;
+  ASSERT_TRUE(store.start({"--db", test::scratch_path("solutions-limit-per-client.sqlite"), "--secret", kSecret,
+                           "--saves-per-minute", "1"}))
+      << store.first_line() << store.log();
+  const StoreSettings settings{"", kSecret};
+  httplib::Client http("127.0.0.1", store.port());
+  const std::string level = asset("First_Click.txt");
+  const StoreRequest put = save_slot_request(settings, 3, level);
+  auto saved = http.Post(put.url, put.body, kForm);
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->status, 200);
+  const StoreRequest sol = solution_request(settings, 3, 1, level, 700, asset("First_Click.input"));
+  auto refused = http.Post(sol.url, sol.body, kForm);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 429);
+  EXPECT_FALSE(refused->get_header_value("Retry-After").empty());
+  // The request's log line may follow its reply.
+  for (int i = 0; i < 100 && store.log().find("too many solutions") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(store.log().find("too many solutions"), std::string::npos) << store.log();
 }
 
 }  // namespace
