@@ -1,10 +1,10 @@
 #pragma once
 // Levels proven solvable by their makers. After a save the game sends the input script of the
 // play-test that solved the level; the store keeps it beside the revision and replays it with
-// the game itself (`vexo level play` headless) against exactly that revision, in a worker thread.
+// the game itself (`vexo level play` headless) against exactly that revision, in a worker thread,
+// through the sandbox that draws the pictures (runner.hpp).
 // A solution that solves the level marks the revision proven; one that does not is dropped, and
 // the log says why.
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner.hpp"
 #include "storage.hpp"
 
 namespace vexo::store {
@@ -58,14 +59,6 @@ class SolutionStorage {
 // "12.5 s", "3 min 7.0 s": the time a solution took, for people.
 std::string solution_time(std::int64_t frames);
 
-// How a replay runs: the game with `args`, its standard output to `out_file` and its standard
-// error to `err_file`; it is cut short once `stop` is set. "" when it exited with status 0, else
-// what went wrong.
-using GameRunner = std::function<std::string(const std::vector<std::string>& args, const std::string& out_file,
-                                             const std::string& err_file, const std::atomic<bool>& stop)>;
-// The game program as a child process of its own, without input, stopped after `timeout_ms`.
-GameRunner spawn_runner(std::string program, int timeout_ms);
-
 // Whether the --dump of a `vexo level play` run shows its level solved: still in the level's
 // room, the countdown at 0 and the next-level button up.
 bool dump_shows_solved(std::string_view dump);
@@ -76,12 +69,12 @@ class SolutionChecks {
   // A replay runs this far past the maker's frames: the play start, and the once-a-second check
   // of the countdown, which the editor and the play room count from different frames.
   static constexpr std::int64_t kSlackFrames = 180;
-  static constexpr int kReplayTimeoutMs = 60000;
 
-  // `runner` empty: solutions are kept, waiting, until a store with a game checks them. `log`
-  // gets a line per check; may be nullptr.
-  SolutionChecks(LevelStorage& levels, SolutionStorage& solutions, GameRunner runner, std::FILE* log);
-  ~SolutionChecks();  // cuts the replay under way short; it and the queued ones wait in the database
+  // Without a `runner` solutions are kept, waiting, until a store with a game checks them. `log`
+  // gets a line per check; may be nullptr. A replay that the runner's shutdown() stops, and the
+  // solutions queued, wait in the database for the next start.
+  SolutionChecks(LevelStorage& levels, SolutionStorage& solutions, Runner* runner, std::FILE* log);
+  ~SolutionChecks();  // waits for the replay under way: shut the runner down first
   SolutionChecks(const SolutionChecks&) = delete;
   SolutionChecks& operator=(const SolutionChecks&) = delete;
 
@@ -105,14 +98,15 @@ class SolutionChecks {
   void refill();
   // Queues a check unless it is queued already; false when the queue is full.
   bool enqueue(const LevelKey& key, std::int64_t rev);
-  // Replays a solution; "" when it solves its revision, else why not.
-  std::string replay(const Job& job, const Solution& solution);
+  // Replays a solution; "" when it solves its revision, else why not. `ran` is false when the
+  // replay could not be run at all (the store stops): the solution then waits.
+  std::string replay(const Job& job, const Solution& solution, bool& ran);
   void check(const Job& job);
   void log_line(const std::string& line);
 
   LevelStorage& levels_;
   SolutionStorage& solutions_;
-  GameRunner runner_;
+  Runner* runner_;
   std::FILE* log_;
 
   std::mutex mutex_;
@@ -122,8 +116,6 @@ class SolutionChecks {
   bool refill_ = true;  // the database may hold solutions the queue has not
   int busy_ = 0;
   bool stopping_ = false;
-  std::atomic<bool> stop_replay_{false};  // a store that stops does not wait for a replay
-  std::uint64_t counter_ = 0;
   std::thread worker_;
 };
 

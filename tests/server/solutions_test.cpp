@@ -46,7 +46,7 @@ Opened open_both(const std::string& db) {
   Opened o;
   o.levels = open_storage(db, Sync::full, error);
   EXPECT_TRUE(o.levels) << error;
-  if (o.levels) o.solutions = dynamic_cast<SolutionStorage*>(o.levels.get());
+  if (o.levels) o.solutions = o.levels->solutions();
   EXPECT_TRUE(o.solutions);
   return o;
 }
@@ -232,6 +232,15 @@ Sent send(LevelStorage& levels, SolutionChecks& checks, int slot, std::int64_t r
   return {reply.status, reply.error};
 }
 
+// The sandbox the store replays in, here without a memory limit (a sanitizer's game reserves
+// terabytes of address space).
+RunLimits replay_limits(int cpu_seconds = 10) {
+  RunLimits limits;
+  limits.cpu_seconds = cpu_seconds;
+  limits.memory_bytes = 0;
+  return limits;
+}
+
 class Log {
  public:
   Log() : file_(open_memstream(&data_, &size_)) {}
@@ -256,7 +265,8 @@ TEST(SolutionChecks, TheSolutionThatSolvesItsRevisionProvesItAndTheOthersAreRefu
   auto storage = SqliteStorage::open(test::scratch_path("solutions-checked.sqlite"), error);
   ASSERT_TRUE(storage) << error;
   Log log;
-  SolutionChecks checks(*storage, *storage, spawn_runner(VEXO_BINARY, SolutionChecks::kReplayTimeoutMs), log.file());
+  Runner runner(VEXO_BINARY, test::scratch_path("solutions-checked-runs"), replay_limits(), 2, nullptr);
+  SolutionChecks checks(*storage, *storage, &runner, log.file());
 
   const std::string level = asset("First_Click.txt");
   // Another level in revision 2: the white brick moved aside.
@@ -304,19 +314,33 @@ TEST(SolutionChecks, TheSolutionThatSolvesItsRevisionProvesItAndTheOthersAreRefu
   EXPECT_EQ(proven(*storage, slot, 1), 700);
 }
 
+// A busy level: three thousand small bricks, so that each frame costs.
+std::string busy_level() {
+  std::string level;
+  for (int i = 0; i < 3000; ++i)
+    level += "S2TXT_object_type=WRAP_Vexo_Brick\r\nx=" + std::to_string(20 + i * 37 % 960) + "\r\ny=" +
+             std::to_string(20 + i * 53 % 680) + "\r\nia=0\r\nal=1\r\nib=16777215\r\nxs=0.5\r\nys=0.5\r\nmid=" +
+             std::to_string(i + 1) + "\r\n";
+  return level;
+}
+
 TEST(SolutionChecks, AReplayThatRunsOnIsStoppedAtTheRunnersLimit) {
   std::string error;
   auto storage = SqliteStorage::open(test::scratch_path("solutions-limit.sqlite"), error);
   ASSERT_TRUE(storage) << error;
   Log log;
-  // Half an hour of a busy level is far more than this limit allows.
-  SolutionChecks checks(*storage, *storage, spawn_runner(VEXO_BINARY, 200), log.file());
-  const std::string level = asset("Every_Placeholder.txt");
+  // Half an hour of a busy level takes seconds of CPU time, more than this sandbox allows.
+  Runner runner(VEXO_BINARY, test::scratch_path("solutions-limit-runs"), replay_limits(1), 2, nullptr);
+  SolutionChecks checks(*storage, *storage, &runner, log.file());
+  const std::string level = busy_level();
   ASSERT_EQ(save(*storage, slot_key(1), store_payload(level)), 1);
   const Sent sent = send(*storage, checks, 1, 1, level, kMaxSolutionFrames, "seed 1\n1 move 0 10 10\n");
   EXPECT_EQ(sent.status, 202) << sent.error;
   checks.wait_idle();
-  EXPECT_NE(log.text().find("refused: the replay took longer than 200 ms"), std::string::npos) << log.text();
+  const std::string said = log.text();
+  EXPECT_TRUE(said.find("refused: the replay used up its 1 s of CPU time") != std::string::npos ||
+              said.find("refused: the replay took longer than 2 s") != std::string::npos)
+      << said;
   std::optional<Solution> left;
   EXPECT_EQ(storage->solution(slot_key(1), 1, left), "");
   EXPECT_FALSE(left);
@@ -324,9 +348,11 @@ TEST(SolutionChecks, AReplayThatRunsOnIsStoppedAtTheRunnersLimit) {
   // A store that stops cuts its replay short, and the solution waits for the next start.
   ASSERT_EQ(save(*storage, slot_key(1), store_payload(level)), 2);
   {
-    SolutionChecks stopping(*storage, *storage, spawn_runner(VEXO_BINARY, SolutionChecks::kReplayTimeoutMs), nullptr);
+    Runner stopping_runner(VEXO_BINARY, test::scratch_path("solutions-stop-runs"), replay_limits(), 2, nullptr);
+    SolutionChecks stopping(*storage, *storage, &stopping_runner, nullptr);
     EXPECT_EQ(send(*storage, stopping, 1, 2, level, kMaxSolutionFrames, "seed 1\n1 move 0 10 10\n").status, 202);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stopping_runner.shutdown();
   }
   EXPECT_EQ(storage->solution(slot_key(1), 2, left), "");
   ASSERT_TRUE(left);
@@ -342,11 +368,12 @@ TEST(SolutionChecks, SolutionsWaitingInTheDatabaseAreCheckedWhenTheStoreStarts) 
   ASSERT_EQ(save(*storage, slot_key(2), store_payload(level)), 1);
   {
     // A store without a game keeps the solution waiting.
-    SolutionChecks none(*storage, *storage, GameRunner(), nullptr);
+    SolutionChecks none(*storage, *storage, nullptr, nullptr);
     EXPECT_EQ(send(*storage, none, 2, 1, level, 700, asset("First_Click.input")).status, 202);
   }
   EXPECT_EQ(proven(*storage, slot_key(2), 1), 0);
-  SolutionChecks checks(*storage, *storage, spawn_runner(VEXO_BINARY, SolutionChecks::kReplayTimeoutMs), nullptr);
+  Runner runner(VEXO_BINARY, test::scratch_path("solutions-waiting-runs"), replay_limits(), 2, nullptr);
+  SolutionChecks checks(*storage, *storage, &runner, nullptr);
   checks.wait_idle();
   EXPECT_EQ(proven(*storage, slot_key(2), 1), 700);
 }
