@@ -4,11 +4,12 @@
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "http_connection.hpp"
+#include "metrics.hpp"
 #include "request.hpp"
+#include "request_log.hpp"
 #include "storage.hpp"
 #include "thumbnails.hpp"
 
@@ -27,7 +28,7 @@ int bind_http(httplib::Server& server, const std::string& address, int port, con
 
 class StoreServer {
  public:
-  // `log` gets one line per request; nullptr for none. With `thumbnails`, every save is handed
+  // `log` gets one line per request, written out every second (see RequestLog); nullptr for none. With `thumbnails`, every save is handed
   // to them and the gallery shows their pictures; without, it shows placeholders.
   // `head` limits what a request's head may be before the request is read.
   StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails = nullptr,
@@ -39,17 +40,22 @@ class StoreServer {
   bool run();
   void stop() { http_.stop(); }
   bool is_running() const { return http_.is_running(); }
+  // Text lines (the default) or JSON objects; set before run().
+  void set_log_format(LogFormat format) { log_format_ = format; }
+  // Writes the log lines of the requests answered so far.
+  void flush_log() { request_log_.flush(); }
 
  private:
   void log_line(const httplib::Request& req, const httplib::Response& res);
-  void write_log(const std::string& line);
 
   std::unique_ptr<ThumbnailingStorage> thumbnailing_;
   LevelStorage& storage_;  // the thumbnailing one when there are thumbnails
   Thumbnails* thumbnails_;
   RequestRules rules_;
-  std::FILE* log_;
-  std::mutex log_mutex_;
+  RequestLog request_log_;
+  LogFormat log_format_ = LogFormat::text;
+  RequestIds request_ids_;
+  Metrics metrics_;
   int listen_socket_ = -1;
   GuardedServer http_;
 };

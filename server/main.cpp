@@ -56,6 +56,7 @@ int serve(LevelStorage& storage, const Options& o) {
   HeadLimits head;
   head.deadline = std::chrono::seconds(o.head_timeout_s);
   StoreServer server(storage, o.rules, stderr, &thumbnails, head);
+  server.set_log_format(o.log_format);
   const int port = server.bind(o.listen, o.port);
   if (port < 0) {
     std::fprintf(stderr, "vexo-store: cannot listen on %s:%d\n", o.listen.c_str(), o.port);
@@ -84,11 +85,13 @@ int serve(LevelStorage& storage, const Options& o) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (!done) {
+    server.flush_log();
     std::fprintf(stderr, "vexo-store: stopped without waiting longer for requests still running\n");
     std::fflush(stderr);
     std::_Exit(0);
   }
   http.join();
+  server.flush_log();
   if (failed) {
     std::fprintf(stderr, "vexo-store: the server stopped unexpectedly\n");
     return 1;

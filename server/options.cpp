@@ -77,6 +77,9 @@ std::string usage_text() {
          "  --max-payload BYTES  largest level payload accepted (default " + std::to_string(kDefaultMaxPayload) + ")\n"
          "  --head-timeout SECONDS\n"
          "                       time a request's head has to arrive whole (default 5)\n"
+         "  --log-format text|json\n"
+         "                       one line per request on standard error (written every second):\n"
+         "                       text (the default) or a JSON object\n"
          "  --db PATH|URI        SQLite database file (default $XDG_DATA_HOME/vexo/store.sqlite,\n"
          "                       or ~/.local/share/vexo/store.sqlite), or a PostgreSQL connection\n"
          "                       URI postgresql://USER@HOST:PORT/DATABASE (any number of stores\n"
@@ -104,7 +107,8 @@ std::string usage_text() {
          "\n"
          "  --help               show this text\n"
          "  --version            print the version and exit\n"
-         "Each request is logged to standard error. SIGINT or SIGTERM stops the server.\n"
+         "GET /healthz answers 200 while the database does, GET /metrics the server's figures\n"
+         "(Prometheus text format). SIGINT or SIGTERM stops the server.\n"
          "Exit status: 0 success, 1 failure, 2 usage error.\n";
 }
 
@@ -162,7 +166,8 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       {"export", required_argument, nullptr, 0},    {"migrate-from", required_argument, nullptr, 0},
       {"thumbnails", required_argument, nullptr, 0}, {"render-with", required_argument, nullptr, 0},
       {"head-timeout", required_argument, nullptr, 0}, {"secret-file", required_argument, nullptr, 0},
-      {"backup", required_argument, nullptr, 0},    {nullptr, 0, nullptr, 0}};
+      {"backup", required_argument, nullptr, 0},    {"log-format", required_argument, nullptr, 0},
+      {nullptr, 0, nullptr, 0}};
   std::vector<std::string> words(argv, argv + argc);
   std::vector<char*> args;
   for (std::string& w : words) args.push_back(w.data());
@@ -271,6 +276,12 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       if (!value(v)) return false;
       if (!parse_number<int>(v, o.head_timeout_s, 1, 3600)) {
         error = "--head-timeout needs a number of seconds, 1 to 3600";
+        return false;
+      }
+    } else if (arg == "--log-format") {
+      if (!value(v)) return false;
+      if (!parse_log_format(v, o.log_format)) {
+        error = "--log-format needs text or json";
         return false;
       }
     } else if (arg == "--history") {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "request.hpp"
+#include "request_log.hpp"
 #include "sqlite_storage.hpp"
 #include "storage.hpp"
 
@@ -30,6 +31,7 @@ struct Options {
   std::string thumbnails_dir;
   std::string render_with;
   int head_timeout_s = 5;  // for a request head to arrive whole
+  LogFormat log_format = LogFormat::text;
 };
 
 // Reads the arguments, falling back to the environment (through `getenv`) where a flag is

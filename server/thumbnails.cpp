@@ -90,6 +90,7 @@ void Thumbnails::request(const LevelKey& key, std::int64_t rev, std::string payl
     std::lock_guard lock(mutex_);
     if (stopping_ || pending_.count(base)) return;
     if (queue_.size() >= kQueueCapacity) {
+      ++dropped_;
       log_line("vexo-store: thumbnail queue full; " + describe(key) + " rev " + std::to_string(rev) +
                " is drawn when the gallery shows it");
       return;
@@ -105,6 +106,17 @@ void Thumbnails::wait_idle() {
   idle_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
 }
 
+Thumbnails::QueueFigures Thumbnails::queue_figures() {
+  std::lock_guard lock(mutex_);
+  QueueFigures f;
+  f.queued = queue_.size();
+  f.drawing = static_cast<std::size_t>(busy_);
+  f.drawn = drawn_;
+  f.failed = failed_;
+  f.dropped = dropped_;
+  return f;
+}
+
 void Thumbnails::work() {
   for (;;) {
     Job job;
@@ -116,9 +128,10 @@ void Thumbnails::work() {
       queue_.pop_front();
       ++busy_;
     }
-    render(job);
+    const bool drawn = render(job);
     {
       std::lock_guard lock(mutex_);
+      ++(drawn ? drawn_ : failed_);
       pending_.erase(base_name(job.key, job.rev));
       --busy_;
     }
@@ -126,7 +139,7 @@ void Thumbnails::work() {
   }
 }
 
-void Thumbnails::render(const Job& job) {
+bool Thumbnails::render(const Job& job) {
   const std::string base = base_name(job.key, job.rev);
   std::uint64_t n;
   {
@@ -159,9 +172,10 @@ void Thumbnails::render(const Job& job) {
     write_whole(dir_ + "/" + base + ".failed", error + "\n");
     log_line("vexo-store: thumbnail of " + describe(job.key) + " rev " + std::to_string(job.rev) +
              " failed: " + error + "; showing the placeholder");
-    return;
+    return false;
   }
   // Older revisions' pictures stay: the gallery shows every revision.
+  return true;
 }
 
 std::string Thumbnails::run_renderer(const std::string& level_file, const std::string& png) {

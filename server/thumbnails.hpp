@@ -44,6 +44,13 @@ class Thumbnails {
   // Blocks until the queue is empty and no drawing is under way (for tests and shutdown).
   void wait_idle();
 
+  // The queue now and the outcomes since the start, for the store's metrics.
+  struct QueueFigures {
+    std::size_t queued = 0, drawing = 0, capacity = kQueueCapacity;
+    std::uint64_t drawn = 0, failed = 0, dropped = 0;
+  };
+  QueueFigures queue_figures();
+
  private:
   struct Job {
     LevelKey key;
@@ -53,7 +60,7 @@ class Thumbnails {
 
   std::string base_name(const LevelKey& key, std::int64_t rev) const;
   void work();
-  void render(const Job& job);
+  bool render(const Job& job);  // false when it drew the placeholder
   // Runs the renderer; "" on success, otherwise what went wrong.
   std::string run_renderer(const std::string& level_file, const std::string& png);
   void log_line(const std::string& line);
@@ -70,6 +77,7 @@ class Thumbnails {
   int busy_ = 0;
   bool stopping_ = false;
   std::uint64_t counter_ = 0;  // names the work files
+  std::uint64_t drawn_ = 0, failed_ = 0, dropped_ = 0;
   std::vector<std::thread> workers_;
 };
 

@@ -284,8 +284,8 @@ TEST_F(HostileClients, HeadsOverTheCapsAreRefusedAndTheConnectionClosed) {
   std::size_t sent = 0;
   while (sent < (std::size_t{256} << 20) && flood.send(chunk)) sent += chunk.size();
   EXPECT_LT(sent, std::size_t{256} << 20) << "the server took 256 MB of headers";
-  EXPECT_NE(server_.log().find("status=431 bytes=0/0 ms=0.00 error=\"too many header lines\""), std::string::npos)
-      << server_.log();
+  const std::string needle = "status=431 bytes=0/0 ms=0.00 error=\"too many header lines\"";
+  EXPECT_NE(server_.log_with(needle).find(needle), std::string::npos) << server_.log();
 }
 
 TEST_F(HostileClients, AHeadMustArriveWithinItsTimeAndSlowOnesDoNotHoldTheStore) {
@@ -302,8 +302,8 @@ TEST_F(HostileClients, AHeadMustArriveWithinItsTimeAndSlowOnesDoNotHoldTheStore)
   ASSERT_EQ(replies.size(), 1u) << got;
   EXPECT_EQ(replies[0].status, 408);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));  // a 1 s deadline, not 5 s a byte
-  EXPECT_NE(server_.log().find(" slot=- status=408 bytes=0/0 ms=0.00 error=\"request head too slow\""), std::string::npos)
-      << server_.log();
+  const std::string needle = " slot=- status=408 bytes=0/0 ms=0.00 error=\"request head too slow\"";
+  EXPECT_NE(server_.log_with(needle).find(needle), std::string::npos) << server_.log();
 
   // An idle connection costs nothing: a request long after the last one is served.
   RawClient idle(server_.port());
