@@ -69,20 +69,14 @@ void BM_LineWrittenAndFlushedEachRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_LineWrittenAndFlushedEachRequest)->Threads(1)->Threads(8)->UseRealTime();
 
+template <LogFormat kFormat>
 void BM_LineGatheredForTheWriter(benchmark::State& state) {
   static DrainedPipe pipe;
   static RequestLog log(pipe.out);
   const RequestEntry e = typical_entry();
-  for (auto _ : state) log.add(format_entry(e, LogFormat::text));
+  for (auto _ : state) log.add(format_entry(e, kFormat));
 }
-BENCHMARK(BM_LineGatheredForTheWriter)->Threads(1)->Threads(8)->UseRealTime();
-
-void BM_JsonLineGatheredForTheWriter(benchmark::State& state) {
-  static DrainedPipe pipe;
-  static RequestLog log(pipe.out);
-  const RequestEntry e = typical_entry();
-  for (auto _ : state) log.add(format_entry(e, LogFormat::json));
-}
-BENCHMARK(BM_JsonLineGatheredForTheWriter)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LineGatheredForTheWriter, LogFormat::text)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LineGatheredForTheWriter, LogFormat::json)->Threads(1)->Threads(8)->UseRealTime();
 
 }  // namespace
