@@ -1,7 +1,7 @@
 // Room entry: the room list, requests, placements and the persistent entities that travel.
 #include <cstdint>
 
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/random.hpp"
 #include "platform/sprites.hpp"
 #include "runtime/input_replay.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 #include "platform/random.hpp"
 
 namespace vexo {

@@ -14,9 +14,10 @@
 #include <sstream>
 #include <thread>
 
-#include "core/level_area.hpp"
-#include "platform/codec.hpp"
+#include "base/level_area.hpp"
 #include "metrics.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 #include "thumbnails.hpp"
 #include "server/backends.hpp"

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "platform/http.hpp"
 #include "server/store_process.hpp"
 #include "storage/store_client.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/box2d_physics.hpp"
+#include "runtime/box2d_physics.hpp"
 #include "runtime/scene.hpp"
 #include "support/harness.hpp"
 
