@@ -30,7 +30,7 @@ std::int64_t unix_ms_now() {
 }
 
 // The client's address, the one the serving layer gives every request.
-std::string_view client_address(const httplib::Request& req) { return req.remote_addr; }
+std::string_view client_of(const httplib::Request& req) { return req.remote_addr; }
 
 }  // namespace
 
@@ -201,7 +201,7 @@ void StoreServer::log_line(const httplib::Request& req, const httplib::Response&
   const std::string id = t.id.empty() ? request_ids_.next() : std::move(t.id);
   RequestEntry e;
   e.time_ms = t.start ? t.time_ms : unix_ms_now();
-  e.client = client_address(req);
+  e.client = client_of(req);
   e.id = id;
   e.method = req.method;
   e.target = req.target;
