@@ -28,8 +28,9 @@ int bind_http(httplib::Server& server, const std::string& address, int port, con
 
 class StoreServer {
  public:
-  // `log` gets one line per request, written out every second (see RequestLog); nullptr for none. With `thumbnails`, every save is handed
-  // to them and the gallery shows their pictures; without, it shows placeholders.
+  // `log` gets one line per request, written out every second (RequestLog); nullptr for none.
+  // With `thumbnails`, every save is handed to them and the gallery shows their pictures;
+  // without, it shows placeholders.
   // `head` limits what a request's head may be before the request is read.
   StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails = nullptr,
               HeadLimits head = {});
