@@ -17,7 +17,7 @@ trap cleanup EXIT
 
 # Starts the store on a free port; sets $server and $port.
 start_store() {
-  "$store" --port 0 --db "$work/store.sqlite" --secret crash-test >"$work/out" 2>>"$work/log" &
+  "$store" --port 0 --db "$work/store.sqlite" --secret crash-test --saves-per-minute 0 >"$work/out" 2>>"$work/log" &
   server=$!
   for _ in $(seq 200); do
     if grep -q '^listening on ' "$work/out" 2>/dev/null; then break; fi

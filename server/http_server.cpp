@@ -2,8 +2,10 @@
 
 #include "gallery.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <optional>
 
 namespace vexo::store {
@@ -30,7 +32,7 @@ std::int64_t unix_ms_now() {
 }
 
 // The client's address, the one the serving layer gives every request.
-std::string_view client_of(const httplib::Request& req) { return req.remote_addr; }
+const std::string& client_of(const httplib::Request& req) { return req.remote_addr; }
 
 }  // namespace
 
@@ -49,17 +51,41 @@ void configure_http(httplib::Server& server, std::size_t max_body, int& listen_s
   server.set_payload_max_length(max_body);
 }
 
+bool SaveBuckets::take(const std::string& address, int& retry_after_s, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  if (buckets_.size() >= sweep_at_) {
+    std::erase_if(buckets_, [&](const auto& entry) { return refilled(entry.second, now) >= per_minute_; });
+    sweep_at_ = std::max<std::size_t>(1024, buckets_.size() * 2);
+  }
+  const auto [found, fresh] = buckets_.try_emplace(address, Bucket{static_cast<double>(per_minute_), now});
+  Bucket& b = found->second;
+  b.tokens = refilled(b, now);
+  b.at = now;
+  if (b.tokens >= 1) {
+    b.tokens -= 1;
+    return true;
+  }
+  retry_after_s = static_cast<int>(std::ceil((1 - b.tokens) * 60.0 / static_cast<double>(per_minute_)));
+  return false;
+}
+
+double SaveBuckets::refilled(const Bucket& b, Clock::time_point now) const {
+  const double seconds = std::chrono::duration<double>(now - b.at).count();
+  return std::min(static_cast<double>(per_minute_), b.tokens + seconds * static_cast<double>(per_minute_) / 60.0);
+}
+
 StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails,
-                         HeadLimits head)
+                         ServingLimits limits)
     : thumbnailing_(thumbnails ? std::make_unique<ThumbnailingStorage>(storage, *thumbnails) : nullptr),
       storage_(thumbnailing_ ? *thumbnailing_ : storage),
       thumbnails_(thumbnails),
       rules_(std::move(rules)),
       request_log_(log),
-      http_(head) {
+      save_buckets_(limits.saves_per_minute > 0 ? std::make_unique<SaveBuckets>(limits.saves_per_minute) : nullptr),
+      http_(std::move(limits)) {
   configure_http(http_, max_body_for(rules_.max_payload), listen_socket_);
-  // As many workers, but the store's own: connections between requests wait without one.
-  http_.set_threads(kServerThreads);
+  // The store's own workers: connections between requests wait without one.
+  http_.use_own_workers();
   http_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
     trace.start = Clock::now();
     trace.time_ms = unix_ms_now();
@@ -81,6 +107,16 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     }
     const std::string content_type = req.get_header_value("Content-Type");
     const RequestView view{req.method, req.target, content_type, body};
+    // Saves are limited per client; loads and refusals are not.
+    int retry_after_s = 0;
+    if (save_buckets_ && decide(view, rules_).action == Action::save &&
+        !save_buckets_->take(client_of(req), retry_after_s)) {
+      res.status = 429;
+      res.set_header("Retry-After", std::to_string(retry_after_s));
+      res.set_content("", "text/plain");
+      trace.error = "too many saves";
+      return;
+    }
     Reply reply = serve(view, rules_, storage_);
     res.status = reply.status;
     if (reply.status == 405) res.set_header("Allow", "POST");
@@ -107,6 +143,14 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     });
     if (complete) {
       respond(req, body, res);
+      return;
+    }
+    if (GuardedServer::body_too_slow()) {
+      res.status = 408;
+      res.set_header("Connection", "close");
+      res.set_content("", "text/plain");
+      trace.body_size = body.size();
+      trace.error = "request body too slow";
       return;
     }
     // httplib itself stops at a declared length over the cap, before passing on any byte.
@@ -164,10 +208,11 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   http_.Options(kAny, without_body);
   http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_line(req, res); });
   // Refused before httplib parsed them: the method and path as far as they came.
-  http_.on_refused = [this](int status, std::string_view first_line, const char* why) {
+  http_.on_refused = [this](int status, std::string_view first_line, std::string_view client, const char* why) {
     const std::size_t space = first_line.find(' ');
     RequestEntry e;
     e.time_ms = unix_ms_now();
+    e.client = client;
     const std::string id = request_ids_.next();
     e.id = id;
     e.method = first_line.substr(0, space);
@@ -180,15 +225,17 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   };
 }
 
-int bind_http(httplib::Server& server, const std::string& address, int port, const int& listen_socket) {
+int bind_http(httplib::Server& server, const std::string& address, int port, const int& listen_socket, int backlog) {
   const int bound = port == 0 ? server.bind_to_any_port(address) : server.bind_to_port(address, port) ? port : -1;
   // httplib listens with a backlog of 5: a crowd of clients connecting at once would see
   // dropped handshakes and reset connections. Listening again only enlarges the queue.
-  if (bound > 0 && listen_socket >= 0) ::listen(listen_socket, 1024);
+  if (bound > 0 && listen_socket >= 0) ::listen(listen_socket, backlog);
   return bound;
 }
 
-int StoreServer::bind(const std::string& address, int port) { return bind_http(http_, address, port, listen_socket_); }
+int StoreServer::bind(const std::string& address, int port) {
+  return bind_http(http_, address, port, listen_socket_, http_.limits().backlog);
+}
 
 bool StoreServer::run() { return http_.listen_after_bind(); }
 

@@ -1,8 +1,10 @@
 // vexo-store: the level store server and its administration commands.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +26,25 @@ using namespace vexo::store;
 
 bool is_loopback(const std::string& address) {
   return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
+}
+
+// How many connections the system lets this process keep open, with room left for the database,
+// the log and the renderers: the soft limit on open files is raised as far as it may go first.
+std::size_t connections_allowed(std::size_t wanted) {
+  constexpr rlim_t kOtherFiles = 128;
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return wanted;
+  if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted + kOtherFiles) {
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted + kOtherFiles
+                                                     : std::min<rlim_t>(files.rlim_max, wanted + kOtherFiles);
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= wanted + kOtherFiles) return wanted;
+  const std::size_t allowed = files.rlim_cur > kOtherFiles * 2 ? files.rlim_cur - kOtherFiles : files.rlim_cur / 2;
+  std::fprintf(stderr, "vexo-store: the system allows %llu open files: serving at most %zu connections\n",
+               static_cast<unsigned long long>(files.rlim_cur), allowed);
+  return allowed;
 }
 
 int serve(LevelStorage& storage, const Options& o) {
@@ -53,9 +74,9 @@ int serve(LevelStorage& storage, const Options& o) {
   Thumbnails thumbnails(o.thumbnails_dir, renderer, stderr);
   if (!thumbnails.problem().empty())
     std::fprintf(stderr, "vexo-store: %s; the gallery shows placeholders\n", thumbnails.problem().c_str());
-  HeadLimits head;
-  head.deadline = std::chrono::seconds(o.head_timeout_s);
-  StoreServer server(storage, o.rules, stderr, &thumbnails, head);
+  ServingLimits limits = o.serving;
+  limits.max_connections = connections_allowed(limits.max_connections);
+  StoreServer server(storage, o.rules, stderr, &thumbnails, limits);
   server.set_log_format(o.log_format);
   const int port = server.bind(o.listen, o.port);
   if (port < 0) {

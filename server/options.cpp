@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,8 @@ bool read_secret_file(const std::string& path, std::string& secret, std::string&
 }  // namespace
 
 std::string usage_text() {
+  const ServingLimits d;
+  const auto n = [](auto value) { return std::to_string(value); };
   return "Usage: vexo-store [OPTION]...\n"
          "The Vexo level store: keeps the editor's 256 slots and the named levels, every revision.\n"
          "\n"
@@ -76,7 +79,25 @@ std::string usage_text() {
          "                       owner may read or write (chmod 600)\n"
          "  --max-payload BYTES  largest level payload accepted (default " + std::to_string(kDefaultMaxPayload) + ")\n"
          "  --head-timeout SECONDS\n"
-         "                       time a request's head has to arrive whole (default 5)\n"
+         "                       time a request's head has to arrive whole (default " +
+         n(std::chrono::duration_cast<std::chrono::seconds>(d.head.deadline).count()) + ")\n"
+         "  --min-body-rate BYTES\n"
+         "                       bytes a second a request body must come at, on average, after the\n"
+         "                       head time (default " + n(d.min_body_rate) + ")\n"
+         "  --max-connections N  open connections in all (default " + n(d.max_connections) + "); at the cap the\n"
+         "                       connection"
+         " idle longest is closed, or the new one refused with 503\n"
+         "  --max-connections-per-address N\n"
+         "                       open connections from one address (default " + n(d.max_per_address) +
+         "; trusted\n"
+         "                       proxies are not capped by it)\n"
+         "  --saves-per-minute N saves one client address may make a minute, in bursts of as many\n"
+         "                       (default " + n(d.saves_per_minute) +
+         "; 0 for no limit); over it 429 with Retry-After\n"
+         "  --trusted-proxy ADDR a reverse proxy whose X-Forwarded-For names the client (may be\n"
+         "                       given more than once); from anyone else the header is ignored\n"
+         "  --workers N          requests served at once (default " + n(d.workers) + ")\n"
+         "  --backlog N          connections queued before they are accepted (default " + n(d.backlog) + ")\n"
          "  --log-format text|json\n"
          "                       one line per request on standard error (written every second):\n"
          "                       text (the default) or a JSON object\n"
@@ -166,7 +187,12 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       {"export", required_argument, nullptr, 0},    {"migrate-from", required_argument, nullptr, 0},
       {"thumbnails", required_argument, nullptr, 0}, {"render-with", required_argument, nullptr, 0},
       {"head-timeout", required_argument, nullptr, 0}, {"secret-file", required_argument, nullptr, 0},
-      {"backup", required_argument, nullptr, 0},    {"log-format", required_argument, nullptr, 0},
+      {"backup", required_argument, nullptr, 0},    {"min-body-rate", required_argument, nullptr, 0},
+      {"max-connections", required_argument, nullptr, 0},
+      {"max-connections-per-address", required_argument, nullptr, 0},
+      {"saves-per-minute", required_argument, nullptr, 0}, {"trusted-proxy", required_argument, nullptr, 0},
+      {"workers", required_argument, nullptr, 0},   {"backlog", required_argument, nullptr, 0},
+      {"log-format", required_argument, nullptr, 0},
       {nullptr, 0, nullptr, 0}};
   std::vector<std::string> words(argv, argv + argc);
   std::vector<char*> args;
@@ -274,10 +300,49 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       }
     } else if (arg == "--head-timeout") {
       if (!value(v)) return false;
-      if (!parse_number<int>(v, o.head_timeout_s, 1, 3600)) {
+      int seconds = 0;
+      if (!parse_number<int>(v, seconds, 1, 3600)) {
         error = "--head-timeout needs a number of seconds, 1 to 3600";
         return false;
       }
+      o.serving.head.deadline = std::chrono::seconds(seconds);
+    } else if (arg == "--min-body-rate" || arg == "--max-connections" || arg == "--max-connections-per-address" ||
+               arg == "--saves-per-minute" || arg == "--workers") {
+      struct Count {
+        const char* flag;
+        std::size_t* value;
+        std::size_t low, high;
+        const char* what;
+      };
+      const Count counts[] = {
+          {"--min-body-rate", &o.serving.min_body_rate, 1, std::size_t{1} << 30,
+           "a number of bytes a second, at least 1"},
+          {"--max-connections", &o.serving.max_connections, 1, 1000000, "a number from 1 to 1000000"},
+          {"--max-connections-per-address", &o.serving.max_per_address, 1, 1000000, "a number from 1 to 1000000"},
+          {"--saves-per-minute", &o.serving.saves_per_minute, 0, 1000000, "a number from 0 (no limit) to 1000000"},
+          {"--workers", &o.serving.workers, 1, 1024, "a number from 1 to 1024"},
+      };
+      if (!value(v)) return false;
+      for (const Count& n : counts)
+        if (arg == n.flag && !parse_number<std::size_t>(v, *n.value, n.low, n.high)) {
+          error = arg + " needs " + n.what;
+          return false;
+        }
+    } else if (arg == "--backlog") {
+      if (!value(v)) return false;
+      if (!parse_number<int>(v, o.serving.backlog, 1, 65535)) {
+        error = "--backlog needs a number from 1 to 65535";
+        return false;
+      }
+    } else if (arg == "--trusted-proxy") {
+      if (!value(v)) return false;
+      const std::string address = normalized_address(v);
+      if (address.empty() || v.find_first_of("[]") != std::string_view::npos ||
+          std::count(v.begin(), v.end(), ':') == 1) {
+        error = "--trusted-proxy needs an IP address, such as 127.0.0.1 or ::1";
+        return false;
+      }
+      o.serving.trusted_proxies.push_back(address);
     } else if (arg == "--log-format") {
       if (!value(v)) return false;
       if (!parse_log_format(v, o.log_format)) {

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "http_connection.hpp"
 #include "request.hpp"
 #include "request_log.hpp"
 #include "sqlite_storage.hpp"
@@ -30,7 +32,7 @@ struct Options {
   // for the one beside vexo-store, "none" for placeholders only).
   std::string thumbnails_dir;
   std::string render_with;
-  int head_timeout_s = 5;  // for a request head to arrive whole
+  ServingLimits serving;  // --head-timeout sets serving.head.deadline
   LogFormat log_format = LogFormat::text;
 };
 

@@ -5,6 +5,11 @@
 //   vexo_store_load [--clients N] [--requests N] [--save-every N] [--saves N] [--dir DIR]
 //   vexo_store_load drive --port P [--secret S] [--clients N] [--requests N] [--save-every N] --acks FILE
 //   vexo_store_load verify --db PATH|URI --acks FILE
+//   vexo_store_load hostile --port P [--secret S] [--seconds N] [--flood-mb N] [--half-open N]
+//                           [--tricklers N] [--flood 0|1]
+//     (300 half-open connections, 64 body and 16 head tricklers and a header flood around 16
+//     normal clients:
+//     the normal requests' latencies; --flood-mb ends the flood, for stores that keep it all)
 // (bench/store_pg_load.sh drives two stores that share one PostgreSQL database.)
 #include <httplib.h>
 #include <sqlite3.h>
@@ -21,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "hostile_crowd.hpp"
 #include "http_server.hpp"
 #include "pg_storage.hpp"
 #include "protocol/codec.hpp"
@@ -42,6 +48,10 @@ struct Settings {
   int port = 0;
   std::string secret = VEXO_STORE_SECRET_DEFAULT;
   std::string acks, db;
+  double seconds = 8;
+  std::size_t flood_mb = 0;
+  int half_open = 300, tricklers = 64;
+  bool flood = true;
 };
 
 struct Ack {
@@ -248,7 +258,10 @@ struct InProcessStore {
       std::fprintf(stderr, "cannot open %s: %s\n", db.c_str(), error.c_str());
       std::exit(1);
     }
-    server = std::make_unique<StoreServer>(*storage, RequestRules{secret, kDefaultMaxPayload}, log);
+    // Every client here is one address: no limit on saves.
+    ServingLimits limits;
+    limits.saves_per_minute = 0;
+    server = std::make_unique<StoreServer>(*storage, RequestRules{secret, kDefaultMaxPayload}, log, nullptr, limits);
     port = server->bind("127.0.0.1", 0);
     thread = std::thread([this] { server->run(); });
     while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -342,6 +355,27 @@ int drive(const Settings& s) {
   return out ? 0 : 1;
 }
 
+int hostile(const Settings& s) {
+  test::CrowdSettings crowd;
+  crowd.secret = s.secret;
+  crowd.seconds = s.seconds;
+  crowd.flood_bytes = s.flood_mb << 20;
+  crowd.half_open = s.half_open;
+  crowd.tricklers = s.tricklers;
+  crowd.head_tricklers = s.tricklers > 0 ? crowd.head_tricklers : 0;
+  crowd.header_flood = s.flood;
+  const test::CrowdResult r = test::run_crowd(s.port, crowd);
+  const auto [median, max] = test::median_and_max(r.latencies_ms);
+  const auto [load_median, load_max] = test::median_and_max(r.load_latencies_ms);
+  std::printf("normal requests answered %zu, unanswered %ld, wrong %ld; latency median %.1f ms, max %.1f ms "
+              "(loads: median %.1f ms, max %.1f ms); acknowledged saves %ld; hostile connections %ld, header flood "
+              "%zu MB\n",
+              r.latencies_ms.size(), r.unanswered, r.wrong, median, max, load_median, load_max, r.acknowledged_saves,
+              r.hostile_connections, r.flood_sent >> 20);
+  if (!r.first_problem.empty()) std::printf("first problem: %s\n", r.first_problem.c_str());
+  return r.unanswered == 0 && r.wrong == 0 ? 0 : 1;
+}
+
 int verify_file(const Settings& s) {
   std::ifstream in(s.acks);
   std::vector<Ack> acks;
@@ -373,6 +407,11 @@ int main(int argc, char** argv) {
     else if (arg == "--secret") s.secret = v;
     else if (arg == "--acks") s.acks = v;
     else if (arg == "--db") s.db = v;
+    else if (arg == "--seconds") s.seconds = std::stod(v);
+    else if (arg == "--flood-mb") s.flood_mb = std::stoul(v);
+    else if (arg == "--half-open") s.half_open = std::stoi(v);
+    else if (arg == "--tricklers") s.tricklers = std::stoi(v);
+    else if (arg == "--flood") s.flood = v != "0";
     else {
       std::fprintf(stderr, "vexo_store_load: unknown option %s\n", arg.c_str());
       return 2;
@@ -385,6 +424,7 @@ int main(int argc, char** argv) {
   if (mode == "bench") return bench(s);
   if (mode == "drive" && s.port > 0 && !s.acks.empty()) return drive(s);
   if (mode == "verify" && !s.db.empty() && !s.acks.empty()) return verify_file(s);
+  if (mode == "hostile" && s.port > 0) return hostile(s);
   std::fprintf(stderr, "vexo_store_load: usage: see the comment at the top of bench/store/store_load.cpp\n");
   return 2;
 }

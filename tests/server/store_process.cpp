@@ -126,6 +126,9 @@ bool StoreProcess::start(const std::vector<std::string>& args, const std::vector
   if (std::find(all.begin(), all.end(), "--render-with") == all.end()) all.insert(all.end(), {"--render-with", "none"});
   if (std::find(all.begin(), all.end(), "--thumbnails") == all.end())
     all.insert(all.end(), {"--thumbnails", next_scratch("thumbnails")});
+  // Tests save as fast as they can from one address; those of the limit set it.
+  if (std::find(all.begin(), all.end(), "--saves-per-minute") == all.end())
+    all.insert(all.end(), {"--saves-per-minute", "0"});
   pid_ = spawn(store_argv(all), env, fds[1], "", err_path_);
   close(fds[1]);
   if (pid_ < 0) {

@@ -631,7 +631,9 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
   EXPECT_EQ(help.status, 0);
   for (const char* flag : {"--listen", "--port", "--db", "--secret", "VEXO_STORE_SECRET", "--max-payload", "--history",
                            "--restore", "--export", "postgresql://", "--migrate-from", "--thumbnails", "--render-with",
-                           "--head-timeout", "--secret-file", "--backup", "pg_dump", "--log-format", "/metrics"})
+                           "--head-timeout", "--secret-file", "--backup", "pg_dump", "--min-body-rate",
+                           "--max-connections", "--max-connections-per-address", "--saves-per-minute",
+                           "--trusted-proxy", "--workers", "--backlog", "--log-format", "/metrics"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   const CommandRun version = run_store_command({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -643,7 +645,10 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
       {"--max-payload", "0"}, {"--secret", ""},  {"--history", "1", "--export", "d"},
       {"--migrate-from", "old.sqlite", "--db", "postgresql:///x"}, {"--migrate-from", "sqlite:old.sqlite"},
       {"--thumbnails", ""}, {"--render-with", ""}, {"--port="}, {"--help=1"}, {"--h"}, {"stray"},
-      {"--head-timeout", "0"}, {"--head-timeout", "5s"}, {"--log-format", "xml"}};
+      {"--head-timeout", "0"}, {"--head-timeout", "5s"}, {"--min-body-rate", "0"}, {"--max-connections", "0"},
+      {"--max-connections-per-address", "x"}, {"--saves-per-minute", "-1"}, {"--workers", "0"},
+      {"--workers", "2000"}, {"--backlog", "0"}, {"--trusted-proxy", "proxy.example"},
+      {"--trusted-proxy", "10.0.0.1:80"}, {"--log-format", "xml"}};
   for (const auto& args : bad) {
     const CommandRun r = run_store_command(args);
     EXPECT_EQ(r.status, 2) << args[0];
