@@ -170,13 +170,30 @@ TEST_P(StoreServer, EveryRequestIsLoggedWithItsIdAndCountedInTheMetrics) {
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
   EXPECT_EQ(load(5).body, payload);  // the game's reply is its body, the id header beside it
 
-  auto page = client_->Get("/metrics");
-  ASSERT_TRUE(page);
-  EXPECT_EQ(page->status, 200);
-  EXPECT_EQ(page->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
+  // A request is counted once its reply is out, so a client can be quicker than the count by a
+  // moment: the page is asked for again until it holds every request before it.
+  int status = 0;
+  std::string type;
   std::map<std::string, double> m;
   std::string bad;
-  ASSERT_TRUE(read_metrics(page->body, m, bad)) << bad << "\n" << page->body;
+  const auto scrape = [&](const std::map<std::string, double>& at_least) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (bool all = false; !all && std::chrono::steady_clock::now() < give_up;) {
+      auto page = client_->Get("/metrics");
+      ASSERT_TRUE(page);
+      status = page->status;
+      type = page->get_header_value("Content-Type");
+      m.clear();
+      ASSERT_TRUE(read_metrics(page->body, m, bad)) << bad << "\n" << page->body;
+      all = std::all_of(at_least.begin(), at_least.end(), [&](const auto& c) { return m[c.first] >= c.second; });
+    }
+  };
+  scrape({{"vexo_store_request_duration_seconds_count{route=\"slot\"}", 3},
+          {"vexo_store_request_duration_seconds_count{route=\"named\"}", 1},
+          {"vexo_store_request_duration_seconds_count{route=\"other\"}", 1},
+          {"vexo_store_request_duration_seconds_count{route=\"health\"}", 1}});
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(type, "text/plain; version=0.0.4; charset=utf-8");
   EXPECT_EQ(m["vexo_store_requests_total{route=\"slot\",status=\"200\"}"], 3);
   EXPECT_EQ(m["vexo_store_requests_total{route=\"named\",status=\"200\"}"], 1);
   EXPECT_EQ(m["vexo_store_requests_total{route=\"other\",status=\"404\"}"], 1);
@@ -199,11 +216,10 @@ TEST_P(StoreServer, EveryRequestIsLoggedWithItsIdAndCountedInTheMetrics) {
   EXPECT_EQ(m.count("vexo_store_picture_queue"), 1u);
   EXPECT_EQ(m["vexo_store_picture_queue_capacity"], store::Thumbnails::kQueueCapacity);
   ASSERT_EQ(save(5, kOtherLevel).status, 200);
-  ASSERT_TRUE((page = client_->Get("/metrics")));
-  ASSERT_TRUE(read_metrics(page->body, m = {}, bad)) << bad;
+  scrape({{"vexo_store_request_duration_seconds_count{route=\"slot\"}", 4}});
   EXPECT_EQ(m["vexo_store_saves_total"], 2);
   EXPECT_EQ(m["vexo_store_revisions"], 2);
-  EXPECT_EQ(m["vexo_store_requests_total{route=\"metrics\",status=\"200\"}"], 1);
+  EXPECT_GE(m["vexo_store_requests_total{route=\"metrics\",status=\"200\"}"], 1);
 
   // Lines still waiting to be written out when the stop comes are not lost.
   client_.reset();
@@ -330,6 +346,89 @@ TEST_P(StoreServer, SaveLoadRevisionsAndRestore) {
   EXPECT_EQ(loaded_text(7), kLevel);
 }
 
+TEST_P(StoreServer, HideUnhideAndDeleteBesideARunningStore) {
+  ASSERT_EQ(save(3, kLevel).status, 200);
+  ASSERT_EQ(save(3, kOtherLevel).status, 200);
+  ASSERT_EQ(save(5, kLevel).status, 200);
+  EXPECT_EQ(loaded_text(3), kOtherLevel);  // now in the store's cache
+  const auto page = [&](const char* path) {
+    auto r = client_->Get(path);
+    return r ? std::to_string(r->status) + " " + r->body : std::string("no answer");
+  };
+  const std::string listed_before = page("/api/levels");
+  ASSERT_NE(listed_before.find("\"id\":\"3\""), std::string::npos) << listed_before;
+
+  const CommandRun hide = admin({"--hide", "3"});
+  EXPECT_EQ(hide.status, 0) << hide.err;
+  EXPECT_EQ(hide.out, "slot 3: hidden; it loads as empty and is not in the gallery\n");
+  // Exactly what an empty slot answers.
+  const Answer hidden = load(3), empty = load(9);
+  EXPECT_EQ(hidden.status, empty.status);
+  EXPECT_EQ(hidden.body, empty.body);
+  for (const char* path : {"/api/levels", "/", "/feed.atom"}) {
+    const std::string p = page(path);
+    EXPECT_EQ(p.find("\"id\":\"3\""), std::string::npos) << path;
+    EXPECT_EQ(p.find("/slot/3"), std::string::npos) << path;
+    EXPECT_NE(p.find("/slot/5"), std::string::npos) << path;
+  }
+  EXPECT_EQ(page("/slot/3.txt").substr(0, 3), "404");
+  EXPECT_EQ(page("/slot/3.txt?rev=1").substr(0, 3), "404");
+  EXPECT_EQ(page("/api/levels/slot/3").find("\"revisions\":2"), std::string::npos);
+  const CommandRun history = admin({"--history", "3"});
+  EXPECT_EQ(history.status, 0);
+  EXPECT_NE(history.out.find("slot 3: 2 revisions (hidden)\n"), std::string::npos) << history.out;
+
+  const CommandRun unhide = admin({"--unhide", "3"});
+  EXPECT_EQ(unhide.status, 0) << unhide.err;
+  EXPECT_EQ(unhide.out, "slot 3: shown again\n");
+  EXPECT_EQ(loaded_text(3), kOtherLevel);
+  EXPECT_EQ(page("/api/levels"), listed_before);
+
+  const CommandRun del = admin({"--delete", "3", "2"});
+  EXPECT_EQ(del.status, 0) << del.err;
+  EXPECT_EQ(del.out, "slot 3: rev 2 deleted; the latest is rev 1\n");
+  EXPECT_EQ(loaded_text(3), kLevel);
+  ASSERT_EQ(save(3, kOtherLevel).status, 200);
+  EXPECT_NE(admin({"--history", "3"}).out.find("slot 3: 2 revisions\n  rev 1 "), std::string::npos);
+  EXPECT_NE(admin({"--history", "3"}).out.find("\n  rev 3 "), std::string::npos);  // 2 is not given again
+
+  // What goes wrong says so, and changes nothing.
+  struct Bad {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {{"--delete", "3", "2"}, 1, "vexo-store: slot 3 has no revision 2\n"},
+      {{"--delete", "4", "1"}, 1, "vexo-store: slot 4 has no revision 1\n"},
+      {{"--hide", "9"}, 1, "vexo-store: slot 9 has no revisions\n"},
+      {{"--unhide", "nosuch"}, 1, "vexo-store: level nosuch has no revisions\n"},
+      {{"--delete", "3", "x"}, 2, "--delete needs a revision number"},
+      {{"--unhide", "../x"}, 2, "--unhide needs a slot number 0-255 or a level name"},
+      {{"--hide", "256"}, 2, "--hide needs a slot number 0-255 or a level name"},
+      {{"--hide", "3", "--delete", "3", "1"}, 2, "cannot be combined"},
+      {{"--keep-revisions", "-1"}, 2, "--keep-revisions needs a number"},
+      {{"--max-level-bytes", "1k"}, 2, "--max-level-bytes needs a number of bytes"},
+  };
+  for (const Bad& b : bad) {
+    const CommandRun r = admin(b.args);
+    EXPECT_EQ(r.status, b.status) << b.args[0];
+    EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(loaded_text(3), kOtherLevel);
+}
+
+TEST_P(StoreServer, SavesKeepTheRevisionsTheFlagsAllow) {
+  server_.stop(SIGTERM);
+  start({"--keep-revisions", "2", "--max-level-bytes", "1000000"});
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(save(2, kLevel + "x=" + std::to_string(i) + "\r\n").status, 200);
+  const CommandRun h = admin({"--history", "2"});
+  EXPECT_NE(h.out.find("slot 2: 2 revisions\n  rev 4 "), std::string::npos) << h.out;
+  // An administrator's restore drops nothing: only saves prune.
+  EXPECT_EQ(admin({"--restore", "2", "4"}).status, 0);
+  EXPECT_NE(admin({"--history", "2"}).out.find("slot 2: 3 revisions\n"), std::string::npos);
+}
+
 TEST_P(StoreServer, ExportWritesDecodedLevelText) {
   ASSERT_EQ(save(0, kLevel).status, 200);
   ASSERT_EQ(save(42, "S2TXT_object_type=1\r\nold=1\r\n").status, 200);
@@ -357,9 +456,10 @@ TEST_P(StoreServer, ExportWritesDecodedLevelText) {
   EXPECT_FALSE(std::filesystem::exists(dir / "slot-001.txt"));
 
   // A database changed behind the store's back cannot make the export write elsewhere.
-  std::string sql = "INSERT INTO revisions (shelf, level, rev, saved_ms, payload) VALUES ('name', '../escaped', 1, 0, 'QUJD')";
-  if (GetParam() == Backend::postgresql)
-    sql += "; INSERT INTO levels (shelf, level, last_rev, saved_ms) VALUES ('name', '../escaped', 1, 0)";
+  const std::string sql =
+      "INSERT INTO revisions (shelf, level, rev, saved_ms, payload) VALUES ('name', '../escaped', 1, 0, 'QUJD');"
+      " INSERT INTO levels (shelf, level, last_rev, latest_rev, saved_ms, revisions, bytes)"
+      " VALUES ('name', '../escaped', 1, 1, 0, 1, 4)";
   ASSERT_EQ(run_sql(db_, sql), "");
   const CommandRun tampered = admin({"--export", dir.string()});
   EXPECT_EQ(tampered.status, 1);
@@ -633,7 +733,8 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
                            "--restore", "--export", "postgresql://", "--migrate-from", "--thumbnails", "--render-with",
                            "--head-timeout", "--secret-file", "--backup", "pg_dump", "--min-body-rate",
                            "--max-connections", "--max-connections-per-address", "--saves-per-minute",
-                           "--trusted-proxy", "--workers", "--backlog", "--log-format", "/metrics"})
+                           "--trusted-proxy", "--workers", "--backlog", "--hide", "--unhide", "--delete",
+                           "--keep-revisions", "--max-level-bytes", "--log-format", "/metrics"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   const CommandRun version = run_store_command({"--version"});
   EXPECT_EQ(version.status, 0);
