@@ -124,18 +124,11 @@ std::string Metrics::exposition(LevelStorage* storage, Thumbnails* thumbnails, s
   }
 
   if (thumbnails) {
-    const Thumbnails::QueueFigures q = thumbnails->queue_figures();
-    header(out, "vexo_store_picture_queue", "gauge", "Pictures waiting to be drawn.");
-    sample(out, "vexo_store_picture_queue", "", std::to_string(q.queued));
-    header(out, "vexo_store_picture_queue_capacity", "gauge", "Pictures that may wait; more are dropped.");
-    sample(out, "vexo_store_picture_queue_capacity", "", std::to_string(q.capacity));
-    header(out, "vexo_store_pictures_drawing", "gauge", "Pictures being drawn now.");
-    sample(out, "vexo_store_pictures_drawing", "", std::to_string(q.drawing));
-    header(out, "vexo_store_pictures_total", "counter",
-           "Pictures by outcome: drawn, failed (the placeholder shown), dropped (queue full).");
-    sample(out, "vexo_store_pictures_total", "result=\"drawn\"", std::to_string(q.drawn));
-    sample(out, "vexo_store_pictures_total", "result=\"failed\"", std::to_string(q.failed));
-    sample(out, "vexo_store_pictures_total", "result=\"dropped\"", std::to_string(q.dropped));
+    header(out, "vexo_store_picture_queue", "gauge", "Pictures asked for and not yet drawn: queued and under way.");
+    sample(out, "vexo_store_picture_queue", "", std::to_string(thumbnails->queue_length()));
+    header(out, "vexo_store_picture_queue_capacity", "gauge",
+           "Pictures that may wait besides those under way; more are dropped until the gallery asks again.");
+    sample(out, "vexo_store_picture_queue_capacity", "", std::to_string(Thumbnails::kQueueCapacity));
   }
 
   header(out, "vexo_store_log_lines_dropped_total", "counter",
