@@ -288,7 +288,8 @@ class SqliteStorage::ChangeCounter {
         if (::fchown(fd, db.st_uid, db.st_gid) != 0) { /* a user's own file: nothing to change */ }
       ::fchmod(fd, db.st_mode & 0666);
     }
-    if ((writable_ && ::ftruncate(fd, kSize) != 0) || (::fstat(fd, &own) != 0 || own.st_size < kSize)) {
+    // Blocks allocated, not a sparse file: on a full disk a page with no block faults on first touch.
+    if ((writable_ && ::posix_fallocate(fd, 0, kSize) != 0) || (::fstat(fd, &own) != 0 || own.st_size < kSize)) {
       ::close(fd);
       writable_ = false;
       return;
