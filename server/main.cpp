@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -71,12 +73,37 @@ int serve(LevelStorage& storage, const Options& o) {
     else std::fprintf(stderr, "vexo-store: no vexo program beside vexo-store; the gallery shows placeholders "
                               "(--render-with PROG names one)\n");
   }
-  Thumbnails thumbnails(o.thumbnails_dir, renderer, stderr);
+  const std::string read_only = storage.read_only();
+  if (!read_only.empty()) {
+    std::fprintf(stderr,
+                 "vexo-store: read-only: %s; serving loads, the gallery and the pictures drawn before, "
+                 "refusing saves with 503 (restart once the database can be written)\n",
+                 read_only.c_str());
+    renderer.clear();  // nowhere to keep a picture
+  }
+  // The one sandbox for every run of the game on what clients uploaded.
+  std::unique_ptr<Runner> runner;
+  if (!renderer.empty()) runner = std::make_unique<Runner>(renderer, o.thumbnails_dir, o.render_limits, o.render_jobs, stderr);
+  drop_picture_files(o.thumbnails_dir);
+  Thumbnails thumbnails(storage.pictures(), runner.get(), stderr);
+  // The makers' solutions are replayed in the same sandbox (a read-only store shows those proven
+  // before and takes no new ones).
+  std::optional<SolutionChecks> solutions;
+  if (SolutionStorage* kept = storage.solutions()) solutions.emplace(storage, *kept, runner.get(), stderr);
+  // Before the thumbnails and the solutions wait for their workers: the games under way are
+  // killed, not waited for.
+  struct StopRuns {
+    Runner* runner;
+    ~StopRuns() {
+      if (runner) runner->shutdown();
+    }
+  } stop_runs{runner.get()};
   if (!thumbnails.problem().empty())
     std::fprintf(stderr, "vexo-store: %s; the gallery shows placeholders\n", thumbnails.problem().c_str());
   ServingLimits limits = o.serving;
   limits.max_connections = connections_allowed(limits.max_connections);
-  StoreServer server(storage, o.rules, stderr, &thumbnails, limits);
+  StoreServer server(storage, o.rules, stderr, &thumbnails, limits, solutions ? &*solutions : nullptr);
+  server.set_log_format(o.log_format);
   const int port = server.bind(o.listen, o.port);
   if (port < 0) {
     std::fprintf(stderr, "vexo-store: cannot listen on %s:%d\n", o.listen.c_str(), o.port);
@@ -105,11 +132,13 @@ int serve(LevelStorage& storage, const Options& o) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (!done) {
+    server.flush_log();
     std::fprintf(stderr, "vexo-store: stopped without waiting longer for requests still running\n");
     std::fflush(stderr);
     std::_Exit(0);
   }
   http.join();
+  server.flush_log();
   if (failed) {
     std::fprintf(stderr, "vexo-store: the server stopped unexpectedly\n");
     return 1;
@@ -210,6 +239,12 @@ int main(int argc, char** argv) {
     case Options::Mode::history: return print_history(*storage, o.level, stdout, stderr);
     case Options::Mode::restore: return restore_revision(*storage, o.level, o.rev, stdout, stderr);
     case Options::Mode::export_levels: return export_levels(*storage, o.export_dir, stdout, stderr);
-    default: return serve(*storage, o);
+    case Options::Mode::hide: return hide_level(*storage, o.level, true, stdout, stderr);
+    case Options::Mode::unhide: return hide_level(*storage, o.level, false, stdout, stderr);
+    case Options::Mode::delete_revision: return delete_revision(*storage, o.level, o.rev, stdout, stderr);
+    default:
+      // Only the server's saves prune: an administrator's restore never drops a revision.
+      storage->set_retention(o.retention);
+      return serve(*storage, o);
   }
 }

@@ -189,7 +189,9 @@
   TYPE(WRAP_button_LevelNo, 2110, "WRAP_button_LevelNo", "spr_WRAP_button_LevelNo") \
   TYPE(WRAP_Save_online, 2111, "WRAP_Save_online", "spr_WRAP_online_button") \
   TYPE(WRAP_Load_online, 2112, "WRAP_Load_online", "spr_WRAP_online_button") \
-  TYPE(o_button_note, 2120, "o_button_note", "")
+  TYPE(o_button_note, 2120, "o_button_note", "") \
+  TYPE(o_online_levels, 2130, "o_online_levels", "") \
+  TYPE(o_online_level, 2131, "o_online_level", "")
 
 // clang-format on
 

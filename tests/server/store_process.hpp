@@ -32,6 +32,8 @@ class StoreProcess {
   StoreProcess& operator=(const StoreProcess&) = delete;
   ~StoreProcess();
 
+  // Runs before the program, which it is given with its arguments (such as "unshare ... sh -c").
+  std::vector<std::string> launcher;
   // Starts a server with the arguments (plus "--port 0", "--render-with none", a scratch
   // --thumbnails folder and "--saves-per-minute 0" unless they give these) and waits for its "listening on" line; false
   // when it exits or prints something else first.
@@ -44,6 +46,9 @@ class StoreProcess {
   const std::string& first_line() const { return first_line_; }
   // What the server wrote to standard error so far.
   std::string log() const;
+  // The log once it holds `text`, or as it is after `timeout_s`: the server writes its request
+  // lines out once a second.
+  std::string log_with(const std::string& text, int timeout_s = 5) const;
 
  private:
   int pid_ = -1;
