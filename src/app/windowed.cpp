@@ -136,7 +136,9 @@ int run_windowed(Host& host, const Options& options) {
   if (const char* skip = std::getenv("VEXO_SKIP_UNCHANGED"); skip && std::strcmp(skip, "0") == 0)
     screen.set_skip_unchanged(false);
   host.set_renderer(std::move(window));
-  host.audio = std::make_unique<SdlAudio>();
+  auto owned_audio = std::make_unique<SdlAudio>();
+  SdlAudio& audio = *owned_audio;
+  host.audio = std::move(owned_audio);
   // A replay runs on frame time, as it does headless, so whatever animates with the clock
   // (and the ghosts of the chase rooms move by it) plays the same in the window.
   if (options.input_file.empty()) host.clock = std::make_unique<RealClock>();
@@ -198,6 +200,8 @@ int run_windowed(Host& host, const Options& options) {
   host.settings.set_fullscreen_hook(nullptr);
   // The window goes now; whatever still holds the services sees a null renderer.
   host.set_renderer(nullptr);
+  // The windowed run is the program's last: its exit ends the sound without waiting for it.
+  audio.leave_to_exit();
   return status;
 }
 
