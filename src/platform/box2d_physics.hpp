@@ -99,6 +99,7 @@ class Box2dPhysics : public Physics {
   void set_gravity(double gx, double gy) override;
   void set_paused(bool paused) override;
   bool paused() const override { return paused_; }
+  bool at_rest() const override { return paused_ || resting(); }
   void step(Scene& scene) override;
   void touching(std::vector<std::pair<EntityId, EntityId>>& out) override;
   void touching_of(EntityId id, std::vector<EntityId>& out) const override;
