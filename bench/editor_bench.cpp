@@ -12,7 +12,7 @@
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
 #include "editor/catalogue.hpp"
 #include "platform/files.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "runtime/scene.hpp"
 

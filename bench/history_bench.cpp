@@ -11,7 +11,7 @@
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
 #include "editor/o_editor_history.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

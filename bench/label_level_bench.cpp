@@ -20,9 +20,9 @@
 
 #include "core/level_text.hpp"
 #include "editor/Vexo_Hint.hpp"
-#include "editor/o_level_file.hpp"
+#include "app/level_command.hpp"
 #include "platform/files.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "platform/sdl_renderer.hpp"
 #include "runtime/scene.hpp"
 

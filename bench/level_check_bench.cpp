@@ -13,8 +13,8 @@
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
 #include "editor/level_check.hpp"
-#include "platform/host.hpp"
-#include "platform/physics.hpp"
+#include "app/host.hpp"
+#include "runtime/physics.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

@@ -10,8 +10,8 @@
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
 #include "core/WRAP_parent.hpp"
-#include "platform/host.hpp"
-#include "platform/physics.hpp"
+#include "app/host.hpp"
+#include "runtime/physics.hpp"
 #include "platform/random.hpp"
 #include "runtime/scene.hpp"
 

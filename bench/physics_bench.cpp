@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/box2d_physics.hpp"
-#include "platform/host.hpp"
+#include "runtime/box2d_physics.hpp"
+#include "app/host.hpp"
 #include "runtime/scene.hpp"
 #include "world_clone.hpp"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/o_level_file.hpp"
-#include "platform/box2d_physics.hpp"
-#include "platform/host.hpp"
+#include "app/level_command.hpp"
+#include "runtime/box2d_physics.hpp"
+#include "app/host.hpp"
 #include "support/pile_levels.hpp"
 #include "world_clone.hpp"
 

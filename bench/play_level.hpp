@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/box2d_physics.hpp"
+#include "runtime/box2d_physics.hpp"
 #include "platform/colour.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_Solid_square.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/room_def.hpp"
 #include "world_clone.hpp"
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "platform/random.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

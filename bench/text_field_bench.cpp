@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "platform/input.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "runtime/scene.hpp"
 #include "text/TE_Text_input_field.hpp"
 

@@ -23,8 +23,8 @@
 #include "core/value_text.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/play_start.hpp"
-#include "platform/host.hpp"
-#include "platform/physics.hpp"
+#include "app/host.hpp"
+#include "runtime/physics.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo::fuzz {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "runtime/room_def.hpp"
 #include "runtime/types.hpp"
 

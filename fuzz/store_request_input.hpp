@@ -19,7 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 
 namespace vexo::fuzz {

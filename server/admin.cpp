@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 
 namespace vexo::store {

@@ -6,15 +6,15 @@
 #include <iterator>
 
 #include "admin.hpp"
-#include "core/level_area.hpp"
-#include "platform/codec.hpp"
+#include "base/level_area.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 
 namespace vexo::store {
 
 namespace {
 
-constexpr int kSlots = 256;
 constexpr std::size_t kMaxShownText = std::size_t{16} << 20;
 
 constexpr const char* kStyle = R"(*{box-sizing:border-box}

@@ -15,7 +15,7 @@
 #include "http_server.hpp"
 #include "options.hpp"
 #include "pg_storage.hpp"
-#include "platform/version.hpp"
+#include "base/version.hpp"
 #include "sqlite_storage.hpp"
 
 namespace {

@@ -128,7 +128,7 @@ bool parse_level_argument(std::string_view text, LevelKey& key) {
   const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
   if (digits) {
     int slot = 0;
-    if (!parse_number(text, slot, 0, 255)) return false;
+    if (!parse_number(text, slot, 0, kSlots - 1)) return false;
     key = slot_key(slot);
     return true;
   }

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 
 namespace vexo::store {
 
@@ -22,7 +22,7 @@ bool parse_slot(std::string_view text, int& slot) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  if (value > 255) return false;
+  if (value >= kSlots) return false;
   slot = value;
   return true;
 }
@@ -83,7 +83,8 @@ Decision decide(const RequestView& request, const RequestRules& rules) {
     return refuse(std::move(d), 400);
   }
   std::string fileno, check;
-  if (!single(query_fields, "fileno", fileno) || !single(query_fields, "check", check)) return refuse(std::move(d), 400);
+  if (!single(query_fields, kLevelField, fileno) || !single(query_fields, kCheckField, check))
+    return refuse(std::move(d), 400);
   if (path == kSlotPath) {
     int slot = 0;
     if (!parse_slot(fileno, slot)) return refuse(std::move(d), 400);
@@ -94,12 +95,12 @@ Decision decide(const RequestView& request, const RequestRules& rules) {
   }
   d.key_valid = true;
 
-  if (check == "load") {
+  if (check == kLoadCheck) {
     d.action = Action::load;
     d.status = 200;
     return d;
   }
-  if (!single(body_fields, "dat", d.payload)) return refuse(std::move(d), 400);
+  if (!single(body_fields, kPayloadField, d.payload)) return refuse(std::move(d), 400);
   if (d.payload.size() > rules.max_payload) return refuse(std::move(d), 413);
   if (!constant_time_equal(check, store_signature(d.payload, rules.secret))) return refuse(std::move(d), 403);
   d.action = Action::save;

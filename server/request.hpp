@@ -6,12 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/store_protocol.hpp"
 #include "storage.hpp"
 
 namespace vexo::store {
 
-inline constexpr std::string_view kSlotPath = "/change/dorvan/dat.php";
-inline constexpr std::string_view kNamedPath = "/change/vexo/dat.php";
 // For load balancers and monitors: 200 while the database answers, else 503.
 inline constexpr std::string_view kHealthPath = "/healthz";
 inline constexpr std::size_t kDefaultMaxPayload = std::size_t{1} << 20;
@@ -50,7 +49,7 @@ struct Decision {
 // the level (400), the payload's presence (400) and size (413), the signature (403).
 Decision decide(const RequestView& request, const RequestRules& rules);
 
-// A slot number as the game writes it: decimal digits, 0 to 255.
+// A slot number as the game writes it: decimal digits, 0 to kSlots - 1.
 bool parse_slot(std::string_view text, int& slot);
 // A level name: 1 to 64 letters, digits, ".", "_" or "-", starting with a letter or digit (so it
 // is also a safe file name).

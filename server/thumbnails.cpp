@@ -13,7 +13,8 @@
 #include <fstream>
 
 #include "admin.hpp"
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 
 extern char** environ;

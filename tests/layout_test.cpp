@@ -1,11 +1,12 @@
-// The source tree is the architecture: each folder includes only the layers below it, and files
-// are named by the one rule the README's layout section gives.
+// The source tree is the architecture: which folder builds on which is declared once, in each
+// folder's CMakeLists.txt, and the build refuses an include of any other folder (cmake/folders.cmake).
+// These tests keep what the build cannot see: every include is named from the source root, and
+// files are named by the one rule the README's layout section gives.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
 
@@ -16,37 +17,25 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(VEXO_SOURCE_ASSETS).parent_path() / "src";
 
-// What each folder must never include. runtime and platform know no game folder; core knows only
-// those two; play builds on core; ui and the other game folders build on play; only the program
-// itself (app) sees everything.
-const std::map<std::string, std::set<std::string>> kNever = {
-    {"runtime", {"core", "play", "ui", "editor", "storage", "text", "minigames", "app"}},
-    {"platform", {"core", "play", "ui", "editor", "storage", "text", "minigames", "app"}},
-    {"core", {"play", "ui", "editor", "storage", "text", "minigames", "app"}},
-    {"play", {"ui", "app"}},
-    {"ui", {"app"}},
-    {"editor", {"app"}},
-    {"storage", {"app"}},
-    {"text", {"app"}},
-    {"minigames", {"app"}},
-};
-
-TEST(Layout, FoldersIncludeOnlyTheLayersBelowThem) {
+// An include relative to the including file ("x.hpp", "../core/x.hpp") would be found beside it,
+// past the folder libraries' include roots; so every include names its folder.
+TEST(Layout, EveryIncludeNamesItsFolder) {
   ASSERT_TRUE(fs::is_directory(kSource)) << kSource;
+  std::set<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(kSource))
+    if (entry.is_directory()) folders.insert(entry.path().filename().string());
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file() || entry.path().filename() == "CMakeLists.txt") continue;
     const fs::path rel = fs::relative(entry.path(), kSource);
-    const std::string folder = rel.begin()->string();
-    const auto rule = kNever.find(folder);
-    if (rule == kNever.end()) continue;
     ++files;
     std::ifstream in(entry.path());
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
       if (line.rfind("#include \"", 0) != 0) continue;
-      const std::string target = line.substr(10, line.find('/', 10) - 10);
-      EXPECT_EQ(rule->second.count(target), 0u) << rel.string() << ":" << n << ": " << folder << " includes " << target;
+      const std::size_t slash = line.find('/', 10);
+      const std::string target = slash == std::string::npos ? "" : line.substr(10, slash - 10);
+      EXPECT_EQ(folders.count(target), 1u) << rel.string() << ":" << n << ": " << line;
     }
   }
   EXPECT_GT(files, 50);

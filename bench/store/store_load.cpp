@@ -23,7 +23,8 @@
 
 #include "http_server.hpp"
 #include "pg_storage.hpp"
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "sqlite_storage.hpp"
 
 namespace {

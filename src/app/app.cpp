@@ -11,9 +11,9 @@
 #include "editor/o_editor_history.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/files.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "platform/http.hpp"
-#include "platform/version.hpp"
+#include "base/version.hpp"
 
 namespace vexo {
 

@@ -10,10 +10,25 @@
 #include "editor/level_check.hpp"
 #include "editor/level_file.hpp"
 #include "platform/files.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "storage/WRAP_LoadSave_local_parent.hpp"
 
 namespace vexo {
+
+bool add_level_file_room(Host& host, const std::string& assets, std::string file_name, std::string text,
+                         std::string& error) {
+  RoomDef room;
+  if (!read_level_file_room(assets, room, error)) return false;
+  host.rooms.push_back(std::move(room));
+  host.start_room = static_cast<int>(host.rooms.size()) - 1;
+  auto before = std::move(host.on_start);
+  host.on_start = [before = std::move(before), name = std::move(file_name), text = std::move(text)](Scene& s) mutable {
+    if (before) before(s);
+    give_level_file(s, std::move(name), std::move(text));
+  };
+  return true;
+}
+
 namespace {
 
 // Examples with the game's own level files, by a path that works from any folder.

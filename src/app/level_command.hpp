@@ -6,6 +6,13 @@
 
 namespace vexo {
 
+class Host;
+
+// Adds the level file's play room (from the assets' room files) to the host's rooms, to be
+// started in with the level file's name and text. False with a message when the room cannot be read.
+bool add_level_file_room(Host& host, const std::string& assets, std::string file_name, std::string text,
+                         std::string& error);
+
 // The arguments after "level"; returns the exit status.
 int run_level_command(const std::vector<std::string>& args);
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace vexo {
 

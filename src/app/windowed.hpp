@@ -3,7 +3,7 @@
 // frames at the room speed and presents. Returns the exit status, or -1 when no window can be
 // opened (the caller then runs headless).
 #include "app/options.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 
 namespace vexo {
 

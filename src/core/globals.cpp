@@ -3,7 +3,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace vexo {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace vexo {
 

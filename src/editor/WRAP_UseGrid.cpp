@@ -4,7 +4,7 @@
 #include "platform/colour.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace vexo {
 

@@ -18,7 +18,7 @@
 #include "play/area_point.hpp"
 #include "runtime/image_area.hpp"
 #include "runtime/scene.hpp"
-#include "text/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace vexo {
 

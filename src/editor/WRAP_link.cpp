@@ -6,13 +6,13 @@
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "editor/placeholder_ids.hpp"
 #include "platform/colour.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_parent_blocking.hpp"
 #include "play/Vexo_Solid_square.hpp"
 #include "play/vexo_tiles_emptyparent.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

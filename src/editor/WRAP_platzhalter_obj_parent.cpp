@@ -16,7 +16,7 @@
 #include "editor/grid_snap.hpp"
 #include "editor/placeholder_ids.hpp"
 #include "platform/input.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"

@@ -14,7 +14,7 @@
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/readable_text.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 
 namespace vexo {
 

@@ -2,7 +2,7 @@
 // The grid snap: while an editor entity follows the pointer, each of its coordinates is the
 // pointer's cut toward zero to a multiple of the grid size. The grid comes from the editor's
 // grid button; without one the pointer position is taken unchanged.
-#include "runtime/point.hpp"
+#include "base/point.hpp"
 
 namespace vexo {
 

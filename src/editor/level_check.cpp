@@ -11,21 +11,33 @@
 #include <utility>
 
 #include "core/globals.hpp"
-#include "core/level_area.hpp"
+#include "base/level_area.hpp"
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
 #include "editor/WRAP_Vexo_Hint.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/catalogue.hpp"
 #include "editor/placeholder_ids.hpp"
-#include "platform/box2d_physics.hpp"
+#include "runtime/box2d_physics.hpp"
 #include "platform/colour.hpp"
-#include "platform/host.hpp"
+#include "platform/audio.hpp"
+#include "platform/clipboard.hpp"
+#include "platform/clock.hpp"
+#include "platform/data_dir.hpp"
+#include "platform/files.hpp"
+#include "platform/http.hpp"
+#include "platform/input.hpp"
+#include "platform/log.hpp"
+#include "platform/random.hpp"
+#include "platform/renderer.hpp"
+#include "platform/services.hpp"
+#include "platform/settings.hpp"
+#include "platform/sprites.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_GrabAction.hpp"
 #include "play/Vexo_Solid_square.hpp"
 #include "runtime/image_area.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace vexo {
 namespace {
@@ -105,11 +117,12 @@ void in_line_order(std::vector<LevelFinding>& findings) {
 class Checker {
  public:
   explicit Checker(std::string_view text) : text_(text), lines_(text) {
-    host_.physics = std::make_unique<NullPhysics>();
-    host_.sprites = game_sprites();
+    renderer_.set_catalog(&sprites_);
     std::vector<std::string> errors;
-    host_.rooms.push_back(parse_room("room L_Level_Check\n", "level_check.room", errors));
-    scene_ = &host_.start();
+    std::vector<RoomDef> rooms{parse_room("room L_Level_Check\n", "level_check.room", errors)};
+    game_ = std::make_unique<Scene>(services_, std::move(rooms));
+    game_->start();
+    scene_ = game_.get();
     Globals& g = globals(*scene_);
     // The registries as the start-up room leaves them: what a fresh play room knows.
     script_S2TXT_init(g);
@@ -422,7 +435,22 @@ class Checker {
 
   std::string_view text_;
   LineNumbers lines_;
-  Host host_;
+  // A game of its own, on null adapters, where the records are made: what a fresh play room knows.
+  NullRenderer renderer_;
+  NullPhysics physics_;
+  Input input_;
+  NullAudio audio_;
+  FrameClock clock_;
+  ScriptedHttp http_;
+  MemoryClipboard clipboard_;
+  ScriptedFiles files_;
+  Random random_;
+  Log log_;
+  SpriteCatalog sprites_ = game_sprites();
+  Settings settings_;
+  Services services_{{renderer_, physics_, input_, audio_, http_, clipboard_, files_, clock_, random_, log_, sprites_,
+                      settings_}};
+  std::unique_ptr<Scene> game_;
   Scene* scene_ = nullptr;
   EntityId current_ = kNoone;
   bool skipping_ = false;

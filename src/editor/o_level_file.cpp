@@ -1,12 +1,11 @@
 #include "editor/o_level_file.hpp"
 
 #include "core/globals.hpp"
-#include "core/level_area.hpp"
+#include "base/level_area.hpp"
 #include "core/type_numbers.hpp"
 #include "editor/play_start.hpp"
 #include "platform/colour.hpp"
 #include "platform/files.hpp"
-#include "platform/host.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
@@ -36,8 +35,7 @@ void o_level_file::on_end_draw() {
                      1, 1);
 }
 
-bool add_level_file_room(Host& host, const std::string& assets, std::string file_name, std::string text,
-                         std::string& error) {
+bool read_level_file_room(const std::string& assets, RoomDef& room, std::string& error) {
   const std::string path = assets + "/rooms/" + kLevelFileRoom + ".room";
   std::string room_text;
   if (!read_file(path, room_text)) {
@@ -45,7 +43,7 @@ bool add_level_file_room(Host& host, const std::string& assets, std::string file
     return false;
   }
   std::vector<std::string> problems;
-  RoomDef room = parse_room(room_text, path, problems);
+  room = parse_room(room_text, path, problems);
   if (!problems.empty()) {
     error = problems.front();
     return false;
@@ -53,16 +51,13 @@ bool add_level_file_room(Host& host, const std::string& assets, std::string file
   // The level area, whatever the room file says: the editor's positions are the level's.
   room.width = kLevelArea.width;
   room.height = kLevelArea.height;
-  host.rooms.push_back(std::move(room));
-  host.start_room = static_cast<int>(host.rooms.size()) - 1;
-  auto before = std::move(host.on_start);
-  host.on_start = [before = std::move(before), name = std::move(file_name), text = std::move(text)](Scene& s) mutable {
-    if (before) before(s);
-    Globals& g = globals(s);
-    g.level_file_name = std::move(name);
-    g.level_file_text = std::move(text);
-  };
   return true;
+}
+
+void give_level_file(Scene& scene, std::string file_name, std::string text) {
+  Globals& g = globals(scene);
+  g.level_file_name = std::move(file_name);
+  g.level_file_text = std::move(text);
 }
 
 void o_level_file::fields(FieldList<o_level_file>& f) { f.add("my_delivered", &o_level_file::my_delivered); }

@@ -5,18 +5,18 @@
 #include <string>
 
 #include "runtime/entity.hpp"
+#include "runtime/room_def.hpp"
 
 namespace vexo {
-
-class Host;
 
 // The room the level file plays in: outside the room order, entered after the start-up room.
 inline constexpr const char* kLevelFileRoom = "L_Level_File";
 
-// Adds the play room (from the assets' room files) to the host's rooms, to be started in with
-// the level file's name and text. False with a message when the room cannot be read.
-bool add_level_file_room(Host& host, const std::string& assets, std::string file_name, std::string text,
-                         std::string& error);
+// The play room, read from the assets' room files and sized to the level area. False with a
+// message when the room cannot be read.
+bool read_level_file_room(const std::string& assets, RoomDef& room, std::string& error);
+// Hands the level file's name and text to a scene that starts in that room.
+void give_level_file(Scene& scene, std::string file_name, std::string text);
 
 class o_level_file : public Entity {
   VEXO_ENTITY(o_level_file, Entity)

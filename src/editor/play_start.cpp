@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/level_area.hpp"
+#include "base/level_area.hpp"
 #include "core/level_text.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"

@@ -7,7 +7,7 @@
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/pause.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

@@ -7,7 +7,7 @@
 #include "minigames/Si_timer.hpp"
 #include "minigames/edge_marks.hpp"
 #include "platform/colour.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"

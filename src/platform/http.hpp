@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/codec.hpp"  // url_encode
+#include "protocol/codec.hpp"  // url_encode
 
 namespace vexo {
 

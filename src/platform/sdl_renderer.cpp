@@ -16,7 +16,7 @@
 #include "platform/fonts.hpp"
 #include "platform/sprites.hpp"
 #include "platform/text_image.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 
 namespace vexo {
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/files.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 #include "platform/renderer.hpp"
 
 namespace vexo {

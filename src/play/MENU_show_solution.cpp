@@ -4,8 +4,8 @@
 
 #include "core/globals.hpp"
 #include "core/type_numbers.hpp"
+#include "platform/data_dir.hpp"
 #include "platform/files.hpp"
-#include "platform/host.hpp"
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"

@@ -7,7 +7,7 @@
 #include "platform/audio.hpp"
 #include "platform/colour.hpp"
 #include "platform/input.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"

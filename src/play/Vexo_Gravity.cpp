@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/type_numbers.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "platform/input.hpp"
 #include "runtime/scene.hpp"
 #include "platform/services.hpp"

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "core/type_numbers.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/services.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

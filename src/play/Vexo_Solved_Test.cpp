@@ -9,7 +9,7 @@
 #include "platform/clock.hpp"
 #include "platform/colour.hpp"
 #include "platform/input.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "platform/settings.hpp"
@@ -21,9 +21,8 @@
 #include "play/MENU_show_solution.hpp"
 #include "play/o_drawtext.hpp"
 #include "play/text_placement.hpp"
-#include "storage/solved_levels.hpp"
+#include "play/solved_levels.hpp"
 #include "runtime/scene.hpp"
-#include "storage/store_client.hpp"
 
 #include "play/readable_text.hpp"
 
@@ -240,7 +239,18 @@ void Vexo_Solved_Test::on_end_draw() {
   }
 }
 
-void Vexo_Solved_Test::on_http_reply(const HttpReply& reply) { script_store_reply(*this, reply); }
+namespace {
+StoreReplyHandler& store_reply_handler() {
+  static StoreReplyHandler handler = nullptr;
+  return handler;
+}
+}  // namespace
+
+void set_store_reply_handler(StoreReplyHandler handler) { store_reply_handler() = handler; }
+
+void Vexo_Solved_Test::on_http_reply(const HttpReply& reply) {
+  if (const StoreReplyHandler handler = store_reply_handler()) handler(*this, reply);
+}
 
 void Vexo_Solved_Test::fields(FieldList<Vexo_Solved_Test>& f) {
   f.add("my_time_needed", &Vexo_Solved_Test::my_time_needed);

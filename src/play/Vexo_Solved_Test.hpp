@@ -7,9 +7,16 @@
 
 #include "platform/renderer.hpp"
 #include "runtime/entity.hpp"
-#include "runtime/point.hpp"
+#include "base/point.hpp"
 
 namespace vexo {
+
+class Vexo_Solved_Test;
+
+// What the solved-test does with a store reply. The store client (storage/store_client.hpp),
+// which builds on play, sets it when the program starts; without it replies are dropped.
+using StoreReplyHandler = void (*)(Vexo_Solved_Test& solved, const HttpReply& reply);
+void set_store_reply_handler(StoreReplyHandler handler);
 
 class Vexo_Solved_Test : public Entity {
   VEXO_ENTITY(Vexo_Solved_Test, Entity)
@@ -31,7 +38,7 @@ class Vexo_Solved_Test : public Entity {
   void on_key_release(int key) override;
   void on_draw() override;
   void on_end_draw() override;
-  // Store replies: parsed into the scene (storage/store_client.hpp).
+  // Store replies: handed to the store reply handler.
   void on_http_reply(const HttpReply& reply) override;
 
   // One look at the bricks.

@@ -4,7 +4,7 @@
 
 #include "core/type_numbers.hpp"
 #include "platform/colour.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "runtime/scene.hpp"
 #include "play/Vexo_parent_blocking.hpp"

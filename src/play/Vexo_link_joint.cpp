@@ -1,12 +1,12 @@
 #include "play/Vexo_link_joint.hpp"
 
 #include "core/type_numbers.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_MetalRing.hpp"
 #include "play/Vexo_parent_blocking.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

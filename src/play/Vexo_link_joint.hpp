@@ -2,7 +2,7 @@
 // Sticks placed in built-in rooms that act once on what lies under their two ends and then go:
 // the link stick joins the two bodies at its ends.
 #include "runtime/entity.hpp"
-#include "runtime/point.hpp"
+#include "base/point.hpp"
 
 namespace vexo {
 

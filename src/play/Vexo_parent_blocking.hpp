@@ -8,7 +8,7 @@
 
 #include "core/type_numbers.hpp"
 #include "runtime/entity.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 
 namespace vexo {
 

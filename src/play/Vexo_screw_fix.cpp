@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/type_numbers.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_GrabAction.hpp"

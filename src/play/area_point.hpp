@@ -1,6 +1,6 @@
 #pragma once
 // Random points inside an entity's drawn image area, for the sparks of field objects.
-#include "runtime/point.hpp"
+#include "base/point.hpp"
 
 namespace vexo {
 

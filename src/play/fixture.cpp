@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/services.hpp"
 
 namespace vexo {

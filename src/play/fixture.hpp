@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "runtime/entity.hpp"
-#include "runtime/point.hpp"
+#include "base/point.hpp"
 
 namespace vexo {
 

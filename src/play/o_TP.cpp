@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/type_numbers.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "runtime/scene.hpp"

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "core/type_numbers.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_link_joint.hpp"
 #include "play/Vexo_parent_blocking.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/path.hpp"
 #include "runtime/room_def.hpp"
 #include "runtime/scene.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/entity.hpp"
-#include "runtime/point.hpp"
+#include "base/point.hpp"
 
 namespace vexo {
 

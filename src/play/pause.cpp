@@ -1,7 +1,7 @@
 #include "play/pause.hpp"
 
 #include "core/globals.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/services.hpp"
 #include "runtime/scene.hpp"
 

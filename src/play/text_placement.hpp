@@ -5,7 +5,7 @@
 
 #include "platform/renderer.hpp"
 #include "runtime/image_area.hpp"
-#include "runtime/point.hpp"
+#include "base/point.hpp"
 
 namespace vexo {
 

@@ -2,7 +2,7 @@
 // The drag the player's tools share (needle, screw tool): each follows the mouse from a home
 // position while held and glides home when let go.
 #include "play/tool_home.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {

@@ -5,7 +5,7 @@
 
 #include "platform/services.hpp"
 #include "platform/sprites.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

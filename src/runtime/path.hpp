@@ -5,7 +5,7 @@
 // after it; an open path still starts and ends at its end points. Path movers follow one.
 #include <vector>
 
-#include "runtime/point.hpp"
+#include "base/point.hpp"
 
 namespace vexo {
 

@@ -4,7 +4,7 @@
 
 #include "platform/colour.hpp"
 #include "platform/files.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 #include "runtime/types.hpp"
 
 namespace vexo {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/path.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/renderer.hpp"
 
 namespace vexo {

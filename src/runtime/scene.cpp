@@ -12,11 +12,11 @@
 #include "platform/http.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/sprites.hpp"
 #include "runtime/area_index.hpp"
 #include "runtime/input_replay.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace vexo {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "platform/clock.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/random.hpp"
 #include "platform/sprites.hpp"
 #include "runtime/input_replay.hpp"

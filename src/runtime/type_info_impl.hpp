@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "runtime/entity.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 #include "platform/sprites.hpp"
 
 namespace vexo {

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "runtime/entity.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace vexo {
 

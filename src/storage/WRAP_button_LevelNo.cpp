@@ -60,8 +60,8 @@ void WRAP_button_LevelNo::on_room_start() { load_slot(); }
 void WRAP_button_LevelNo::on_left_release() {
   clear_editor_level(scene());
   my_level_no += services().input().x(0) > x ? 1 : -1;
-  if (my_level_no < 0) my_level_no = kStoreSlots - 1;
-  if (my_level_no > kStoreSlots - 1) my_level_no = 0;
+  if (my_level_no < 0) my_level_no = store::kSlots - 1;
+  if (my_level_no > store::kSlots - 1) my_level_no = 0;
   const int request = load_slot();
   if (auto* keeper = scene().first<o_editor_history>()) keeper->await_store_level(request);
 }

@@ -10,7 +10,7 @@
 #include "runtime/entity.hpp"
 #include "runtime/scene.hpp"
 #include "storage/o_button_note.hpp"
-#include "text/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace vexo {
 

@@ -5,7 +5,7 @@
 
 #include "editor/o_editor_history.hpp"
 #include "editor/play_start.hpp"
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 #include "platform/http.hpp"
 #include "platform/log.hpp"
 #include "platform/services.hpp"
@@ -20,6 +20,9 @@ std::optional<StoreSettings>& current_settings() {
   static std::optional<StoreSettings> settings;
   return settings;
 }
+
+// Every solved-test entity hands its store replies here.
+[[maybe_unused]] const bool kRepliesHandled = (set_store_reply_handler(&script_store_reply), true);
 
 std::string without_trailing_slashes(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
@@ -48,19 +51,20 @@ void set_store_settings(StoreSettings settings) {
 }
 
 StoreRequest load_slot_request(const StoreSettings& s, int slot) {
-  return {s.base_url + kEditorStorePath + "?fileno=" + std::to_string(slot) + "&check=load", "&dat=load"};
+  return {s.base_url + store::request_target(store::kSlotPath, std::to_string(slot), store::kLoadCheck),
+          store::request_body(store::kLoadCheck)};
 }
 
 StoreRequest save_slot_request(const StoreSettings& s, int slot, std::string_view level_text) {
   const std::string payload = store_payload(level_text);
-  return {s.base_url + kEditorStorePath + "?fileno=" + std::to_string(slot) + "&check=" +
-              store_signature(payload, s.secret),
-          "&dat=" + payload};
+  return {s.base_url + store::request_target(store::kSlotPath, std::to_string(slot), store_signature(payload, s.secret)),
+          store::request_body(payload)};
 }
 
 StoreRequest load_level_request(const StoreSettings& s, std::string_view level_name) {
   // The name comes from a room or a level text: encoded, so it can only ever be the one value.
-  return {s.base_url + kAfterSolvedStorePath + "?fileno=" + url_encode(level_name) + "&check=load", "&dat=load"};
+  return {s.base_url + store::request_target(store::kNamedPath, url_encode(level_name), store::kLoadCheck),
+          store::request_body(store::kLoadCheck)};
 }
 
 int send_store_request(Scene& scene, const StoreRequest& request) {

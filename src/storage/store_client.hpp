@@ -1,10 +1,12 @@
 #pragma once
-// The online level store as the game sees it: where it is, how a save is signed, the three
-// requests, and what the solved-test entity does with a reply.
+// The online level store as the game sees it: where it is, the three requests (the wire is
+// protocol/store_protocol.hpp), and what the solved-test entity does with a reply.
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "protocol/store_protocol.hpp"
 
 namespace vexo {
 
@@ -23,10 +25,6 @@ StoreSettings store_settings_from_env(const std::function<const char*(const char
 // The settings in force: read from the environment on first use, replaced by set_store_settings.
 const StoreSettings& store_settings();
 void set_store_settings(StoreSettings settings);
-
-inline constexpr const char* kEditorStorePath = "/change/dorvan/dat.php";
-inline constexpr const char* kAfterSolvedStorePath = "/change/vexo/dat.php";
-inline constexpr int kStoreSlots = 256;
 
 struct StoreRequest {
   std::string url;

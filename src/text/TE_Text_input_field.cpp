@@ -8,7 +8,7 @@
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
 #include "runtime/scene.hpp"
-#include "text/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace vexo {
 

@@ -6,8 +6,8 @@
 #include "core/type_numbers.hpp"
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
-#include "runtime/direction.hpp"
-#include "runtime/number_text.hpp"
+#include "base/direction.hpp"
+#include "base/number_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/type_numbers.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

@@ -15,7 +15,7 @@
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/button_parent.hpp"
 #include "runtime/scene.hpp"
-#include "storage/solved_levels.hpp"
+#include "play/solved_levels.hpp"
 #include "ui/o_text_image_parent.hpp"
 
 namespace vexo {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "core/level_area.hpp"
+#include "base/level_area.hpp"
 #include "editor/level_file.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "support/pile_levels.hpp"
 #include "support/program_run.hpp"
 

@@ -14,7 +14,7 @@
 
 #include "platform/data_dir.hpp"
 #include "platform/sdl_renderer.hpp"
-#include "platform/version.hpp"
+#include "base/version.hpp"
 #include "runtime/input_script.hpp"
 #include "runtime/room_def.hpp"
 #include "runtime/scene.hpp"

@@ -11,7 +11,7 @@
 
 #include "core/value_text.hpp"
 #include "platform/random.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace vexo {
 namespace {

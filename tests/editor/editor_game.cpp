@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "editor/o_level_file.hpp"
+#include "app/level_command.hpp"
 
 namespace vexo::test {
 

@@ -18,7 +18,7 @@
 #include "editor/catalogue.hpp"
 #include "editor/editor_game.hpp"
 #include "editor/play_start.hpp"
-#include "platform/box2d_physics.hpp"
+#include "runtime/box2d_physics.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/Vexo_Brick.hpp"
 

@@ -23,7 +23,7 @@
 #include "platform/files.hpp"
 #include "platform/services.hpp"
 #include "play/MENU_mainbutton.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 

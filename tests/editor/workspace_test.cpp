@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/level_area.hpp"
+#include "base/level_area.hpp"
 #include "core/level_text.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "platform/files.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_UseGrid.hpp"
 #include "editor/WRAP_link.hpp"
@@ -23,7 +23,7 @@
 #include "storage/WRAP_LoadSave_local_parent.hpp"
 #include "storage/WRAP_button_LevelNo.hpp"
 #include "ui/o_button_LevelChoose_Editor.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/Vexo_Brick.hpp"

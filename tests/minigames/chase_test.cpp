@@ -13,7 +13,7 @@
 #include "minigames/o_button_LevelChoose_SpaceInvader.hpp"
 #include "minigames/mini_game.hpp"
 #include "minigames/pac_yam.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/Vexo_create_brick.hpp"
 #include "play/button_parent.hpp"

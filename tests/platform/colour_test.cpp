@@ -1,5 +1,5 @@
 #include "platform/colour.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 
 #include <gtest/gtest.h>
 

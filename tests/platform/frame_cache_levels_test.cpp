@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "platform/sdl_renderer.hpp"
 #include "support/harness.hpp"
 

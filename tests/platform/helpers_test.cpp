@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/number_text.hpp"
 #include "platform/clock.hpp"
-#include "runtime/number_text.hpp"
 #include "platform/random.hpp"
 
 namespace vexo {

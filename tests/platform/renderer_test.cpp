@@ -17,7 +17,7 @@
 #include "platform/colour.hpp"
 #include "platform/files.hpp"
 #include "platform/fonts.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "support/recording_renderer.hpp"
 #include "runtime/scene.hpp"
 #include "platform/sdl_input.hpp"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <numbers>
 
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_GrabAction.hpp"
 #include "play/Vexo_MetalRing.hpp"

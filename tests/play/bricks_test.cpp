@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_Solid_square.hpp"
 #include "play/button_parent.hpp"

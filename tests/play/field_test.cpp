@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/colour.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "play/M3_ice_container.hpp"
 #include "play/Vexo_Blackhole.hpp"
 #include "play/Vexo_Brick.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/button_parent.hpp"
 #include "support/harness.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/colour.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "play/TW_mouseinput_pixel.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_GrabAction.hpp"

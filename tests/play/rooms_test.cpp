@@ -7,7 +7,7 @@
 #include "core/globals.hpp"
 #include "platform/clock.hpp"
 #include "platform/input.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "play/B_next_room.hpp"
 #include "play/MENU_mainbutton.hpp"
 #include "play/MENU_setting.hpp"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/files.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "play/MENU_mainbutton.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/button_parent.hpp"
 #include "play/MENU_show_solution.hpp"
-#include "storage/solved_levels.hpp"
+#include "play/solved_levels.hpp"
 #include "support/harness.hpp"
 #include "ui/o_level_grid.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/o_drawtext.hpp"
 #include "play/text_placement.hpp"

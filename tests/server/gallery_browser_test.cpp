@@ -11,7 +11,8 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 #include "store_process.hpp"
 #include "support/harness.hpp"

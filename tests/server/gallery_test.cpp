@@ -12,7 +12,8 @@
 #include <thread>
 #include <chrono>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "sqlite_storage.hpp"
 #include "support/harness.hpp"
 #include "server/store_process.hpp"

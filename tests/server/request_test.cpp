@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "sqlite_storage.hpp"
 #include "support/harness.hpp"
 

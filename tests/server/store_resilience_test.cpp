@@ -15,7 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 #include "store_process.hpp"
 #include "support/harness.hpp"

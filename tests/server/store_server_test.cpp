@@ -11,8 +11,9 @@
 #include <iterator>
 #include <thread>
 
-#include "core/level_area.hpp"
-#include "platform/codec.hpp"
+#include "base/level_area.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "request.hpp"
 #include "server/backends.hpp"
 #include "store_process.hpp"

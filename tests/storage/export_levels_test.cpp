@@ -13,10 +13,11 @@
 
 #include "core/type_numbers.hpp"
 #include "editor/catalogue.hpp"
+#include "app/level_command.hpp"
 #include "editor/o_level_file.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/files.hpp"
-#include "platform/host.hpp"
+#include "app/host.hpp"
 #include "storage/WRAP_LoadSave_local_parent.hpp"
 #include "support/harness.hpp"
 #include "support/program_run.hpp"

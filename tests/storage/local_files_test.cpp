@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/level_area.hpp"
+#include "base/level_area.hpp"
 #include "core/level_text.hpp"
 #include "editor/catalogue.hpp"
 #include "play/Vexo_Solved_Test.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "core/level_area.hpp"
+#include "base/level_area.hpp"
 #include "editor/editor_game.hpp"
 #include "platform/files.hpp"
 #include "platform/http.hpp"

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/level_area.hpp"
+#include "base/level_area.hpp"
 #include "core/level_text.hpp"
 #include "editor/catalogue.hpp"
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/button_parent.hpp"

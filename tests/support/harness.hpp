@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.hpp"
+#include "app/host.hpp"
 
 namespace vexo::test {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {

@@ -12,7 +12,7 @@
 #include "platform/renderer.hpp"
 #include "text/TE_Text_input_field.hpp"
 #include "text/text_game.hpp"
-#include "text/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace vexo {
 namespace {

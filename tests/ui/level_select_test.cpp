@@ -12,7 +12,7 @@
 #include "platform/sdl_renderer.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/button_parent.hpp"
-#include "storage/solved_levels.hpp"
+#include "play/solved_levels.hpp"
 #include "support/harness.hpp"
 #include "support/recording_renderer.hpp"
 #include "ui/o_level_grid.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/sprites.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "platform/text_image.hpp"
 #include "ui/o_button.hpp"
 #include "ui/o_button_LevelChoose_Editor.hpp"

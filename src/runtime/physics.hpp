@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/point.hpp"
+#include "base/point.hpp"
 
 namespace vexo {
 

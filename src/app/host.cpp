@@ -1,6 +1,6 @@
-#include "platform/host.hpp"
+#include "app/host.hpp"
 
-#include "platform/box2d_physics.hpp"
+#include "runtime/box2d_physics.hpp"
 #include "platform/http.hpp"
 
 namespace vexo {

@@ -13,7 +13,7 @@
 
 #include "platform/files.hpp"
 #include "platform/log.hpp"
-#include "storage/solved_levels.hpp"
+#include "play/solved_levels.hpp"
 #include "support/harness.hpp"
 
 namespace vexo {

@@ -1,5 +1,6 @@
 #pragma once
-// Byte codecs of the level store: MD5 signatures, Base64 payloads and zlib-compressed levels.
+// Byte codecs: MD5 digests, Base64, zlib streams and form encoding (the level store's wire is
+// built from them in store_protocol.hpp).
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -49,24 +50,5 @@ std::string url_encode(std::string_view text);
 // empty fields ("&&", a leading "&") are skipped. A "%" not followed by two hexadecimal digits
 // gives false with `fields` cleared.
 bool form_decode(std::string_view text, std::vector<std::pair<std::string, std::string>>& fields);
-
-// The level store's wire format, shared by the game and the store server.
-//
-// The payload of a save: the level text in URL-safe Base64 without padding.
-std::string store_payload(std::string_view level_text);
-// The signature of a save: MD5 of the payload followed by the upload secret, lower-case hex.
-std::string store_signature(std::string_view payload, std::string_view secret);
-
-// What a stored payload (or a store reply) holds once decoded.
-enum class StorePayloadText {
-  level_text,     // Base64 of text that names a record type: taken as it is
-  inflated,       // Base64 of a zlib stream, inflated
-  not_inflated,   // Base64 of something else, or of a stream that failed or passed the cap
-  not_base64,     // no Base64 at all: the text is empty
-};
-// Decodes a payload in either alphabet, padding optional. Text without the record marker
-// "S2TXT_object_type" is inflated, giving at most `max_text` bytes; when that fails `text`
-// keeps the decoded bytes.
-StorePayloadText store_payload_text(std::string_view payload, std::string& text, std::size_t max_text);
 
 }  // namespace vexo

@@ -1,4 +1,4 @@
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,5 @@
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
+#include "protocol/store_protocol.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/box2d_physics.hpp"
+#include "runtime/box2d_physics.hpp"
 #include "runtime/scene.hpp"
 #include "support/harness.hpp"
 

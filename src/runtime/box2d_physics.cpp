@@ -1,4 +1,4 @@
-#include "platform/box2d_physics.hpp"
+#include "runtime/box2d_physics.hpp"
 
 #include <box2d/box2d.h>
 
@@ -18,9 +18,9 @@
 
 #include "platform/log.hpp"
 #include "platform/services.hpp"
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 #include "runtime/entity.hpp"
-#include "runtime/number_text.hpp"
+#include "base/number_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 
 class b2World;
 class b2Body;

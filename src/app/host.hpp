@@ -16,7 +16,7 @@
 #include "platform/http.hpp"
 #include "runtime/input_script.hpp"
 #include "platform/log.hpp"
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "runtime/room_def.hpp"

@@ -1,4 +1,4 @@
-#include "storage/solved_levels.hpp"
+#include "play/solved_levels.hpp"
 
 #include "platform/files.hpp"
 #include "platform/log.hpp"

@@ -1,4 +1,4 @@
-#include "platform/codec.hpp"
+#include "protocol/codec.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -249,30 +249,6 @@ bool form_decode(std::string_view text, std::vector<std::pair<std::string, std::
     fields.push_back(std::move(kv));
   }
   return true;
-}
-
-std::string store_payload(std::string_view level_text) { return base64_encode(level_text, true, false); }
-
-std::string store_signature(std::string_view payload, std::string_view secret) {
-  std::string signed_text;
-  signed_text.reserve(payload.size() + secret.size());
-  signed_text.append(payload).append(secret);
-  return md5_hex(signed_text);
-}
-
-StorePayloadText store_payload_text(std::string_view payload, std::string& text, std::size_t max_text) {
-  std::string decoded;
-  if (!base64_decode(payload, decoded)) {
-    text.clear();
-    return StorePayloadText::not_base64;
-  }
-  if (decoded.find("S2TXT_object_type") != std::string::npos) {
-    text = std::move(decoded);
-    return StorePayloadText::level_text;
-  }
-  if (zlib_inflate(decoded, text, max_text)) return StorePayloadText::inflated;
-  text = std::move(decoded);
-  return StorePayloadText::not_inflated;
 }
 
 }  // namespace vexo

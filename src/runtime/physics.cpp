@@ -1,4 +1,4 @@
-#include "platform/physics.hpp"
+#include "runtime/physics.hpp"
 
 #include "runtime/entity.hpp"
 

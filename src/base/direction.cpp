@@ -1,4 +1,4 @@
-#include "runtime/direction.hpp"
+#include "base/direction.hpp"
 
 #include <cmath>
 
