@@ -26,7 +26,8 @@ trap cleanup EXIT
 # Starts a store on a free port with the database $1, named $2; sets $port (not in a subshell,
 # so that $servers keeps it for the cleanup).
 start_store() {
-  "$store" --port 0 --db "$1" --secret load-test --render-with none --thumbnails "$work/pictures-$2" \
+  "$store" --port 0 --db "$1" --secret load-test --saves-per-minute 0 --render-with none \
+    --thumbnails "$work/pictures-$2" \
     >"$work/out-$2" 2>"$work/log-$2" &
   servers+=($!)
   for _ in $(seq 200); do

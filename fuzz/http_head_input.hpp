@@ -5,7 +5,9 @@
 // Input: a byte giving the size of the pieces the bytes arrive in (1 to 16), then the bytes a
 // client sends.
 // Check: fed piece by piece, the scan finds what a model finds in all the bytes at once, split
-// into lines the slow way; and a whole head ends exactly after its first CR LF line.
+// into lines the slow way; and a whole head ends exactly after its first CR LF line. The fields
+// read of a whole head name, as its client behind a trusted proxy, the proxy or an address in
+// one spelling.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +34,13 @@ class HttpHeadFuzz {
     const Outcome want = model(bytes.substr(0, fed));
     if (got != want.head) return "scanned piece by piece, the head differs from the model";
     if (got == store::Head::complete && scan.scanned + 2 != want.end) return "the head ends elsewhere than the model's";
+    if (got == store::Head::complete) {
+      const store::HeadFields fields = store::read_head_fields(bytes.substr(0, want.end));
+      const std::string client = store::client_address("10.0.0.1", fields.forwarded_for, {"10.0.0.1", "::1"});
+      if (client != "10.0.0.1" && store::normalized_address(client) != client)
+        return "the client address is not in one spelling";
+      if (fields.forwarded_for.empty() && client != "10.0.0.1") return "a client without X-Forwarded-For";
+    }
     return "";
   }
 

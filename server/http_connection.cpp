@@ -8,10 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <mutex>
+#include <atomic>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace vexo::store {
 
@@ -48,9 +47,29 @@ void ip_and_port(const sockaddr_storage& addr, socklen_t len, std::string& ip, i
   if (getnameinfo(reinterpret_cast<const sockaddr*>(&addr), len, host, sizeof host, serv, sizeof serv,
                   NI_NUMERICHOST | NI_NUMERICSERV) != 0)
     return;
-  ip = host;
+  ip = normalized_address(host);
   port = std::atoi(serv);
 }
+
+bool is_trusted(const std::vector<std::string>& trusted, std::string_view address) {
+  return std::find(trusted.begin(), trusted.end(), address) != trusted.end();
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) ==
+                  (y >= 'A' && y <= 'Z' ? static_cast<char>(y - 'A' + 'a') : y);
+         });
+}
+
+// Whether the body of the request this thread serves came too slowly, for its handler to ask.
+thread_local bool body_timed_out = false;
 
 // A connection's bytes: what was read off the socket and not yet consumed stays here for the
 // next request.
@@ -67,13 +86,20 @@ class ConnectionStream final : public httplib::Stream {
   }
   ssize_t read(char* ptr, std::size_t size) override {
     if (off_ == buf_.size()) {
-      if (!is_readable()) return -1;
+      // Past its head a request's bytes must keep up with the minimum rate, whatever each
+      // single wait allows.
+      const Clock::time_point allowed = body_allowed(), until = Clock::now() + std::chrono::milliseconds(read_ms_);
+      if (!wait_ready(sock_, POLLIN, std::min(until, allowed), listening_)) {
+        if (allowed < until && listening_ != INVALID_SOCKET) body_timed_out = true;
+        return -1;
+      }
       const ssize_t n = fill();
       if (n <= 0) return n;
     }
     const std::size_t n = std::min(size, buf_.size() - off_);
     std::copy_n(buf_.data() + off_, n, ptr);
     off_ += n;
+    consumed_ += n;
     return static_cast<ssize_t>(n);
   }
   ssize_t write(const char* ptr, std::size_t size) override {
@@ -83,10 +109,10 @@ class ConnectionStream final : public httplib::Stream {
     while (n < 0 && errno == EINTR);
     return n;
   }
+  // The request's client, which is the peer unless a trusted proxy forwarded the request.
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (getpeername(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) ip_and_port(addr, len, ip, port);
+    ip = client_;
+    port = client_ == peer_ ? peer_port_ : 0;
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
     sockaddr_storage addr{};
@@ -98,6 +124,32 @@ class ConnectionStream final : public httplib::Stream {
   Head scan(const HeadLimits& limits, HeadScan& scan) const {
     return scan_head(std::string_view(buf_).substr(off_), limits, scan);
   }
+  std::string_view pending() const { return std::string_view(buf_).substr(off_); }
+
+  // The peer as it connected; the client as the peer says.
+  void set_peer(std::string ip, int port) {
+    peer_ = client_ = std::move(ip);
+    peer_port_ = port;
+  }
+  const std::string& peer() const { return peer_; }
+  void set_client(std::string ip) { client_ = std::move(ip); }
+  const std::string& client() const { return client_; }
+
+  // The pending request's head is `head_bytes` long and was whole at `at`: from then on its body
+  // must come at `rate` bytes a second, after a grace.
+  void begin_body(std::size_t head_bytes, Clock::time_point at, std::chrono::milliseconds grace, std::size_t rate) {
+    body_from_ = consumed_ + head_bytes;
+    body_start_ = at + grace;
+    rate_ = rate;
+  }
+  void end_body() { rate_ = 0; }
+  // When the next body byte is due at the latest; received counts what came so far, buffered
+  // or read.
+  Clock::time_point body_allowed(std::uint64_t received) const {
+    if (rate_ == 0) return Clock::time_point::max();
+    return body_start_ + std::chrono::milliseconds(received * 1000 / rate_);
+  }
+  Clock::time_point body_allowed() const { return body_allowed(consumed_ > body_from_ ? consumed_ - body_from_ : 0); }
 
   bool has_buffered() const { return off_ < buf_.size(); }
   bool readable_within(int ms) const {
@@ -136,6 +188,12 @@ class ConnectionStream final : public httplib::Stream {
   const std::atomic<socket_t>& listening_;
   std::string buf_;
   std::size_t off_ = 0;
+  std::uint64_t consumed_ = 0;  // bytes handed out, ever
+  std::string peer_, client_;
+  int peer_port_ = 0;
+  std::uint64_t body_from_ = 0;  // in consumed_
+  Clock::time_point body_start_;
+  std::size_t rate_ = 0;  // 0 outside a body
 };
 
 }  // namespace
@@ -150,10 +208,123 @@ Head scan_head(std::string_view pending, const HeadLimits& limits, HeadScan& sca
   return pending.size() > limits.max_bytes ? Head::too_large : Head::incomplete;
 }
 
+HeadFields read_head_fields(std::string_view head) {
+  HeadFields fields;
+  int lengths = 0;
+  bool length_ok = true;
+  std::size_t at = head.find('\n');
+  while (at != std::string_view::npos && at + 1 < head.size()) {
+    const std::size_t end = head.find('\n', at + 1);
+    const std::string_view line = head.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
+    at = end;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view name = line.substr(0, colon), value = trimmed(line.substr(colon + 1));
+    if (same_name(name, "Content-Length")) {
+      ++lengths;
+      std::uint64_t n = 0;
+      length_ok = length_ok && !value.empty() && value.size() <= 18 &&
+                  value.find_first_not_of("0123456789") == std::string_view::npos;
+      for (const char c : value) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+      if (length_ok) fields.content_length = n;
+    } else if (same_name(name, "Transfer-Encoding")) {
+      fields.chunked = true;
+    } else if (same_name(name, "Expect")) {
+      fields.expects_continue = true;
+    } else if (same_name(name, "X-Forwarded-For")) {
+      if (!fields.forwarded_for.empty()) fields.forwarded_for += ',';
+      fields.forwarded_for += value;
+    }
+  }
+  if (lengths != 1 || !length_ok) fields.content_length.reset();
+  return fields;
+}
+
+std::string normalized_address(std::string_view text) {
+  text = trimmed(text);
+  if (text.size() > 2 && text.front() == '[') {
+    // [v6] or [v6]:port
+    const std::size_t close = text.find(']');
+    if (close == std::string_view::npos) return "";
+    text = text.substr(1, close - 1);
+  } else if (std::count(text.begin(), text.end(), ':') == 1) {
+    text = text.substr(0, text.find(':'));  // v4:port
+  }
+  if (text.empty() || text.size() >= INET6_ADDRSTRLEN) return "";
+  const std::string z(text);
+  char out[INET6_ADDRSTRLEN];
+  in_addr v4{};
+  if (inet_pton(AF_INET, z.c_str(), &v4) == 1) return inet_ntop(AF_INET, &v4, out, sizeof out) ? out : "";
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, z.c_str(), &v6) != 1) return "";
+  if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+    std::copy_n(v6.s6_addr + 12, 4, reinterpret_cast<unsigned char*>(&v4));
+    return inet_ntop(AF_INET, &v4, out, sizeof out) ? out : "";
+  }
+  return inet_ntop(AF_INET6, &v6, out, sizeof out) ? out : "";
+}
+
+std::string client_address(const std::string& peer, std::string_view forwarded_for,
+                           const std::vector<std::string>& trusted_proxies) {
+  if (forwarded_for.empty() || !is_trusted(trusted_proxies, peer)) return peer;
+  // From the right: each proxy appends whom it got the request from; what is left of the
+  // first address that no trusted proxy wrote may be anything the client made up.
+  for (std::size_t end = forwarded_for.size();;) {
+    const std::size_t comma = end == 0 ? std::string_view::npos : forwarded_for.rfind(',', end - 1);
+    const std::size_t start = comma == std::string_view::npos ? 0 : comma + 1;
+    std::string client = normalized_address(forwarded_for.substr(start, end - start));
+    if (client.empty()) return peer;
+    if (!is_trusted(trusted_proxies, client) || comma == std::string_view::npos) return client;
+    end = comma;
+  }
+}
+
+// Every open connection counted, in all and per peer address, and those that wait for a
+// request with none of it sent yet in the order they began to: the first to close at a cap.
+class GuardedServer::Registry {
+ public:
+  explicit Registry(const ServingLimits& limits) : limits_(limits) {}
+
+  enum class Admit { yes, over_cap, over_address_cap };
+  // Whether a new connection from `peer` may stay, closing an idle one to make room if need be.
+  Admit admit(const std::string& peer, bool trusted) {
+    std::lock_guard lock(mutex_);
+    const auto found = per_address_.find(peer);
+    const std::size_t from_peer = found == per_address_.end() ? 0 : found->second;
+    if (!trusted && from_peer >= limits_.max_per_address && !evict(&peer)) return Admit::over_address_cap;
+    if (total_ >= limits_.max_connections && !evict(nullptr)) return Admit::over_cap;
+    ++per_address_[peer];
+    ++total_;
+    return Admit::yes;
+  }
+  // `c` waits for a request of which no byte came yet.
+  void idle(Connection& c);
+  // Bytes came on `c`: false when it was closed to make room.
+  bool claim(Connection& c);
+  // `c` closes.
+  void gone(Connection& c);
+
+ private:
+  // Closes the connection idle longest (from `peer` when given); false when there is none.
+  bool evict(const std::string* peer);
+  void uncount(const std::string& peer) {
+    const auto found = per_address_.find(peer);
+    if (found != per_address_.end() && --found->second == 0) per_address_.erase(found);
+    --total_;
+  }
+
+  const ServingLimits& limits_;
+  std::mutex mutex_;
+  std::size_t total_ = 0;
+  std::unordered_map<std::string, std::size_t> per_address_;
+  std::list<Connection*> idle_;  // oldest first
+};
+
 struct GuardedServer::Connection {
-  Connection(socket_t sock, int read_ms, int write_ms, const std::atomic<socket_t>& listening)
-      : strm(sock, read_ms, write_ms, listening) {}
+  Connection(Registry& registry, socket_t sock, int read_ms, int write_ms, const std::atomic<socket_t>& listening)
+      : registry(registry), strm(sock, read_ms, write_ms, listening) {}
   ~Connection() {
+    registry.gone(*this);
     ::shutdown(strm.socket(), SHUT_RDWR);
     ::close(strm.socket());
   }
@@ -162,6 +333,7 @@ struct GuardedServer::Connection {
   // within the head deadline of that byte.
   void await_request(const HeadLimits& limits, time_t idle_s) {
     scan = {};
+    body = false;
     started = strm.has_buffered();
     until = Clock::now() + (started ? std::chrono::milliseconds(limits.deadline) : std::chrono::seconds(idle_s));
   }
@@ -171,17 +343,66 @@ struct GuardedServer::Connection {
     until = Clock::now() + limits.deadline;
   }
 
+  Registry& registry;
   ConnectionStream strm;
   HeadScan scan;
   bool started = false;
   Clock::time_point until;
   std::size_t served = 0;
   Head verdict = Head::incomplete;  // what the waiting room found
+  // The head is whole and the body, small enough to wait for here, is still coming: the
+  // request is `need` bytes.
+  bool body = false;
+  std::size_t head_bytes = 0, need = 0;
   // Refused: what the client still sends is read and dropped for a moment, since closing on
   // unread bytes would reset the connection before the refusal arrives.
   bool draining = false;
   std::size_t dropped = 0;
+  // The registry's, under its lock.
+  bool counted = true;
+  bool idle = false;
+  std::atomic<bool> evicted{false};
+  std::list<Connection*>::iterator idle_at;
 };
+
+void GuardedServer::Registry::idle(Connection& c) {
+  std::lock_guard lock(mutex_);
+  if (c.idle || c.evicted) return;
+  c.idle = true;
+  c.idle_at = idle_.insert(idle_.end(), &c);
+}
+
+bool GuardedServer::Registry::claim(Connection& c) {
+  std::lock_guard lock(mutex_);
+  if (c.evicted) return false;
+  if (c.idle) idle_.erase(c.idle_at);
+  c.idle = false;
+  return true;
+}
+
+void GuardedServer::Registry::gone(Connection& c) {
+  std::lock_guard lock(mutex_);
+  if (c.idle) idle_.erase(c.idle_at);
+  c.idle = false;
+  if (c.counted) uncount(c.strm.peer());
+  c.counted = false;
+}
+
+bool GuardedServer::Registry::evict(const std::string* peer) {
+  for (auto at = idle_.begin(); at != idle_.end(); ++at) {
+    Connection& c = **at;
+    if (peer && c.strm.peer() != *peer) continue;
+    idle_.erase(at);
+    c.idle = false;
+    c.evicted = true;
+    uncount(c.strm.peer());
+    c.counted = false;
+    // The client sees the close now; the waiting room drops the connection when it wakes.
+    ::shutdown(c.strm.socket(), SHUT_RDWR);
+    return true;
+  }
+  return false;
+}
 
 // The one thread that watches the connections between requests.
 class GuardedServer::WaitingRoom {
@@ -225,7 +446,10 @@ class GuardedServer::WaitingRoom {
       {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
-        for (auto& c : arrivals_) parked.push_back(std::move(c));
+        for (auto& c : arrivals_) {
+          if (!c->started && !c->draining) server_.registry_->idle(*c);
+          parked.push_back(std::move(c));
+        }
         arrivals_.clear();
       }
       fds.assign(1, pollfd{wake_, POLLIN, 0});
@@ -244,6 +468,7 @@ class GuardedServer::WaitingRoom {
       std::size_t kept = 0;
       for (std::size_t i = 0; i < parked.size(); ++i) {
         std::shared_ptr<Connection>& c = parked[i];
+        if (c->evicted) continue;  // closed to make room: closed here
         if (fds[i + 1].revents != 0 && c->draining) {
           char sink[16 * 1024];
           const ssize_t n = ::recv(c->strm.socket(), sink, sizeof sink, MSG_DONTWAIT);
@@ -251,17 +476,16 @@ class GuardedServer::WaitingRoom {
           c->dropped += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
           if (c->dropped > kDrainBytes) continue;
         } else if (fds[i + 1].revents != 0) {
-          if (c->strm.fill() <= 0) continue;  // the client went: closed here
-          c->got_bytes(server_.limits_);
-          c->verdict = c->strm.scan(server_.limits_, c->scan);
+          if (!server_.registry_->claim(*c) || c->strm.fill() <= 0) continue;  // gone: closed here
+          c->got_bytes(server_.limits_.head);
+          if (server_.ready(*c)) {
+            server_.workers_->enqueue([s = &server_, c = std::move(c)]() mutable { s->serve(std::move(c)); });
+            continue;
+          }
         } else if (now >= c->until) {
           if (!c->started || c->draining) continue;  // idle for the keep-alive time, or drained: closed
-          c->verdict = Head::too_slow;
-        }
-        if (c->verdict != Head::incomplete && c->verdict != Head::complete) server_.refuse(*c);
-        if (c->verdict == Head::complete) {
-          server_.workers_->enqueue([s = &server_, c = std::move(c)]() mutable { s->serve(std::move(c)); });
-          continue;
+          c->verdict = c->body ? Head::body_too_slow : Head::too_slow;
+          server_.refuse(*c);
         }
         if (kept != i) parked[kept] = std::move(c);
         ++kept;
@@ -295,29 +519,59 @@ class GuardedServer::Workers final : public httplib::ThreadPool {
   GuardedServer& server_;
 };
 
-GuardedServer::GuardedServer(HeadLimits limits) : limits_(limits) { set_threads(CPPHTTPLIB_THREAD_POOL_COUNT); }
+GuardedServer::GuardedServer(ServingLimits limits)
+    : limits_(std::move(limits)), registry_(std::make_unique<Registry>(limits_)) {
+  use_own_workers();
+}
 
 GuardedServer::~GuardedServer() = default;
 
-void GuardedServer::set_threads(std::size_t threads) {
-  new_task_queue = [this, threads] { return new Workers(*this, threads); };
+void GuardedServer::use_own_workers() {
+  new_task_queue = [this] { return new Workers(*this, limits_.workers); };
 }
 
+bool GuardedServer::body_too_slow() { return body_timed_out; }
+
 bool GuardedServer::process_and_close_socket(socket_t sock) {
-  auto c = std::make_shared<Connection>(sock, to_ms(read_timeout_sec_, read_timeout_usec_),
+  std::string peer;
+  int port = 0;
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  if (getpeername(sock, reinterpret_cast<sockaddr*>(&addr), &len) == 0) ip_and_port(addr, len, peer, port);
+  const Registry::Admit admit = registry_->admit(peer, is_trusted(limits_.trusted_proxies, peer));
+  if (admit != Registry::Admit::yes) {
+    // Refused at once and cheaply: a fixed reply, no reading, no waiting. What the client
+    // already sent is dropped first, or closing would reset the connection over the reply.
+    char sink[16 * 1024];
+    [[maybe_unused]] const ssize_t dropped = ::recv(sock, sink, sizeof sink, MSG_DONTWAIT);
+    static constexpr std::string_view kBusy =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nContent-Type: text/plain\r\n"
+        "Retry-After: 1\r\nConnection: close\r\n\r\n";
+    [[maybe_unused]] const ssize_t n = ::send(sock, kBusy.data(), kBusy.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    if (on_refused)
+      on_refused(503, "", peer,
+                 admit == Registry::Admit::over_cap ? "too many connections"
+                                                    : "too many connections from this address");
+    return true;
+  }
+  auto c = std::make_shared<Connection>(*registry_, sock, to_ms(read_timeout_sec_, read_timeout_usec_),
                                         to_ms(write_timeout_sec_, write_timeout_usec_), svr_sock_);
-  c->await_request(limits_, keep_alive_timeout_sec_);
+  c->strm.set_peer(std::move(peer), port);
+  c->await_request(limits_.head, keep_alive_timeout_sec_);
   serve(std::move(c));
   return true;
 }
 
 void GuardedServer::refuse(Connection& c) {
-  const int status = c.verdict == Head::too_slow ? 408 : 431;
+  const int status = c.verdict == Head::too_slow || c.verdict == Head::body_too_slow ? 408 : 431;
   if (on_refused)
-    on_refused(status, c.strm.first_line(),
-               c.verdict == Head::too_slow    ? "request head too slow"
-               : c.verdict == Head::too_large ? "request head too large"
-                                              : "too many header lines");
+    on_refused(status, c.strm.first_line(), c.strm.client(),
+               c.verdict == Head::too_slow        ? "request head too slow"
+               : c.verdict == Head::body_too_slow ? "request body too slow"
+               : c.verdict == Head::too_large     ? "request head too large"
+                                                  : "too many header lines");
   const std::string reply = "HTTP/1.1 " + std::to_string(status) +
                             (status == 408 ? " Request Timeout" : " Request Header Fields Too Large") +
                             "\r\nContent-Length: 0\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
@@ -325,33 +579,67 @@ void GuardedServer::refuse(Connection& c) {
   [[maybe_unused]] const ssize_t n = ::send(c.strm.socket(), reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
   ::shutdown(c.strm.socket(), SHUT_WR);
   c.verdict = Head::incomplete;
+  c.body = false;
   c.draining = true;
   c.until = Clock::now() + std::chrono::milliseconds(kDrainMs);
+}
+
+bool GuardedServer::ready(Connection& c) {
+  if (c.draining) return false;
+  if (!c.body) {
+    const Head head = c.verdict != Head::incomplete ? c.verdict : c.strm.scan(limits_.head, c.scan);
+    c.verdict = Head::incomplete;
+    if (head == Head::incomplete) return false;
+    if (head != Head::complete) {
+      c.verdict = head;
+      refuse(c);
+      return false;
+    }
+    const std::size_t head_bytes = c.scan.scanned + 2;
+    const HeadFields fields = read_head_fields(c.strm.pending().substr(0, head_bytes));
+    c.strm.set_client(client_address(c.strm.peer(), fields.forwarded_for, limits_.trusted_proxies));
+    const Clock::time_point now = Clock::now();
+    c.strm.begin_body(head_bytes, now, limits_.head.deadline, limits_.min_body_rate);
+    // A small body is waited for here like the head; a larger one (or one whose length is not
+    // told, or one the client sends only once told to continue) is read by a worker.
+    const std::uint64_t length = fields.content_length.value_or(0);
+    c.body = !fields.chunked && !fields.expects_continue && length > 0 && length <= limits_.head.max_bytes;
+    c.head_bytes = head_bytes;
+    c.need = head_bytes + static_cast<std::size_t>(length);
+  }
+  if (c.body) {
+    const std::size_t have = c.strm.pending().size();
+    if (have < c.need) {
+      c.until = c.strm.body_allowed(have - c.head_bytes);
+      return false;
+    }
+    c.body = false;
+  }
+  return true;
 }
 
 void GuardedServer::serve(std::shared_ptr<Connection> c) {
   for (;;) {
     if (svr_sock_ == INVALID_SOCKET) return;  // stopping: closed as `c` goes
-    Head head = c->verdict != Head::incomplete ? c->verdict : c->strm.scan(limits_, c->scan);
-    c->verdict = Head::incomplete;
-    if (head == Head::incomplete) {
+    if (!ready(*c)) {
+      if (c->draining) return waiting_->park(std::move(c));
       // A client that follows up at once is served on; a longer wait is done without a worker.
-      if (!c->strm.readable_within(kLingerMs)) return waiting_->park(std::move(c));
+      // A new connection with nothing sent yet waits there at once: a crowd of them opened
+      // fast must not keep workers busy even briefly.
+      if (!c->strm.readable_within(c->served == 0 && !c->started ? 0 : kLingerMs)) return waiting_->park(std::move(c));
       if (c->strm.fill() <= 0) return;
-      c->got_bytes(limits_);
+      c->got_bytes(limits_.head);
       continue;
-    }
-    if (head != Head::complete) {
-      c->verdict = head;
-      refuse(*c);
-      return waiting_->park(std::move(c));
     }
     // Requests that came pipelined stay in the buffer and are answered in turn; the last one
     // allowed on a connection says so with "Connection: close".
     bool connection_closed = false;
     const bool last = ++c->served >= keep_alive_max_count_;
-    if (!process_request(c->strm, last, connection_closed, nullptr) || connection_closed || last) return;
-    c->await_request(limits_, keep_alive_timeout_sec_);
+    body_timed_out = false;
+    const bool ok = process_request(c->strm, last, connection_closed, nullptr);
+    c->strm.end_body();
+    if (!ok || connection_closed || last) return;
+    c->await_request(limits_.head, keep_alive_timeout_sec_);
   }
 }
 

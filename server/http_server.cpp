@@ -2,8 +2,10 @@
 
 #include "gallery.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <optional>
 
 namespace vexo::store {
@@ -60,17 +62,41 @@ void configure_http(httplib::Server& server, std::size_t max_body, int& listen_s
   server.set_payload_max_length(max_body);
 }
 
+bool SaveBuckets::take(const std::string& address, int& retry_after_s, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  if (buckets_.size() >= sweep_at_) {
+    std::erase_if(buckets_, [&](const auto& entry) { return refilled(entry.second, now) >= per_minute_; });
+    sweep_at_ = std::max<std::size_t>(1024, buckets_.size() * 2);
+  }
+  const auto [found, fresh] = buckets_.try_emplace(address, Bucket{static_cast<double>(per_minute_), now});
+  Bucket& b = found->second;
+  b.tokens = refilled(b, now);
+  b.at = now;
+  if (b.tokens >= 1) {
+    b.tokens -= 1;
+    return true;
+  }
+  retry_after_s = static_cast<int>(std::ceil((1 - b.tokens) * 60.0 / static_cast<double>(per_minute_)));
+  return false;
+}
+
+double SaveBuckets::refilled(const Bucket& b, Clock::time_point now) const {
+  const double seconds = std::chrono::duration<double>(now - b.at).count();
+  return std::min(static_cast<double>(per_minute_), b.tokens + seconds * static_cast<double>(per_minute_) / 60.0);
+}
+
 StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails,
-                         HeadLimits head)
+                         ServingLimits limits)
     : thumbnailing_(thumbnails ? std::make_unique<ThumbnailingStorage>(storage, *thumbnails) : nullptr),
       storage_(thumbnailing_ ? *thumbnailing_ : storage),
       thumbnails_(thumbnails),
       rules_(std::move(rules)),
       log_(log),
-      http_(head) {
+      save_buckets_(limits.saves_per_minute > 0 ? std::make_unique<SaveBuckets>(limits.saves_per_minute) : nullptr),
+      http_(std::move(limits)) {
   configure_http(http_, max_body_for(rules_.max_payload), listen_socket_);
-  // As many workers, but the store's own: connections between requests wait without one.
-  http_.set_threads(kServerThreads);
+  // The store's own workers: connections between requests wait without one.
+  http_.use_own_workers();
   http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     trace.start = Clock::now();
     return httplib::Server::HandlerResponse::Unhandled;
@@ -88,6 +114,16 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     }
     const std::string content_type = req.get_header_value("Content-Type");
     const RequestView view{req.method, req.target, content_type, body};
+    // Saves are limited per client; loads and refusals are not.
+    int retry_after_s = 0;
+    if (save_buckets_ && decide(view, rules_).action == Action::save &&
+        !save_buckets_->take(req.remote_addr, retry_after_s)) {
+      res.status = 429;
+      res.set_header("Retry-After", std::to_string(retry_after_s));
+      res.set_content("", "text/plain");
+      trace.error = "too many saves";
+      return;
+    }
     Reply reply = serve(view, rules_, storage_);
     res.status = reply.status;
     if (reply.status == 405) res.set_header("Allow", "POST");
@@ -113,6 +149,14 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
       respond(req, body, res);
       return;
     }
+    if (GuardedServer::body_too_slow()) {
+      res.status = 408;
+      res.set_header("Connection", "close");
+      res.set_content("", "text/plain");
+      trace.body_size = body.size();
+      trace.error = "request body too slow";
+      return;
+    }
     // httplib itself stops at a declared length over the cap, before passing on any byte.
     std::uint64_t declared = 0;
     const std::string length = req.get_header_value("Content-Length");
@@ -131,6 +175,11 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
       trace.error = storage_.check();
       res.status = trace.error.empty() ? 200 : 503;
       res.set_content(trace.error.empty() ? "ok\n" : "database unavailable\n", "text/plain");
+      // It answers, but every save is refused: not healthy, and says why.
+      if (const std::string why = storage_.read_only(); trace.error.empty() && !why.empty()) {
+        res.status = 503;
+        res.set_content("read-only: saves are refused (" + why + ")\n", "text/plain");
+      }
       return;
     }
     std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_, req.get_header_value("If-None-Match"));
@@ -162,7 +211,7 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   http_.Options(kAny, without_body);
   http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_line(req, res); });
   // Refused before httplib parsed them: the method and path as far as they came.
-  http_.on_refused = [this](int status, std::string_view first_line, const char* why) {
+  http_.on_refused = [this](int status, std::string_view first_line, std::string_view, const char* why) {
     const std::size_t space = first_line.find(' ');
     const std::string_view method = first_line.substr(0, space);
     std::string_view target = space == std::string_view::npos ? std::string_view{} : first_line.substr(space + 1);
@@ -172,15 +221,17 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   };
 }
 
-int bind_http(httplib::Server& server, const std::string& address, int port, const int& listen_socket) {
+int bind_http(httplib::Server& server, const std::string& address, int port, const int& listen_socket, int backlog) {
   const int bound = port == 0 ? server.bind_to_any_port(address) : server.bind_to_port(address, port) ? port : -1;
   // httplib listens with a backlog of 5: a crowd of clients connecting at once would see
   // dropped handshakes and reset connections. Listening again only enlarges the queue.
-  if (bound > 0 && listen_socket >= 0) ::listen(listen_socket, 1024);
+  if (bound > 0 && listen_socket >= 0) ::listen(listen_socket, backlog);
   return bound;
 }
 
-int StoreServer::bind(const std::string& address, int port) { return bind_http(http_, address, port, listen_socket_); }
+int StoreServer::bind(const std::string& address, int port) {
+  return bind_http(http_, address, port, listen_socket_, http_.limits().backlog);
+}
 
 bool StoreServer::run() { return http_.listen_after_bind(); }
 

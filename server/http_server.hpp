@@ -2,10 +2,12 @@
 // The store's HTTP side: cpp-httplib in front of the request handling, one log line a request.
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "http_connection.hpp"
 #include "request.hpp"
@@ -21,17 +23,43 @@ inline constexpr std::size_t kServerThreads = 64;
 // The thread pool, socket options and size limits the store runs with; the load benchmark
 // gives its bare baseline server the same. The listening socket is kept in `listen_socket`.
 void configure_http(httplib::Server& server, std::size_t max_body, int& listen_socket);
-// Binds (port 0 picks a free port) with room for many connections arriving at once; the bound
-// port, or -1.
-int bind_http(httplib::Server& server, const std::string& address, int port, const int& listen_socket);
+// Binds (port 0 picks a free port) with a queue of `backlog` connections not yet accepted; the
+// bound port, or -1.
+int bind_http(httplib::Server& server, const std::string& address, int port, const int& listen_socket,
+              int backlog = 1024);
+
+// A bucket of tokens for each client address, `per_minute` of them, refilled evenly over a
+// minute; buckets that are full again are forgotten.
+class SaveBuckets {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit SaveBuckets(std::size_t per_minute) : per_minute_(per_minute) {}
+  // Takes a token of `address`'s bucket; without one, false with the whole seconds until there
+  // is one again.
+  bool take(const std::string& address, int& retry_after_s, Clock::time_point now = Clock::now());
+
+ private:
+  struct Bucket {
+    double tokens;
+    Clock::time_point at;
+  };
+  double refilled(const Bucket& b, Clock::time_point now) const;
+
+  std::size_t per_minute_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, Bucket> buckets_;
+  std::size_t sweep_at_ = 1024;
+};
 
 class StoreServer {
  public:
   // `log` gets one line per request; nullptr for none. With `thumbnails`, every save is handed
   // to them and the gallery shows their pictures; without, it shows placeholders.
-  // `head` limits what a request's head may be before the request is read.
+  // `limits` caps connections, what a request's head and body may be before the request is
+  // read, and saves per client. A request's client address is its `remote_addr`: the peer, or
+  // behind a trusted proxy the client the proxy names (GuardedServer).
   StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails = nullptr,
-              HeadLimits head = {});
+              ServingLimits limits = {});
 
   // Binds to the address; port 0 picks a free one. The bound port, or -1.
   int bind(const std::string& address, int port);
@@ -51,6 +79,7 @@ class StoreServer {
   std::FILE* log_;
   std::mutex log_mutex_;
   int listen_socket_ = -1;
+  std::unique_ptr<SaveBuckets> save_buckets_;  // none without a limit
   GuardedServer http_;
 };
 

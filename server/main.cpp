@@ -1,13 +1,16 @@
 // vexo-store: the level store server and its administration commands.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -24,6 +27,25 @@ using namespace vexo::store;
 
 bool is_loopback(const std::string& address) {
   return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
+}
+
+// How many connections the system lets this process keep open, with room left for the database,
+// the log and the renderers: the soft limit on open files is raised as far as it may go first.
+std::size_t connections_allowed(std::size_t wanted) {
+  constexpr rlim_t kOtherFiles = 128;
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return wanted;
+  if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted + kOtherFiles) {
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted + kOtherFiles
+                                                     : std::min<rlim_t>(files.rlim_max, wanted + kOtherFiles);
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= wanted + kOtherFiles) return wanted;
+  const std::size_t allowed = files.rlim_cur > kOtherFiles * 2 ? files.rlim_cur - kOtherFiles : files.rlim_cur / 2;
+  std::fprintf(stderr, "vexo-store: the system allows %llu open files: serving at most %zu connections\n",
+               static_cast<unsigned long long>(files.rlim_cur), allowed);
+  return allowed;
 }
 
 int serve(LevelStorage& storage, const Options& o) {
@@ -50,12 +72,31 @@ int serve(LevelStorage& storage, const Options& o) {
     else std::fprintf(stderr, "vexo-store: no vexo program beside vexo-store; the gallery shows placeholders "
                               "(--render-with PROG names one)\n");
   }
-  Thumbnails thumbnails(o.thumbnails_dir, renderer, stderr);
+  const std::string read_only = storage.read_only();
+  if (!read_only.empty()) {
+    std::fprintf(stderr,
+                 "vexo-store: read-only: %s; serving loads, the gallery and the pictures drawn before, "
+                 "refusing saves with 503 (restart once the database can be written)\n",
+                 read_only.c_str());
+    renderer.clear();  // nowhere to keep a picture
+  }
+  // The one sandbox for every run of the game on what clients uploaded.
+  std::unique_ptr<Runner> runner;
+  if (!renderer.empty()) runner = std::make_unique<Runner>(renderer, o.thumbnails_dir, o.render_limits, o.render_jobs, stderr);
+  drop_picture_files(o.thumbnails_dir);
+  Thumbnails thumbnails(storage.pictures(), runner.get(), stderr);
+  // Before the thumbnails wait for their workers: the games under way are killed, not waited for.
+  struct StopRuns {
+    Runner* runner;
+    ~StopRuns() {
+      if (runner) runner->shutdown();
+    }
+  } stop_runs{runner.get()};
   if (!thumbnails.problem().empty())
     std::fprintf(stderr, "vexo-store: %s; the gallery shows placeholders\n", thumbnails.problem().c_str());
-  HeadLimits head;
-  head.deadline = std::chrono::seconds(o.head_timeout_s);
-  StoreServer server(storage, o.rules, stderr, &thumbnails, head);
+  ServingLimits limits = o.serving;
+  limits.max_connections = connections_allowed(limits.max_connections);
+  StoreServer server(storage, o.rules, stderr, &thumbnails, limits);
   const int port = server.bind(o.listen, o.port);
   if (port < 0) {
     std::fprintf(stderr, "vexo-store: cannot listen on %s:%d\n", o.listen.c_str(), o.port);
@@ -189,6 +230,12 @@ int main(int argc, char** argv) {
     case Options::Mode::history: return print_history(*storage, o.level, stdout, stderr);
     case Options::Mode::restore: return restore_revision(*storage, o.level, o.rev, stdout, stderr);
     case Options::Mode::export_levels: return export_levels(*storage, o.export_dir, stdout, stderr);
-    default: return serve(*storage, o);
+    case Options::Mode::hide: return hide_level(*storage, o.level, true, stdout, stderr);
+    case Options::Mode::unhide: return hide_level(*storage, o.level, false, stdout, stderr);
+    case Options::Mode::delete_revision: return delete_revision(*storage, o.level, o.rev, stdout, stderr);
+    default:
+      // Only the server's saves prune: an administrator's restore never drops a revision.
+      storage->set_retention(o.retention);
+      return serve(*storage, o);
   }
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,8 @@ bool read_secret_file(const std::string& path, std::string& secret, std::string&
 }  // namespace
 
 std::string usage_text() {
+  const ServingLimits d;
+  const auto n = [](auto value) { return std::to_string(value); };
   return "Usage: vexo-store [OPTION]...\n"
          "The Vexo level store: keeps the editor's 256 slots and the named levels, every revision.\n"
          "\n"
@@ -76,7 +79,25 @@ std::string usage_text() {
          "                       owner may read or write (chmod 600)\n"
          "  --max-payload BYTES  largest level payload accepted (default " + std::to_string(kDefaultMaxPayload) + ")\n"
          "  --head-timeout SECONDS\n"
-         "                       time a request's head has to arrive whole (default 5)\n"
+         "                       time a request's head has to arrive whole (default " +
+         n(std::chrono::duration_cast<std::chrono::seconds>(d.head.deadline).count()) + ")\n"
+         "  --min-body-rate BYTES\n"
+         "                       bytes a second a request body must come at, on average, after the\n"
+         "                       head time (default " + n(d.min_body_rate) + ")\n"
+         "  --max-connections N  open connections in all (default " + n(d.max_connections) + "); at the cap the\n"
+         "                       connection"
+         " idle longest is closed, or the new one refused with 503\n"
+         "  --max-connections-per-address N\n"
+         "                       open connections from one address (default " + n(d.max_per_address) +
+         "; trusted\n"
+         "                       proxies are not capped by it)\n"
+         "  --saves-per-minute N saves one client address may make a minute, in bursts of as many\n"
+         "                       (default " + n(d.saves_per_minute) +
+         "; 0 for no limit); over it 429 with Retry-After\n"
+         "  --trusted-proxy ADDR a reverse proxy whose X-Forwarded-For names the client (may be\n"
+         "                       given more than once); from anyone else the header is ignored\n"
+         "  --workers N          requests served at once (default " + n(d.workers) + ")\n"
+         "  --backlog N          connections queued before they are accepted (default " + n(d.backlog) + ")\n"
          "  --db PATH|URI        SQLite database file (default $XDG_DATA_HOME/vexo/store.sqlite,\n"
          "                       or ~/.local/share/vexo/store.sqlite), or a PostgreSQL connection\n"
          "                       URI postgresql://USER@HOST:PORT/DATABASE (any number of stores\n"
@@ -84,16 +105,27 @@ std::string usage_text() {
          "  --sync full|normal   acknowledge a save once it is on disk (full, the default) or once\n"
          "                       the system has it (normal: survives a crash of the server, not a\n"
          "                       power loss; much faster on slow disks); SQLite only\n"
+         "  --keep-revisions N   revisions a save leaves of its level: the newest N and, older, the\n"
+         "                       newest of each day (default " + std::to_string(kDefaultKeepRevisions) + "; 0 keeps every one)\n"
+         "  --max-level-bytes BYTES\n"
+         "                       and of those at most BYTES of payloads, the oldest dropped first; the\n"
+         "                       latest always stays (default " + std::to_string(kDefaultMaxLevelBytes) + "; 0 for no limit)\n"
          "\n"
          "The gallery: GET / lists the levels, /slot/N shows a slot's history, /slot/N.txt its text.\n"
          "  --thumbnails DIR     where the level pictures are kept (default $XDG_CACHE_HOME/vexo/thumbnails,\n"
          "                       or ~/.cache/vexo/thumbnails)\n"
          "  --render-with PROG   the vexo program that draws them (default: the vexo beside vexo-store;\n"
          "                       none: placeholders only)\n"
+         "  --render-jobs N      at most N games run at once for the store (default 2)\n"
+         "  --render-cpu SECONDS CPU time each may use (default 10; stopped after twice that on the clock)\n"
+         "  --render-memory MIB  memory each may write to (default 512; 0: no limit)\n"
          "\n"
          "Administration (on the same database, also while a server runs):\n"
          "  --history LEVEL      list the revisions of a level with time and size\n"
          "  --restore LEVEL REV  make revision REV the latest again (kept as a new revision)\n"
+         "  --hide LEVEL         the level loads as empty and leaves the gallery; nothing is deleted\n"
+         "  --unhide LEVEL       show a hidden level again\n"
+         "  --delete LEVEL REV   delete revision REV for good; the one before becomes the latest\n"
          "  --export DIR         write every level's latest text: DIR/slot-000.txt ... and DIR/named/NAME\n"
          "  --backup FILE        copy the SQLite store, consistent as of one moment, to FILE\n"
          "                       (for PostgreSQL use pg_dump)\n"
@@ -151,8 +183,8 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
     o.mode = mode;
     return true;
   };
-  // Every option but --help and --version takes a value (--restore two: the second is the word
-  // after the first). getopt_long accepts "--opt value", "--opt=value" and unique abbreviations.
+  // Every option but --help and --version takes a value (--restore and --delete two: the
+  // second is the word after the first). getopt_long accepts "--opt value", "--opt=value" and unique abbreviations.
   static const option kLong[] = {
       {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 0},
       {"listen", required_argument, nullptr, 0},    {"port", required_argument, nullptr, 0},
@@ -162,7 +194,17 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       {"export", required_argument, nullptr, 0},    {"migrate-from", required_argument, nullptr, 0},
       {"thumbnails", required_argument, nullptr, 0}, {"render-with", required_argument, nullptr, 0},
       {"head-timeout", required_argument, nullptr, 0}, {"secret-file", required_argument, nullptr, 0},
-      {"backup", required_argument, nullptr, 0},    {nullptr, 0, nullptr, 0}};
+      {"backup", required_argument, nullptr, 0},    {"min-body-rate", required_argument, nullptr, 0},
+      {"max-connections", required_argument, nullptr, 0},
+      {"max-connections-per-address", required_argument, nullptr, 0},
+      {"saves-per-minute", required_argument, nullptr, 0}, {"trusted-proxy", required_argument, nullptr, 0},
+      {"workers", required_argument, nullptr, 0},   {"backlog", required_argument, nullptr, 0},
+      {"render-jobs", required_argument, nullptr, 0}, {"render-cpu", required_argument, nullptr, 0},
+      {"render-memory", required_argument, nullptr, 0},
+      {"hide", required_argument, nullptr, 0},      {"unhide", required_argument, nullptr, 0},
+      {"delete", required_argument, nullptr, 0},    {"keep-revisions", required_argument, nullptr, 0},
+      {"max-level-bytes", required_argument, nullptr, 0},
+      {nullptr, 0, nullptr, 0}};
   std::vector<std::string> words(argv, argv + argc);
   std::vector<char*> args;
   for (std::string& w : words) args.push_back(w.data());
@@ -269,25 +311,79 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       }
     } else if (arg == "--head-timeout") {
       if (!value(v)) return false;
-      if (!parse_number<int>(v, o.head_timeout_s, 1, 3600)) {
+      int seconds = 0;
+      if (!parse_number<int>(v, seconds, 1, 3600)) {
         error = "--head-timeout needs a number of seconds, 1 to 3600";
         return false;
       }
+      o.serving.head.deadline = std::chrono::seconds(seconds);
+    } else if (arg == "--min-body-rate" || arg == "--max-connections" || arg == "--max-connections-per-address" ||
+               arg == "--saves-per-minute" || arg == "--workers") {
+      struct Count {
+        const char* flag;
+        std::size_t* value;
+        std::size_t low, high;
+        const char* what;
+      };
+      const Count counts[] = {
+          {"--min-body-rate", &o.serving.min_body_rate, 1, std::size_t{1} << 30,
+           "a number of bytes a second, at least 1"},
+          {"--max-connections", &o.serving.max_connections, 1, 1000000, "a number from 1 to 1000000"},
+          {"--max-connections-per-address", &o.serving.max_per_address, 1, 1000000, "a number from 1 to 1000000"},
+          {"--saves-per-minute", &o.serving.saves_per_minute, 0, 1000000, "a number from 0 (no limit) to 1000000"},
+          {"--workers", &o.serving.workers, 1, 1024, "a number from 1 to 1024"},
+      };
+      if (!value(v)) return false;
+      for (const Count& n : counts)
+        if (arg == n.flag && !parse_number<std::size_t>(v, *n.value, n.low, n.high)) {
+          error = arg + " needs " + n.what;
+          return false;
+        }
+    } else if (arg == "--backlog") {
+      if (!value(v)) return false;
+      if (!parse_number<int>(v, o.serving.backlog, 1, 65535)) {
+        error = "--backlog needs a number from 1 to 65535";
+        return false;
+      }
+    } else if (arg == "--trusted-proxy") {
+      if (!value(v)) return false;
+      const std::string address = normalized_address(v);
+      if (address.empty() || v.find_first_of("[]") != std::string_view::npos ||
+          std::count(v.begin(), v.end(), ':') == 1) {
+        error = "--trusted-proxy needs an IP address, such as 127.0.0.1 or ::1";
+        return false;
+      }
+      o.serving.trusted_proxies.push_back(address);
     } else if (arg == "--history") {
       if (!set_mode(Options::Mode::history, arg) || !value(v)) return false;
       if (!parse_level_argument(v, o.level)) {
         error = "--history needs a slot number 0-255 or a level name";
         return false;
       }
-    } else if (arg == "--restore") {
-      if (!set_mode(Options::Mode::restore, arg) || !value(v)) return false;
+    } else if (arg == "--restore" || arg == "--delete") {
+      if (!set_mode(arg == "--restore" ? Options::Mode::restore : Options::Mode::delete_revision, arg) || !value(v))
+        return false;
       if (!parse_level_argument(v, o.level)) {
-        error = "--restore needs a slot number 0-255 or a level name";
+        error = arg + " needs a slot number 0-255 or a level name";
         return false;
       }
       if (!value(v)) return false;
       if (!parse_number<std::int64_t>(v, o.rev, 1, INT64_MAX)) {
-        error = "--restore needs a revision number, at least 1";
+        error = arg + " needs a revision number, at least 1";
+        return false;
+      }
+    } else if (arg == "--hide" || arg == "--unhide") {
+      if (!set_mode(arg == "--hide" ? Options::Mode::hide : Options::Mode::unhide, arg) || !value(v)) return false;
+      if (!parse_level_argument(v, o.level)) {
+        error = arg + " needs a slot number 0-255 or a level name";
+        return false;
+      }
+    } else if (arg == "--keep-revisions" || arg == "--max-level-bytes") {
+      if (!value(v)) return false;
+      std::int64_t& limit = arg == "--keep-revisions" ? o.retention.keep_newest : o.retention.max_bytes;
+      if (!parse_number<std::int64_t>(v, limit, 0, INT64_MAX)) {
+        error = arg + (arg == "--keep-revisions" ? " needs a number of revisions" : " needs a number of bytes") +
+                ", 0 for no limit";
         return false;
       }
     } else if (arg == "--export") {
@@ -312,6 +408,26 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
         return false;
       }
       o.thumbnails_dir = v;
+    } else if (arg == "--render-jobs") {
+      if (!value(v)) return false;
+      if (!parse_number<int>(v, o.render_jobs, 1, 64)) {
+        error = "--render-jobs needs a number, 1 to 64";
+        return false;
+      }
+    } else if (arg == "--render-cpu") {
+      if (!value(v)) return false;
+      if (!parse_number<int>(v, o.render_limits.cpu_seconds, 1, 3600)) {
+        error = "--render-cpu needs a number of seconds, 1 to 3600";
+        return false;
+      }
+    } else if (arg == "--render-memory") {
+      if (!value(v)) return false;
+      std::uint64_t mib = 0;
+      if (!parse_number<std::uint64_t>(v, mib, 0, std::uint64_t{1} << 20)) {
+        error = "--render-memory needs a number of MiB, 0 for no limit";
+        return false;
+      }
+      o.render_limits.memory_bytes = mib << 20;
     } else if (arg == "--render-with") {
       if (!value(v)) return false;
       if (v.empty()) {

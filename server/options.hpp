@@ -3,15 +3,18 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "http_connection.hpp"
 #include "request.hpp"
+#include "runner.hpp"
 #include "sqlite_storage.hpp"
 #include "storage.hpp"
 
 namespace vexo::store {
 
 struct Options {
-  enum class Mode { serve, history, restore, export_levels, migrate, backup, help, version };
+  enum class Mode { serve, history, restore, export_levels, migrate, backup, hide, unhide, delete_revision, help, version };
   Mode mode = Mode::serve;
   std::string listen = "127.0.0.1";
   int port = VEXO_STORE_PORT_DEFAULT;
@@ -20,8 +23,10 @@ struct Options {
   Sync sync = Sync::full;
   RequestRules rules{VEXO_STORE_SECRET_DEFAULT, kDefaultMaxPayload};
   bool default_secret = true;
-  LevelKey level;        // of --history and --restore
-  std::int64_t rev = 0;  // of --restore
+  LevelKey level;        // of --history, --restore, --hide, --unhide and --delete
+  std::int64_t rev = 0;  // of --restore and --delete
+  // What the server's saves leave of each level.
+  Retention retention{kDefaultKeepRevisions, kDefaultMaxLevelBytes};
   std::string export_dir;
   std::string migrate_from;  // the SQLite file of --migrate-from
   std::string backup_file;   // of --backup
@@ -29,7 +34,9 @@ struct Options {
   // for the one beside vexo-store, "none" for placeholders only).
   std::string thumbnails_dir;
   std::string render_with;
-  int head_timeout_s = 5;  // for a request head to arrive whole
+  int render_jobs = 2;       // games run at once for the store
+  RunLimits render_limits;  // of each
+  ServingLimits serving;  // --head-timeout sets serving.head.deadline
 };
 
 // Reads the arguments, falling back to the environment (through `getenv`) where a flag is

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vexo::store {
@@ -36,9 +38,22 @@ struct Revision {
 struct LevelSummary {
   LevelKey key;
   std::int64_t revisions = 0;
-  std::int64_t last_rev = 0;
+  std::int64_t last_rev = 0;  // the latest revision
   std::int64_t saved_ms = 0;  // of the latest revision
 };
+
+// How many revisions a save leaves of its level: the newest `keep_newest` (0: no limit by
+// count) and, older than those, the newest of each UTC day; then, oldest first, as many
+// dropped as it takes to bring the level's payloads to `max_bytes` or under (0: no limit). The
+// latest revision always stays, even alone over `max_bytes`. Only saves and restores prune,
+// in their own transaction.
+struct Retention {
+  std::int64_t keep_newest = 0;
+  std::int64_t max_bytes = 0;
+  bool limits() const { return keep_newest > 0 || max_bytes > 0; }
+};
+inline constexpr std::int64_t kDefaultKeepRevisions = 100;
+inline constexpr std::int64_t kDefaultMaxLevelBytes = std::int64_t{32} << 20;
 
 // A page of the gallery's list of saved levels.
 enum class LevelOrder {
@@ -69,8 +84,48 @@ std::string like_pattern(std::string_view search);
 inline constexpr std::string_view kUnavailable = "database unavailable: ";
 inline bool is_unavailable(std::string_view error) { return error.rfind(kUnavailable, 0) == 0; }
 
+// A revision's picture as the database keeps it, beside the revision, for every store on it.
+struct Picture {
+  enum class State {
+    none,     // never drawn, or due to be drawn (again): whoever claims it draws it
+    drawing,  // claimed by a store whose claim still runs
+    ready,    // in `png`
+    failed,   // could not be drawn, and is not tried again (yet)
+  };
+  State state = State::none;
+  bool tried_again_later = false;  // failed once: drawn once more when it is due
+  std::string png;
+};
+
+// The pictures' rows. A drawing is claimed for a lease: a store that dies mid-draw holds it no
+// longer than that, and another store takes it over. A failure is tried again once, later.
+class PictureStorage {
+ public:
+  virtual ~PictureStorage() = default;
+  // Claims of one revision in all (the last ones taking over from drawers that vanished).
+  static constexpr int kMaxClaims = 4;
+
+  virtual std::string picture(const LevelKey& key, std::int64_t rev, Picture& picture) = 0;
+  // `claimed` when this caller is to draw it now: it has no picture, nobody's claim runs, and
+  // a failure is due for its one retry. The claim runs for `lease_ms`.
+  virtual std::string claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) = 0;
+  virtual std::string keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) = 0;
+  // A failed drawing: tried again once, `retry_ms` from now, unless `final`.
+  virtual std::string fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason,
+                                   std::int64_t retry_ms, bool final) = 0;
+};
+
+// What a picture's row holds, as the backends read it, and its state at `now_ms`.
+struct PictureRow {
+  std::string state;  // "drawing", "ready" or "failed"
+  int claims = 0, failures = 0;
+  std::int64_t until_ms = 0;  // drawing: the claim's end; failed: when it may be tried again
+};
+Picture picture_of(const PictureRow& row, std::int64_t now_ms);
+
 // Every call is safe from many threads at once. Each returns "" on success, otherwise what
-// went wrong (for the log; never containing a payload).
+// went wrong (for the log; never containing a payload). A hidden level reads as one never
+// saved, except through `all_revisions` and `for_each_revision`.
 class LevelStorage {
  public:
   virtual ~LevelStorage() = default;
@@ -101,6 +156,53 @@ class LevelStorage {
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) = 0;
   // Whether the database answers, with one cheap query.
   virtual std::string check() = 0;
+  // The pictures kept beside the revisions; nullptr for none.
+  virtual PictureStorage* pictures() { return nullptr; }
+  // Why the store refuses every save (a full disk, a read-only database), "" while it saves.
+  // Such a store was opened for reading only: loads and the gallery are served.
+  virtual std::string read_only() { return ""; }
+
+  // The administration's calls. Every revision of a level, hidden or not, oldest first.
+  virtual std::string all_revisions(const LevelKey& key, std::vector<Revision>& revisions, bool& hidden) = 0;
+  // Hides a level from loads and the gallery, or shows it again; `found` is false (and nothing
+  // changes) for a level without revisions.
+  virtual std::string set_hidden(const LevelKey& key, bool hidden, bool& found) = 0;
+  // Deletes one revision for good; the one before becomes the latest when it was the latest.
+  // Numbers are never given again. `found` is false when the level has no such revision.
+  virtual std::string delete_revision(const LevelKey& key, std::int64_t rev, bool& found) = 0;
+  // The limits later saves prune by; none until set.
+  virtual void set_retention(const Retention& retention) = 0;
+};
+
+// The latest payload of levels as loaded, each with the stamp that says whether it is still
+// the latest: the backend's own (a change number, a revision). A miss costs one query; the
+// cache holds at most kMaxBytes of payloads and starts over when full.
+class LatestCache {
+ public:
+  static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+
+  // True, with `payload` set (nullopt for a level that reads as never saved), when the cached
+  // latest of `key` carries `stamp`.
+  bool get(const LevelKey& key, std::uint64_t stamp, std::optional<std::string>& payload);
+  void put(const LevelKey& key, std::uint64_t stamp, const std::optional<std::string>& payload);
+
+ private:
+  struct Entry {
+    std::uint64_t stamp = 0;
+    std::shared_ptr<const std::string> payload;  // nullptr: never saved
+  };
+  // Levels spread over shards of their own lock, so that loads of different levels from many
+  // threads seldom wait for each other.
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, Entry> entries;
+    std::size_t bytes = 0;
+  };
+  static constexpr std::size_t kShards = 32;
+  static std::string id_of(const LevelKey& key);
+  Shard& shard_of(const std::string& id) { return shards_[std::hash<std::string>{}(id) % kShards]; }
+
+  Shard shards_[kShards];
 };
 
 // When a save is acknowledged: `full` after its commit reached the disk (survives a power

@@ -32,14 +32,17 @@ class StoreProcess {
   StoreProcess& operator=(const StoreProcess&) = delete;
   ~StoreProcess();
 
-  // Starts a server with the arguments (plus "--port 0", "--render-with none" and a scratch
-  // --thumbnails folder unless they give these) and waits for its "listening on" line; false
+  // Runs before the program, which it is given with its arguments (such as "unshare ... sh -c").
+  std::vector<std::string> launcher;
+  // Starts a server with the arguments (plus "--port 0", "--render-with none", a scratch
+  // --thumbnails folder and "--saves-per-minute 0" unless they give these) and waits for its "listening on" line; false
   // when it exits or prints something else first.
   bool start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
   // Sends the signal and waits (when `timeout_s` is not 0, that long, then kills it); the exit
   // status, -1 when it did not exit normally.
   int stop(int signal_number, int timeout_s = 0);
   int port() const { return port_; }
+  int pid() const { return pid_; }
   const std::string& first_line() const { return first_line_; }
   // What the server wrote to standard error so far.
   std::string log() const;

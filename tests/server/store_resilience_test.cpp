@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "hostile_crowd.hpp"
+#include "http_connection.hpp"
 #include "protocol/codec.hpp"
 #include "protocol/store_protocol.hpp"
 #include "request.hpp"
@@ -137,16 +139,12 @@ TEST(StoreOutage, ServesAgainSoonAfterThePostgresRestartUnderLoad) {
   EXPECT_NE(server.log().find("error=\"database unavailable: "), std::string::npos);
 }
 
-// A client on a bare socket, to say what no HTTP library would.
+// A client on a bare socket, to say what no HTTP library would; from a loopback address of its
+// own when told.
 class RawClient {
  public:
-  explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
+  explicit RawClient(int port, const std::string& source = "127.0.0.1")
+      : fd_(connect_from(source, port)), connected_(fd_ >= 0) {}
   ~RawClient() { ::close(fd_); }
   bool connected() const { return connected_; }
   // False once the server stopped taking bytes (it closed or reset the connection).
@@ -157,6 +155,15 @@ class RawClient {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+  }
+  // Whether the server closed the connection within `wait_ms`, after whatever it sent.
+  bool closed_within(int wait_ms) {
+    char buf[4096];
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, wait_ms) <= 0) return false;
+      if (::recv(fd_, buf, sizeof buf, 0) <= 0) return true;
+    }
   }
   // Everything the server sends until it closes or `quiet_ms` pass without a byte.
   std::string receive(int quiet_ms = 2000) {
@@ -338,6 +345,260 @@ TEST(SlowClients, TakeNoWorkersAndDoNotHoldUpTheStop) {
   }
   // Stopping closes them rather than waiting for their heads.
   EXPECT_EQ(server.stop(SIGTERM, 3), 0);
+}
+
+// The RSS of a process in bytes, 0 when it cannot be read.
+std::size_t resident_bytes(int pid) {
+  const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? 0 : std::stoul(status.substr(at + 6)) * 1024;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(HostileCrowd, NormalClientsAreAnsweredWithinASecondAndLoseNothing) {
+  StoreProcess server;
+  // Every serving limit at its default; the normal clients save far faster than a designer
+  // does, so the save limit is off (StoreProcess).
+  ASSERT_TRUE(server.start({"--db", scratch_path("crowd.sqlite"), "--secret", kSecret})) << server.log();
+  CrowdSettings crowd;
+  crowd.secret = kSecret;
+  // Longer than the head deadline, so that the store closes the hostile connections and they
+  // come back. A sanitized store keeps the crowd but serves every request several times slower.
+  crowd.seconds = 7;
+  const std::size_t start_rss = resident_bytes(server.pid());
+  std::size_t peak_rss = start_rss;
+  const CrowdResult r =
+      run_crowd(server.port(), crowd, [&] { peak_rss = std::max(peak_rss, resident_bytes(server.pid())); });
+  const auto [median, max] = median_and_max(r.latencies_ms);
+  std::printf("normal requests: %zu answered, median %.1f ms, max %.1f ms; %ld hostile connections, %zu MB of "
+              "headers; RSS %zu -> %zu MB\n",
+              r.latencies_ms.size(), median, max, r.hostile_connections, r.flood_sent >> 20, start_rss >> 20,
+              peak_rss >> 20);
+  // Every normal request answered within the client's timeout, 1 s, and every save that was
+  // acknowledged loaded back.
+  EXPECT_EQ(r.unanswered, 0) << r.first_problem;
+  EXPECT_EQ(r.wrong, 0) << r.first_problem;
+  EXPECT_GT(r.acknowledged_saves, crowd.normal);
+  // The store's memory stays bounded by its caps, whatever the flood sent (a sanitizer keeps
+  // freed memory for a while).
+  EXPECT_LT(peak_rss - start_rss, std::size_t{kSanitized ? 1024 : 96} << 20);
+  // The crowd was there all along: refused and back again.
+  EXPECT_GT(r.hostile_connections, crowd.half_open + crowd.tricklers + crowd.head_tricklers + 10);
+  const std::string log = server.log();
+  for (const char* refusal : {"request head too slow", "request body too slow", "too many header lines"})
+    EXPECT_NE(log.find(refusal), std::string::npos) << refusal;
+  EXPECT_EQ(server.stop(SIGTERM, 10), 0);
+}
+
+// A connection from `source` that has been served once and now idles on keep-alive.
+std::unique_ptr<RawClient> served_connection(int port, const std::string& source) {
+  auto c = std::make_unique<RawClient>(port, source);
+  if (!c->connected() || !c->send(load_request(1)) || split_replies(c->receive(300)).size() != 1) return nullptr;
+  return c;
+}
+
+TEST(ConnectionCaps, TheLongestIdleGoesFirstAndWithoutAnIdleOneTheNewcomerIsRefused) {
+  StoreProcess server;
+  ASSERT_TRUE(server.start({"--db", scratch_path("caps.sqlite"), "--secret", kSecret, "--max-connections", "6",
+                            "--max-connections-per-address", "3"}))
+      << server.log();
+  const auto refused = [&](const std::string& source) {
+    RawClient c(server.port(), source);
+    const std::vector<RawReply> replies = split_replies(c.receive(1000));
+    return replies.size() == 1 && replies[0].status == 503 && replies[0].body.empty() &&
+           replies[0].head.find("Retry-After: 1\r\n") != std::string::npos &&
+           replies[0].head.find("Connection: close\r\n") != std::string::npos;
+  };
+  // Three connections busy sending a head fill 127.0.0.2's share: a fourth is refused.
+  std::vector<std::unique_ptr<RawClient>> busy;
+  for (int i = 0; i < 3; ++i) {
+    busy.push_back(std::make_unique<RawClient>(server.port(), "127.0.0.2"));
+    ASSERT_TRUE(busy.back()->send("POST / HTTP/1.1\r\n"));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(refused("127.0.0.2"));
+
+  // At 127.0.0.3's share, the one idle longest is closed for a newcomer from there.
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 3; ++i) {
+    idle.push_back(served_connection(server.port(), "127.0.0.3"));
+    ASSERT_TRUE(idle.back());
+  }
+  auto newcomer = served_connection(server.port(), "127.0.0.3");
+  ASSERT_TRUE(newcomer) << "the newcomer was not served";
+  EXPECT_TRUE(idle[0]->closed_within(1000));
+  EXPECT_FALSE(idle[1]->closed_within(100));
+
+  // All six open: a newcomer from elsewhere takes the place of the one idle longest in all.
+  auto other = served_connection(server.port(), "127.0.0.4");
+  ASSERT_TRUE(other);
+  EXPECT_TRUE(idle[1]->closed_within(1000));
+  EXPECT_FALSE(idle[2]->closed_within(100));
+
+  // With none idle, a newcomer is refused.
+  for (RawClient* c : {idle[2].get(), newcomer.get(), other.get()}) ASSERT_TRUE(c->send("POST / HTTP/1.1\r\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(refused("127.0.0.5"));
+  const std::string log = server.log();
+  EXPECT_NE(log.find("status=503 bytes=0/0 ms=0.00 error=\"too many connections from this address\""),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("status=503 bytes=0/0 ms=0.00 error=\"too many connections\""), std::string::npos) << log;
+}
+
+TEST(SlowBodies, MustKeepToTheMinimumRateAndWaitWithoutAWorker) {
+  StoreProcess server;
+  ASSERT_TRUE(server.start({"--db", scratch_path("bodies.sqlite"), "--secret", kSecret, "--head-timeout", "1",
+                            "--min-body-rate", "1000", "--workers", "2"}))
+      << server.log();
+  const std::string payload = store_payload("S2TXT_object_type=12\r\nx=5\r\n");
+  const std::string save_body = "&dat=" + payload;
+  const auto save_head = [&](std::size_t length) {
+    return "POST " + std::string(kSlotPath) + "?fileno=5&check=" + store_signature(payload, kSecret) +
+           " HTTP/1.1\r\nHost: store\r\nContent-Type: " + kForm + "\r\nContent-Length: " + std::to_string(length) +
+           "\r\n\r\n";
+  };
+  // More small bodies trickling than there are workers: a normal client is served meanwhile.
+  std::vector<std::unique_ptr<RawClient>> trickling;
+  for (int i = 0; i < 6; ++i) {
+    trickling.push_back(std::make_unique<RawClient>(server.port()));
+    ASSERT_TRUE(trickling.back()->send(save_head(save_body.size()) + save_body.substr(0, 3)));
+  }
+  httplib::Client c("127.0.0.1", server.port());
+  c.set_read_timeout(1, 0);
+  auto r = c.Post((std::string(kSlotPath) + "?fileno=1&check=load").c_str(), "&dat=load", kForm);
+  ASSERT_TRUE(r) << "a load waited for the trickling bodies";
+
+  struct Case {
+    const char* what;
+    std::size_t length;     // declared; more than the head's cap is read by a worker
+    std::size_t piece;      // bytes sent every 100 ms
+    int status;
+  };
+  const std::size_t large = 70 * 1024;
+  const Case cases[] = {
+      {"small body, 10 bytes a second", save_body.size(), 1, 408},
+      {"large body, 10 bytes a second", large, 1, 408},
+      {"small body in pieces at 2 KB a second", save_body.size(), 200, 200},
+  };
+  for (const Case& k : cases) {
+    RawClient client(server.port());
+    std::string body = k.length == large ? save_body + std::string(large - save_body.size(), 'a') : save_body;
+    ASSERT_TRUE(client.send(save_head(k.length)));
+    std::string got;
+    for (std::size_t at = 0; at < body.size() && got.empty() && client.send(body.substr(at, k.piece)); at += k.piece)
+      got = client.receive(100);
+    const std::vector<RawReply> replies = split_replies(got + client.receive(2500));
+    ASSERT_EQ(replies.size(), 1u) << k.what;
+    EXPECT_EQ(replies[0].status, k.status) << k.what;
+    if (k.status == 408) {
+      EXPECT_NE(replies[0].head.find("Connection: close\r\n"), std::string::npos) << k.what;
+    }
+  }
+  // Both ways, and the trickling bodies from before too.
+  const std::string log = server.log();
+  EXPECT_EQ(count_of(log, "slot=- status=408 bytes=0/0 ms=0.00 error=\"request body too slow\""), 7u) << log;
+  EXPECT_EQ(count_of(log, "error=\"request body too slow\""), 8u) << log;
+}
+
+// A save of `slot` through a bare connection from `source` with the extra header lines; its
+// reply.
+RawReply raw_save(int port, const std::string& source, int slot, const std::string& text,
+                  const std::string& headers = "") {
+  const std::string payload = store_payload(text);
+  const std::string body = "&dat=" + payload;
+  RawClient c(port, source);
+  c.send("POST " + std::string(kSlotPath) + "?fileno=" + std::to_string(slot) +
+         "&check=" + store_signature(payload, kSecret) +
+         " HTTP/1.1\r\nHost: store\r\nConnection: close\r\nContent-Type: " + kForm + "\r\n" + headers +
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  const std::vector<RawReply> replies = split_replies(c.receive(500));
+  return replies.empty() ? RawReply{} : replies[0];
+}
+
+TEST(SaveLimit, SavesPerClientAreLimitedAndLoadsAreNot) {
+  StoreProcess server;
+  ASSERT_TRUE(server.start({"--db", scratch_path("limit.sqlite"), "--secret", kSecret, "--saves-per-minute", "3"}))
+      << server.log();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(raw_save(server.port(), "127.0.0.2", 4, "x=" + std::to_string(i)).status, 200);
+  const RawReply over = raw_save(server.port(), "127.0.0.2", 4, "x=refused");
+  EXPECT_EQ(over.status, 429);
+  EXPECT_EQ(over.body, "");
+  // A token comes back every 20 s.
+  const std::size_t at = over.head.find("Retry-After: ");
+  ASSERT_NE(at, std::string::npos) << over.head;
+  const int retry = std::atoi(over.head.c_str() + at + 13);
+  EXPECT_GE(retry, 1);
+  EXPECT_LE(retry, 20);
+  // Nothing of the refused save was kept, loads go on, and another client saves.
+  RawClient load(server.port(), "127.0.0.2");
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(load.send(load_request(4)));
+  const std::vector<RawReply> loads = split_replies(load.receive(500));
+  ASSERT_EQ(loads.size(), 5u);
+  for (const RawReply& l : loads) EXPECT_EQ(l.body, store_payload("x=2"));
+  EXPECT_EQ(raw_save(server.port(), "127.0.0.3", 4, "x=other").status, 200);
+  EXPECT_NE(server.log().find("status=429 bytes="), std::string::npos) << server.log();
+}
+
+TEST(TrustedProxy, OnlyAProxyNamesTheClientAndOnlyByTheRightmostAddressItDidNotAdd) {
+  StoreProcess server;
+  ASSERT_TRUE(server.start({"--db", scratch_path("proxy.sqlite"), "--secret", kSecret, "--saves-per-minute", "1",
+                            "--trusted-proxy", "127.0.0.2", "--trusted-proxy", "10.9.9.9"}))
+      << server.log();
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* forwarded;
+    int status;  // of a save, one allowed a client a minute
+  };
+  const Case cases[] = {
+      {"client A through the proxy", "127.0.0.2", "10.0.0.1", 200},
+      {"client A again", "127.0.0.2", "10.0.0.1", 429},
+      {"client A behind a second trusted proxy", "127.0.0.2", "10.0.0.1, 10.9.9.9", 429},
+      {"client B, naming A to the proxy", "127.0.0.2", "10.0.0.1, 10.0.0.2", 200},
+      {"the proxy itself", "127.0.0.2", "", 200},
+      {"an untrusted peer naming someone", "127.0.0.3", "10.0.0.7", 200},
+      {"the same peer naming someone else", "127.0.0.3", "10.0.0.8", 429},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string header = *c.forwarded ? std::string("X-Forwarded-For: ") + c.forwarded + "\r\n" : "";
+    EXPECT_EQ(raw_save(server.port(), c.source, 6, "x=" + std::to_string(n++), header).status, c.status) << c.what;
+  }
+}
+
+TEST(ClientAddress, FromTheForwardedForOfTrustedProxiesOnly) {
+  const std::vector<std::string> trusted{"10.0.0.1", "2001:db8::1"};
+  struct Case {
+    const char* peer;
+    const char* forwarded;
+    const char* client;
+  };
+  const Case cases[] = {
+      {"192.0.2.5", "198.51.100.1", "192.0.2.5"},                        // not a proxy: ignored
+      {"10.0.0.1", "", "10.0.0.1"},                                       // a proxy's own request
+      {"10.0.0.1", "198.51.100.1", "198.51.100.1"},
+      {"10.0.0.1", "203.0.113.9, 198.51.100.1", "198.51.100.1"},          // the left part may be made up
+      {"10.0.0.1", "198.51.100.1, 2001:db8::1", "198.51.100.1"},          // through two proxies
+      {"10.0.0.1", "10.0.0.1,2001:db8::1", "10.0.0.1"},                   // all proxies: the leftmost
+      {"10.0.0.1", " [2001:DB8:0::7]:443 ", "2001:db8::7"},               // one spelling
+      {"10.0.0.1", "198.51.100.1:8080", "198.51.100.1"},
+      {"10.0.0.1", "::ffff:198.51.100.1", "198.51.100.1"},
+      {"10.0.0.1", "unknown", "10.0.0.1"},                                // no address: the peer
+      {"10.0.0.1", "198.51.100.1,", "10.0.0.1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(store::client_address(c.peer, c.forwarded, trusted), c.client) << c.forwarded;
 }
 
 }  // namespace

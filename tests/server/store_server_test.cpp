@@ -219,6 +219,89 @@ TEST_P(StoreServer, SaveLoadRevisionsAndRestore) {
   EXPECT_EQ(loaded_text(7), kLevel);
 }
 
+TEST_P(StoreServer, HideUnhideAndDeleteBesideARunningStore) {
+  ASSERT_EQ(save(3, kLevel).status, 200);
+  ASSERT_EQ(save(3, kOtherLevel).status, 200);
+  ASSERT_EQ(save(5, kLevel).status, 200);
+  EXPECT_EQ(loaded_text(3), kOtherLevel);  // now in the store's cache
+  const auto page = [&](const char* path) {
+    auto r = client_->Get(path);
+    return r ? std::to_string(r->status) + " " + r->body : std::string("no answer");
+  };
+  const std::string listed_before = page("/api/levels");
+  ASSERT_NE(listed_before.find("\"id\":\"3\""), std::string::npos) << listed_before;
+
+  const CommandRun hide = admin({"--hide", "3"});
+  EXPECT_EQ(hide.status, 0) << hide.err;
+  EXPECT_EQ(hide.out, "slot 3: hidden; it loads as empty and is not in the gallery\n");
+  // Exactly what an empty slot answers.
+  const Answer hidden = load(3), empty = load(9);
+  EXPECT_EQ(hidden.status, empty.status);
+  EXPECT_EQ(hidden.body, empty.body);
+  for (const char* path : {"/api/levels", "/", "/feed.atom"}) {
+    const std::string p = page(path);
+    EXPECT_EQ(p.find("\"id\":\"3\""), std::string::npos) << path;
+    EXPECT_EQ(p.find("/slot/3"), std::string::npos) << path;
+    EXPECT_NE(p.find("/slot/5"), std::string::npos) << path;
+  }
+  EXPECT_EQ(page("/slot/3.txt").substr(0, 3), "404");
+  EXPECT_EQ(page("/slot/3.txt?rev=1").substr(0, 3), "404");
+  EXPECT_EQ(page("/api/levels/slot/3").find("\"revisions\":2"), std::string::npos);
+  const CommandRun history = admin({"--history", "3"});
+  EXPECT_EQ(history.status, 0);
+  EXPECT_NE(history.out.find("slot 3: 2 revisions (hidden)\n"), std::string::npos) << history.out;
+
+  const CommandRun unhide = admin({"--unhide", "3"});
+  EXPECT_EQ(unhide.status, 0) << unhide.err;
+  EXPECT_EQ(unhide.out, "slot 3: shown again\n");
+  EXPECT_EQ(loaded_text(3), kOtherLevel);
+  EXPECT_EQ(page("/api/levels"), listed_before);
+
+  const CommandRun del = admin({"--delete", "3", "2"});
+  EXPECT_EQ(del.status, 0) << del.err;
+  EXPECT_EQ(del.out, "slot 3: rev 2 deleted; the latest is rev 1\n");
+  EXPECT_EQ(loaded_text(3), kLevel);
+  ASSERT_EQ(save(3, kOtherLevel).status, 200);
+  EXPECT_NE(admin({"--history", "3"}).out.find("slot 3: 2 revisions\n  rev 1 "), std::string::npos);
+  EXPECT_NE(admin({"--history", "3"}).out.find("\n  rev 3 "), std::string::npos);  // 2 is not given again
+
+  // What goes wrong says so, and changes nothing.
+  struct Bad {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {{"--delete", "3", "2"}, 1, "vexo-store: slot 3 has no revision 2\n"},
+      {{"--delete", "4", "1"}, 1, "vexo-store: slot 4 has no revision 1\n"},
+      {{"--hide", "9"}, 1, "vexo-store: slot 9 has no revisions\n"},
+      {{"--unhide", "nosuch"}, 1, "vexo-store: level nosuch has no revisions\n"},
+      {{"--delete", "3", "x"}, 2, "--delete needs a revision number"},
+      {{"--unhide", "../x"}, 2, "--unhide needs a slot number 0-255 or a level name"},
+      {{"--hide", "256"}, 2, "--hide needs a slot number 0-255 or a level name"},
+      {{"--hide", "3", "--delete", "3", "1"}, 2, "cannot be combined"},
+      {{"--keep-revisions", "-1"}, 2, "--keep-revisions needs a number"},
+      {{"--max-level-bytes", "1k"}, 2, "--max-level-bytes needs a number of bytes"},
+  };
+  for (const Bad& b : bad) {
+    const CommandRun r = admin(b.args);
+    EXPECT_EQ(r.status, b.status) << b.args[0];
+    EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(loaded_text(3), kOtherLevel);
+}
+
+TEST_P(StoreServer, SavesKeepTheRevisionsTheFlagsAllow) {
+  server_.stop(SIGTERM);
+  start({"--keep-revisions", "2", "--max-level-bytes", "1000000"});
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(save(2, kLevel + "x=" + std::to_string(i) + "\r\n").status, 200);
+  const CommandRun h = admin({"--history", "2"});
+  EXPECT_NE(h.out.find("slot 2: 2 revisions\n  rev 4 "), std::string::npos) << h.out;
+  // An administrator's restore drops nothing: only saves prune.
+  EXPECT_EQ(admin({"--restore", "2", "4"}).status, 0);
+  EXPECT_NE(admin({"--history", "2"}).out.find("slot 2: 3 revisions\n"), std::string::npos);
+}
+
 TEST_P(StoreServer, ExportWritesDecodedLevelText) {
   ASSERT_EQ(save(0, kLevel).status, 200);
   ASSERT_EQ(save(42, "S2TXT_object_type=1\r\nold=1\r\n").status, 200);
@@ -246,9 +329,10 @@ TEST_P(StoreServer, ExportWritesDecodedLevelText) {
   EXPECT_FALSE(std::filesystem::exists(dir / "slot-001.txt"));
 
   // A database changed behind the store's back cannot make the export write elsewhere.
-  std::string sql = "INSERT INTO revisions (shelf, level, rev, saved_ms, payload) VALUES ('name', '../escaped', 1, 0, 'QUJD')";
-  if (GetParam() == Backend::postgresql)
-    sql += "; INSERT INTO levels (shelf, level, last_rev, saved_ms) VALUES ('name', '../escaped', 1, 0)";
+  const std::string sql =
+      "INSERT INTO revisions (shelf, level, rev, saved_ms, payload) VALUES ('name', '../escaped', 1, 0, 'QUJD');"
+      " INSERT INTO levels (shelf, level, last_rev, latest_rev, saved_ms, revisions, bytes)"
+      " VALUES ('name', '../escaped', 1, 1, 0, 1, 4)";
   ASSERT_EQ(run_sql(db_, sql), "");
   const CommandRun tampered = admin({"--export", dir.string()});
   EXPECT_EQ(tampered.status, 1);
@@ -304,9 +388,14 @@ TEST_P(StoreServer, TwoStoresServeOneDatabaseWithTheGallerysPicturesFromTheGame)
   client_.reset();
   server_.stop(SIGTERM);
   const std::string pictures = scratch_path(backend_name({GetParam(), 0}) + "-pictures");
-  start({"--render-with", VEXO_BINARY, "--thumbnails", pictures + "-a"});
+  // The game, noting each drawing in one list for both stores.
+  const std::string calls = pictures + "-calls", renderer = pictures + "-vexo";
+  std::filesystem::remove(calls);
+  std::ofstream(renderer) << "#!/bin/sh\necho \"$@\" >> '" << calls << "'\nexec '" << VEXO_BINARY << "' \"$@\"\n";
+  ::chmod(renderer.c_str(), 0755);
+  start({"--render-with", renderer, "--thumbnails", pictures + "-a"});
   StoreProcess other;
-  ASSERT_TRUE(other.start({"--db", db_, "--secret", kSecret, "--render-with", VEXO_BINARY, "--thumbnails",
+  ASSERT_TRUE(other.start({"--db", db_, "--secret", kSecret, "--render-with", renderer, "--thumbnails",
                            pictures + "-b"}))
       << other.log();
   httplib::Client b("127.0.0.1", other.port());
@@ -351,20 +440,30 @@ TEST_P(StoreServer, TwoStoresServeOneDatabaseWithTheGallerysPicturesFromTheGame)
   EXPECT_EQ(game_path->status, 405);
   EXPECT_EQ(game_path->body, "");
 
-  // The store that took the save draws at once; the other when its gallery first shows the slot.
-  for (httplib::Client* c : {client_.get(), &b}) {
-    std::string picture;
-    for (int tries = 0; tries < 600; ++tries) {
-      auto r = c->Get("/thumb/slot/5.png");
-      ASSERT_TRUE(r);
-      if (r->get_header_value("Content-Type") == "image/png") {
-        picture = r->body;
-        break;
+  // The store that took a save draws it at once, and keeps it in the database: the other serves
+  // the same picture, and no revision is drawn twice.
+  for (const char* path : {"/thumb/slot/5.png?rev=1", "/thumb/slot/6.png?rev=1", "/thumb/slot/6.png?rev=2"}) {
+    std::string seen[2];
+    int i = 0;
+    for (httplib::Client* c : {&b, client_.get()}) {
+      for (int tries = 0; tries < 600; ++tries) {
+        auto r = c->Get(path);
+        ASSERT_TRUE(r);
+        if (r->get_header_value("Content-Type") == "image/png") {
+          seen[i] = r->body;
+          EXPECT_EQ(r->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ++i;
     }
-    EXPECT_EQ(png_size(picture), (std::pair<int, int>{kLevelArea.width, kLevelArea.height}));  // the play room's
+    EXPECT_EQ(png_size(seen[0]), (std::pair<int, int>{kLevelArea.width, kLevelArea.height})) << path;
+    EXPECT_EQ(seen[0], seen[1]) << path;
   }
+  const std::string drawn = read_file(calls);
+  EXPECT_EQ(count_of(drawn, "\n"), 3u) << drawn;
+  EXPECT_EQ(count_of(drawn, "level play level.txt --picture --frames 40 --screenshot picture.png"), 3u) << drawn;
 }
 
 TEST_P(StoreServer, MigrateCopiesAnSqliteStoreIntoPostgres) {
@@ -520,7 +619,11 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
   EXPECT_EQ(help.status, 0);
   for (const char* flag : {"--listen", "--port", "--db", "--secret", "VEXO_STORE_SECRET", "--max-payload", "--history",
                            "--restore", "--export", "postgresql://", "--migrate-from", "--thumbnails", "--render-with",
-                           "--head-timeout", "--secret-file", "--backup", "pg_dump"})
+                           "--head-timeout", "--secret-file", "--backup", "pg_dump", "--min-body-rate",
+                           "--max-connections", "--max-connections-per-address", "--saves-per-minute",
+                           "--trusted-proxy", "--workers", "--backlog", "--hide", "--unhide", "--delete",
+                           "--keep-revisions", "--max-level-bytes", "--render-jobs", "--render-cpu",
+                           "--render-memory"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   const CommandRun version = run_store_command({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -532,7 +635,11 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
       {"--max-payload", "0"}, {"--secret", ""},  {"--history", "1", "--export", "d"},
       {"--migrate-from", "old.sqlite", "--db", "postgresql:///x"}, {"--migrate-from", "sqlite:old.sqlite"},
       {"--thumbnails", ""}, {"--render-with", ""}, {"--port="}, {"--help=1"}, {"--h"}, {"stray"},
-      {"--head-timeout", "0"}, {"--head-timeout", "5s"}};
+      {"--head-timeout", "0"}, {"--head-timeout", "5s"}, {"--min-body-rate", "0"}, {"--max-connections", "0"},
+      {"--max-connections-per-address", "x"}, {"--saves-per-minute", "-1"}, {"--workers", "0"},
+      {"--workers", "2000"}, {"--backlog", "0"}, {"--trusted-proxy", "proxy.example"},
+      {"--trusted-proxy", "10.0.0.1:80"}, {"--render-jobs", "0"}, {"--render-cpu", "0"},
+      {"--render-memory", "-1"}};
   for (const auto& args : bad) {
     const CommandRun r = run_store_command(args);
     EXPECT_EQ(r.status, 2) << args[0];

@@ -342,5 +342,20 @@ TEST_F(RealStore, AFailedSaveSaysSoAndChangesNothing) {
   }
 }
 
+TEST_F(RealStore, ASaveOverTheStoresLimitSaysSo) {
+  ASSERT_EQ(store.stop(SIGTERM), 0);
+  ASSERT_TRUE(store.start({"--listen", "127.0.0.1", "--db", test::scratch_path("limited.sqlite"), "--secret", kSecret,
+                           "--saves-per-minute", "1"}));
+  auto game = editor("http://127.0.0.1:" + std::to_string(store.port()));
+  parse_level_text(game->scene(), kLevel, LevelTextPath::standard, {});
+  game->step();
+  auto& save = game->first<WRAP_Save_online>();
+  for (const char* note : {"saved to slot 0", "store refused the level (HTTP 429), level not saved"}) {
+    game->click_on(save);
+    ASSERT_TRUE(game->step_until_replied());
+    EXPECT_EQ(save.my_note.text, note);
+  }
+}
+
 }  // namespace
 }  // namespace vexo
