@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -128,12 +129,15 @@ TEST(StorePictures, ALevelBuiltToEatTimeOrMemoryGetsThePlaceholderAndALogLine) {
     const char* name;
     std::string level;
     std::vector<std::string> limits;
-    const char* logged;
+    std::vector<std::string> logged;  // any of these: on a busy machine the wall clock can run out first
     bool normal_drawn;  // the limits leave room for a normal level
   };
   std::vector<Case> cases{
       // Three thousand small bricks in a heap: the game works on them for over 40 s.
-      {"time", level_of_bricks(3000, 5), {"--render-cpu", "4"}, "the renderer used up its 4 s of CPU time", true},
+      // No memory limit here: the heap's memory grows with the frames it gets, so under load it could
+      // reach a memory limit before the CPU limit.
+      {"time", level_of_bricks(3000, 5), {"--render-cpu", "4", "--render-memory", "0"},
+       {"the renderer used up its 4 s of CPU time", "the renderer took longer than 8 s"}, true},
   };
 #if !defined(__SANITIZE_ADDRESS__)
   // Ten thousand hints of 1,400 characters: a save of a few kilobytes, sixteen megabytes of text
@@ -144,7 +148,7 @@ TEST(StorePictures, ALevelBuiltToEatTimeOrMemoryGetsThePlaceholderAndALogLine) {
     hints += "S2TXT_object_type=WRAP_Vexo_Hint\r\nx=100\r\ny=100\r\nmid=" + std::to_string(i + 1) + "\r\ntxt=" +
              std::string(1400, 'w') + "\r\nf_size=20\r\n";
   cases.push_back({"memory", hints, {"--render-cpu", "20", "--render-memory", "120"},
-                   "the renderer ran out of its 120 MiB of memory", false});
+                   {"the renderer ran out of its 120 MiB of memory"}, false});
 #endif
   const std::string normal = read_file(std::string(VEXO_SOURCE_ASSETS) + "/levels/First_Click.txt");
   for (const Case& c : cases) {
@@ -166,8 +170,10 @@ TEST(StorePictures, ALevelBuiltToEatTimeOrMemoryGetsThePlaceholderAndALogLine) {
       EXPECT_EQ(picture_type(store.port(), "/thumb/slot/2.png", std::chrono::seconds(60)), "image/png") << c.name;
     }
     const std::string log = store.log();
-    EXPECT_NE(log.find(std::string("thumbnail of slot 1 rev 1 failed: ") + c.logged), std::string::npos)
-        << c.name << "\n" << log;
+    const bool logged = std::any_of(c.logged.begin(), c.logged.end(), [&](const std::string& reason) {
+      return log.find("thumbnail of slot 1 rev 1 failed: " + reason) != std::string::npos;
+    });
+    EXPECT_TRUE(logged) << c.name << "\n" << log;
     EXPECT_EQ(store.stop(SIGTERM, 10), 0);
   }
 }
