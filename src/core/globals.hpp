@@ -28,6 +28,8 @@ struct Globals : GameGlobals {
   // whole run so that a restart of the room plays it again. Not dumped.
   std::string level_file_name;
   std::string level_file_text;
+  // The play room draws the level area alone, as the store's pictures show it. Not dumped.
+  bool level_file_picture = false;
   // Set when a solved level could not be recorded this run, for the level select to say so.
   // Not dumped.
   bool progress_not_saved = false;
