@@ -40,7 +40,11 @@ void o_level_file::on_end_draw() {
 }
 
 bool read_level_file_room(const std::string& assets, RoomDef& room, std::string& error) {
-  const std::string path = assets + "/rooms/" + kLevelFileRoom + ".room";
+  return read_play_room(assets, kLevelFileRoom, room, error);
+}
+
+bool read_play_room(const std::string& assets, const std::string& name, RoomDef& room, std::string& error) {
+  const std::string path = assets + "/rooms/" + name + ".room";
   std::string room_text;
   if (!read_file(path, room_text)) {
     error = path + ": cannot read the room file";

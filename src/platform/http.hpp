@@ -1,12 +1,14 @@
 #pragma once
-// Asynchronous HTTP POST with a form body. Requests are numbered; replies are collected by
+// Asynchronous HTTP POST with a form body, and GET. Requests are numbered; replies are collected by
 // polling once per frame, so the frame loop never waits. Every request gets exactly one reply.
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "protocol/codec.hpp"  // url_encode
@@ -18,6 +20,11 @@ struct HttpReply {
   bool ok = false;   // the transfer completed with a 2xx status
   long status = 0;   // HTTP status; 0 when no answer came (refused, timed out)
   std::string body;  // empty unless ok
+  // The reply's header fields in order, as far as they fit the caps below.
+  std::vector<std::pair<std::string, std::string>> headers;
+  static constexpr std::size_t kMaxHeaders = 64, kMaxHeaderBytes = 1024;
+  // The value of the first field of that name, in any case; "" when there is none.
+  std::string header(std::string_view name) const;
 };
 
 class Http {
@@ -25,6 +32,8 @@ class Http {
   virtual ~Http() = default;
   // Starts a POST of the form-encoded body; returns the request number.
   virtual int post(const std::string& url, const std::string& form_body) = 0;
+  // Starts a GET; returns the request number.
+  virtual int get(const std::string& url) = 0;
   // Never blocks; appends the replies finished since the last poll.
   virtual void poll(std::vector<HttpReply>& out) = 0;
   // Requests whose reply has not been handed out yet.
@@ -35,7 +44,13 @@ struct HttpSettings {
   long connect_timeout_ms = 5000;
   long total_timeout_ms = 20000;
   std::size_t max_reply_bytes = 8u << 20;  // a larger reply fails
+  // The certificates trusted for https instead of the system's (a PEM file); "" for the
+  // system's. Certificates are always verified.
+  std::string ca_file;
 };
+
+// The settings with the environment's VEXO_STORE_CA_FILE (through `getenv`) as the CA file.
+HttpSettings http_settings_from_env(const std::function<const char*(const char*)>& getenv);
 
 // libcurl's multi interface, driven from poll(); no threads of its own.
 class CurlHttp final : public Http {
@@ -46,6 +61,7 @@ class CurlHttp final : public Http {
   CurlHttp& operator=(const CurlHttp&) = delete;
 
   int post(const std::string& url, const std::string& form_body) override;
+  int get(const std::string& url) override;
   void poll(std::vector<HttpReply>& out) override;
   std::size_t pending() const override;
 
@@ -58,6 +74,7 @@ struct HttpRequest {
   int request = 0;
   std::string url;
   std::string body;
+  bool get = false;  // a GET, which has no body
 };
 
 // Test double: records every post and answers with queued or later programmed replies, each
@@ -66,12 +83,15 @@ struct HttpRequest {
 class ScriptedHttp final : public Http {
  public:
   // The answer to the next post that has none yet; queued answers are used in order.
-  void queue_reply(long status, std::string body = {});
+  void queue_reply(long status, std::string body = {},
+                   std::vector<std::pair<std::string, std::string>> headers = {});
   // Answers a posted request that is still waiting; false if there is no such request.
-  bool respond(int request, long status, std::string body = {});
+  bool respond(int request, long status, std::string body = {},
+               std::vector<std::pair<std::string, std::string>> headers = {});
   const std::vector<HttpRequest>& requests() const { return requests_; }
 
   int post(const std::string& url, const std::string& form_body) override;
+  int get(const std::string& url) override;
   void poll(std::vector<HttpReply>& out) override;
   std::size_t pending() const override { return waiting_.size() + ready_.size(); }
 
@@ -79,8 +99,10 @@ class ScriptedHttp final : public Http {
   struct Answer {
     long status;
     std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
   };
   void answer(int request, Answer a);
+  int record(HttpRequest r);
 
   int next_request_ = 1;
   std::vector<HttpRequest> requests_;
