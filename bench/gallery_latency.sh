@@ -1,6 +1,8 @@
 #!/bin/sh
 # Gallery and API latency on a filled store: SLOTS slots of REVS revisions each and NAMED named
-# levels, written straight into a new SQLite file, then served by vexo-store (no pictures). For
+# levels, written straight into a new SQLite file in the store's first schema (so that any
+# vexo-store opens it; a newer one upgrades it on start, which is timed), then served by
+# vexo-store (no pictures). For
 # each address: the median and 90th percentile of 50 requests on one keep-alive connection, as
 # curl times them (ms per request, request sent to last byte received).
 #   bench/gallery_latency.sh [BUILD_DIR] [NAMED] [REVS]      defaults: build/release 2000 100
@@ -43,18 +45,22 @@ run_all() {
 }
 
 db=$work/store.sqlite
-serve "$db"  # makes the schema
-kill "$store"
-wait "$store" 2>/dev/null || true
+sqlite3 "$db" "PRAGMA journal_mode = WAL;
+CREATE TABLE revisions (shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')), level TEXT NOT NULL,
+  rev INTEGER NOT NULL CHECK (rev > 0), saved_ms INTEGER NOT NULL, restored_from INTEGER, payload BLOB NOT NULL,
+  UNIQUE (shelf, level, rev));
+PRAGMA user_version = 1;" >/dev/null
 sqlite3 "$db" "
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 256 * $revs - 1)
 INSERT INTO revisions SELECT 'slot', CAST(i / $revs AS TEXT), i % $revs + 1, 1790000000000 + i * 1000, NULL,
   CAST('$payload' AS BLOB) FROM n;
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < $named - 1)
 INSERT INTO revisions SELECT 'name', printf('level-%04d', i), 1, 1790000000000 + i * 1500 + 7, NULL,
-  CAST('$payload' AS BLOB) FROM n;"
-echo "SQLite: 256 slots x $revs revisions, $named named levels"
+  CAST('$payload' AS BLOB) FROM n WHERE $named > 0;"
+echo "SQLite: 256 slots x $revs revisions, $named named levels ($build/vexo-store)"
+started=$(date +%s%N)
 serve "$db"
+echo "  started (with any upgrade of the schema) in $(( ($(date +%s%N) - started) / 1000000 )) ms"
 run_all
 kill "$store"
 wait "$store" 2>/dev/null || true

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Crash test of the level store: kill -9 the server in the middle of a load of saves and loads,
 # restart it on the same database, and check that every acknowledged save is there and the
-# database is sound. Usage: bench/store_crash_test.sh [BUILD_DIR] (default build/release).
+# database is sound; in each sync mode. Usage: bench/store_crash_test.sh [BUILD_DIR] (default
+# build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -17,7 +18,9 @@ trap cleanup EXIT
 
 # Starts the store on a free port; sets $server and $port.
 start_store() {
-  "$store" --port 0 --db "$work/store.sqlite" --secret crash-test --saves-per-minute 0 >"$work/out" 2>>"$work/log" &
+  # Every revision kept, so that every acknowledged one can be looked for.
+  "$store" --port 0 --db "$work/$sync.sqlite" --sync "$sync" --secret crash-test --saves-per-minute 0 \
+    --keep-revisions 0 --max-level-bytes 0 >"$work/out" 2>>"$work/log" &
   server=$!
   for _ in $(seq 200); do
     if grep -q '^listening on ' "$work/out" 2>/dev/null; then break; fi
@@ -27,33 +30,35 @@ start_store() {
   [ -n "$port" ] || { echo "the store did not start"; cat "$work/log"; exit 1; }
 }
 
-start_store
-# Saves every other request, far more than can finish before the kill.
-"$load" drive --port "$port" --secret crash-test --clients 64 --requests 200000 --save-every 2 \
-  --acks "$work/acks" >"$work/drive" 2>/dev/null &
-driver=$!
-sleep 1.5
-kill -9 "$server"
-wait "$server" 2>/dev/null || true
-server=""
-wait "$driver"
-echo "during the crash: $(cat "$work/drive")"
+for sync in full normal; do
+  start_store
+  # Saves every other request, far more than can finish before the kill.
+  "$load" drive --port "$port" --secret crash-test --clients 64 --requests 200000 --save-every 2 \
+    --acks "$work/$sync.acks" >"$work/drive" 2>/dev/null &
+  driver=$!
+  sleep 1.5
+  kill -9 "$server"
+  wait "$server" 2>/dev/null || true
+  server=""
+  wait "$driver"
+  echo "during the crash: $(cat "$work/drive")"
 
-start_store
-"$load" drive --port "$port" --secret crash-test --clients 64 --requests 2000 --save-every 2 \
-  --acks "$work/acks" >"$work/drive"
-echo "after the restart: $(cat "$work/drive")"
-case "$(cat "$work/drive")" in
-  *"errors 0,"*) ;;
-  *) echo "crash test: FAILED (errors after the restart)"; exit 1 ;;
-esac
-kill -TERM "$server"
-wait "$server"
-server=""
+  start_store
+  "$load" drive --port "$port" --secret crash-test --clients 64 --requests 2000 --save-every 2 \
+    --acks "$work/$sync.acks" >"$work/drive"
+  echo "after the restart: $(cat "$work/drive")"
+  case "$(cat "$work/drive")" in
+    *"errors 0,"*) ;;
+    *) echo "crash test: FAILED (errors after the restart)"; exit 1 ;;
+  esac
+  kill -TERM "$server"
+  wait "$server"
+  server=""
 
-if "$load" verify --db "$work/store.sqlite" --acks "$work/acks"; then
-  echo "crash test: ok"
-else
-  echo "crash test: FAILED"
-  exit 1
-fi
+  if "$load" verify --db "$work/$sync.sqlite" --acks "$work/$sync.acks"; then
+    echo "crash test ($sync): ok"
+  else
+    echo "crash test ($sync): FAILED"
+    exit 1
+  fi
+done

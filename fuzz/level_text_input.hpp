@@ -20,7 +20,7 @@
 #include "core/globals.hpp"
 #include "core/level_text.hpp"
 #include "core/registries.hpp"
-#include "core/value_text.hpp"
+#include "base/number_text.hpp"
 #include "editor/WRAP_link.hpp"
 #include "editor/play_start.hpp"
 #include "app/host.hpp"

@@ -41,11 +41,13 @@ bool write_whole(const std::filesystem::path& path, const std::string& text) {
 
 int print_history(LevelStorage& storage, const LevelKey& key, std::FILE* out, std::FILE* err) {
   std::vector<Revision> revisions;
-  if (const std::string e = storage.history(key, revisions); !e.empty()) {
+  bool hidden = false;
+  if (const std::string e = storage.all_revisions(key, revisions, hidden); !e.empty()) {
     std::fprintf(err, "vexo-store: %s\n", e.c_str());
     return 1;
   }
-  std::fprintf(out, "%s: %zu revision%s\n", describe(key).c_str(), revisions.size(), revisions.size() == 1 ? "" : "s");
+  std::fprintf(out, "%s: %zu revision%s%s\n", describe(key).c_str(), revisions.size(), revisions.size() == 1 ? "" : "s",
+               hidden ? " (hidden)" : "");
   for (const Revision& r : revisions) {
     std::fprintf(out, "  rev %lld  %s  %lld bytes", static_cast<long long>(r.rev), utc_time(r.saved_ms).c_str(),
                  static_cast<long long>(r.size));
@@ -67,6 +69,40 @@ int restore_revision(LevelStorage& storage, const LevelKey& key, std::int64_t re
   }
   std::fprintf(out, "%s: rev %lld restored as rev %lld\n", describe(key).c_str(), static_cast<long long>(rev),
                static_cast<long long>(made));
+  return 0;
+}
+
+int hide_level(LevelStorage& storage, const LevelKey& key, bool hide, std::FILE* out, std::FILE* err) {
+  bool found = false;
+  if (const std::string e = storage.set_hidden(key, hide, found); !e.empty()) {
+    std::fprintf(err, "vexo-store: %s\n", e.c_str());
+    return 1;
+  }
+  if (!found) {
+    std::fprintf(err, "vexo-store: %s has no revisions\n", describe(key).c_str());
+    return 1;
+  }
+  std::fprintf(out, hide ? "%s: hidden; it loads as empty and is not in the gallery\n" : "%s: shown again\n",
+               describe(key).c_str());
+  return 0;
+}
+
+int delete_revision(LevelStorage& storage, const LevelKey& key, std::int64_t rev, std::FILE* out, std::FILE* err) {
+  bool found = false;
+  if (const std::string e = storage.delete_revision(key, rev, found); !e.empty()) {
+    std::fprintf(err, "vexo-store: %s\n", e.c_str());
+    return 1;
+  }
+  if (!found) {
+    std::fprintf(err, "vexo-store: %s has no revision %lld\n", describe(key).c_str(), static_cast<long long>(rev));
+    return 1;
+  }
+  std::vector<Revision> left;
+  bool hidden = false;
+  storage.all_revisions(key, left, hidden);
+  std::fprintf(out, "%s: rev %lld deleted; ", describe(key).c_str(), static_cast<long long>(rev));
+  if (left.empty()) std::fprintf(out, "no revisions left, it loads as empty\n");
+  else std::fprintf(out, "the latest is rev %lld\n", static_cast<long long>(left.back().rev));
   return 0;
 }
 

@@ -210,6 +210,12 @@ int main(int argc, char** argv) {
     case Options::Mode::history: return print_history(*storage, o.level, stdout, stderr);
     case Options::Mode::restore: return restore_revision(*storage, o.level, o.rev, stdout, stderr);
     case Options::Mode::export_levels: return export_levels(*storage, o.export_dir, stdout, stderr);
-    default: return serve(*storage, o);
+    case Options::Mode::hide: return hide_level(*storage, o.level, true, stdout, stderr);
+    case Options::Mode::unhide: return hide_level(*storage, o.level, false, stdout, stderr);
+    case Options::Mode::delete_revision: return delete_revision(*storage, o.level, o.rev, stdout, stderr);
+    default:
+      // Only the server's saves prune: an administrator's restore never drops a revision.
+      storage->set_retention(o.retention);
+      return serve(*storage, o);
   }
 }

@@ -105,6 +105,11 @@ std::string usage_text() {
          "  --sync full|normal   acknowledge a save once it is on disk (full, the default) or once\n"
          "                       the system has it (normal: survives a crash of the server, not a\n"
          "                       power loss; much faster on slow disks); SQLite only\n"
+         "  --keep-revisions N   revisions a save leaves of its level: the newest N and, older, the\n"
+         "                       newest of each day (default " + std::to_string(kDefaultKeepRevisions) + "; 0 keeps every one)\n"
+         "  --max-level-bytes BYTES\n"
+         "                       and of those at most BYTES of payloads, the oldest dropped first; the\n"
+         "                       latest always stays (default " + std::to_string(kDefaultMaxLevelBytes) + "; 0 for no limit)\n"
          "\n"
          "The gallery: GET / lists the levels, /slot/N shows a slot's history, /slot/N.txt its text.\n"
          "  --thumbnails DIR     where the level pictures are kept (default $XDG_CACHE_HOME/vexo/thumbnails,\n"
@@ -115,6 +120,9 @@ std::string usage_text() {
          "Administration (on the same database, also while a server runs):\n"
          "  --history LEVEL      list the revisions of a level with time and size\n"
          "  --restore LEVEL REV  make revision REV the latest again (kept as a new revision)\n"
+         "  --hide LEVEL         the level loads as empty and leaves the gallery; nothing is deleted\n"
+         "  --unhide LEVEL       show a hidden level again\n"
+         "  --delete LEVEL REV   delete revision REV for good; the one before becomes the latest\n"
          "  --export DIR         write every level's latest text: DIR/slot-000.txt ... and DIR/named/NAME\n"
          "  --backup FILE        copy the SQLite store, consistent as of one moment, to FILE\n"
          "                       (for PostgreSQL use pg_dump)\n"
@@ -172,8 +180,8 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
     o.mode = mode;
     return true;
   };
-  // Every option but --help and --version takes a value (--restore two: the second is the word
-  // after the first). getopt_long accepts "--opt value", "--opt=value" and unique abbreviations.
+  // Every option but --help and --version takes a value (--restore and --delete two: the
+  // second is the word after the first). getopt_long accepts "--opt value", "--opt=value" and unique abbreviations.
   static const option kLong[] = {
       {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 0},
       {"listen", required_argument, nullptr, 0},    {"port", required_argument, nullptr, 0},
@@ -188,6 +196,9 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       {"max-connections-per-address", required_argument, nullptr, 0},
       {"saves-per-minute", required_argument, nullptr, 0}, {"trusted-proxy", required_argument, nullptr, 0},
       {"workers", required_argument, nullptr, 0},   {"backlog", required_argument, nullptr, 0},
+      {"hide", required_argument, nullptr, 0},      {"unhide", required_argument, nullptr, 0},
+      {"delete", required_argument, nullptr, 0},    {"keep-revisions", required_argument, nullptr, 0},
+      {"max-level-bytes", required_argument, nullptr, 0},
       {nullptr, 0, nullptr, 0}};
   std::vector<std::string> words(argv, argv + argc);
   std::vector<char*> args;
@@ -344,15 +355,30 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
         error = "--history needs a slot number 0-255 or a level name";
         return false;
       }
-    } else if (arg == "--restore") {
-      if (!set_mode(Options::Mode::restore, arg) || !value(v)) return false;
+    } else if (arg == "--restore" || arg == "--delete") {
+      if (!set_mode(arg == "--restore" ? Options::Mode::restore : Options::Mode::delete_revision, arg) || !value(v))
+        return false;
       if (!parse_level_argument(v, o.level)) {
-        error = "--restore needs a slot number 0-255 or a level name";
+        error = arg + " needs a slot number 0-255 or a level name";
         return false;
       }
       if (!value(v)) return false;
       if (!parse_number<std::int64_t>(v, o.rev, 1, INT64_MAX)) {
-        error = "--restore needs a revision number, at least 1";
+        error = arg + " needs a revision number, at least 1";
+        return false;
+      }
+    } else if (arg == "--hide" || arg == "--unhide") {
+      if (!set_mode(arg == "--hide" ? Options::Mode::hide : Options::Mode::unhide, arg) || !value(v)) return false;
+      if (!parse_level_argument(v, o.level)) {
+        error = arg + " needs a slot number 0-255 or a level name";
+        return false;
+      }
+    } else if (arg == "--keep-revisions" || arg == "--max-level-bytes") {
+      if (!value(v)) return false;
+      std::int64_t& limit = arg == "--keep-revisions" ? o.retention.keep_newest : o.retention.max_bytes;
+      if (!parse_number<std::int64_t>(v, limit, 0, INT64_MAX)) {
+        error = arg + (arg == "--keep-revisions" ? " needs a number of revisions" : " needs a number of bytes") +
+                ", 0 for no limit";
         return false;
       }
     } else if (arg == "--export") {

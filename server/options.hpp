@@ -13,7 +13,7 @@
 namespace vexo::store {
 
 struct Options {
-  enum class Mode { serve, history, restore, export_levels, migrate, backup, help, version };
+  enum class Mode { serve, history, restore, export_levels, migrate, backup, hide, unhide, delete_revision, help, version };
   Mode mode = Mode::serve;
   std::string listen = "127.0.0.1";
   int port = VEXO_STORE_PORT_DEFAULT;
@@ -22,8 +22,10 @@ struct Options {
   Sync sync = Sync::full;
   RequestRules rules{VEXO_STORE_SECRET_DEFAULT, kDefaultMaxPayload};
   bool default_secret = true;
-  LevelKey level;        // of --history and --restore
-  std::int64_t rev = 0;  // of --restore
+  LevelKey level;        // of --history, --restore, --hide, --unhide and --delete
+  std::int64_t rev = 0;  // of --restore and --delete
+  // What the server's saves leave of each level.
+  Retention retention{kDefaultKeepRevisions, kDefaultMaxLevelBytes};
   std::string export_dir;
   std::string migrate_from;  // the SQLite file of --migrate-from
   std::string backup_file;   // of --backup

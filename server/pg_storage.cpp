@@ -4,22 +4,33 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <utility>
 
 namespace vexo::store {
 
+// A prepared statement: its name on the connection, its text and how many parameters it takes.
+struct PgStatement {
+  const char* name;
+  const char* sql;
+  int params;
+};
+
 namespace {
 
-constexpr int kSchemaVersion = 1;
 // Seconds; libpq's smallest useful value.
 constexpr const char* kConnectTimeout = "2";
 // Held while the schema is made or checked, so stores starting together do not race.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7368811001)";
 
 constexpr const char* kSchemaTable = "CREATE TABLE IF NOT EXISTS vexo_schema (version INTEGER NOT NULL)";
-// `levels` holds each level's last revision number: a save takes the next one under that row's
-// lock, so saves from many processes at once never pick the same number.
-constexpr const char* kSchema = R"(
+// The schema, one step per version: a store opened by this program is brought up to the last
+// one in a single transaction, keeping every revision it holds.
+constexpr const char* kSteps[] = {
+    // 1: `levels` holds each level's last revision number: a save takes the next one under that
+    // row's lock, so saves from many processes at once never pick the same number.
+    R"(
 CREATE TABLE IF NOT EXISTS levels (
   shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')),
   level TEXT COLLATE "C" NOT NULL,
@@ -36,50 +47,118 @@ CREATE TABLE IF NOT EXISTS revisions (
   payload BYTEA NOT NULL,
   PRIMARY KEY (shelf, level, rev)
 );
-)";
+)",
+    // 2: beside the last number given, the latest revision kept (with its time in saved_ms),
+    // how many revisions and bytes the level keeps, whether it is hidden and the count it was
+    // last pruned to over all its revisions (0: not since a write without limits).
+    R"(
+ALTER TABLE levels ADD COLUMN latest_rev BIGINT NOT NULL DEFAULT 0, ADD COLUMN revisions BIGINT NOT NULL DEFAULT 0,
+  ADD COLUMN bytes BIGINT NOT NULL DEFAULT 0, ADD COLUMN hidden BOOLEAN NOT NULL DEFAULT false,
+  ADD COLUMN pruned_to BIGINT NOT NULL DEFAULT 0;
+UPDATE levels l SET latest_rev = s.latest, revisions = s.n, bytes = s.b
+  FROM (SELECT shelf, level, max(rev) AS latest, count(*) AS n, sum(length(payload)) AS b FROM revisions
+        GROUP BY shelf, level) s
+  WHERE s.shelf = l.shelf AND s.level = l.level;
+CREATE INDEX levels_recent ON levels (saved_ms DESC, shelf DESC, level);
+)",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kSteps));
 
 // Slots first in number order, then names in byte order, as the SQLite store lists them.
 #define VEXO_LEVEL_ORDER(t) \
   " ORDER BY " t "shelf <> 'slot', CASE WHEN " t "shelf = 'slot' THEN " t "level::integer END, " t "level"
+#define VEXO_KEY " shelf = $1 AND level = $2"
 
-struct Statement {
-  const char* name;
-  const char* sql;
-  int params;
-};
+using Statement = PgStatement;
 
 constexpr Oid kText = 25, kInt8 = 20, kBytea = 17;
+constexpr std::int64_t kDayMs = 86400000;
 
+// A level's numbers only ever grow, so a number is never given twice, not even after a delete.
+// Both return the new revision's number and what the level then keeps.
 constexpr Statement kAppend{"append",
                             "WITH next AS ("
-                            " INSERT INTO levels AS l (shelf, level, last_rev, saved_ms) VALUES ($1, $2, 1, $3)"
+                            " INSERT INTO levels AS l (shelf, level, last_rev, latest_rev, saved_ms, revisions, bytes)"
+                            " VALUES ($1, $2, 1, 1, $3, 1, length($4))"
                             " ON CONFLICT (shelf, level) DO UPDATE SET last_rev = l.last_rev + 1,"
-                            " saved_ms = EXCLUDED.saved_ms RETURNING last_rev)"
+                            " latest_rev = l.last_rev + 1, saved_ms = EXCLUDED.saved_ms, revisions = l.revisions + 1,"
+                            " bytes = l.bytes + EXCLUDED.bytes, pruned_to = CASE WHEN $5 = 1 THEN l.pruned_to ELSE 0 END"
+                            " RETURNING last_rev, revisions, bytes, pruned_to)"
                             " INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload)"
-                            " SELECT $1, $2, last_rev, $3, NULL, $4 FROM next RETURNING rev",
-                            4};
+                            " SELECT $1, $2, last_rev, $3, NULL, $4 FROM next"
+                            " RETURNING rev, (SELECT revisions FROM next), (SELECT bytes FROM next),"
+                            " (SELECT pruned_to FROM next)",
+                            5};
 constexpr Statement kRestore{"restore",
                              "WITH src AS (SELECT rev, payload FROM revisions"
                              " WHERE shelf = $1 AND level = $2 AND rev = $3),"
-                             " next AS (UPDATE levels SET last_rev = last_rev + 1, saved_ms = $4"
-                             " WHERE shelf = $1 AND level = $2 AND EXISTS (SELECT 1 FROM src) RETURNING last_rev)"
+                             " next AS (UPDATE levels SET last_rev = last_rev + 1, latest_rev = last_rev + 1,"
+                             " saved_ms = $4, revisions = revisions + 1, bytes = bytes + (SELECT length(payload) FROM src),"
+                             " pruned_to = CASE WHEN $5 = 1 THEN pruned_to ELSE 0 END"
+                             " WHERE shelf = $1 AND level = $2 AND EXISTS (SELECT 1 FROM src)"
+                             " RETURNING last_rev, revisions, bytes, pruned_to)"
                              " INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload)"
-                             " SELECT $1, $2, next.last_rev, $4, src.rev, src.payload FROM src, next RETURNING rev",
-                             4};
-constexpr Statement kLatest{
-    "latest", "SELECT payload FROM revisions WHERE shelf = $1 AND level = $2 ORDER BY rev DESC LIMIT 1", 2};
+                             " SELECT $1, $2, next.last_rev, $4, src.rev, src.payload FROM src, next"
+                             " RETURNING rev, (SELECT revisions FROM next), (SELECT bytes FROM next),"
+                             " (SELECT pruned_to FROM next)",
+                             5};
+// $3 revisions kept by count (0: all), $4 bytes kept (0: all). The newest of a day is the one
+// whose next newer revision has another day.
+constexpr Statement kPrune{"prune",
+                           "WITH ranked AS (SELECT rev, length(payload)::bigint AS size, row_number() OVER w AS k,"
+                           " saved_ms / 86400000 AS day, lag(saved_ms / 86400000) OVER w AS newer_day"
+                           " FROM revisions WHERE" VEXO_KEY " WINDOW w AS (ORDER BY rev DESC)),"
+                           " counted AS (SELECT rev, k, sum(size) OVER (ORDER BY rev DESC) AS running FROM ranked"
+                           " WHERE $3 = 0 OR k <= $3 OR newer_day IS NULL OR newer_day <> day),"
+                           " kept AS (SELECT rev FROM counted WHERE k = 1 OR $4 = 0 OR running <= $4),"
+                           " gone AS (DELETE FROM revisions WHERE" VEXO_KEY " AND rev NOT IN (SELECT rev FROM kept)"
+                           " RETURNING length(payload)::bigint AS size)"
+                           " UPDATE levels SET revisions = revisions - (SELECT count(*) FROM gone),"
+                           " bytes = bytes - (SELECT COALESCE(sum(size), 0) FROM gone), pruned_to = $3 WHERE" VEXO_KEY
+                           " RETURNING bytes",
+                           4};
+// The $3-th and the next newest revision ($3 counting from 1).
+constexpr Statement kPair{"pair",
+                          "SELECT rev, saved_ms FROM revisions WHERE" VEXO_KEY " ORDER BY rev DESC LIMIT 2 OFFSET $3 - 1",
+                          3};
+constexpr Statement kOldest{"oldest",
+                            "SELECT rev, length(payload)::bigint FROM revisions WHERE" VEXO_KEY " ORDER BY rev", 2};
+constexpr Statement kDropOne{"drop_one",
+                             "DELETE FROM revisions WHERE" VEXO_KEY " AND rev = $3 RETURNING length(payload)::bigint", 3};
+constexpr Statement kShrink{"shrink",
+                            "UPDATE levels SET revisions = revisions - $3, bytes = bytes - $4 WHERE" VEXO_KEY, 4};
+constexpr Statement kHide{"hide", "UPDATE levels SET hidden = ($3 = 1) WHERE" VEXO_KEY " AND revisions > 0", 3};
+constexpr Statement kLock{"lock", "SELECT 1 FROM levels WHERE" VEXO_KEY " FOR UPDATE", 2};
+constexpr Statement kDelete{"delete",
+                            "DELETE FROM revisions WHERE" VEXO_KEY " AND rev = $3 RETURNING length(payload)::bigint", 3};
+// After a delete: the newest revision left is the latest.
+constexpr Statement kRefresh{"refresh",
+                             "UPDATE levels SET revisions = revisions - 1, bytes = bytes - $3,"
+                             " latest_rev = COALESCE((SELECT max(rev) FROM revisions WHERE" VEXO_KEY "), 0),"
+                             " saved_ms = COALESCE((SELECT saved_ms FROM revisions WHERE" VEXO_KEY
+                             " ORDER BY rev DESC LIMIT 1), saved_ms) WHERE" VEXO_KEY,
+                             3};
+// The latest revision's number: what a cached payload is checked against.
+constexpr Statement kLatestRev{"latest_rev",
+                               "SELECT latest_rev FROM levels WHERE" VEXO_KEY " AND revisions > 0 AND NOT hidden", 2};
+constexpr Statement kLatest{"latest",
+                            "SELECT l.latest_rev, r.payload FROM levels l JOIN revisions r ON r.shelf = l.shelf AND"
+                            " r.level = l.level AND r.rev = l.latest_rev WHERE l.shelf = $1 AND l.level = $2 AND"
+                            " NOT l.hidden",
+                            2};
 constexpr Statement kHistory{"history",
                              "SELECT rev, saved_ms, length(payload)::bigint, COALESCE(restored_from, 0)"
                              " FROM revisions WHERE shelf = $1 AND level = $2 ORDER BY rev",
                              2};
+constexpr Statement kHidden{"hidden", "SELECT hidden FROM levels WHERE" VEXO_KEY, 2};
 constexpr Statement kAllLatest{"all_latest",
-                               "SELECT l.shelf, l.level, l.last_rev, r.payload FROM levels l JOIN revisions r"
-                               " ON r.shelf = l.shelf AND r.level = l.level AND r.rev = l.last_rev" VEXO_LEVEL_ORDER("l."),
+                               "SELECT l.shelf, l.level, l.latest_rev, r.payload FROM levels l JOIN revisions r"
+                               " ON r.shelf = l.shelf AND r.level = l.level AND r.rev = l.latest_rev"
+                               " WHERE NOT l.hidden" VEXO_LEVEL_ORDER("l."),
                                0};
 constexpr Statement kSummaries{"summaries",
-                               "SELECT l.shelf, l.level, (SELECT count(*) FROM revisions r"
-                               " WHERE r.shelf = l.shelf AND r.level = l.level), l.last_rev, l.saved_ms"
-                               " FROM levels l" VEXO_LEVEL_ORDER("l."),
+                               "SELECT shelf, level, revisions, latest_rev, saved_ms FROM levels"
+                               " WHERE revisions > 0 AND NOT hidden" VEXO_LEVEL_ORDER(""),
                                0};
 constexpr Statement kAllRevisions{"all_revisions",
                                   "SELECT shelf, level, rev, saved_ms, COALESCE(restored_from, 0), payload"
@@ -90,23 +169,23 @@ constexpr Statement kImport{"import",
                             " VALUES ($1, $2, $3, $4, NULLIF($5, 0), $6)",
                             6};
 constexpr Statement kImportLevels{"import_levels",
-                                  "INSERT INTO levels (shelf, level, last_rev, saved_ms)"
-                                  " SELECT DISTINCT ON (shelf, level) shelf, level, rev, saved_ms FROM revisions"
-                                  " ORDER BY shelf, level, rev DESC",
+                                  "INSERT INTO levels (shelf, level, last_rev, latest_rev, saved_ms, revisions, bytes)"
+                                  " SELECT shelf, level, max(rev), max(rev), (array_agg(saved_ms ORDER BY rev DESC))[1],"
+                                  " count(*), sum(length(payload)) FROM revisions GROUP BY shelf, level",
                                   0};
+constexpr Statement kImportHidden{"import_hidden", "UPDATE levels SET hidden = true WHERE" VEXO_KEY, 2};
 constexpr Statement kRevision{"revision",
-                              "SELECT payload FROM revisions WHERE shelf = $1 AND level = $2 AND rev = $3", 3};
+                              "SELECT r.payload FROM revisions r JOIN levels l ON l.shelf = r.shelf AND l.level = r.level"
+                              " WHERE r.shelf = $1 AND r.level = $2 AND r.rev = $3 AND NOT l.hidden",
+                              3};
 // $1 the shelf or NULL for both, $2 the LIKE pattern of the name (ILIKE: any case, as SQLite's LIKE).
-#define VEXO_MATCHING " FROM levels WHERE ($1::text IS NULL OR shelf = $1) AND level ILIKE $2 ESCAPE '\\'"
+#define VEXO_MATCHING \
+  " FROM levels WHERE revisions > 0 AND NOT hidden AND ($1::text IS NULL OR shelf = $1) AND level ILIKE $2 ESCAPE '\\'"
 constexpr Statement kCountLevels{"count_levels", "SELECT shelf, count(*)" VEXO_MATCHING " GROUP BY shelf", 2};
-// Revisions are counted for the page's levels only.
-#define VEXO_FIND(name, order)                                                                                   \
-  Statement {                                                                                                    \
-    name,                                                                                                        \
-        "SELECT p.shelf, p.level, (SELECT count(*) FROM revisions r WHERE r.shelf = p.shelf AND r.level = p.level)," \
-        " p.last_rev, p.saved_ms FROM (SELECT shelf, level, last_rev, saved_ms" VEXO_MATCHING " ORDER BY " order     \
-        " LIMIT $3 OFFSET $4) p ORDER BY " order,                                                                \
-        4                                                                                                        \
+#define VEXO_FIND(name, order)                                                                                       \
+  Statement {                                                                                                        \
+    name, "SELECT shelf, level, revisions, latest_rev, saved_ms" VEXO_MATCHING " ORDER BY " order " LIMIT $3 OFFSET $4", \
+        4                                                                                                            \
   }
 #define VEXO_SLOT_NUMBER "CASE WHEN shelf = 'slot' THEN level::integer END"
 constexpr Statement kFindLevels[] = {
@@ -118,11 +197,13 @@ constexpr Statement kFindLevels[] = {
 #undef VEXO_MATCHING
 #undef VEXO_SLOT_NUMBER
 #undef VEXO_LEVEL_ORDER
+#undef VEXO_KEY
 
 constexpr Oid kTypes[] = {kText, kText, kInt8, kInt8, kInt8, kBytea};
-constexpr Oid kAppendTypes[] = {kText, kText, kInt8, kBytea};
-constexpr Oid kRestoreTypes[] = {kText, kText, kInt8, kInt8};
+constexpr Oid kAppendTypes[] = {kText, kText, kInt8, kBytea, kInt8};
+constexpr Oid kRestoreTypes[] = {kText, kText, kInt8, kInt8, kInt8};
 constexpr Oid kFindTypes[] = {kText, kText, kInt8, kInt8};
+constexpr Oid kKeyIntTypes[] = {kText, kText, kInt8, kInt8};
 
 const char* shelf_text(Shelf shelf) { return shelf == Shelf::slot ? "slot" : "name"; }
 
@@ -215,7 +296,10 @@ struct PgStorage::Connection {
         {kAppend, kAppendTypes}, {kRestore, kRestoreTypes}, {kLatest, kTypes},   {kHistory, kTypes},
         {kAllLatest, nullptr},   {kSummaries, nullptr},     {kAllRevisions, nullptr}, {kImport, kTypes},
         {kImportLevels, nullptr}, {kRevision, kTypes}, {kCountLevels, kTypes},
-        {kFindLevels[0], kFindTypes}, {kFindLevels[1], kFindTypes}, {kFindLevels[2], kFindTypes}};
+        {kFindLevels[0], kFindTypes}, {kFindLevels[1], kFindTypes}, {kFindLevels[2], kFindTypes},
+        {kPrune, kKeyIntTypes}, {kHide, kKeyIntTypes}, {kLock, kTypes}, {kDelete, kKeyIntTypes},
+        {kRefresh, kKeyIntTypes}, {kLatestRev, kTypes}, {kHidden, kTypes}, {kImportHidden, kTypes},
+        {kPair, kKeyIntTypes}, {kOldest, kTypes}, {kDropOne, kKeyIntTypes}, {kShrink, kKeyIntTypes}};
     for (const auto& [s, types] : all) {
       Result r(PQprepare(db, s.name, s.sql, s.params, types));
       if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return error("cannot prepare a statement");
@@ -252,6 +336,7 @@ class PgStorage::Lease {
   Lease& operator=(const Lease&) = delete;
   explicit operator bool() const { return c_ != nullptr; }
   Connection* operator->() const { return c_.get(); }
+  Connection& get() const { return *c_; }
 
  private:
   PgStorage& owner_;
@@ -280,9 +365,13 @@ std::unique_ptr<PgStorage> PgStorage::open(const std::string& uri, std::string& 
   }
   if (error.empty() && version > kSchemaVersion)
     error = "the database was made by a newer vexo-store (schema " + std::to_string(version) + ")";
-  if (error.empty()) error = c->command(kSchema, "cannot create the tables");
-  if (error.empty() && version == 0)
-    error = c->command("INSERT INTO vexo_schema (version) VALUES (1)", "cannot create the tables");
+  for (int step = version; error.empty() && step < kSchemaVersion; ++step)
+    error = c->command(kSteps[step], step == 0 ? "cannot create the tables" : "cannot upgrade the tables");
+  if (error.empty() && version < kSchemaVersion) {
+    const std::string record =
+        "DELETE FROM vexo_schema; INSERT INTO vexo_schema (version) VALUES (" + std::to_string(kSchemaVersion) + ")";
+    error = c->command(record.c_str(), "cannot upgrade the tables");
+  }
   if (error.empty()) error = c->command("COMMIT", "cannot create the tables");
   if (!error.empty()) {
     c->command("ROLLBACK", "");
@@ -345,10 +434,91 @@ std::string PgStorage::latest(const LevelKey& key, std::optional<std::string>& p
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
+  // Revision numbers are never given twice, so a cached payload of the latest one's number is
+  // the latest, whichever store or command wrote it; checking costs a row, not the payload.
+  const Result latest = c->run(kLatestRev, {shelf_text(key.shelf), key.id});
+  if (!latest || PQresultStatus(latest.get()) != PGRES_TUPLES_OK) return c->error("cannot load");
+  if (PQntuples(latest.get()) == 0) return "";
+  if (cache_.get(key, static_cast<std::uint64_t>(int8(latest.get(), 0, 0)), payload)) return "";
   const Result r = c->run(kLatest, {shelf_text(key.shelf), key.id});
   if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot load");
-  if (PQntuples(r.get()) == 1) payload.emplace(bytes(r.get(), 0, 0));
+  if (PQntuples(r.get()) == 1) {
+    payload.emplace(bytes(r.get(), 0, 1));
+    cache_.put(key, static_cast<std::uint64_t>(int8(r.get(), 0, 0)), payload);
+  }
   return "";
+}
+
+// Runs a save or restore statement and prunes after it, in one transaction when there are
+// limits; `rev` stays 0 when the statement added no row.
+std::string PgStorage::add_revision(Connection& c, const Statement& s, std::initializer_list<std::string_view> params,
+                                    int binary, const LevelKey& key, std::int64_t& rev) {
+  const Retention limits = retention_;
+  const bool prunes = limits.limits();
+  if (prunes) {
+    if (std::string e = c.command("BEGIN", "cannot save"); !e.empty()) return e;
+  }
+  const auto fail = [&](const char* what) {
+    std::string e = c.error(what);
+    if (prunes) c.command("ROLLBACK", "");
+    rev = 0;
+    return e;
+  };
+  const Result r = c.run(s, params, binary);
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return fail("cannot save");
+  if (PQntuples(r.get()) == 1) {
+    rev = int8(r.get(), 0, 0);
+    if (prunes && !prune(c, key, rev, int8(r.get(), 0, 1), int8(r.get(), 0, 2), int8(r.get(), 0, 3)))
+      return fail("cannot prune the revisions");
+  }
+  if (prunes) {
+    if (std::string e = c.command("COMMIT", "cannot save"); !e.empty()) {
+      rev = 0;
+      return e;
+    }
+  }
+  return "";
+}
+
+// As SqliteStorage does it: the first save under a count weighs every revision, each later one
+// the revision it pushes out of the newest N; then the oldest go until the bytes fit.
+bool PgStorage::prune(Connection& c, const LevelKey& key, std::int64_t rev, std::int64_t revisions,
+                      std::int64_t bytes, std::int64_t pruned_to) {
+  const Retention limits = retention_;
+  const std::string shelf = shelf_text(key.shelf), n = std::to_string(limits.keep_newest);
+  std::int64_t dropped = 0, freed = 0;
+  const auto drop = [&](std::int64_t gone) {
+    const Result r = c.run(kDropOne, {shelf, key.id, std::to_string(gone)});
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) return false;
+    ++dropped;
+    freed += int8(r.get(), 0, 0);
+    return true;
+  };
+  if (limits.keep_newest > 0 && revisions > limits.keep_newest) {
+    if (pruned_to != limits.keep_newest) {
+      const Result r = c.run(kPrune, {shelf, key.id, n, "0"});
+      if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) return false;
+      bytes = int8(r.get(), 0, 0);  // the row is already counted down
+    } else {
+      const Result r = c.run(kPair, {shelf, key.id, n});
+      if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return false;
+      if (PQntuples(r.get()) == 2 && int8(r.get(), 0, 1) / kDayMs == int8(r.get(), 1, 1) / kDayMs &&
+          !drop(int8(r.get(), 1, 0)))
+        return false;
+    }
+  }
+  if (limits.max_bytes > 0 && bytes - freed > limits.max_bytes) {
+    const Result r = c.run(kOldest, {shelf, key.id});
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return false;
+    std::int64_t left = bytes - freed;
+    for (int i = 0; i < PQntuples(r.get()) && left > limits.max_bytes && int8(r.get(), i, 0) != rev; ++i) {
+      left -= int8(r.get(), i, 1);
+      if (!drop(int8(r.get(), i, 0))) return false;
+    }
+  }
+  if (dropped == 0) return true;
+  const Result r = c.run(kShrink, {shelf, key.id, std::to_string(dropped), std::to_string(freed)});
+  return r && PQresultStatus(r.get()) == PGRES_COMMAND_OK;
 }
 
 std::string PgStorage::append(const LevelKey& key, std::string_view payload, std::int64_t& rev) {
@@ -357,10 +527,9 @@ std::string PgStorage::append(const LevelKey& key, std::string_view payload, std
   Lease c(*this, error);
   if (!c) return error;
   const std::string ms = std::to_string(now_ms());
-  const Result r = c->run(kAppend, {shelf_text(key.shelf), key.id, ms, payload}, 3);
-  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) return c->error("cannot save");
-  rev = int8(r.get(), 0, 0);
-  return "";
+  error = add_revision(c.get(), kAppend, {shelf_text(key.shelf), key.id, ms, payload, prunes_flag()}, 3, key, rev);
+  if (error.empty() && rev == 0) error = "cannot save: no revision made";
+  return error;
 }
 
 std::string PgStorage::restore(const LevelKey& key, std::int64_t rev, std::int64_t& new_rev) {
@@ -369,22 +538,73 @@ std::string PgStorage::restore(const LevelKey& key, std::int64_t rev, std::int64
   Lease c(*this, error);
   if (!c) return error;
   const std::string from = std::to_string(rev), ms = std::to_string(now_ms());
-  const Result r = c->run(kRestore, {shelf_text(key.shelf), key.id, from, ms});
-  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot restore");
-  if (PQntuples(r.get()) == 1) new_rev = int8(r.get(), 0, 0);  // none: no such revision
-  return "";
+  return add_revision(c.get(), kRestore, {shelf_text(key.shelf), key.id, from, ms, prunes_flag()}, -1, key, new_rev);
 }
 
-std::string PgStorage::history(const LevelKey& key, std::vector<Revision>& revisions) {
-  revisions.clear();
+std::string PgStorage::set_hidden(const LevelKey& key, bool hidden, bool& found) {
+  found = false;
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
+  const Result r = c->run(kHide, {shelf_text(key.shelf), key.id, hidden ? "1" : "0"});
+  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return c->error("cannot change the level");
+  found = std::string_view(PQcmdTuples(r.get())) != "0";
+  return "";
+}
+
+std::string PgStorage::delete_revision(const LevelKey& key, std::int64_t rev, bool& found) {
+  found = false;
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const std::string n = std::to_string(rev);
+  error = c->command("BEGIN", "cannot delete");
+  // The level's row first: a save of the same level waits, so the latest found below stays so.
+  if (error.empty()) {
+    const Result r = c->run(kLock, {shelf_text(key.shelf), key.id});
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) error = c->error("cannot delete");
+  }
+  std::int64_t size = -1;
+  if (error.empty()) {
+    const Result r = c->run(kDelete, {shelf_text(key.shelf), key.id, n});
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) error = c->error("cannot delete");
+    else if (PQntuples(r.get()) == 1) size = int8(r.get(), 0, 0);
+  }
+  if (error.empty() && size >= 0) {
+    const Result r = c->run(kRefresh, {shelf_text(key.shelf), key.id, std::to_string(size)});
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) error = c->error("cannot delete");
+  }
+  if (error.empty()) error = c->command("COMMIT", "cannot delete");
+  if (!error.empty()) {
+    c->command("ROLLBACK", "");
+    return error;
+  }
+  found = size >= 0;
+  return "";
+}
+
+std::string PgStorage::all_revisions(const LevelKey& key, std::vector<Revision>& revisions, bool& hidden) {
+  revisions.clear();
+  hidden = false;
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result h = c->run(kHidden, {shelf_text(key.shelf), key.id});
+  if (!h || PQresultStatus(h.get()) != PGRES_TUPLES_OK) return c->error("cannot read the history");
+  // Booleans come in binary as one byte.
+  hidden = PQntuples(h.get()) == 1 && PQgetlength(h.get(), 0, 0) == 1 && PQgetvalue(h.get(), 0, 0)[0] != 0;
   const Result r = c->run(kHistory, {shelf_text(key.shelf), key.id});
   if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the history");
   for (int i = 0; i < PQntuples(r.get()); ++i)
     revisions.push_back(Revision{int8(r.get(), i, 0), int8(r.get(), i, 1), int8(r.get(), i, 2), int8(r.get(), i, 3)});
   return "";
+}
+
+std::string PgStorage::history(const LevelKey& key, std::vector<Revision>& revisions) {
+  bool hidden = false;
+  std::string error = all_revisions(key, revisions, hidden);
+  if (hidden) revisions.clear();
+  return error;
 }
 
 std::string PgStorage::for_each_latest(
@@ -485,8 +705,10 @@ std::string PgStorage::import_all(LevelStorage& from, std::int64_t& copied) {
     if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) error = c->error("cannot read the database");
     else if (PQntuples(r.get()) > 0) error = "the PostgreSQL database holds levels already; copy only into an empty one";
   }
+  std::set<std::pair<Shelf, std::string>> levels;
   if (error.empty()) {
     const std::string read_error = from.for_each_revision([&](const LevelKey& key, const Revision& rev, std::string_view p) {
+      levels.emplace(key.shelf, key.id);
       const std::string n = std::to_string(rev.rev), ms = std::to_string(rev.saved_ms),
                         origin = std::to_string(rev.restored_from);
       const Result r = c->run(kImport, {shelf_text(key.shelf), key.id, n, ms, origin, p}, 5);
@@ -502,6 +724,18 @@ std::string PgStorage::import_all(LevelStorage& from, std::int64_t& copied) {
   if (error.empty()) {
     const Result r = c->run(kImportLevels, {});
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) error = c->error("cannot copy the levels");
+  }
+  // Hidden levels stay hidden.
+  for (auto l = levels.begin(); error.empty() && l != levels.end(); ++l) {
+    const LevelKey key{l->first, l->second};
+    std::vector<Revision> revisions;
+    bool hidden = false;
+    if (std::string e = from.all_revisions(key, revisions, hidden); !e.empty()) {
+      error = "cannot read the SQLite store: " + e;
+    } else if (hidden) {
+      const Result r = c->run(kImportHidden, {shelf_text(key.shelf), key.id});
+      if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) error = c->error("cannot copy the levels");
+    }
   }
   if (error.empty()) error = c->command("COMMIT", "cannot commit the copy");
   if (!error.empty()) {

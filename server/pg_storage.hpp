@@ -16,6 +16,8 @@ namespace vexo::store {
 // True for a libpq connection URI ("postgresql://…" or "postgres://…").
 bool is_postgres_uri(std::string_view db);
 
+struct PgStatement;
+
 class PgStorage final : public LevelStorage {
  public:
   // At most this many connections per process, taken in turn by the server's threads.
@@ -39,6 +41,10 @@ class PgStorage final : public LevelStorage {
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
   std::string check() override;
+  std::string all_revisions(const LevelKey& key, std::vector<Revision>& revisions, bool& hidden) override;
+  std::string set_hidden(const LevelKey& key, bool hidden, bool& found) override;
+  std::string delete_revision(const LevelKey& key, std::int64_t rev, bool& found) override;
+  void set_retention(const Retention& retention) override { retention_ = retention; }
 
   // Copies every revision of `from` with its number, time and origin, in one transaction;
   // refused when this database holds any level already. `copied` counts the revisions.
@@ -52,8 +58,16 @@ class PgStorage final : public LevelStorage {
   // A pooled or new connection, or nullptr with `error` set (the database is unavailable).
   std::unique_ptr<Connection> take(std::string& error);
   void give_back(std::unique_ptr<Connection> c);
+  std::string add_revision(Connection& c, const PgStatement& s, std::initializer_list<std::string_view> params,
+                           int binary, const LevelKey& key, std::int64_t& rev);
+  // Prunes after a save that made `rev`, the level then keeping `revisions` of `bytes`.
+  bool prune(Connection& c, const LevelKey& key, std::int64_t rev, std::int64_t revisions, std::int64_t bytes,
+             std::int64_t pruned_to);
+  const char* prunes_flag() const { return retention_.limits() ? "1" : "0"; }
 
   std::string uri_;
+  Retention retention_;
+  LatestCache cache_;
   std::mutex mutex_;
   std::condition_variable freed_;
   std::vector<std::unique_ptr<Connection>> idle_;

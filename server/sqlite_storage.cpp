@@ -1,9 +1,15 @@
 #include "sqlite_storage.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -11,9 +17,11 @@ namespace vexo::store {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
-
-constexpr const char* kSchema = R"(
+// The schema, one step per version: a store opened by this program is brought up to the last
+// one in a single transaction, keeping every revision it holds.
+constexpr const char* kSteps[] = {
+    // 1: every revision of every level.
+    R"(
 CREATE TABLE IF NOT EXISTS revisions (
   shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')),
   level TEXT NOT NULL,
@@ -24,53 +32,146 @@ CREATE TABLE IF NOT EXISTS revisions (
   UNIQUE (shelf, level, rev)
 );
 PRAGMA user_version = 1;
-)";
+)",
+    // 2: a row per level kept by every write: its numbers, its latest revision, how much it
+    // keeps, whether it is hidden and the count it was last pruned to over all its revisions
+    // (0: not since a write without limits); and a number every write transaction counts up.
+    R"(
+CREATE TABLE levels (
+  shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')),
+  level TEXT NOT NULL,
+  last_rev INTEGER NOT NULL,
+  latest_rev INTEGER NOT NULL,
+  saved_ms INTEGER NOT NULL,
+  revisions INTEGER NOT NULL,
+  bytes INTEGER NOT NULL,
+  hidden INTEGER NOT NULL DEFAULT 0,
+  pruned_to INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (shelf, level)
+) WITHOUT ROWID;
+INSERT INTO levels (shelf, level, last_rev, latest_rev, saved_ms, revisions, bytes)
+  SELECT shelf, level, MAX(rev), MAX(rev), 0, COUNT(*), SUM(length(payload)) FROM revisions GROUP BY shelf, level;
+UPDATE levels SET saved_ms = (SELECT r.saved_ms FROM revisions r
+  WHERE r.shelf = levels.shelf AND r.level = levels.level AND r.rev = levels.latest_rev);
+CREATE INDEX levels_recent ON levels (saved_ms DESC, shelf DESC, level);
+CREATE TABLE changes (n INTEGER NOT NULL);
+INSERT INTO changes (n) VALUES (0);
+PRAGMA user_version = 2;
+)",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kSteps));
 
-// The next revision number is taken inside the same statement, so a save is one transaction.
-constexpr const char* kAppend =
-    "INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload) "
-    "SELECT ?1, ?2, COALESCE(MAX(rev), 0) + 1, ?3, NULL, ?4 FROM revisions WHERE shelf = ?1 AND level = ?2 "
-    "RETURNING rev";
-constexpr const char* kRestore =
-    "INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload) "
-    "SELECT shelf, level, (SELECT MAX(rev) FROM revisions WHERE shelf = ?1 AND level = ?2) + 1, ?4, rev, payload "
-    "FROM revisions WHERE shelf = ?1 AND level = ?2 AND rev = ?3 RETURNING rev";
-constexpr const char* kLatest =
-    "SELECT payload FROM revisions WHERE shelf = ?1 AND level = ?2 ORDER BY rev DESC LIMIT 1";
-constexpr const char* kHistory =
-    "SELECT rev, saved_ms, length(payload), COALESCE(restored_from, 0) FROM revisions "
-    "WHERE shelf = ?1 AND level = ?2 ORDER BY rev";
-// SQLite takes the other columns of a MAX() group from the row holding the maximum.
-constexpr const char* kAllLatest =
-    "SELECT shelf, level, MAX(rev), payload FROM revisions GROUP BY shelf, level "
-    "ORDER BY shelf <> 'slot', CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END, level";
-constexpr const char* kSummaries =
-    "SELECT shelf, level, COUNT(*), MAX(rev), saved_ms FROM revisions GROUP BY shelf, level "
-    "ORDER BY shelf <> 'slot', CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END, level";
-constexpr const char* kAllRevisions =
-    "SELECT shelf, level, rev, saved_ms, COALESCE(restored_from, 0), payload FROM revisions "
-    "ORDER BY shelf <> 'slot', CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END, level, rev";
-constexpr const char* kIntegrity = "PRAGMA integrity_check";
-constexpr const char* kRevision = "SELECT payload FROM revisions WHERE shelf = ?1 AND level = ?2 AND rev = ?3";
-// ?1 the shelf or NULL for both, ?2 the LIKE pattern of the name.
+#define VEXO_KEY " shelf = ?1 AND level = ?2"
+#define VEXO_LEVEL_ORDER \
+  " ORDER BY shelf <> 'slot', CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END, level"
+#define VEXO_VISIBLE " revisions > 0 AND hidden = 0"
+
+enum Sql {
+  kTakeNumber,
+  kInsert,
+  kSource,
+  kPrune,
+  kPair,
+  kOldest,
+  kDropOne,
+  kPrunedTo,
+  kShrink,
+  kHide,
+  kDelete,
+  kRefresh,
+  kBump,
+  kLatest,
+  kHistory,
+  kHidden,
+  kAllLatest,
+  kSummaries,
+  kAllRevisions,
+  kIntegrity,
+  kRevision,
+  kCountLevels,
+  kFindRecent,
+  kFindBySlot,
+  kFindByName,
+  kBeginWrite,
+  kSavepoint,
+  kRelease,
+  kRollbackTo,
+  kCommit,
+  kSqlCount
+};
+
+// ?1 shelf, ?2 level throughout.
 #define VEXO_MATCHING \
-  " FROM revisions WHERE (?1 IS NULL OR shelf = ?1) AND level LIKE ?2 ESCAPE '\\' GROUP BY shelf, level"
-constexpr const char* kCountLevels = "SELECT shelf, COUNT(*) FROM (SELECT shelf" VEXO_MATCHING ") GROUP BY shelf";
-// The time is the latest revision's: SQLite takes a bare column from the row holding the MAX().
-#define VEXO_FIND(order)                                                                                \
-  "SELECT shelf, level, COUNT(*), MAX(rev), saved_ms AS last_ms" VEXO_MATCHING " ORDER BY " order \
-  " LIMIT ?3 OFFSET ?4"
+  " FROM levels WHERE" VEXO_VISIBLE " AND (?1 IS NULL OR shelf = ?1) AND level LIKE ?2 ESCAPE '\\'"
+#define VEXO_FIND(order) \
+  "SELECT shelf, level, revisions, latest_rev, saved_ms" VEXO_MATCHING " ORDER BY " order " LIMIT ?3 OFFSET ?4"
 #define VEXO_SLOT_NUMBER "CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END"
-constexpr const char* kFindLevels[] = {
-    VEXO_FIND("last_ms DESC, shelf DESC, level"),
+constexpr const char* kStatements[kSqlCount] = {
+    // ?3 the time, ?4 the payload's size. A level's numbers only ever grow, so a number is never
+    // given twice, not even after a delete.
+    // ?5 1 when the write prunes; one that does not may leave more than a step-by-step pruning
+    // sees.
+    "INSERT INTO levels (shelf, level, last_rev, latest_rev, saved_ms, revisions, bytes) VALUES (?1, ?2, 1, 1, ?3, 1, ?4) "
+    "ON CONFLICT (shelf, level) DO UPDATE SET last_rev = last_rev + 1, latest_rev = last_rev + 1, "
+    "saved_ms = excluded.saved_ms, revisions = revisions + 1, bytes = bytes + excluded.bytes, "
+    "pruned_to = CASE WHEN ?5 THEN pruned_to ELSE 0 END RETURNING last_rev, revisions, bytes, pruned_to",
+    "INSERT INTO revisions (shelf, level, rev, saved_ms, restored_from, payload) VALUES (?1, ?2, ?3, ?4, NULLIF(?5, 0), ?6)",
+    "SELECT payload FROM revisions WHERE" VEXO_KEY " AND rev = ?3",
+    // ?3 revisions kept by count (0: all), ?4 bytes kept (0: all). The newest of a day is the
+    // one whose next newer revision has another day.
+    "WITH ranked AS (SELECT rev, length(payload) AS size, ROW_NUMBER() OVER w AS k, saved_ms / 86400000 AS day,"
+    " LAG(saved_ms / 86400000) OVER w AS newer_day FROM revisions WHERE" VEXO_KEY " WINDOW w AS (ORDER BY rev DESC)),"
+    " counted AS (SELECT rev, k, SUM(size) OVER (ORDER BY rev DESC) AS running FROM ranked"
+    " WHERE ?3 = 0 OR k <= ?3 OR newer_day IS NULL OR newer_day <> day),"
+    " kept AS (SELECT rev FROM counted WHERE k = 1 OR ?4 = 0 OR running <= ?4)"
+    " DELETE FROM revisions WHERE" VEXO_KEY " AND rev NOT IN (SELECT rev FROM kept) RETURNING length(payload)",
+    // The ?3-th and the next newest revision (?3 counting from 1).
+    "SELECT rev, saved_ms FROM revisions WHERE" VEXO_KEY " ORDER BY rev DESC LIMIT 2 OFFSET ?3 - 1",
+    "SELECT rev, length(payload) FROM revisions WHERE" VEXO_KEY " ORDER BY rev",
+    "DELETE FROM revisions WHERE" VEXO_KEY " AND rev = ?3 RETURNING length(payload)",
+    "UPDATE levels SET pruned_to = ?3 WHERE" VEXO_KEY,
+    "UPDATE levels SET revisions = revisions - ?3, bytes = bytes - ?4 WHERE" VEXO_KEY,
+    "UPDATE levels SET hidden = ?3 WHERE" VEXO_KEY " AND revisions > 0",
+    "DELETE FROM revisions WHERE" VEXO_KEY " AND rev = ?3 RETURNING length(payload)",
+    // After a delete: the newest revision left is the latest.
+    "UPDATE levels SET revisions = revisions - 1, bytes = bytes - ?3,"
+    " latest_rev = COALESCE((SELECT MAX(rev) FROM revisions WHERE" VEXO_KEY "), 0),"
+    " saved_ms = COALESCE((SELECT saved_ms FROM revisions WHERE" VEXO_KEY " ORDER BY rev DESC LIMIT 1), 0)"
+    " WHERE" VEXO_KEY,
+    "UPDATE changes SET n = n + 1 RETURNING n",
+    // The change number comes from the same read as the payload; NULL payload: none to load.
+    "SELECT (SELECT n FROM changes), (SELECT r.payload FROM levels l JOIN revisions r ON r.shelf = l.shelf AND"
+    " r.level = l.level AND r.rev = l.latest_rev WHERE l.shelf = ?1 AND l.level = ?2 AND l.hidden = 0)",
+    "SELECT rev, saved_ms, length(payload), COALESCE(restored_from, 0) FROM revisions WHERE" VEXO_KEY " ORDER BY rev",
+    "SELECT hidden FROM levels WHERE" VEXO_KEY,
+    "SELECT l.shelf, l.level, l.latest_rev, r.payload FROM levels l JOIN revisions r ON r.shelf = l.shelf AND"
+    " r.level = l.level AND r.rev = l.latest_rev WHERE l.hidden = 0 ORDER BY l.shelf <> 'slot',"
+    " CASE WHEN l.shelf = 'slot' THEN CAST(l.level AS INTEGER) END, l.level",
+    "SELECT shelf, level, revisions, latest_rev, saved_ms FROM levels WHERE" VEXO_VISIBLE VEXO_LEVEL_ORDER,
+    "SELECT shelf, level, rev, saved_ms, COALESCE(restored_from, 0), payload FROM revisions" VEXO_LEVEL_ORDER ", rev",
+    "PRAGMA integrity_check",
+    "SELECT r.payload FROM revisions r JOIN levels l ON l.shelf = r.shelf AND l.level = r.level"
+    " WHERE r.shelf = ?1 AND r.level = ?2 AND r.rev = ?3 AND l.hidden = 0",
+    "SELECT shelf, COUNT(*)" VEXO_MATCHING " GROUP BY shelf",
+    VEXO_FIND("saved_ms DESC, shelf DESC, level"),
     VEXO_FIND("shelf <> 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"),
     VEXO_FIND("shelf = 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"),
+    "BEGIN IMMEDIATE",
+    "SAVEPOINT one",
+    "RELEASE one",
+    "ROLLBACK TO one",
+    "COMMIT",
 };
 #undef VEXO_FIND
 #undef VEXO_MATCHING
 #undef VEXO_SLOT_NUMBER
+#undef VEXO_KEY
+#undef VEXO_LEVEL_ORDER
+#undef VEXO_VISIBLE
 
 const char* shelf_text(Shelf shelf) { return shelf == Shelf::slot ? "slot" : "name"; }
+
+constexpr std::int64_t kDayMs = 86400000;
 
 std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -126,28 +227,91 @@ bool read_summaries(sqlite3_stmt* s, std::vector<LevelSummary>& levels) {
 
 }  // namespace
 
+// The database's change number, shared by every process on the file through a small file
+// beside it (PATH-changes) mapped into memory. A writer sets it to the number its transaction
+// takes before it commits, so a load compares it with the number read together with its cached
+// payload, without a query: equal means no write has begun since. A write that never commits
+// only makes loads miss until the next one. Without the file there is no cache.
+class SqliteStorage::ChangeCounter {
+ public:
+  explicit ChangeCounter(const std::string& db_path) {
+    if (db_path.empty() || db_path == ":memory:") {
+      alone_ = true;  // no other connection can write there
+      return;
+    }
+    const std::string path = db_path + "-changes";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    writable_ = fd >= 0;
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat db {}, own {};
+    // Made by an administrator beside a store run by another user: the store's, as its database.
+    if (writable_ && ::fstat(fd, &own) == 0 && own.st_size == 0 && ::stat(db_path.c_str(), &db) == 0) {
+      if (own.st_uid != db.st_uid || own.st_gid != db.st_gid)
+        if (::fchown(fd, db.st_uid, db.st_gid) != 0) { /* a user's own file: nothing to change */ }
+      ::fchmod(fd, db.st_mode & 0666);
+    }
+    if ((writable_ && ::ftruncate(fd, kSize) != 0) || (::fstat(fd, &own) != 0 || own.st_size < kSize)) {
+      ::close(fd);
+      writable_ = false;
+      return;
+    }
+    void* p = ::mmap(nullptr, kSize, writable_ ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) {
+      writable_ = false;
+      return;
+    }
+    map_ = p;
+  }
+  ~ChangeCounter() {
+    if (map_) ::munmap(map_, kSize);
+  }
+  ChangeCounter(const ChangeCounter&) = delete;
+  ChangeCounter& operator=(const ChangeCounter&) = delete;
+
+  bool usable() const { return map_ != nullptr; }
+  bool writable() const { return usable() && writable_; }
+  bool alone() const { return alone_; }
+  std::uint64_t load() const { return ref().load(std::memory_order_seq_cst); }
+  // Only under the database's write lock.
+  void store(std::uint64_t n) {
+    if (writable()) ref().store(n, std::memory_order_seq_cst);
+  }
+
+ private:
+  static constexpr off_t kSize = 4096;
+  std::atomic_ref<std::uint64_t> ref() const { return std::atomic_ref<std::uint64_t>(*static_cast<std::uint64_t*>(map_)); }
+  void* map_ = nullptr;
+  bool writable_ = false;
+  bool alone_ = false;
+};
+
+struct SqliteStorage::Write {
+  Job job;
+  std::string error;
+  bool done = false;
+  bool lead = false;  // handed the next commit by the one before
+  std::condition_variable wake;
+};
+
 struct SqliteStorage::Connection {
   sqlite3* db = nullptr;
-  sqlite3_stmt* append = nullptr;
-  sqlite3_stmt* restore = nullptr;
-  sqlite3_stmt* latest = nullptr;
-  sqlite3_stmt* history = nullptr;
-  sqlite3_stmt* all_latest = nullptr;
-  sqlite3_stmt* integrity = nullptr;
-  sqlite3_stmt* summaries = nullptr;
-  sqlite3_stmt* all_revisions = nullptr;
-  sqlite3_stmt* revision = nullptr;
-  sqlite3_stmt* count_levels = nullptr;
-  sqlite3_stmt* find_levels[3] = {};
+  sqlite3_stmt* statements[kSqlCount] = {};
 
   ~Connection() {
-    for (sqlite3_stmt* s : {append, restore, latest, history, all_latest, integrity, summaries, all_revisions, revision,
-                            count_levels, find_levels[0], find_levels[1], find_levels[2]})
-      sqlite3_finalize(s);
+    for (sqlite3_stmt* s : statements) sqlite3_finalize(s);
     sqlite3_close(db);
   }
 
+  sqlite3_stmt* operator[](Sql which) const { return statements[which]; }
   std::string error(const char* what) const { return std::string(what) + ": " + sqlite3_errmsg(db); }
+  bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  // A prepared statement without parameters or rows.
+  bool run(Sql which) {
+    Use s(statements[which]);
+    return sqlite3_step(*s) == SQLITE_DONE;
+  }
 
   // Opens the file and prepares every statement; "" on success.
   std::string open(const std::string& path, Sync sync) {
@@ -158,25 +322,28 @@ struct SqliteStorage::Connection {
     sqlite3_extended_result_codes(db, 1);
     // Another process (an admin command beside the running server) may hold the write lock briefly.
     sqlite3_busy_timeout(db, 10000);
-    const char* pragma = sync == Sync::full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
-    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!exec(sync == Sync::full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL"))
       return error("cannot set up the database");
     return "";
   }
 
   std::string prepare() {
-    const std::pair<sqlite3_stmt**, const char*> all[] = {{&append, kAppend},         {&restore, kRestore},
-                                                          {&latest, kLatest},         {&history, kHistory},
-                                                          {&all_latest, kAllLatest},  {&integrity, kIntegrity},
-                                                          {&summaries, kSummaries},   {&all_revisions, kAllRevisions},
-                                                          {&revision, kRevision},     {&count_levels, kCountLevels},
-                                                          {&find_levels[0], kFindLevels[0]},
-                                                          {&find_levels[1], kFindLevels[1]},
-                                                          {&find_levels[2], kFindLevels[2]}};
-    for (const auto& [stmt, sql] : all)
-      if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
+    for (int i = 0; i < kSqlCount; ++i)
+      if (sqlite3_prepare_v3(db, kStatements[i], -1, SQLITE_PREPARE_PERSISTENT, &statements[i], nullptr) != SQLITE_OK)
         return error("cannot prepare a statement");
     return "";
+  }
+
+  // Runs a statement that returns at most one row to its end; SQLITE_ROW when it had one, with
+  // its first column in `value`.
+  int step_all(sqlite3_stmt* s, std::int64_t* value = nullptr) {
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+      if (value) *value = sqlite3_column_int64(s, 0);
+      const int end = sqlite3_step(s);
+      return end == SQLITE_DONE ? SQLITE_ROW : end;
+    }
+    return rc;
   }
 };
 
@@ -200,7 +367,7 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
     return nullptr;
   }
 
-  if (sqlite3_exec(c->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (!c->exec("BEGIN IMMEDIATE")) {
     error = c->error("cannot read the database");
     return nullptr;
   }
@@ -211,17 +378,34 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
   if (version < 0 || version > kSchemaVersion) {
     error = version < 0 ? c->error("cannot read the database")
                         : "the database was made by a newer vexo-store (schema " + std::to_string(version) + ")";
-    sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    c->exec("ROLLBACK");
     return nullptr;
   }
-  if (sqlite3_exec(c->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    error = c->error("cannot create the tables");
-    sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return nullptr;
+  for (int step = version; step < kSchemaVersion; ++step) {
+    if (!c->exec(kSteps[step])) {
+      error = c->error(step == 0 ? "cannot create the tables" : "cannot upgrade the tables");
+      c->exec("ROLLBACK");
+      return nullptr;
+    }
   }
   error = c->prepare();
-  if (!error.empty()) return nullptr;
+  if (!error.empty()) {
+    c->exec("ROLLBACK");
+    return nullptr;
+  }
+  // Under the write lock no write is under way: the shared number starts as the database's,
+  // whatever a writer killed before its commit left there.
+  storage->changes_ = std::make_unique<ChangeCounter>(path);
+  std::int64_t n = 0;
+  if (sqlite3_prepare_v2(c->db, "SELECT n FROM changes", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    n = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  storage->changes_->store(static_cast<std::uint64_t>(n));
+  if (!c->exec("COMMIT")) {
+    error = c->error(version < kSchemaVersion ? "cannot create the tables" : "cannot read the database");
+    c->exec("ROLLBACK");
+    return nullptr;
+  }
   storage->writer_ = std::move(c);
   return storage;
 }
@@ -249,17 +433,195 @@ void SqliteStorage::give_back(std::unique_ptr<Connection> c) {
   readers_.push_back(std::move(c));
 }
 
+std::string SqliteStorage::write(Job job) {
+  // A batch is bounded so that one commit's wait stays short.
+  constexpr std::size_t kMaxBatch = 128;
+  Write w;
+  w.job = std::move(job);
+  std::unique_lock lock(queue_mutex_);
+  queue_.push_back(&w);
+  if (committing_) w.wake.wait(lock, [&] { return w.done || w.lead; });
+  else committing_ = true;
+  if (w.done) return w.error;
+  // This thread commits the writes waiting now, its own among them, and then hands the next
+  // commit to the first write that came in meanwhile: each thread is woken once, when its
+  // write is committed or when it is to commit.
+  const std::size_t n = std::min(queue_.size(), kMaxBatch);
+  std::vector<Write*> batch(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+  lock.unlock();
+  commit(batch);
+  lock.lock();
+  for (Write* b : batch) {
+    b->done = true;
+    if (b != &w) b->wake.notify_one();
+  }
+  if (queue_.empty()) {
+    committing_ = false;
+  } else {
+    queue_.front()->lead = true;
+    queue_.front()->wake.notify_one();
+  }
+  return w.error;
+}
+
+void SqliteStorage::commit(const std::vector<Write*>& batch) {
+  Connection& c = *writer_;
+  const auto fail_all = [&](const std::string& error) {
+    for (Write* w : batch)
+      if (w->error.empty()) w->error = error;
+  };
+  // A process that cannot tell the others about its writes must not write: their caches would
+  // go on serving what it replaced.
+  if (!changes_->writable() && !changes_->alone()) return fail_all("cannot save: cannot write " + path_ + "-changes");
+  if (!c.run(kBeginWrite)) return fail_all(c.error("cannot save"));
+  std::int64_t n = 0;
+  {
+    Use bump(c[kBump]);
+    if (c.step_all(*bump, &n) != SQLITE_ROW) {
+      const std::string e = c.error("cannot save");
+      c.exec("ROLLBACK");
+      return fail_all(e);
+    }
+  }
+  changes_->store(static_cast<std::uint64_t>(n));
+  // Alone, a write that fails takes only itself with the transaction.
+  const bool apart = batch.size() > 1;
+  for (Write* w : batch) {
+    if (apart && !c.run(kSavepoint)) {
+      w->error = c.error("cannot save");
+      continue;
+    }
+    w->error = w->job(c);
+    if (apart && !w->error.empty()) c.run(kRollbackTo);
+    if (apart) c.run(kRelease);
+  }
+  if (!apart && !batch[0]->error.empty()) {
+    c.exec("ROLLBACK");
+    return;
+  }
+  if (!c.run(kCommit)) {
+    const std::string e = c.error("cannot save");
+    c.exec("ROLLBACK");
+    fail_all(e);
+  }
+}
+
+std::string SqliteStorage::add_revision(Connection& c, const LevelKey& key, std::int64_t saved_ms,
+                                        std::int64_t restored_from, std::string_view payload, std::int64_t& rev) {
+  std::int64_t revisions = 0, bytes = 0, pruned_to = 0;
+  {
+    Use s(c[kTakeNumber]);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, saved_ms);
+    sqlite3_bind_int64(*s, 4, static_cast<std::int64_t>(payload.size()));
+    sqlite3_bind_int(*s, 5, retention_.limits() ? 1 : 0);
+    if (sqlite3_step(*s) != SQLITE_ROW) return c.error("cannot save");
+    rev = sqlite3_column_int64(*s, 0);
+    revisions = sqlite3_column_int64(*s, 1);
+    bytes = sqlite3_column_int64(*s, 2);
+    pruned_to = sqlite3_column_int64(*s, 3);
+    if (sqlite3_step(*s) != SQLITE_DONE) return c.error("cannot save");
+  }
+  {
+    Use s(c[kInsert]);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, rev);
+    sqlite3_bind_int64(*s, 4, saved_ms);
+    sqlite3_bind_int64(*s, 5, restored_from);
+    sqlite3_bind_blob64(*s, 6, payload.data(), payload.size(), SQLITE_STATIC);
+    if (sqlite3_step(*s) != SQLITE_DONE) return c.error("cannot save");
+  }
+  const Retention r = retention_;
+  if (!r.limits()) return "";
+  std::int64_t dropped = 0, freed = 0;
+  const auto drop = [&](std::int64_t gone) {
+    Use s(c[kDropOne]);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, gone);
+    std::int64_t size = 0;
+    if (c.step_all(*s, &size) != SQLITE_ROW) return false;
+    ++dropped;
+    freed += size;
+    return true;
+  };
+  if (r.keep_newest > 0 && revisions > r.keep_newest) {
+    if (pruned_to != r.keep_newest) {
+      // First under this limit: every revision weighed at once.
+      {
+        Use s(c[kPrune]);
+        bind_key(*s, key);
+        sqlite3_bind_int64(*s, 3, r.keep_newest);
+        sqlite3_bind_int64(*s, 4, 0);
+        int rc;
+        while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
+          ++dropped;
+          freed += sqlite3_column_int64(*s, 0);
+        }
+        if (rc != SQLITE_DONE) return c.error("cannot prune the revisions");
+      }
+      Use s(c[kPrunedTo]);
+      bind_key(*s, key);
+      sqlite3_bind_int64(*s, 3, r.keep_newest);
+      if (sqlite3_step(*s) != SQLITE_DONE) return c.error("cannot prune the revisions");
+    } else {
+      // Since then each save pushes one revision out of the newest N: it stays only as the
+      // newest of its day, when the one before it in the N is of another day.
+      std::int64_t revs[2] = {}, days[2] = {};
+      int rows = 0;
+      {
+        Use s(c[kPair]);
+        bind_key(*s, key);
+        sqlite3_bind_int64(*s, 3, r.keep_newest);
+        int rc;
+        while ((rc = sqlite3_step(*s)) == SQLITE_ROW && rows < 2) {
+          revs[rows] = sqlite3_column_int64(*s, 0);
+          days[rows++] = sqlite3_column_int64(*s, 1) / kDayMs;
+        }
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) return c.error("cannot prune the revisions");
+      }
+      if (rows == 2 && days[0] == days[1] && !drop(revs[1])) return c.error("cannot prune the revisions");
+    }
+  }
+  if (r.max_bytes > 0 && bytes - freed > r.max_bytes) {
+    // The oldest go first, never the latest (the one just added).
+    std::vector<std::int64_t> gone;
+    {
+      Use s(c[kOldest]);
+      bind_key(*s, key);
+      std::int64_t left = bytes - freed;
+      int rc;
+      while (left > r.max_bytes && (rc = sqlite3_step(*s)) == SQLITE_ROW && sqlite3_column_int64(*s, 0) != rev) {
+        gone.push_back(sqlite3_column_int64(*s, 0));
+        left -= sqlite3_column_int64(*s, 1);
+      }
+    }
+    for (const std::int64_t g : gone)
+      if (!drop(g)) return c.error("cannot prune the revisions");
+  }
+  if (dropped == 0) return "";
+  Use s(c[kShrink]);
+  bind_key(*s, key);
+  sqlite3_bind_int64(*s, 3, dropped);
+  sqlite3_bind_int64(*s, 4, freed);
+  return sqlite3_step(*s) == SQLITE_DONE ? "" : c.error("cannot prune the revisions");
+}
+
 std::string SqliteStorage::latest(const LevelKey& key, std::optional<std::string>& payload) {
   payload.reset();
+  if (changes_->usable() && cache_.get(key, changes_->load(), payload)) return "";
   std::string error;
   auto c = take_reader(error);
   if (!c) return error;
   {
-    Use s(c->latest);
+    Use s((*c)[kLatest]);
     bind_key(*s, key);
-    const int rc = sqlite3_step(*s);
-    if (rc == SQLITE_ROW) payload.emplace(column_bytes(*s, 0));
-    else if (rc != SQLITE_DONE) error = c->error("cannot load");
+    if (sqlite3_step(*s) == SQLITE_ROW) {
+      if (sqlite3_column_type(*s, 1) != SQLITE_NULL) payload.emplace(column_bytes(*s, 1));
+      if (changes_->usable()) cache_.put(key, static_cast<std::uint64_t>(sqlite3_column_int64(*s, 0)), payload);
+    } else {
+      error = c->error("cannot load");
+    }
   }
   give_back(std::move(c));
   return error;
@@ -270,51 +632,95 @@ std::string SqliteStorage::check() {
   auto c = take_reader(error);
   if (!c) return error;
   // Reads the file's header, so a file gone bad or unreadable shows.
-  if (sqlite3_exec(c->db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) error = c->error("cannot query");
+  if (!c->exec("PRAGMA schema_version")) error = c->error("cannot query");
   give_back(std::move(c));
   return error;
 }
 
 std::string SqliteStorage::append(const LevelKey& key, std::string_view payload, std::int64_t& rev) {
   rev = 0;
-  std::lock_guard lock(writer_mutex_);
-  Use s(writer_->append);
-  bind_key(*s, key);
-  sqlite3_bind_int64(*s, 3, now_ms());
-  sqlite3_bind_blob64(*s, 4, payload.data(), payload.size(), SQLITE_STATIC);
-  if (sqlite3_step(*s) != SQLITE_ROW) return writer_->error("cannot save");
-  rev = sqlite3_column_int64(*s, 0);
-  // The row comes back before the statement ends; the commit happens when it runs to its end.
-  if (sqlite3_step(*s) != SQLITE_DONE) {
-    rev = 0;
-    return writer_->error("cannot save");
-  }
-  return "";
+  std::int64_t made = 0;
+  std::string e = write([&](Connection& c) { return add_revision(c, key, now_ms(), 0, payload, made); });
+  if (e.empty()) rev = made;
+  return e;
 }
 
 std::string SqliteStorage::restore(const LevelKey& key, std::int64_t rev, std::int64_t& new_rev) {
   new_rev = 0;
-  std::lock_guard lock(writer_mutex_);
-  Use s(writer_->restore);
-  bind_key(*s, key);
-  sqlite3_bind_int64(*s, 3, rev);
-  sqlite3_bind_int64(*s, 4, now_ms());
-  int rc = sqlite3_step(*s);
-  if (rc == SQLITE_DONE) return "";  // no such revision
-  if (rc != SQLITE_ROW) return writer_->error("cannot restore");
-  const std::int64_t made = sqlite3_column_int64(*s, 0);
-  if (sqlite3_step(*s) != SQLITE_DONE) return writer_->error("cannot restore");
-  new_rev = made;
-  return "";
+  std::int64_t made = 0;
+  std::string e = write([&](Connection& c) {
+    std::string payload;
+    {
+      Use s(c[kSource]);
+      bind_key(*s, key);
+      sqlite3_bind_int64(*s, 3, rev);
+      const int rc = sqlite3_step(*s);
+      if (rc == SQLITE_DONE) return std::string();  // no such revision
+      if (rc != SQLITE_ROW) return c.error("cannot restore");
+      payload.assign(column_bytes(*s, 0));
+    }
+    return add_revision(c, key, now_ms(), rev, payload, made);
+  });
+  if (e.empty()) new_rev = made;
+  return e;
 }
 
-std::string SqliteStorage::history(const LevelKey& key, std::vector<Revision>& revisions) {
+std::string SqliteStorage::set_hidden(const LevelKey& key, bool hidden, bool& found) {
+  found = false;
+  bool changed = false;
+  std::string e = write([&](Connection& c) {
+    Use s(c[kHide]);
+    bind_key(*s, key);
+    sqlite3_bind_int(*s, 3, hidden ? 1 : 0);
+    if (sqlite3_step(*s) != SQLITE_DONE) return c.error("cannot change the level");
+    changed = sqlite3_changes(c.db) > 0;
+    return std::string();
+  });
+  found = e.empty() && changed;
+  return e;
+}
+
+std::string SqliteStorage::delete_revision(const LevelKey& key, std::int64_t rev, bool& found) {
+  found = false;
+  bool deleted = false;
+  std::string e = write([&](Connection& c) {
+    std::int64_t size = 0;
+    {
+      Use s(c[kDelete]);
+      bind_key(*s, key);
+      sqlite3_bind_int64(*s, 3, rev);
+      const int rc = c.step_all(*s, &size);
+      if (rc == SQLITE_DONE) return std::string();
+      if (rc != SQLITE_ROW) return c.error("cannot delete");
+    }
+    Use s(c[kRefresh]);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, size);
+    if (sqlite3_step(*s) != SQLITE_DONE) return c.error("cannot delete");
+    deleted = true;
+    return std::string();
+  });
+  found = e.empty() && deleted;
+  return e;
+}
+
+std::string SqliteStorage::all_revisions(const LevelKey& key, std::vector<Revision>& revisions, bool& hidden) {
   revisions.clear();
+  hidden = false;
   std::string error;
   auto c = take_reader(error);
   if (!c) return error;
-  {
-    Use s(c->history);
+  // One read transaction, so the flag and the list agree.
+  if (!c->exec("BEGIN")) error = c->error("cannot read the history");
+  if (error.empty()) {
+    Use s((*c)[kHidden]);
+    bind_key(*s, key);
+    const int rc = sqlite3_step(*s);
+    if (rc == SQLITE_ROW) hidden = sqlite3_column_int(*s, 0) != 0;
+    else if (rc != SQLITE_DONE) error = c->error("cannot read the history");
+  }
+  if (error.empty()) {
+    Use s((*c)[kHistory]);
     bind_key(*s, key);
     int rc;
     while ((rc = sqlite3_step(*s)) == SQLITE_ROW)
@@ -325,7 +731,15 @@ std::string SqliteStorage::history(const LevelKey& key, std::vector<Revision>& r
       revisions.clear();
     }
   }
+  c->exec("COMMIT");
   give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::history(const LevelKey& key, std::vector<Revision>& revisions) {
+  bool hidden = false;
+  std::string error = all_revisions(key, revisions, hidden);
+  if (hidden) revisions.clear();
   return error;
 }
 
@@ -335,7 +749,7 @@ std::string SqliteStorage::for_each_latest(
   auto c = take_reader(error);
   if (!c) return error;
   {
-    Use s(c->all_latest);
+    Use s((*c)[kAllLatest]);
     int rc;
     LevelKey key;
     while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
@@ -358,7 +772,7 @@ std::string SqliteStorage::summaries(std::vector<LevelSummary>& levels) {
   auto c = take_reader(error);
   if (!c) return error;
   {
-    Use s(c->summaries);
+    Use s((*c)[kSummaries]);
     if (!read_summaries(*s, levels)) error = c->error("cannot read the levels");
   }
   give_back(std::move(c));
@@ -371,7 +785,7 @@ std::string SqliteStorage::revision(const LevelKey& key, std::int64_t rev, std::
   auto c = take_reader(error);
   if (!c) return error;
   {
-    Use s(c->revision);
+    Use s((*c)[kRevision]);
     bind_key(*s, key);
     sqlite3_bind_int64(*s, 3, rev);
     const int rc = sqlite3_step(*s);
@@ -396,7 +810,7 @@ std::string SqliteStorage::find_levels(const LevelQuery& query, std::vector<Leve
     sqlite3_bind_text(s, 2, pattern.data(), static_cast<int>(pattern.size()), SQLITE_STATIC);
   };
   {
-    Use s(c->count_levels);
+    Use s((*c)[kCountLevels]);
     bind_match(*s);
     int rc;
     while ((rc = sqlite3_step(*s)) == SQLITE_ROW)
@@ -404,7 +818,7 @@ std::string SqliteStorage::find_levels(const LevelQuery& query, std::vector<Leve
     if (rc != SQLITE_DONE) error = c->error("cannot count the levels");
   }
   if (error.empty() && query.limit > 0) {
-    Use s(c->find_levels[static_cast<int>(query.order)]);
+    Use s((*c)[static_cast<Sql>(kFindRecent + static_cast<int>(query.order))]);
     bind_match(*s);
     sqlite3_bind_int64(*s, 3, query.limit);
     sqlite3_bind_int64(*s, 4, query.offset);
@@ -420,7 +834,7 @@ std::string SqliteStorage::for_each_revision(
   auto c = take_reader(error);
   if (!c) return error;
   {
-    Use s(c->all_revisions);
+    Use s((*c)[kAllRevisions]);
     int rc;
     LevelKey key;
     while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
@@ -446,7 +860,7 @@ std::string SqliteStorage::integrity_check() {
   if (!c) return error;
   std::string found;
   {
-    Use s(c->integrity);
+    Use s((*c)[kIntegrity]);
     int rc;
     while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
       if (!found.empty()) found += '\n';

@@ -1,5 +1,9 @@
 #pragma once
 // The level store in one SQLite file: WAL journal, prepared statements only.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,12 +31,19 @@ class SqliteStorage final : public LevelStorage {
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
   std::string check() override;
+  std::string all_revisions(const LevelKey& key, std::vector<Revision>& revisions, bool& hidden) override;
+  std::string set_hidden(const LevelKey& key, bool hidden, bool& found) override;
+  std::string delete_revision(const LevelKey& key, std::int64_t rev, bool& found) override;
+  void set_retention(const Retention& retention) override { retention_ = retention; }
 
   // "ok" for a sound database, otherwise what SQLite's integrity check found.
   std::string integrity_check();
 
  private:
   struct Connection;
+  class ChangeCounter;
+  using Job = std::function<std::string(Connection&)>;
+  struct Write;
 
   SqliteStorage(std::string path, Sync sync);
 
@@ -41,12 +52,26 @@ class SqliteStorage final : public LevelStorage {
   std::unique_ptr<Connection> take_reader(std::string& error);
   void give_back(std::unique_ptr<Connection> c);
 
+  // Runs `job` in a transaction on the writer connection and returns once that is committed.
+  // Writes arriving while one commits wait and then share the next commit (and its sync), each
+  // in its own savepoint, so a failing one takes no other with it.
+  std::string write(Job job);
+  void commit(const std::vector<Write*>& batch);
+  // The parts of a save or restore after its revision's number is taken.
+  std::string add_revision(Connection& c, const LevelKey& key, std::int64_t saved_ms, std::int64_t restored_from,
+                           std::string_view payload, std::int64_t& rev);
+
   std::string path_;
   Sync sync_;
-  std::mutex writer_mutex_;
+  Retention retention_;
   std::unique_ptr<Connection> writer_;
+  std::mutex queue_mutex_;
+  std::vector<Write*> queue_;
+  bool committing_ = false;
   std::mutex pool_mutex_;
   std::vector<std::unique_ptr<Connection>> readers_;
+  std::unique_ptr<ChangeCounter> changes_;
+  LatestCache cache_;
 };
 
 // Copies the database at `path` to `file` with SQLite's online backup, consistent as of one

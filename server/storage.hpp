@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vexo::store {
@@ -36,9 +38,22 @@ struct Revision {
 struct LevelSummary {
   LevelKey key;
   std::int64_t revisions = 0;
-  std::int64_t last_rev = 0;
+  std::int64_t last_rev = 0;  // the latest revision
   std::int64_t saved_ms = 0;  // of the latest revision
 };
+
+// How many revisions a save leaves of its level: the newest `keep_newest` (0: no limit by
+// count) and, older than those, the newest of each UTC day; then, oldest first, as many
+// dropped as it takes to bring the level's payloads to `max_bytes` or under (0: no limit). The
+// latest revision always stays, even alone over `max_bytes`. Only saves and restores prune,
+// in their own transaction.
+struct Retention {
+  std::int64_t keep_newest = 0;
+  std::int64_t max_bytes = 0;
+  bool limits() const { return keep_newest > 0 || max_bytes > 0; }
+};
+inline constexpr std::int64_t kDefaultKeepRevisions = 100;
+inline constexpr std::int64_t kDefaultMaxLevelBytes = std::int64_t{32} << 20;
 
 // A page of the gallery's list of saved levels.
 enum class LevelOrder {
@@ -70,7 +85,8 @@ inline constexpr std::string_view kUnavailable = "database unavailable: ";
 inline bool is_unavailable(std::string_view error) { return error.rfind(kUnavailable, 0) == 0; }
 
 // Every call is safe from many threads at once. Each returns "" on success, otherwise what
-// went wrong (for the log; never containing a payload).
+// went wrong (for the log; never containing a payload). A hidden level reads as one never
+// saved, except through `all_revisions` and `for_each_revision`.
 class LevelStorage {
  public:
   virtual ~LevelStorage() = default;
@@ -101,6 +117,48 @@ class LevelStorage {
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) = 0;
   // Whether the database answers, with one cheap query.
   virtual std::string check() = 0;
+
+  // The administration's calls. Every revision of a level, hidden or not, oldest first.
+  virtual std::string all_revisions(const LevelKey& key, std::vector<Revision>& revisions, bool& hidden) = 0;
+  // Hides a level from loads and the gallery, or shows it again; `found` is false (and nothing
+  // changes) for a level without revisions.
+  virtual std::string set_hidden(const LevelKey& key, bool hidden, bool& found) = 0;
+  // Deletes one revision for good; the one before becomes the latest when it was the latest.
+  // Numbers are never given again. `found` is false when the level has no such revision.
+  virtual std::string delete_revision(const LevelKey& key, std::int64_t rev, bool& found) = 0;
+  // The limits later saves prune by; none until set.
+  virtual void set_retention(const Retention& retention) = 0;
+};
+
+// The latest payload of levels as loaded, each with the stamp that says whether it is still
+// the latest: the backend's own (a change number, a revision). A miss costs one query; the
+// cache holds at most kMaxBytes of payloads and starts over when full.
+class LatestCache {
+ public:
+  static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+
+  // True, with `payload` set (nullopt for a level that reads as never saved), when the cached
+  // latest of `key` carries `stamp`.
+  bool get(const LevelKey& key, std::uint64_t stamp, std::optional<std::string>& payload);
+  void put(const LevelKey& key, std::uint64_t stamp, const std::optional<std::string>& payload);
+
+ private:
+  struct Entry {
+    std::uint64_t stamp = 0;
+    std::shared_ptr<const std::string> payload;  // nullptr: never saved
+  };
+  // Levels spread over shards of their own lock, so that loads of different levels from many
+  // threads seldom wait for each other.
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, Entry> entries;
+    std::size_t bytes = 0;
+  };
+  static constexpr std::size_t kShards = 32;
+  static std::string id_of(const LevelKey& key);
+  Shard& shard_of(const std::string& id) { return shards_[std::hash<std::string>{}(id) % kShards]; }
+
+  Shard shards_[kShards];
 };
 
 // When a save is acknowledged: `full` after its commit reached the disk (survives a power

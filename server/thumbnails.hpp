@@ -108,6 +108,16 @@ class ThumbnailingStorage final : public LevelStorage {
     return inner_.for_each_revision(visit);
   }
   std::string check() override { return inner_.check(); }
+  std::string all_revisions(const LevelKey& key, std::vector<Revision>& revisions, bool& hidden) override {
+    return inner_.all_revisions(key, revisions, hidden);
+  }
+  std::string set_hidden(const LevelKey& key, bool hidden, bool& found) override {
+    return inner_.set_hidden(key, hidden, found);
+  }
+  std::string delete_revision(const LevelKey& key, std::int64_t rev, bool& found) override {
+    return inner_.delete_revision(key, rev, found);
+  }
+  void set_retention(const Retention& retention) override { inner_.set_retention(retention); }
 
  private:
   LevelStorage& inner_;

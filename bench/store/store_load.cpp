@@ -2,9 +2,14 @@
 // a bare httplib endpoint and bare SQLite inserts in the same run. Also drives an outside server
 // and checks a database afterwards, for the crash test (bench/store_crash_test.sh).
 //
-//   vexo_store_load [--clients N] [--requests N] [--save-every N] [--saves N] [--dir DIR]
+//   vexo_store_load [--clients N] [--requests N] [--save-every N] [--saves N] [--keep N] [--dir DIR]
+//     (--keep N: the store keeps the newest N revisions of a level, so saves prune; default all)
 //   vexo_store_load drive --port P [--secret S] [--clients N] [--requests N] [--save-every N] --acks FILE
 //   vexo_store_load verify --db PATH|URI --acks FILE
+//   vexo_store_load processes --store BIN [--store BIN]... [--clients N] [--requests N] [--dir DIR]
+//     loads from each vexo-store program BIN and from a bare httplib endpoint, each a process of
+//     its own (the bare one is this program: vexo_store_load bare); --store-log FILE takes their
+//     log lines instead of a file each in DIR (/dev/null: what the stores cost without logging)
 //   vexo_store_load hostile --port P [--secret S] [--seconds N] [--flood-mb N] [--half-open N]
 //                           [--tricklers N] [--flood 0|1]
 //     (300 half-open connections, 64 body and 16 head tricklers and a header flood around 16
@@ -12,9 +17,15 @@
 //     the normal requests' latencies; --flood-mb ends the flood, for stores that keep it all)
 // (bench/store_pg_load.sh drives two stores that share one PostgreSQL database.)
 #include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +44,8 @@
 #include "protocol/store_protocol.hpp"
 #include "sqlite_storage.hpp"
 
+extern char** environ;
+
 namespace {
 
 using namespace vexo;
@@ -48,6 +61,9 @@ struct Settings {
   int port = 0;
   std::string secret = VEXO_STORE_SECRET_DEFAULT;
   std::string acks, db;
+  std::vector<std::string> stores;  // programs of the processes mode
+  std::string store_log;            // where they log; empty for a file in the folder
+  long keep = 0;                    // revisions the in-process store keeps per level; 0: all
   double seconds = 8;
   std::size_t flood_mb = 0;
   int half_open = 300, tricklers = 64;
@@ -160,7 +176,8 @@ bool verify_through_storage(const std::string& uri, const std::vector<Ack>& acks
 
 // Checks that every acknowledged save is in the database as that revision of that slot, and
 // the database's integrity. Prints what is wrong; true when nothing is.
-bool verify(const std::string& db_path, const std::vector<Ack>& acks) {
+// With `keep`, only the acknowledged saves among the newest `keep` of their slot must be there.
+bool verify(const std::string& db_path, const std::vector<Ack>& acks, long keep = 0) {
   if (is_postgres_uri(db_path)) return verify_through_storage(db_path, acks);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -171,8 +188,14 @@ bool verify(const std::string& db_path, const std::vector<Ack>& acks) {
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "SELECT payload FROM revisions WHERE shelf = 'slot' AND level = ?1 AND rev = ?2", -1, &s,
                      nullptr);
-  long missing = 0;
+  std::map<int, std::int64_t> newest;
+  for (const Ack& a : acks) newest[a.slot] = std::max(newest[a.slot], a.rev);
+  long missing = 0, pruned = 0;
   for (const Ack& a : acks) {
+    if (keep > 0 && a.rev <= newest[a.slot] - keep) {
+      ++pruned;
+      continue;
+    }
     const std::string level = std::to_string(a.slot);
     sqlite3_bind_text(s, 1, level.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(s, 2, a.rev);
@@ -191,7 +214,8 @@ bool verify(const std::string& db_path, const std::vector<Ack>& acks) {
   while (sqlite3_step(s) == SQLITE_ROW) integrity += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
   sqlite3_finalize(s);
   sqlite3_close(db);
-  std::printf("acknowledged saves: %zu, missing: %ld; integrity_check: %s\n", acks.size(), missing, integrity.c_str());
+  std::printf("acknowledged saves: %zu (%ld of them pruned as allowed), missing: %ld; integrity_check: %s\n",
+              acks.size(), pruned, missing, integrity.c_str());
   return missing == 0 && integrity == "ok";
 }
 
@@ -251,13 +275,14 @@ struct InProcessStore {
   std::unique_ptr<StoreServer> server;
   std::thread thread;
   int port = 0;
-  InProcessStore(const std::string& db, const std::string& secret, Sync sync) {
+  InProcessStore(const std::string& db, const std::string& secret, Sync sync, long keep) {
     std::string error;
     storage = SqliteStorage::open(db, error, sync);
     if (!storage) {
       std::fprintf(stderr, "cannot open %s: %s\n", db.c_str(), error.c_str());
       std::exit(1);
     }
+    storage->set_retention(Retention{keep, 0});
     // Every client here is one address: no limit on saves.
     ServingLimits limits;
     limits.saves_per_minute = 0;
@@ -298,7 +323,7 @@ bool store_figures(const Settings& s, const std::filesystem::path& dir, Sync syn
   constexpr int kRounds = 3;
   {
     BareServer b;
-    InProcessStore store(db, s.secret, sync);
+    InProcessStore store(db, s.secret, sync, s.keep);
     run_clients(b.port, s, s.requests / 10, s.save_every);  // warm-up
     run_clients(store.port, s, 2560, 1);                     // every slot holds a level, so loads answer one
     for (int round = 0; round < kRounds; ++round) {
@@ -329,7 +354,7 @@ bool store_figures(const Settings& s, const std::filesystem::path& dir, Sync syn
   const long expected =
       kRounds * ((s.save_every > 0 ? (per_round + s.save_every - 1) / s.save_every : 0) + s.saves / kRounds);
   std::printf("  ");
-  return verify(db, acks) && bare.errors == 0 && loads.errors == 0 && mixed.errors == 0 && saves.errors == 0 &&
+  return verify(db, acks, s.keep) && bare.errors == 0 && loads.errors == 0 && mixed.errors == 0 && saves.errors == 0 &&
          static_cast<long>(acks.size()) == expected;
 }
 
@@ -338,11 +363,115 @@ int bench(const Settings& s) {
       s.dir.empty() ? std::filesystem::temp_directory_path() / ("vexo_store_load_" + std::to_string(getpid()))
                     : std::filesystem::path(s.dir);
   std::filesystem::create_directories(dir);
-  std::printf("level store load test: %d clients on loopback, WAL journal, in %s\n", s.clients, dir.c_str());
+  std::printf("level store load test: %d clients on loopback, WAL journal, in %s; %s\n", s.clients, dir.c_str(),
+              s.keep > 0 ? ("the newest " + std::to_string(s.keep) + " revisions kept per level, so saves prune").c_str()
+                         : "every revision kept");
   bool ok = true;
   for (const Sync sync : {Sync::full, Sync::normal}) ok = store_figures(s, dir, sync) && ok;
   if (s.dir.empty()) std::filesystem::remove_all(dir);
   std::printf("%s\n", ok ? "result: ok" : "result: FAILED");
+  return ok ? 0 : 1;
+}
+
+// A server program of its own, its first line "listening on ADDR:PORT" read from a pipe.
+struct ServerProcess {
+  pid_t pid = -1;
+  int port = 0;
+  explicit ServerProcess(std::vector<std::string> args, const std::string& log) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    const std::size_t colon = line.rfind(':');
+    if (line.rfind("listening on ", 0) == 0 && colon != std::string::npos) port = std::atoi(line.c_str() + colon + 1);
+    if (port == 0) std::fprintf(stderr, "%s did not start: \"%s\" (see %s)\n", args[0].c_str(), line.c_str(), log.c_str());
+  }
+  ~ServerProcess() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+bool help_mentions(const std::string& program, const std::string& flag) {
+  std::FILE* p = popen(("'" + program + "' --help").c_str(), "r");
+  if (!p) return false;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+  pclose(p);
+  return text.find(flag) != std::string::npos;
+}
+
+int serve_bare() {
+  BareServer b;
+  std::printf("listening on 127.0.0.1:%d\n", b.port);
+  std::fflush(stdout);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  int sig = 0;
+  sigwait(&stop, &sig);
+  return 0;
+}
+
+// Loads only, every program in a process of its own, in rounds that take turns.
+int processes(const Settings& s) {
+  const std::filesystem::path dir =
+      s.dir.empty() ? std::filesystem::temp_directory_path() / ("vexo_store_procs_" + std::to_string(getpid()))
+                    : std::filesystem::path(s.dir);
+  std::filesystem::create_directories(dir);
+  std::printf("loads from separate processes: %d clients on loopback, %ld requests a side, in %s\n", s.clients,
+              s.requests, dir.c_str());
+  std::printf("  every side answers a POST of the game's load with a level of %zu bytes; a store's from its\n"
+              "  database (every slot saved 10 times first), the bare endpoint a constant string\n",
+              level_payload(0, 0).size());
+  std::string self(4096, '\0');
+  self.resize(static_cast<std::size_t>(std::max<ssize_t>(0, readlink("/proc/self/exe", self.data(), self.size()))));
+  std::vector<std::unique_ptr<ServerProcess>> servers;
+  servers.push_back(std::make_unique<ServerProcess>(std::vector<std::string>{self, "bare"}, (dir / "bare.log").string()));
+  for (std::size_t i = 0; i < s.stores.size(); ++i) {
+    const std::string db = (dir / ("store-" + std::to_string(i) + ".sqlite")).string();
+    std::vector<std::string> args{s.stores[i], "--db", db, "--port", "0", "--render-with", "none", "--secret", s.secret};
+    // All clients are one address: no limit on saves, for a store that has one.
+    if (help_mentions(s.stores[i], "--saves-per-minute")) args.insert(args.end(), {"--saves-per-minute", "0"});
+    servers.push_back(std::make_unique<ServerProcess>(std::move(args),
+        s.store_log.empty() ? (dir / ("store-" + std::to_string(i) + ".log")).string() : s.store_log));
+  }
+  for (const auto& p : servers)
+    if (p->port == 0) return 1;
+  for (std::size_t i = 1; i < servers.size(); ++i) run_clients(servers[i]->port, s, 2560, 1);
+  run_clients(servers[0]->port, s, s.requests / 10, 0);  // warm-up
+  std::vector<RunResult> sums(servers.size());
+  constexpr int kRounds = 5;
+  for (int round = 0; round < kRounds; ++round)
+    for (std::size_t i = 0; i < servers.size(); ++i) add(sums[i], run_clients(servers[i]->port, s, s.requests / kRounds, 0));
+  const double bare = per_second(sums[0]);
+  bool ok = true;
+  for (std::size_t i = 0; i < servers.size(); ++i) {
+    const std::string name = i == 0 ? "bare httplib, constant reply" : s.stores[i - 1];
+    std::printf("  %-44s %7ld loads %9.0f /s  %6.1f us a load at %d at once  errors %ld  ratio %.2f\n",
+                name.c_str(), sums[i].requests, per_second(sums[i]), 1e6 * s.clients / per_second(sums[i]), s.clients,
+                sums[i].errors, per_second(sums[i]) / bare);
+    ok = ok && sums[i].errors == 0;
+  }
+  servers.clear();
+  if (s.dir.empty()) std::filesystem::remove_all(dir);
   return ok ? 0 : 1;
 }
 
@@ -391,6 +520,7 @@ int main(int argc, char** argv) {
   std::string mode = "bench";
   int i = 1;
   if (argc > 1 && argv[1][0] != '-') mode = argv[i++];
+  if (mode == "bare") return serve_bare();
   for (; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) {
@@ -407,6 +537,9 @@ int main(int argc, char** argv) {
     else if (arg == "--secret") s.secret = v;
     else if (arg == "--acks") s.acks = v;
     else if (arg == "--db") s.db = v;
+    else if (arg == "--store") s.stores.push_back(v);
+    else if (arg == "--store-log") s.store_log = v;
+    else if (arg == "--keep") s.keep = std::stol(v);
     else if (arg == "--seconds") s.seconds = std::stod(v);
     else if (arg == "--flood-mb") s.flood_mb = std::stoul(v);
     else if (arg == "--half-open") s.half_open = std::stoi(v);
@@ -424,6 +557,7 @@ int main(int argc, char** argv) {
   if (mode == "bench") return bench(s);
   if (mode == "drive" && s.port > 0 && !s.acks.empty()) return drive(s);
   if (mode == "verify" && !s.db.empty() && !s.acks.empty()) return verify_file(s);
+  if (mode == "processes" && !s.stores.empty()) return processes(s);
   if (mode == "hostile" && s.port > 0) return hostile(s);
   std::fprintf(stderr, "vexo_store_load: usage: see the comment at the top of bench/store/store_load.cpp\n");
   return 2;

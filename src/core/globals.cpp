@@ -16,7 +16,7 @@ std::string joined(const std::vector<T>& list) {
     if constexpr (std::is_same_v<T, std::string>) {
       out += list[i];
     } else {
-      append_number(out, list[i]);
+      append_number(out, list[i], NumberForm::shortest);
     }
   }
   return out;

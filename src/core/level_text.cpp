@@ -1,10 +1,6 @@
 #include "core/level_text.hpp"
 
 #include <algorithm>
-#include <bit>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,7 +9,7 @@
 #include "core/globals.hpp"
 #include "core/registries.hpp"
 #include "core/text_out.hpp"
-#include "core/value_text.hpp"
+#include "base/number_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
@@ -28,50 +24,13 @@ std::string_view terminator(LevelTextPath path) {
   return path == LevelTextPath::text_to_objects ? std::string_view("\r\n\t\t", 4) : std::string_view("\r\n", 2);
 }
 
-// The bytes of the 8 at p equal to c, as the high bit of each (only the lowest set bit is exact:
-// a borrow may mark bytes above it).
-inline std::uint64_t bytes_equal(const char* p, char c) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap64(v);
-  const std::uint64_t x = v ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
-  return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-}
-
 // The end of the line from start on (its CR, or stop when there is none) and the offset of its
-// first '=' in it (npos for none): 32 bytes at a time where the processor compares 16 at once (a
-// line of level text seldom needs a second look), else eight at a time.
-inline std::size_t line_end(const char* d, std::size_t start, std::size_t stop, std::size_t& eq) {
-  constexpr std::size_t npos = std::string_view::npos;
-  eq = npos;
-  std::size_t p = start;
-#if defined(__SSE2__)
-  const __m128i crs = _mm_set1_epi8('\r'), equals = _mm_set1_epi8('=');
-  for (; p + 32 <= stop; p += 32) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + 16));
-    const auto cr = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, crs))) |
-                    static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, crs))) << 16;
-    const auto eqs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, equals))) |
-                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, equals))) << 16;
-    // The '=' bits before the CR, if any.
-    const std::uint32_t before = cr ? eqs & ((cr & -cr) - 1) : eqs;
-    if (eq == npos && before) eq = p + static_cast<std::size_t>(std::countr_zero(before)) - start;
-    if (cr) return p + static_cast<std::size_t>(std::countr_zero(cr));
-  }
-#endif
-  for (; p + 8 <= stop; p += 8) {
-    const std::uint64_t cr = bytes_equal(d + p, '\r');
-    if (eq == npos)
-      if (const std::uint64_t equals = bytes_equal(d + p, '=')) {
-        const std::size_t at = static_cast<std::size_t>(std::countr_zero(equals)) / 8;
-        if (!cr || at < static_cast<std::size_t>(std::countr_zero(cr)) / 8) eq = p + at - start;
-      }
-    if (cr) return p + static_cast<std::size_t>(std::countr_zero(cr)) / 8;
-  }
-  for (; p < stop && d[p] != '\r'; ++p)
-    if (d[p] == '=' && eq == npos) eq = p - start;
-  return p;
+// first '=' in it (npos for none).
+inline std::size_t line_end(std::string_view data, std::size_t start, std::size_t stop, std::size_t& eq) {
+  const std::string_view rest = data.substr(start, stop - start);
+  const std::size_t cr = rest.find('\r');
+  eq = rest.substr(0, cr).find('=');
+  return cr == std::string_view::npos ? stop : start + cr;
 }
 
 // Reading character by character, a CR completes the line gathered so far while more than two
@@ -83,13 +42,11 @@ inline std::size_t line_end(const char* d, std::size_t start, std::size_t stop, 
 // one forward search through the text rather than one per line.
 template <class F>
 std::size_t split_lines(std::string_view data, std::size_t stop, std::size_t base, F& on_line) {
-  const char* const d = data.data();
   std::size_t start = 0;
   std::size_t marker = data.find(kTypeKey);
   while (start < stop) {
-    // Lines are short: one pass finds both the '=' and the CR.
     std::size_t eq;
-    const std::size_t p = line_end(d, start, stop, eq);
+    const std::size_t p = line_end(data, start, stop, eq);
     if (p >= stop) break;
     if (marker != std::string_view::npos && marker < start) marker = data.find(kTypeKey, start);
     on_line(data.substr(start, p - start), base + start, eq,

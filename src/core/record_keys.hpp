@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/text_out.hpp"
-#include "core/value_text.hpp"
+#include "base/number_text.hpp"
 #include "runtime/entity.hpp"
 
 namespace vexo {

@@ -3,7 +3,7 @@
 #include "core/globals.hpp"
 #include "core/registries.hpp"
 #include "core/type_numbers.hpp"
-#include "core/value_text.hpp"
+#include "base/number_text.hpp"
 #include "editor/WRAP_platzhalter_tool_parent.hpp"
 #include "editor/palette_lookup.hpp"
 #include "platform/services.hpp"

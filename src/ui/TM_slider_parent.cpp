@@ -24,7 +24,7 @@ namespace {
 bool owner_value(const Entity& owner, double& out) {
   const FieldDef* f = owner.type().field("my_value");
   if (!f) return false;
-  out = number_or_zero(f->get(owner));
+  out = read_number_value(f->get(owner));
   return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/globals.hpp"
 #include "core/registries.hpp"
-#include "core/value_text.hpp"
+#include "base/number_text.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo::test {

@@ -1,37 +1,14 @@
-// Number texts and the random generator: small, but every saved level and replay leans on them.
+// The random generator: small, but every replay leans on it.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <limits>
 
-#include "base/number_text.hpp"
 #include "platform/random.hpp"
 
 namespace vexo {
 namespace {
-
-TEST(NumberText, WholeNumbersHaveNoFractionAndOthersRoundTrip) {
-  struct Case {
-    double v;
-    const char* text;
-  };
-  const Case cases[] = {{0, "0"},           {-0.0, "0"},        {12, "12"},   {-3, "-3"}, {0.5, "0.5"},
-                        {0.1, "0.1"},       {1e15, "1000000000000000"},       {2.5e-7, "2.5e-07"},
-                        {16777215, "16777215"}};
-  for (const Case& c : cases) EXPECT_EQ(format_number(c.v), c.text) << c.v;
-  for (double v : {0.1, 1.0 / 3, -123.456789, 6.02214076e23, 5e-324}) {
-    double back = 0;
-    ASSERT_TRUE(parse_number(format_number(v), back)) << v;
-    EXPECT_EQ(back, v);
-  }
-  for (const char* bad : {"", "abc", "1,5", "nan", "inf", "1e999", "--1", "1e", "0x10"}) {
-    double out = 7;
-    EXPECT_FALSE(parse_number(bad, out)) << bad;
-    EXPECT_EQ(number_or_zero(bad), 0) << bad;
-  }
-  EXPECT_EQ(number_or_zero(" 2.5 "), 2.5);
-}
 
 TEST(Random, SameSeedSameSequenceAndBelowStaysBelow) {
   Random a(42), b(42), c(43);

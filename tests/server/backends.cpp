@@ -60,6 +60,8 @@ bool fresh_database(Backend backend, const std::string& name, std::string& db, s
   }
   static std::atomic<int> counter{0};
   const std::string database = "vexo_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+  // One left by an earlier run whose process had this number goes first.
+  pg_command(uri, "DROP DATABASE IF EXISTS " + database);
   if (const std::string e = pg_command(uri, "CREATE DATABASE " + database); !e.empty()) {
     why = "cannot create a PostgreSQL test database: " + e;
     ADD_FAILURE() << why;  // a server was named: its failure is the test's

@@ -144,6 +144,10 @@ class BrokenStorage final : public LevelStorage {
     return "disk on fire";
   }
   std::string check() override { return "disk on fire"; }
+  std::string all_revisions(const LevelKey&, std::vector<Revision>&, bool&) override { return "disk on fire"; }
+  std::string set_hidden(const LevelKey&, bool, bool&) override { return "disk on fire"; }
+  std::string delete_revision(const LevelKey&, std::int64_t, bool&) override { return "disk on fire"; }
+  void set_retention(const Retention&) override {}
 };
 
 TEST(StoreRequest, ServeKeepsRefusalsAwayFromTheStorage) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -225,6 +226,233 @@ TEST_P(Storage, RefusesASchemaFromANewerStore) {
   std::string error;
   EXPECT_FALSE(open_storage(db_, Sync::full, error));
   EXPECT_NE(error.find("newer vexo-store (schema 7)"), std::string::npos) << error;
+}
+
+// The revision numbers a level keeps, oldest first.
+std::string kept(LevelStorage& s, const LevelKey& key) {
+  std::vector<Revision> h;
+  bool hidden = false;
+  EXPECT_EQ(s.all_revisions(key, h, hidden), "");
+  std::string ids;
+  for (const Revision& r : h) {
+    if (!ids.empty()) ids += ' ';
+    ids += std::to_string(r.rev);
+  }
+  return ids;
+}
+
+TEST_P(Storage, SavesPruneToTheNewestAndOneADayWithinTheByteCap) {
+  auto s = open_db_or_fail(db_);
+  ASSERT_TRUE(s);
+  const LevelKey key = slot_key(6), other = slot_key(7);
+  std::int64_t rev = 0;
+  for (int i = 1; i <= 8; ++i) ASSERT_EQ(s->append(key, "ten bytes!", rev), "");
+  ASSERT_EQ(s->append(other, "untouched", rev), "");
+  // Revisions 1-2 three days ago, 3 two days ago, 4-8 today.
+  constexpr long long kDay = 86400000;
+  ASSERT_EQ(test::run_sql(db_, "UPDATE revisions SET saved_ms = saved_ms - " + std::to_string(3 * kDay) +
+                                   " WHERE shelf = 'slot' AND level = '6' AND rev <= 2; UPDATE revisions SET saved_ms"
+                                   " = saved_ms - " + std::to_string(2 * kDay) +
+                                   " WHERE shelf = 'slot' AND level = '6' AND rev = 3"),
+            "");
+  EXPECT_EQ(kept(*s, key), "1 2 3 4 5 6 7 8");  // no limits until set
+
+  // The newest 3, and older than those the newest of each day.
+  s->set_retention(Retention{3, 0});
+  ASSERT_EQ(s->append(key, "ten bytes!", rev), "");
+  EXPECT_EQ(rev, 9);
+  EXPECT_EQ(kept(*s, key), "2 3 7 8 9");
+  EXPECT_EQ(kept(*s, other), "1");
+
+  // Each later save weighs the one it pushes out of the newest 3: kept as its day's newest.
+  ASSERT_EQ(test::run_sql(db_, "UPDATE revisions SET saved_ms = saved_ms - " + std::to_string(kDay) +
+                                   " WHERE shelf = 'slot' AND level = '6' AND rev = 7"),
+            "");
+  ASSERT_EQ(s->append(key, "ten bytes!", rev), "");
+  EXPECT_EQ(kept(*s, key), "2 3 7 8 9 10");
+  ASSERT_EQ(s->append(key, "ten bytes!", rev), "");
+  EXPECT_EQ(kept(*s, key), "2 3 7 9 10 11");
+
+  // Then at most 35 bytes: the oldest go first.
+  s->set_retention(Retention{3, 35});
+  ASSERT_EQ(s->restore(key, 2, rev), "");
+  EXPECT_EQ(rev, 12);
+  EXPECT_EQ(kept(*s, key), "10 11 12");
+
+  // A save alone over the cap is kept, alone.
+  s->set_retention(Retention{0, 5});
+  ASSERT_EQ(s->append(key, "twenty bytes of text", rev), "");
+  EXPECT_EQ(kept(*s, key), "13");
+  EXPECT_EQ(latest(*s, key), "twenty bytes of text");
+
+  // A write without limits (an administrator's) leaves more than one a save pushes out: the
+  // next save under limits weighs them all again.
+  s->set_retention(Retention{});
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(s->append(key, "ten bytes!", rev), "");
+  s->set_retention(Retention{2, 0});
+  ASSERT_EQ(s->append(key, "ten bytes!", rev), "");
+  EXPECT_EQ(kept(*s, key), "17 18");
+
+  // The gallery's figures follow the pruning.
+  std::vector<LevelSummary> levels;
+  LevelCounts counts;
+  ASSERT_EQ(s->find_levels(LevelQuery{"6", Shelf::slot}, levels, counts), "");
+  ASSERT_EQ(levels.size(), 1u);
+  EXPECT_EQ(levels[0].revisions, 2);
+  EXPECT_EQ(levels[0].last_rev, 18);
+}
+
+TEST_P(Storage, HiddenLevelsReadAsNeverSavedAndDeletedRevisionsAreGoneForGood) {
+  auto s = open_db_or_fail(db_);
+  ASSERT_TRUE(s);
+  const LevelKey key = slot_key(4), named{Shelf::named, "kept"};
+  std::int64_t rev = 0;
+  for (const char* p : {"a", "b"}) ASSERT_EQ(s->append(key, p, rev), "");
+  ASSERT_EQ(s->append(named, "n", rev), "");
+  EXPECT_EQ(latest(*s, key), "b");
+
+  const auto listed = [&] {
+    std::vector<LevelSummary> levels;
+    LevelCounts counts;
+    LevelQuery in_slot_order;
+    in_slot_order.order = LevelOrder::slot;
+    EXPECT_EQ(s->find_levels(in_slot_order, levels, counts), "");
+    std::string ids;
+    for (const LevelSummary& l : levels) ids += l.key.id + " ";
+    std::vector<LevelSummary> all;
+    EXPECT_EQ(s->summaries(all), "");
+    EXPECT_EQ(all.size(), levels.size());
+    EXPECT_EQ(counts.total(), static_cast<std::int64_t>(levels.size()));
+    int exported = 0;
+    EXPECT_EQ(s->for_each_latest([&](const LevelKey&, std::int64_t, std::string_view) { return ++exported; }), "");
+    EXPECT_EQ(exported, static_cast<int>(levels.size()));
+    return ids;
+  };
+  EXPECT_EQ(listed(), "4 kept ");
+
+  bool found = false;
+  ASSERT_EQ(s->set_hidden(key, true, found), "");
+  EXPECT_TRUE(found);
+  EXPECT_EQ(latest(*s, key), "<none>");
+  std::vector<Revision> h;
+  EXPECT_EQ(s->history(key, h), "");
+  EXPECT_TRUE(h.empty());
+  std::optional<std::string> payload;
+  EXPECT_EQ(s->revision(key, 1, payload), "");
+  EXPECT_FALSE(payload);
+  EXPECT_EQ(listed(), "kept ");
+  bool hidden = false;
+  EXPECT_EQ(s->all_revisions(key, h, hidden), "");
+  EXPECT_TRUE(hidden);
+  EXPECT_EQ(h.size(), 2u);  // nothing destroyed
+  ASSERT_EQ(s->set_hidden(slot_key(9), true, found), "");
+  EXPECT_FALSE(found);  // never saved
+
+  ASSERT_EQ(s->set_hidden(key, false, found), "");
+  EXPECT_TRUE(found);
+  EXPECT_EQ(latest(*s, key), "b");
+  EXPECT_EQ(listed(), "4 kept ");
+
+  // Deleting the latest makes the one before the latest; its number is not given again.
+  ASSERT_EQ(s->delete_revision(key, 2, found), "");
+  EXPECT_TRUE(found);
+  EXPECT_EQ(latest(*s, key), "a");
+  ASSERT_EQ(s->delete_revision(key, 2, found), "");
+  EXPECT_FALSE(found);
+  ASSERT_EQ(s->append(key, "c", rev), "");
+  EXPECT_EQ(rev, 3);
+  EXPECT_EQ(kept(*s, key), "1 3");
+  for (const std::int64_t r : {1, 3}) {
+    ASSERT_EQ(s->delete_revision(key, r, found), "");
+    EXPECT_TRUE(found);
+  }
+  EXPECT_EQ(latest(*s, key), "<none>");
+  EXPECT_EQ(listed(), "kept ");
+  ASSERT_EQ(s->set_hidden(key, true, found), "");
+  EXPECT_FALSE(found);
+  ASSERT_EQ(s->append(key, "d", rev), "");
+  EXPECT_EQ(rev, 4);
+}
+
+TEST_P(Storage, ALoadNeverServesALatestThatAnotherWriterReplaced) {
+  auto a = open_db_or_fail(db_);
+  auto b = open_db_or_fail(db_);  // another store or an administrator's command on the same database
+  ASSERT_TRUE(a && b);
+  const LevelKey key = slot_key(1);
+  std::int64_t rev = 0;
+  EXPECT_EQ(latest(*a, key), "<none>");
+  ASSERT_EQ(b->append(key, "one", rev), "");
+  EXPECT_EQ(latest(*a, key), "one");
+  EXPECT_EQ(latest(*a, key), "one");
+  ASSERT_EQ(b->append(key, "two", rev), "");
+  EXPECT_EQ(latest(*a, key), "two");
+  std::int64_t made = 0;
+  ASSERT_EQ(b->restore(key, 1, made), "");
+  EXPECT_EQ(latest(*a, key), "one");
+  bool found = false;
+  ASSERT_EQ(b->delete_revision(key, made, found), "");
+  EXPECT_EQ(latest(*a, key), "two");
+  ASSERT_EQ(b->set_hidden(key, true, found), "");
+  EXPECT_EQ(latest(*a, key), "<none>");
+  ASSERT_EQ(b->set_hidden(key, false, found), "");
+  EXPECT_EQ(latest(*a, key), "two");
+  // And a's own saves, many threads at once with loads between.
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        std::int64_t r = 0;
+        const std::string mine = std::to_string(t) + "-" + std::to_string(i);
+        EXPECT_EQ(a->append(slot_key(10 + t), mine, r), "");
+        EXPECT_EQ(latest(*a, slot_key(10 + t)), mine);
+      }
+    });
+  for (auto& t : threads) t.join();
+}
+
+// A store made before the per-level table: every revision must survive the upgrade.
+TEST_P(Storage, OpensAStoreOfTheFirstSchemaKeepingEveryRevision) {
+  const bool pg = GetParam() == Backend::postgresql;
+  const std::string first_schema =
+      pg ? "CREATE TABLE vexo_schema (version INTEGER NOT NULL); INSERT INTO vexo_schema VALUES (1);"
+           "CREATE TABLE levels (shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')), level TEXT COLLATE \"C\" NOT "
+           "NULL, last_rev BIGINT NOT NULL CHECK (last_rev > 0), saved_ms BIGINT NOT NULL, PRIMARY KEY (shelf, level));"
+           "CREATE TABLE revisions (shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')), level TEXT COLLATE \"C\" "
+           "NOT NULL, rev BIGINT NOT NULL CHECK (rev > 0), saved_ms BIGINT NOT NULL, restored_from BIGINT, payload "
+           "BYTEA NOT NULL, PRIMARY KEY (shelf, level, rev));"
+           "INSERT INTO levels VALUES ('slot', '3', 3, 3000), ('name', 'x', 1, 500);"
+           "INSERT INTO revisions VALUES ('slot', '3', 1, 1000, NULL, 'one'), ('slot', '3', 2, 2000, NULL, 'two'),"
+           " ('slot', '3', 3, 3000, 1, 'one'), ('name', 'x', 1, 500, NULL, 'ex')"
+         : "CREATE TABLE revisions (shelf TEXT NOT NULL CHECK (shelf IN ('slot', 'name')), level TEXT NOT NULL, rev "
+           "INTEGER NOT NULL CHECK (rev > 0), saved_ms INTEGER NOT NULL, restored_from INTEGER, payload BLOB NOT NULL,"
+           " UNIQUE (shelf, level, rev)); PRAGMA user_version = 1;"
+           "INSERT INTO revisions VALUES ('slot', '3', 1, 1000, NULL, CAST('one' AS BLOB)),"
+           " ('slot', '3', 2, 2000, NULL, CAST('two' AS BLOB)), ('slot', '3', 3, 3000, 1, CAST('one' AS BLOB)),"
+           " ('name', 'x', 1, 500, NULL, CAST('ex' AS BLOB))";
+  if (!pg) std::filesystem::remove(db_);
+  ASSERT_EQ(test::run_sql(db_, first_schema), "");
+  auto s = open_db_or_fail(db_);
+  ASSERT_TRUE(s);
+  std::vector<Revision> h;
+  ASSERT_EQ(s->history(slot_key(3), h), "");
+  ASSERT_EQ(h.size(), 3u);
+  EXPECT_EQ(h[2].restored_from, 1);
+  EXPECT_EQ(h[1].saved_ms, 2000);
+  EXPECT_EQ(latest(*s, slot_key(3)), "one");
+  EXPECT_EQ(latest(*s, LevelKey{Shelf::named, "x"}), "ex");
+  std::vector<LevelSummary> levels;
+  LevelCounts counts;
+  ASSERT_EQ(s->find_levels(LevelQuery{}, levels, counts), "");
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[0].key.id, "3");  // the latest save first
+  EXPECT_EQ(levels[0].revisions, 3);
+  EXPECT_EQ(levels[0].last_rev, 3);
+  EXPECT_EQ(levels[0].saved_ms, 3000);
+  std::int64_t rev = 0;
+  ASSERT_EQ(s->append(slot_key(3), "four", rev), "");
+  EXPECT_EQ(rev, 4);
+  s.reset();
+  ASSERT_TRUE(open_db_or_fail(db_));  // and opens again as it is
 }
 
 class PostgresCopy : public Storage {};

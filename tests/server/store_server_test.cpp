@@ -219,6 +219,89 @@ TEST_P(StoreServer, SaveLoadRevisionsAndRestore) {
   EXPECT_EQ(loaded_text(7), kLevel);
 }
 
+TEST_P(StoreServer, HideUnhideAndDeleteBesideARunningStore) {
+  ASSERT_EQ(save(3, kLevel).status, 200);
+  ASSERT_EQ(save(3, kOtherLevel).status, 200);
+  ASSERT_EQ(save(5, kLevel).status, 200);
+  EXPECT_EQ(loaded_text(3), kOtherLevel);  // now in the store's cache
+  const auto page = [&](const char* path) {
+    auto r = client_->Get(path);
+    return r ? std::to_string(r->status) + " " + r->body : std::string("no answer");
+  };
+  const std::string listed_before = page("/api/levels");
+  ASSERT_NE(listed_before.find("\"id\":\"3\""), std::string::npos) << listed_before;
+
+  const CommandRun hide = admin({"--hide", "3"});
+  EXPECT_EQ(hide.status, 0) << hide.err;
+  EXPECT_EQ(hide.out, "slot 3: hidden; it loads as empty and is not in the gallery\n");
+  // Exactly what an empty slot answers.
+  const Answer hidden = load(3), empty = load(9);
+  EXPECT_EQ(hidden.status, empty.status);
+  EXPECT_EQ(hidden.body, empty.body);
+  for (const char* path : {"/api/levels", "/", "/feed.atom"}) {
+    const std::string p = page(path);
+    EXPECT_EQ(p.find("\"id\":\"3\""), std::string::npos) << path;
+    EXPECT_EQ(p.find("/slot/3"), std::string::npos) << path;
+    EXPECT_NE(p.find("/slot/5"), std::string::npos) << path;
+  }
+  EXPECT_EQ(page("/slot/3.txt").substr(0, 3), "404");
+  EXPECT_EQ(page("/slot/3.txt?rev=1").substr(0, 3), "404");
+  EXPECT_EQ(page("/api/levels/slot/3").find("\"revisions\":2"), std::string::npos);
+  const CommandRun history = admin({"--history", "3"});
+  EXPECT_EQ(history.status, 0);
+  EXPECT_NE(history.out.find("slot 3: 2 revisions (hidden)\n"), std::string::npos) << history.out;
+
+  const CommandRun unhide = admin({"--unhide", "3"});
+  EXPECT_EQ(unhide.status, 0) << unhide.err;
+  EXPECT_EQ(unhide.out, "slot 3: shown again\n");
+  EXPECT_EQ(loaded_text(3), kOtherLevel);
+  EXPECT_EQ(page("/api/levels"), listed_before);
+
+  const CommandRun del = admin({"--delete", "3", "2"});
+  EXPECT_EQ(del.status, 0) << del.err;
+  EXPECT_EQ(del.out, "slot 3: rev 2 deleted; the latest is rev 1\n");
+  EXPECT_EQ(loaded_text(3), kLevel);
+  ASSERT_EQ(save(3, kOtherLevel).status, 200);
+  EXPECT_NE(admin({"--history", "3"}).out.find("slot 3: 2 revisions\n  rev 1 "), std::string::npos);
+  EXPECT_NE(admin({"--history", "3"}).out.find("\n  rev 3 "), std::string::npos);  // 2 is not given again
+
+  // What goes wrong says so, and changes nothing.
+  struct Bad {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {{"--delete", "3", "2"}, 1, "vexo-store: slot 3 has no revision 2\n"},
+      {{"--delete", "4", "1"}, 1, "vexo-store: slot 4 has no revision 1\n"},
+      {{"--hide", "9"}, 1, "vexo-store: slot 9 has no revisions\n"},
+      {{"--unhide", "nosuch"}, 1, "vexo-store: level nosuch has no revisions\n"},
+      {{"--delete", "3", "x"}, 2, "--delete needs a revision number"},
+      {{"--unhide", "../x"}, 2, "--unhide needs a slot number 0-255 or a level name"},
+      {{"--hide", "256"}, 2, "--hide needs a slot number 0-255 or a level name"},
+      {{"--hide", "3", "--delete", "3", "1"}, 2, "cannot be combined"},
+      {{"--keep-revisions", "-1"}, 2, "--keep-revisions needs a number"},
+      {{"--max-level-bytes", "1k"}, 2, "--max-level-bytes needs a number of bytes"},
+  };
+  for (const Bad& b : bad) {
+    const CommandRun r = admin(b.args);
+    EXPECT_EQ(r.status, b.status) << b.args[0];
+    EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(loaded_text(3), kOtherLevel);
+}
+
+TEST_P(StoreServer, SavesKeepTheRevisionsTheFlagsAllow) {
+  server_.stop(SIGTERM);
+  start({"--keep-revisions", "2", "--max-level-bytes", "1000000"});
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(save(2, kLevel + "x=" + std::to_string(i) + "\r\n").status, 200);
+  const CommandRun h = admin({"--history", "2"});
+  EXPECT_NE(h.out.find("slot 2: 2 revisions\n  rev 4 "), std::string::npos) << h.out;
+  // An administrator's restore drops nothing: only saves prune.
+  EXPECT_EQ(admin({"--restore", "2", "4"}).status, 0);
+  EXPECT_NE(admin({"--history", "2"}).out.find("slot 2: 3 revisions\n"), std::string::npos);
+}
+
 TEST_P(StoreServer, ExportWritesDecodedLevelText) {
   ASSERT_EQ(save(0, kLevel).status, 200);
   ASSERT_EQ(save(42, "S2TXT_object_type=1\r\nold=1\r\n").status, 200);
@@ -246,9 +329,10 @@ TEST_P(StoreServer, ExportWritesDecodedLevelText) {
   EXPECT_FALSE(std::filesystem::exists(dir / "slot-001.txt"));
 
   // A database changed behind the store's back cannot make the export write elsewhere.
-  std::string sql = "INSERT INTO revisions (shelf, level, rev, saved_ms, payload) VALUES ('name', '../escaped', 1, 0, 'QUJD')";
-  if (GetParam() == Backend::postgresql)
-    sql += "; INSERT INTO levels (shelf, level, last_rev, saved_ms) VALUES ('name', '../escaped', 1, 0)";
+  const std::string sql =
+      "INSERT INTO revisions (shelf, level, rev, saved_ms, payload) VALUES ('name', '../escaped', 1, 0, 'QUJD');"
+      " INSERT INTO levels (shelf, level, last_rev, latest_rev, saved_ms, revisions, bytes)"
+      " VALUES ('name', '../escaped', 1, 1, 0, 1, 4)";
   ASSERT_EQ(run_sql(db_, sql), "");
   const CommandRun tampered = admin({"--export", dir.string()});
   EXPECT_EQ(tampered.status, 1);
@@ -522,7 +606,8 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
                            "--restore", "--export", "postgresql://", "--migrate-from", "--thumbnails", "--render-with",
                            "--head-timeout", "--secret-file", "--backup", "pg_dump", "--min-body-rate",
                            "--max-connections", "--max-connections-per-address", "--saves-per-minute",
-                           "--trusted-proxy", "--workers", "--backlog"})
+                           "--trusted-proxy", "--workers", "--backlog", "--hide", "--unhide", "--delete",
+                           "--keep-revisions", "--max-level-bytes"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   const CommandRun version = run_store_command({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -1,4 +1,5 @@
-// Value texts: how numbers, flags and colours are written and read.
+// Numbers as text: the plain form of level text, the shortest form of dumps, the strict reader
+// and the lenient readers of numbers, flags and colours.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -7,14 +8,43 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "core/value_text.hpp"
 #include "platform/random.hpp"
 #include "base/number_text.hpp"
 
 namespace vexo {
 namespace {
+
+// The lenient reading as the strict one defines it.
+double strict_or_zero(std::string_view text) {
+  double v = 0;
+  return parse_number(text, v) ? v : 0.0;
+}
+
+TEST(NumberText, WholeNumbersHaveNoFractionAndOthersRoundTrip) {
+  struct Case {
+    double v;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0"},           {-0.0, "0"},        {12, "12"},   {-3, "-3"}, {0.5, "0.5"},
+                        {0.1, "0.1"},       {1e15, "1000000000000000"},       {2.5e-7, "2.5e-07"},
+                        {16777215, "16777215"}};
+  for (const Case& c : cases) EXPECT_EQ(format_number(c.v), c.text) << c.v;
+  for (double v : {0.1, 1.0 / 3, -123.456789, 6.02214076e23, 5e-324}) {
+    double back = 0;
+    ASSERT_TRUE(parse_number(format_number(v), back)) << v;
+    EXPECT_EQ(back, v);
+  }
+  for (const char* bad : {"", "abc", "1,5", "nan", "inf", "1e999", "--1", "1e", "0x10"}) {
+    double out = 7;
+    EXPECT_FALSE(parse_number(bad, out)) << bad;
+    EXPECT_EQ(read_number_value(bad), 0) << bad;
+  }
+  EXPECT_EQ(read_number_value(" 2.5 "), 2.5);
+}
+
 
 TEST(ValueText, NumbersAreWrittenAsPlainDecimals) {
   const struct {
@@ -51,8 +81,9 @@ TEST(ValueText, EveryWrittenNumberReadsBackExactly) {
     EXPECT_EQ(read_number_value(number_value(v)), v);
 }
 
-// Whole numbers and short decimals take shortcuts; they must give the general reading's and
-// writing's texts and values exactly, near their limits too.
+// Whole numbers go through integer conversions, and text is read by from_chars before the strict
+// syntax is looked at; they must give the general reading's and writing's texts and values
+// exactly, near their limits too.
 TEST(ValueText, ShortcutsAgreeWithTheGeneralConversions) {
   auto general = [](double v) {
     char buf[400];
@@ -77,15 +108,14 @@ TEST(ValueText, ShortcutsAgreeWithTheGeneralConversions) {
   }
   for (const char* t : {"-0", "007", "123456789012345", "1234567890123456", "-999999999999999", "12a", "+5", " 5", "-",
                         ""}) {
-    EXPECT_EQ(read_number_value(t), number_or_zero(t)) << t;
-    EXPECT_EQ(std::signbit(read_number_value(t)), std::signbit(number_or_zero(t))) << t;
+    EXPECT_EQ(read_number_value(t), strict_or_zero(t)) << t;
+    EXPECT_EQ(std::signbit(read_number_value(t)), std::signbit(strict_or_zero(t))) << t;
   }
 }
 
 // Every fraction digit count the writer can choose, near powers of two (where the interval is narrower
 // below) and at random bit patterns, against the general conversion; and decimal texts of up to 19
-// significant digits read against the full reading, bit for bit (the shortcut decides the nearest
-// double exactly, or leaves the text to the full reading).
+// significant digits read against the strict reading, bit for bit.
 TEST(ValueText, ExactShortcutsAgreeAcrossTheRange) {
   auto general = [](double v) {
     char buf[400];
@@ -116,7 +146,7 @@ TEST(ValueText, ExactShortcutsAgreeAcrossTheRange) {
       t += '.';
       for (int d = static_cast<int>(r.below_int(22)); d >= 0; --d) t += static_cast<char>('0' + r.below_int(10));
     }
-    const double fast = read_number_value(t), full = number_or_zero(t);
+    const double fast = read_number_value(t), full = strict_or_zero(t);
     ASSERT_EQ(std::memcmp(&fast, &full, sizeof fast), 0) << t;
   }
   // Texts exactly halfway between two doubles (from 2^50 on they need at most 19 digits) read to the
@@ -127,7 +157,7 @@ TEST(ValueText, ExactShortcutsAgreeAcrossTheRange) {
     std::frexp(d, &e);
     const auto eighths = static_cast<std::uint64_t>(std::ldexp(d, 3)) + (std::uint64_t{1} << (e - 51));
     const std::string t = std::to_string(eighths >> 3) + "." + std::to_string(1000 + (eighths & 7) * 125).substr(1);
-    ASSERT_EQ(read_number_value(t), number_or_zero(t)) << t;
+    ASSERT_EQ(read_number_value(t), strict_or_zero(t)) << t;
   }
 }
 
@@ -154,11 +184,11 @@ TEST(ValueText, ReadingNumbersFlagsAndColours) {
   EXPECT_EQ(read_whole_value("-0.5"), -1);
   EXPECT_EQ(read_whole_value("1e30"), INT_MAX);
   EXPECT_EQ(read_whole_value("-1e30"), INT_MIN);
-  // Whole texts take a shortcut; at and past the ends of int they are held as the general reading
-  // holds them.
+  // Whole texts are read as integers; at and past the ends of int they are held as the general
+  // reading holds them.
   for (const char* t : {"2147483646", "2147483647", "2147483648", "-2147483647", "-2147483648", "-2147483649",
                         "99999999999999999999", "-0", "007", "12.", ".5"}) {
-    const double v = std::floor(number_or_zero(t));
+    const double v = std::floor(strict_or_zero(t));
     EXPECT_EQ(read_whole_value(t), v >= INT_MAX ? INT_MAX : v <= INT_MIN ? INT_MIN : static_cast<int>(v)) << t;
   }
   EXPECT_EQ(read_id_value("9007199254740991"), 9007199254740991);
