@@ -231,7 +231,7 @@ class Scene {
   void problem(std::string_view line);
   // Checks the rules of every part and between them (see the parts' validate()) and says each
   // one broken, a line each; empty when all hold. Debug and sanitizer builds check after every
-  // frame and stop at the first broken rule; so does any build once set_validating(true) (or
+  // frame and stop the game naming what broke; so does any build once set_validating(true) (or
   // VEXO_VALIDATE_SCENE=1 in the environment).
   std::vector<std::string> validate() const;
   void set_validating(bool on) { validating_ = on; }
