@@ -435,18 +435,12 @@ Page thumbnail(LevelStorage& storage, Thumbnails* thumbnails, const LevelKey& ke
   const std::int64_t rev = r->rev;
   std::string png;
   switch (thumbnails->state(key, rev, png)) {
-    case Thumbnails::State::ready: {
-      std::ifstream in(png, std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!in.bad() && !bytes.empty()) {
-        p.content_type = "image/png";
-        p.body = std::move(bytes);
-        p.headers.emplace_back("Cache-Control", params.rev ? kImmutable : kShortLived);
-        p.headers.emplace_back("ETag", etag_of(key, rev, "png"));
-        return p;
-      }
-      return placeholder("no picture");
-    }
+    case Thumbnails::State::ready:
+      p.content_type = "image/png";
+      p.body = std::move(png);
+      p.headers.emplace_back("Cache-Control", params.rev ? kImmutable : kShortLived);
+      p.headers.emplace_back("ETag", etag_of(key, rev, "png"));
+      return p;
     case Thumbnails::State::failed: return placeholder("no picture");
     case Thumbnails::State::pending: return placeholder("drawing…");
     case Thumbnails::State::missing: break;

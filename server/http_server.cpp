@@ -175,6 +175,11 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
       trace.error = storage_.check();
       res.status = trace.error.empty() ? 200 : 503;
       res.set_content(trace.error.empty() ? "ok\n" : "database unavailable\n", "text/plain");
+      // It answers, but every save is refused: not healthy, and says why.
+      if (const std::string why = storage_.read_only(); trace.error.empty() && !why.empty()) {
+        res.status = 503;
+        res.set_content("read-only: saves are refused (" + why + ")\n", "text/plain");
+      }
       return;
     }
     std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_, req.get_header_value("If-None-Match"));

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -71,7 +72,26 @@ int serve(LevelStorage& storage, const Options& o) {
     else std::fprintf(stderr, "vexo-store: no vexo program beside vexo-store; the gallery shows placeholders "
                               "(--render-with PROG names one)\n");
   }
-  Thumbnails thumbnails(o.thumbnails_dir, renderer, stderr);
+  const std::string read_only = storage.read_only();
+  if (!read_only.empty()) {
+    std::fprintf(stderr,
+                 "vexo-store: read-only: %s; serving loads, the gallery and the pictures drawn before, "
+                 "refusing saves with 503 (restart once the database can be written)\n",
+                 read_only.c_str());
+    renderer.clear();  // nowhere to keep a picture
+  }
+  // The one sandbox for every run of the game on what clients uploaded.
+  std::unique_ptr<Runner> runner;
+  if (!renderer.empty()) runner = std::make_unique<Runner>(renderer, o.thumbnails_dir, o.render_limits, o.render_jobs, stderr);
+  drop_picture_files(o.thumbnails_dir);
+  Thumbnails thumbnails(storage.pictures(), runner.get(), stderr);
+  // Before the thumbnails wait for their workers: the games under way are killed, not waited for.
+  struct StopRuns {
+    Runner* runner;
+    ~StopRuns() {
+      if (runner) runner->shutdown();
+    }
+  } stop_runs{runner.get()};
   if (!thumbnails.problem().empty())
     std::fprintf(stderr, "vexo-store: %s; the gallery shows placeholders\n", thumbnails.problem().c_str());
   ServingLimits limits = o.serving;

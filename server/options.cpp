@@ -116,6 +116,9 @@ std::string usage_text() {
          "                       or ~/.cache/vexo/thumbnails)\n"
          "  --render-with PROG   the vexo program that draws them (default: the vexo beside vexo-store;\n"
          "                       none: placeholders only)\n"
+         "  --render-jobs N      at most N games run at once for the store (default 2)\n"
+         "  --render-cpu SECONDS CPU time each may use (default 10; stopped after twice that on the clock)\n"
+         "  --render-memory MIB  memory each may write to (default 512; 0: no limit)\n"
          "\n"
          "Administration (on the same database, also while a server runs):\n"
          "  --history LEVEL      list the revisions of a level with time and size\n"
@@ -196,6 +199,8 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       {"max-connections-per-address", required_argument, nullptr, 0},
       {"saves-per-minute", required_argument, nullptr, 0}, {"trusted-proxy", required_argument, nullptr, 0},
       {"workers", required_argument, nullptr, 0},   {"backlog", required_argument, nullptr, 0},
+      {"render-jobs", required_argument, nullptr, 0}, {"render-cpu", required_argument, nullptr, 0},
+      {"render-memory", required_argument, nullptr, 0},
       {"hide", required_argument, nullptr, 0},      {"unhide", required_argument, nullptr, 0},
       {"delete", required_argument, nullptr, 0},    {"keep-revisions", required_argument, nullptr, 0},
       {"max-level-bytes", required_argument, nullptr, 0},
@@ -403,6 +408,26 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
         return false;
       }
       o.thumbnails_dir = v;
+    } else if (arg == "--render-jobs") {
+      if (!value(v)) return false;
+      if (!parse_number<int>(v, o.render_jobs, 1, 64)) {
+        error = "--render-jobs needs a number, 1 to 64";
+        return false;
+      }
+    } else if (arg == "--render-cpu") {
+      if (!value(v)) return false;
+      if (!parse_number<int>(v, o.render_limits.cpu_seconds, 1, 3600)) {
+        error = "--render-cpu needs a number of seconds, 1 to 3600";
+        return false;
+      }
+    } else if (arg == "--render-memory") {
+      if (!value(v)) return false;
+      std::uint64_t mib = 0;
+      if (!parse_number<std::uint64_t>(v, mib, 0, std::uint64_t{1} << 20)) {
+        error = "--render-memory needs a number of MiB, 0 for no limit";
+        return false;
+      }
+      o.render_limits.memory_bytes = mib << 20;
     } else if (arg == "--render-with") {
       if (!value(v)) return false;
       if (v.empty()) {

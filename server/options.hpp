@@ -7,6 +7,7 @@
 
 #include "http_connection.hpp"
 #include "request.hpp"
+#include "runner.hpp"
 #include "sqlite_storage.hpp"
 #include "storage.hpp"
 
@@ -33,6 +34,8 @@ struct Options {
   // for the one beside vexo-store, "none" for placeholders only).
   std::string thumbnails_dir;
   std::string render_with;
+  int render_jobs = 2;       // games run at once for the store
+  RunLimits render_limits;  // of each
   ServingLimits serving;  // --head-timeout sets serving.head.deadline
 };
 

@@ -61,6 +61,22 @@ UPDATE levels l SET latest_rev = s.latest, revisions = s.n, bytes = s.b
   WHERE s.shelf = l.shelf AND s.level = l.level;
 CREATE INDEX levels_recent ON levels (saved_ms DESC, shelf DESC, level);
 )",
+    // 3: each revision's picture (or its claim or failure), gone with the revision.
+    R"(
+CREATE TABLE pictures (
+  shelf TEXT NOT NULL,
+  level TEXT COLLATE "C" NOT NULL,
+  rev BIGINT NOT NULL,
+  state TEXT NOT NULL CHECK (state IN ('drawing', 'ready', 'failed')),
+  png BYTEA,
+  claims BIGINT NOT NULL,
+  failures BIGINT NOT NULL,
+  until_ms BIGINT NOT NULL,
+  reason TEXT,
+  PRIMARY KEY (shelf, level, rev),
+  FOREIGN KEY (shelf, level, rev) REFERENCES revisions (shelf, level, rev) ON DELETE CASCADE
+);
+)",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSteps));
 
@@ -199,11 +215,39 @@ constexpr Statement kFindLevels[] = {
 #undef VEXO_LEVEL_ORDER
 #undef VEXO_KEY
 
+// Times of claims are the database's, so stores on machines whose clocks differ agree.
+#define VEXO_NOW "(extract(epoch FROM clock_timestamp()) * 1000)::bigint"
+#define VEXO_PICTURE " FROM pictures WHERE shelf = $1 AND level = $2 AND rev = $3"
+constexpr Statement kPicture{"picture", "SELECT state, claims, failures, until_ms, png, " VEXO_NOW VEXO_PICTURE, 3};
+// $4 the lease, $5 the most claims. Mirrors picture_of(): taken when it would be State::none.
+constexpr Statement kClaimPicture{
+    "claim_picture",
+    "INSERT INTO pictures AS p (shelf, level, rev, state, png, claims, failures, until_ms, reason)"
+    " VALUES ($1, $2, $3, 'drawing', NULL, 1, 0, " VEXO_NOW " + $4, NULL)"
+    " ON CONFLICT (shelf, level, rev) DO UPDATE SET state = 'drawing', claims = p.claims + 1,"
+    " until_ms = EXCLUDED.until_ms WHERE p.until_ms <= " VEXO_NOW " AND p.claims < $5"
+    " AND (p.state = 'drawing' OR (p.state = 'failed' AND p.failures < 2)) RETURNING claims",
+    5};
+constexpr Statement kKeepPicture{"keep_picture",
+                                 "UPDATE pictures SET state = 'ready', png = $4, until_ms = 0, reason = NULL"
+                                 " WHERE shelf = $1 AND level = $2 AND rev = $3 AND state <> 'ready'",
+                                 4};
+// $4 the wait before the retry, $5 1 for no retry, $6 the reason.
+constexpr Statement kFailPicture{
+    "fail_picture",
+    "UPDATE pictures SET state = 'failed', failures = CASE WHEN $5 = 1 THEN 2 ELSE failures + 1 END,"
+    " until_ms = " VEXO_NOW " + $4, reason = $6 WHERE shelf = $1 AND level = $2 AND rev = $3 AND state = 'drawing'",
+    6};
+#undef VEXO_PICTURE
+#undef VEXO_NOW
+
 constexpr Oid kTypes[] = {kText, kText, kInt8, kInt8, kInt8, kBytea};
 constexpr Oid kAppendTypes[] = {kText, kText, kInt8, kBytea, kInt8};
 constexpr Oid kRestoreTypes[] = {kText, kText, kInt8, kInt8, kInt8};
 constexpr Oid kFindTypes[] = {kText, kText, kInt8, kInt8};
 constexpr Oid kKeyIntTypes[] = {kText, kText, kInt8, kInt8};
+constexpr Oid kPictureTypes[] = {kText, kText, kInt8, kInt8, kInt8, kText};
+constexpr Oid kKeepTypes[] = {kText, kText, kInt8, kBytea};
 
 const char* shelf_text(Shelf shelf) { return shelf == Shelf::slot ? "slot" : "name"; }
 
@@ -291,7 +335,8 @@ struct PgStorage::Connection {
     return r && PQresultStatus(r.get()) == want ? "" : error(what);
   }
 
-  std::string prepare() {
+  // Every statement; those of the pictures only when the database has their table.
+  std::string prepare(bool pictures = true) {
     const std::pair<Statement, const Oid*> all[] = {
         {kAppend, kAppendTypes}, {kRestore, kRestoreTypes}, {kLatest, kTypes},   {kHistory, kTypes},
         {kAllLatest, nullptr},   {kSummaries, nullptr},     {kAllRevisions, nullptr}, {kImport, kTypes},
@@ -299,8 +344,11 @@ struct PgStorage::Connection {
         {kFindLevels[0], kFindTypes}, {kFindLevels[1], kFindTypes}, {kFindLevels[2], kFindTypes},
         {kPrune, kKeyIntTypes}, {kHide, kKeyIntTypes}, {kLock, kTypes}, {kDelete, kKeyIntTypes},
         {kRefresh, kKeyIntTypes}, {kLatestRev, kTypes}, {kHidden, kTypes}, {kImportHidden, kTypes},
-        {kPair, kKeyIntTypes}, {kOldest, kTypes}, {kDropOne, kKeyIntTypes}, {kShrink, kKeyIntTypes}};
+        {kPair, kKeyIntTypes}, {kOldest, kTypes}, {kDropOne, kKeyIntTypes}, {kShrink, kKeyIntTypes},
+        {kPicture, kPictureTypes}, {kClaimPicture, kPictureTypes}, {kKeepPicture, kKeepTypes},
+        {kFailPicture, kPictureTypes}};
     for (const auto& [s, types] : all) {
+      if (!pictures && std::string_view(s.name).find("picture") != std::string_view::npos) continue;
       Result r(PQprepare(db, s.name, s.sql, s.params, types));
       if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return error("cannot prepare a statement");
     }
@@ -375,9 +423,26 @@ std::unique_ptr<PgStorage> PgStorage::open(const std::string& uri, std::string& 
   if (error.empty()) error = c->command("COMMIT", "cannot create the tables");
   if (!error.empty()) {
     c->command("ROLLBACK", "");
-    return nullptr;
+    // A server that takes no writes (a standby, default_transaction_read_only) still serves
+    // loads and the gallery from a schema made before.
+    Result ro(PQexec(c->db, "SHOW transaction_read_only"));
+    if (!ro || PQresultStatus(ro.get()) != PGRES_TUPLES_OK || PQntuples(ro.get()) != 1 ||
+        std::string_view(PQgetvalue(ro.get(), 0, 0)) != "on")
+      return nullptr;
+    Result r(PQexec(c->db, "SELECT max(version) FROM vexo_schema"));
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1 || PQgetisnull(r.get(), 0, 0))
+      return nullptr;
+    version = std::atoi(PQgetvalue(r.get(), 0, 0));
+    if (version > kSchemaVersion) {
+      error = "the database was made by a newer vexo-store (schema " + std::to_string(version) + ")";
+      return nullptr;
+    }
+    // Before the second step there is nothing the statements can read.
+    if (version < 2) return nullptr;
+    storage->read_only_ = "the database is read-only: " + error;
+    storage->has_pictures_ = version >= 3;
   }
-  error = c->prepare();
+  error = c->prepare(storage->has_pictures_);
   if (!error.empty()) return nullptr;
   storage->open_ = 1;
   storage->idle_.push_back(std::move(c));
@@ -385,6 +450,10 @@ std::unique_ptr<PgStorage> PgStorage::open(const std::string& uri, std::string& 
 }
 
 PgStorage::PgStorage(std::string uri) : uri_(std::move(uri)) {}
+
+std::string PgStorage::refused() const {
+  return std::string(kUnavailable) + "the store is read-only (" + read_only_ + ")";
+}
 PgStorage::~PgStorage() = default;
 
 std::unique_ptr<PgStorage::Connection> PgStorage::take(std::string& error) {
@@ -412,7 +481,7 @@ std::unique_ptr<PgStorage::Connection> PgStorage::take(std::string& error) {
   // The place of a connection lost earlier (the database restarted) is taken by a new one.
   auto c = std::make_unique<Connection>();
   error = c->connect(uri_);
-  if (error.empty()) error = c->prepare();
+  if (error.empty()) error = c->prepare(has_pictures_);
   if (error.empty()) return c;
   give_back(nullptr);  // not made, or failed to prepare: not for the pool either
   return nullptr;
@@ -523,6 +592,7 @@ bool PgStorage::prune(Connection& c, const LevelKey& key, std::int64_t rev, std:
 
 std::string PgStorage::append(const LevelKey& key, std::string_view payload, std::int64_t& rev) {
   rev = 0;
+  if (!read_only_.empty()) return refused();
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
@@ -534,6 +604,7 @@ std::string PgStorage::append(const LevelKey& key, std::string_view payload, std
 
 std::string PgStorage::restore(const LevelKey& key, std::int64_t rev, std::int64_t& new_rev) {
   new_rev = 0;
+  if (!read_only_.empty()) return refused();
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
@@ -543,6 +614,7 @@ std::string PgStorage::restore(const LevelKey& key, std::int64_t rev, std::int64
 
 std::string PgStorage::set_hidden(const LevelKey& key, bool hidden, bool& found) {
   found = false;
+  if (!read_only_.empty()) return refused();
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
@@ -554,6 +626,7 @@ std::string PgStorage::set_hidden(const LevelKey& key, bool hidden, bool& found)
 
 std::string PgStorage::delete_revision(const LevelKey& key, std::int64_t rev, bool& found) {
   found = false;
+  if (!read_only_.empty()) return refused();
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
@@ -692,8 +765,59 @@ std::string PgStorage::check() {
   return c->command("SELECT 1", "cannot query", PGRES_TUPLES_OK);
 }
 
+std::string PgStorage::picture(const LevelKey& key, std::int64_t rev, Picture& picture) {
+  picture = Picture{};
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kPicture, {shelf_text(key.shelf), key.id, std::to_string(rev)});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the picture");
+  if (PQntuples(r.get()) != 1) return "";
+  const PictureRow row{std::string(bytes(r.get(), 0, 0)), static_cast<int>(int8(r.get(), 0, 1)),
+                       static_cast<int>(int8(r.get(), 0, 2)), int8(r.get(), 0, 3)};
+  picture = picture_of(row, int8(r.get(), 0, 5));
+  if (picture.state == Picture::State::ready) picture.png.assign(bytes(r.get(), 0, 4));
+  return "";
+}
+
+std::string PgStorage::claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) {
+  claimed = false;
+  if (!read_only_.empty()) return refused();
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kClaimPicture, {shelf_text(key.shelf), key.id, std::to_string(rev), std::to_string(lease_ms),
+                                          std::to_string(kMaxClaims)});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot claim the picture");
+  claimed = PQntuples(r.get()) == 1;
+  return "";
+}
+
+std::string PgStorage::keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) {
+  if (!read_only_.empty()) return refused();
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kKeepPicture, {shelf_text(key.shelf), key.id, std::to_string(rev), png}, 3);
+  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return c->error("cannot keep the picture");
+  return "";
+}
+
+std::string PgStorage::fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason,
+                                    std::int64_t retry_ms, bool final) {
+  if (!read_only_.empty()) return refused();
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kFailPicture, {shelf_text(key.shelf), key.id, std::to_string(rev), std::to_string(retry_ms),
+                                         final ? "1" : "0", std::string(reason)});
+  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return c->error("cannot keep the picture's failure");
+  return "";
+}
+
 std::string PgStorage::import_all(LevelStorage& from, std::int64_t& copied) {
   copied = 0;
+  if (!read_only_.empty()) return refused();
   std::string error;
   Lease c(*this, error);
   if (!c) return error;

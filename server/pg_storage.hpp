@@ -18,7 +18,7 @@ bool is_postgres_uri(std::string_view db);
 
 struct PgStatement;
 
-class PgStorage final : public LevelStorage {
+class PgStorage final : public LevelStorage, public PictureStorage {
  public:
   // At most this many connections per process, taken in turn by the server's threads.
   static constexpr std::size_t kMaxConnections = 16;
@@ -41,6 +41,14 @@ class PgStorage final : public LevelStorage {
   std::string for_each_revision(
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
   std::string check() override;
+  PictureStorage* pictures() override { return has_pictures_ ? this : nullptr; }
+  std::string read_only() override { return read_only_; }
+
+  std::string picture(const LevelKey& key, std::int64_t rev, Picture& picture) override;
+  std::string claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) override;
+  std::string keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) override;
+  std::string fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason, std::int64_t retry_ms,
+                           bool final) override;
   std::string all_revisions(const LevelKey& key, std::vector<Revision>& revisions, bool& hidden) override;
   std::string set_hidden(const LevelKey& key, bool hidden, bool& found) override;
   std::string delete_revision(const LevelKey& key, std::int64_t rev, bool& found) override;
@@ -58,6 +66,7 @@ class PgStorage final : public LevelStorage {
   // A pooled or new connection, or nullptr with `error` set (the database is unavailable).
   std::unique_ptr<Connection> take(std::string& error);
   void give_back(std::unique_ptr<Connection> c);
+  std::string refused() const;
   std::string add_revision(Connection& c, const PgStatement& s, std::initializer_list<std::string_view> params,
                            int binary, const LevelKey& key, std::int64_t& rev);
   // Prunes after a save that made `rev`, the level then keeping `revisions` of `bytes`.
@@ -72,6 +81,9 @@ class PgStorage final : public LevelStorage {
   std::condition_variable freed_;
   std::vector<std::unique_ptr<Connection>> idle_;
   std::size_t open_ = 0;  // connections made and not dropped, idle or in use
+  // Set at start for a server that takes no writes: every save is refused.
+  std::string read_only_;
+  bool has_pictures_ = true;
 };
 
 }  // namespace vexo::store

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <thread>
 #include <utility>
@@ -58,6 +60,23 @@ CREATE TABLE changes (n INTEGER NOT NULL);
 INSERT INTO changes (n) VALUES (0);
 PRAGMA user_version = 2;
 )",
+    // 3: each revision's picture (or its claim or failure), gone with the revision.
+    R"(
+CREATE TABLE pictures (
+  shelf TEXT NOT NULL,
+  level TEXT NOT NULL,
+  rev INTEGER NOT NULL,
+  state TEXT NOT NULL CHECK (state IN ('drawing', 'ready', 'failed')),
+  png BLOB,
+  claims INTEGER NOT NULL,
+  failures INTEGER NOT NULL,
+  until_ms INTEGER NOT NULL,
+  reason TEXT,
+  PRIMARY KEY (shelf, level, rev),
+  FOREIGN KEY (shelf, level, rev) REFERENCES revisions (shelf, level, rev) ON DELETE CASCADE
+);
+PRAGMA user_version = 3;
+)",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSteps));
 
@@ -97,6 +116,10 @@ enum Sql {
   kRelease,
   kRollbackTo,
   kCommit,
+  kPicture,  // the pictures' statements come last: a database of an older schema has no table for them
+  kClaimPicture,
+  kKeepPicture,
+  kFailPicture,
   kSqlCount
 };
 
@@ -161,6 +184,18 @@ constexpr const char* kStatements[kSqlCount] = {
     "RELEASE one",
     "ROLLBACK TO one",
     "COMMIT",
+    "SELECT state, claims, failures, until_ms, png FROM pictures WHERE" VEXO_KEY " AND rev = ?3",
+    // ?4 now, ?5 the lease, ?6 the most claims. Mirrors picture_of(): taken when it would be State::none.
+    "INSERT INTO pictures (shelf, level, rev, state, png, claims, failures, until_ms, reason)"
+    " VALUES (?1, ?2, ?3, 'drawing', NULL, 1, 0, ?4 + ?5, NULL)"
+    " ON CONFLICT (shelf, level, rev) DO UPDATE SET state = 'drawing', claims = claims + 1,"
+    " until_ms = excluded.until_ms WHERE until_ms <= ?4 AND claims < ?6"
+    " AND (state = 'drawing' OR (state = 'failed' AND failures < 2)) RETURNING claims",
+    "UPDATE pictures SET state = 'ready', png = ?4, until_ms = 0, reason = NULL"
+    " WHERE" VEXO_KEY " AND rev = ?3 AND state <> 'ready'",
+    // ?4 now, ?5 the wait before the retry, ?6 1 for no retry, ?7 the reason.
+    "UPDATE pictures SET state = 'failed', failures = CASE WHEN ?6 THEN 2 ELSE failures + 1 END,"
+    " until_ms = ?4 + ?5, reason = ?7 WHERE" VEXO_KEY " AND rev = ?3 AND state = 'drawing'",
 };
 #undef VEXO_FIND
 #undef VEXO_MATCHING
@@ -234,13 +269,15 @@ bool read_summaries(sqlite3_stmt* s, std::vector<LevelSummary>& levels) {
 // only makes loads miss until the next one. Without the file there is no cache.
 class SqliteStorage::ChangeCounter {
  public:
-  explicit ChangeCounter(const std::string& db_path) {
+  // `read_only`: a store that cannot write only reads the number, from a file that is there: a
+  // page of a new file on a full disk would fault on its first touch.
+  explicit ChangeCounter(const std::string& db_path, bool read_only = false) {
     if (db_path.empty() || db_path == ":memory:") {
       alone_ = true;  // no other connection can write there
       return;
     }
     const std::string path = db_path + "-changes";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = read_only ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     writable_ = fd >= 0;
     if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
@@ -251,7 +288,8 @@ class SqliteStorage::ChangeCounter {
         if (::fchown(fd, db.st_uid, db.st_gid) != 0) { /* a user's own file: nothing to change */ }
       ::fchmod(fd, db.st_mode & 0666);
     }
-    if ((writable_ && ::ftruncate(fd, kSize) != 0) || (::fstat(fd, &own) != 0 || own.st_size < kSize)) {
+    // Blocks allocated, not a sparse file: on a full disk a page with no block faults on first touch.
+    if ((writable_ && ::posix_fallocate(fd, 0, kSize) != 0) || (::fstat(fd, &own) != 0 || own.st_size < kSize)) {
       ::close(fd);
       writable_ = false;
       return;
@@ -313,22 +351,31 @@ struct SqliteStorage::Connection {
     return sqlite3_step(*s) == SQLITE_DONE;
   }
 
-  // Opens the file and prepares every statement; "" on success.
-  std::string open(const std::string& path, Sync sync) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+  // SQLite's primary code of the last failure.
+  int code() const { return db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM; }
+
+  // Opens the file, or with `read_only_uri` that URI for reading only; "" on success.
+  std::string open(const std::string& path, Sync sync, const std::string& read_only_uri = "") {
+    const bool read_only = !read_only_uri.empty();
+    const int flags = read_only ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
+                                : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(read_only ? read_only_uri.c_str() : path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
       return db ? error("cannot open the database") : "cannot open the database: out of memory";
     }
     sqlite3_extended_result_codes(db, 1);
     // Another process (an admin command beside the running server) may hold the write lock briefly.
     sqlite3_busy_timeout(db, 10000);
-    if (!exec(sync == Sync::full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL"))
+    if (read_only) return "";
+    // Foreign keys take a revision's picture with it when the revision goes.
+    if (!exec(sync == Sync::full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL") ||
+        !exec("PRAGMA foreign_keys = ON"))
       return error("cannot set up the database");
     return "";
   }
 
-  std::string prepare() {
-    for (int i = 0; i < kSqlCount; ++i)
+  // Every statement; those of the pictures only when the database has their table.
+  std::string prepare(bool pictures = true) {
+    for (int i = 0; i < (pictures ? kSqlCount : kPicture); ++i)
       if (sqlite3_prepare_v3(db, kStatements[i], -1, SQLITE_PREPARE_PERSISTENT, &statements[i], nullptr) != SQLITE_OK)
         return error("cannot prepare a statement");
     return "";
@@ -347,67 +394,149 @@ struct SqliteStorage::Connection {
   }
 };
 
+namespace {
+
+// Failures of a store that may still be read: a full disk, a read-only file or file system.
+bool may_serve_read_only(int code) {
+  return code == SQLITE_READONLY || code == SQLITE_FULL || code == SQLITE_IOERR || code == SQLITE_CANTOPEN ||
+         code == SQLITE_PERM;
+}
+
+// The path as an SQLite URI file name.
+std::string file_uri(const std::string& path) {
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    }
+  }
+  return uri;
+}
+
+// The user_version, -1 when it cannot be read.
+int user_version(sqlite3* db) {
+  sqlite3_stmt* s = nullptr;
+  int version = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    version = sqlite3_column_int(s, 0);
+  sqlite3_finalize(s);
+  return version;
+}
+
+std::string newer_schema(int version) {
+  return "the database was made by a newer vexo-store (schema " + std::to_string(version) + ")";
+}
+
+}  // namespace
+
 std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std::string& error, Sync sync) {
   std::unique_ptr<SqliteStorage> storage(new SqliteStorage(path, sync));
+  int code = SQLITE_OK;
+  error = storage->open_writer(code);
+  if (error.empty()) return storage;
+  if (!may_serve_read_only(code)) return nullptr;
+  // Loads and the gallery need no writing: served while saves are refused.
+  if (storage->open_read_only(error).empty()) {
+    error.clear();
+    return storage;
+  }
+  return nullptr;
+}
+
+std::string SqliteStorage::open_writer(int& code) {
+  const std::string& path = path_;
   auto c = std::make_unique<Connection>();
-  error = c->open(path, sync);
-  if (!error.empty()) return nullptr;
+  std::string error = c->open(path, sync_);
+  const auto fail = [&](const char* what) {
+    code = c->code();
+    error = c->error(what);
+    c->exec("ROLLBACK");
+    return error;
+  };
+  if (!error.empty()) {
+    code = c->code();
+    return error;
+  }
+  // A file only this process may not write (its mode, or a read-only mount) opens for reading.
+  if (sqlite3_db_readonly(c->db, "main") == 1) {
+    code = SQLITE_READONLY;
+    return "the database file is read-only";
+  }
 
   // The journal mode is a property of the file; asking for it reports what the file has.
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(c->db, "PRAGMA journal_mode = WAL", -1, &s, nullptr) != SQLITE_OK) {
-    error = c->error("cannot read the database");
-    return nullptr;
-  }
+  if (sqlite3_prepare_v2(c->db, "PRAGMA journal_mode = WAL", -1, &s, nullptr) != SQLITE_OK)
+    return fail("cannot read the database");
   const bool wal = sqlite3_step(s) == SQLITE_ROW &&
                    std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "wal";
   sqlite3_finalize(s);
-  if (!wal) {
-    error = c->error("cannot switch the database to WAL mode");
-    return nullptr;
-  }
+  if (!wal) return fail("cannot switch the database to WAL mode");
 
-  if (!c->exec("BEGIN IMMEDIATE")) {
-    error = c->error("cannot read the database");
-    return nullptr;
-  }
-  int version = -1;
-  if (sqlite3_prepare_v2(c->db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-    version = sqlite3_column_int(s, 0);
-  sqlite3_finalize(s);
-  if (version < 0 || version > kSchemaVersion) {
-    error = version < 0 ? c->error("cannot read the database")
-                        : "the database was made by a newer vexo-store (schema " + std::to_string(version) + ")";
+  if (!c->exec("BEGIN IMMEDIATE")) return fail("cannot read the database");
+  const int version = user_version(c->db);
+  if (version < 0) return fail("cannot read the database");
+  if (version > kSchemaVersion) {
     c->exec("ROLLBACK");
-    return nullptr;
+    return newer_schema(version);
   }
-  for (int step = version; step < kSchemaVersion; ++step) {
-    if (!c->exec(kSteps[step])) {
-      error = c->error(step == 0 ? "cannot create the tables" : "cannot upgrade the tables");
-      c->exec("ROLLBACK");
-      return nullptr;
-    }
-  }
+  for (int step = version; step < kSchemaVersion; ++step)
+    if (!c->exec(kSteps[step])) return fail(step == 0 ? "cannot create the tables" : "cannot upgrade the tables");
   error = c->prepare();
   if (!error.empty()) {
     c->exec("ROLLBACK");
-    return nullptr;
+    return error;
   }
   // Under the write lock no write is under way: the shared number starts as the database's,
   // whatever a writer killed before its commit left there.
-  storage->changes_ = std::make_unique<ChangeCounter>(path);
+  changes_ = std::make_unique<ChangeCounter>(path);
   std::int64_t n = 0;
   if (sqlite3_prepare_v2(c->db, "SELECT n FROM changes", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
     n = sqlite3_column_int64(s, 0);
   sqlite3_finalize(s);
-  storage->changes_->store(static_cast<std::uint64_t>(n));
-  if (!c->exec("COMMIT")) {
-    error = c->error(version < kSchemaVersion ? "cannot create the tables" : "cannot read the database");
-    c->exec("ROLLBACK");
-    return nullptr;
+  changes_->store(static_cast<std::uint64_t>(n));
+  if (!c->exec("COMMIT")) return fail(version < kSchemaVersion ? "cannot create the tables" : "cannot read the database");
+  writer_ = std::move(c);
+  return "";
+}
+
+// `why` is why the file cannot be written; kept as the store's read-only reason.
+std::string SqliteStorage::open_read_only(const std::string& why) {
+  std::string error;
+  // Read as shared first; when that too needs a write (the file's WAL index cannot be made), as
+  // a file nobody changes, unless a write-ahead log holds saves not yet in the file.
+  for (const bool immutable : {false, true}) {
+    std::error_code ec;
+    if (immutable && std::filesystem::file_size(path_ + "-wal", ec) > 0 && !ec) break;
+    read_only_uri_ = file_uri(path_) + (immutable ? "?immutable=1" : "?mode=ro");
+    auto c = std::make_unique<Connection>();
+    error = c->open(path_, sync_, read_only_uri_);
+    if (!error.empty()) continue;
+    const int version = user_version(c->db);
+    if (version > kSchemaVersion) return newer_schema(version);
+    // Before the second step there is nothing the statements can read; a new file, nothing at all.
+    if (version < 2) {
+      error = version < 0 ? c->error("cannot read the database") : why;
+      continue;
+    }
+    if (!c->exec("SELECT 1 FROM levels LIMIT 1")) {
+      error = c->error("cannot read the database");
+      continue;
+    }
+    // An older schema stays as it is: served without the tables of later steps.
+    has_pictures_ = version >= 3;
+    error = c->prepare(has_pictures_);
+    if (!error.empty()) continue;
+    read_only_ = why;
+    changes_ = std::make_unique<ChangeCounter>(path_, true);
+    give_back(std::move(c));
+    return "";
   }
-  storage->writer_ = std::move(c);
-  return storage;
+  read_only_uri_.clear();
+  return error;
 }
 
 SqliteStorage::SqliteStorage(std::string path, Sync sync) : path_(std::move(path)), sync_(sync) {}
@@ -423,8 +552,8 @@ std::unique_ptr<SqliteStorage::Connection> SqliteStorage::take_reader(std::strin
     }
   }
   auto c = std::make_unique<Connection>();
-  error = c->open(path_, sync_);
-  if (error.empty()) error = c->prepare();
+  error = c->open(path_, sync_, read_only_uri_);
+  if (error.empty()) error = c->prepare(has_pictures_);
   return error.empty() ? std::move(c) : nullptr;
 }
 
@@ -434,6 +563,7 @@ void SqliteStorage::give_back(std::unique_ptr<Connection> c) {
 }
 
 std::string SqliteStorage::write(Job job) {
+  if (!writer_) return std::string(kUnavailable) + "the store is read-only (" + read_only_ + ")";
   // A batch is bounded so that one commit's wait stays short.
   constexpr std::size_t kMaxBatch = 128;
   Write w;
@@ -852,6 +982,72 @@ std::string SqliteStorage::for_each_revision(
   }
   give_back(std::move(c));
   return error;
+}
+
+std::string SqliteStorage::picture(const LevelKey& key, std::int64_t rev, Picture& picture) {
+  picture = Picture{};
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  {
+    Use s((*c)[kPicture]);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, rev);
+    const int rc = sqlite3_step(*s);
+    if (rc == SQLITE_ROW) {
+      PictureRow row{std::string(column_bytes(*s, 0)), sqlite3_column_int(*s, 1), sqlite3_column_int(*s, 2),
+                     sqlite3_column_int64(*s, 3)};
+      picture = picture_of(row, now_ms());
+      if (picture.state == Picture::State::ready) picture.png.assign(column_bytes(*s, 4));
+    } else if (rc != SQLITE_DONE) {
+      error = c->error("cannot read the picture");
+    }
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) {
+  claimed = false;
+  bool got = false;
+  std::string e = write([&](Connection& c) {
+    Use s(c[kClaimPicture]);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, rev);
+    sqlite3_bind_int64(*s, 4, now_ms());
+    sqlite3_bind_int64(*s, 5, lease_ms);
+    sqlite3_bind_int(*s, 6, kMaxClaims);
+    const int rc = c.step_all(*s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return c.error("cannot claim the picture");
+    got = rc == SQLITE_ROW;
+    return std::string();
+  });
+  claimed = e.empty() && got;
+  return e;
+}
+
+std::string SqliteStorage::keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) {
+  return write([&](Connection& c) {
+    Use s(c[kKeepPicture]);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, rev);
+    sqlite3_bind_blob64(*s, 4, png.data(), png.size(), SQLITE_STATIC);
+    return sqlite3_step(*s) == SQLITE_DONE ? std::string() : c.error("cannot keep the picture");
+  });
+}
+
+std::string SqliteStorage::fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason,
+                                        std::int64_t retry_ms, bool final) {
+  return write([&](Connection& c) {
+    Use s(c[kFailPicture]);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, rev);
+    sqlite3_bind_int64(*s, 4, now_ms());
+    sqlite3_bind_int64(*s, 5, retry_ms);
+    sqlite3_bind_int(*s, 6, final ? 1 : 0);
+    sqlite3_bind_text(*s, 7, reason.data(), static_cast<int>(reason.size()), SQLITE_STATIC);
+    return sqlite3_step(*s) == SQLITE_DONE ? std::string() : c.error("cannot keep the picture's failure");
+  });
 }
 
 std::string SqliteStorage::integrity_check() {

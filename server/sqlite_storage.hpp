@@ -13,7 +13,7 @@
 
 namespace vexo::store {
 
-class SqliteStorage final : public LevelStorage {
+class SqliteStorage final : public LevelStorage, public PictureStorage {
  public:
   // Opens (creating when missing) the database at `path`; nullptr with `error` set when it cannot.
   static std::unique_ptr<SqliteStorage> open(const std::string& path, std::string& error, Sync sync = Sync::full);
@@ -35,6 +35,14 @@ class SqliteStorage final : public LevelStorage {
   std::string set_hidden(const LevelKey& key, bool hidden, bool& found) override;
   std::string delete_revision(const LevelKey& key, std::int64_t rev, bool& found) override;
   void set_retention(const Retention& retention) override { retention_ = retention; }
+  PictureStorage* pictures() override { return has_pictures_ ? this : nullptr; }
+  std::string read_only() override { return read_only_; }
+
+  std::string picture(const LevelKey& key, std::int64_t rev, Picture& picture) override;
+  std::string claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) override;
+  std::string keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) override;
+  std::string fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason, std::int64_t retry_ms,
+                           bool final) override;
 
   // "ok" for a sound database, otherwise what SQLite's integrity check found.
   std::string integrity_check();
@@ -46,6 +54,10 @@ class SqliteStorage final : public LevelStorage {
   struct Write;
 
   SqliteStorage(std::string path, Sync sync);
+  // Opening for reading and writing; `code` is SQLite's when it fails.
+  std::string open_writer(int& code);
+  // Opening for reading only, after `why` kept it from writing.
+  std::string open_read_only(const std::string& why);
 
   // Readers share a pool of connections, one per thread in use; writes go through one
   // connection in turn, so saves queue here instead of spinning on SQLite's busy lock.
@@ -72,6 +84,10 @@ class SqliteStorage final : public LevelStorage {
   std::vector<std::unique_ptr<Connection>> readers_;
   std::unique_ptr<ChangeCounter> changes_;
   LatestCache cache_;
+  // Read-only: why the file cannot be written, and the URI its readers open; no writer then.
+  std::string read_only_;
+  std::string read_only_uri_;
+  bool has_pictures_ = true;
 };
 
 // Copies the database at `path` to `file` with SQLite's online backup, consistent as of one

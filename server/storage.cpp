@@ -14,6 +14,21 @@ std::string like_pattern(std::string_view search) {
   return p + "%";
 }
 
+Picture picture_of(const PictureRow& row, std::int64_t now_ms) {
+  Picture p;
+  const bool due = row.until_ms <= now_ms, claims_left = row.claims < PictureStorage::kMaxClaims;
+  if (row.state == "ready") {
+    p.state = Picture::State::ready;
+  } else if (row.state == "drawing") {
+    p.state = !due ? Picture::State::drawing : claims_left ? Picture::State::none : Picture::State::failed;
+  } else {
+    const bool retry = row.failures < 2 && claims_left;
+    p.state = retry && due ? Picture::State::none : Picture::State::failed;
+    p.tried_again_later = retry && !due;
+  }
+  return p;
+}
+
 std::string LatestCache::id_of(const LevelKey& key) { return (key.shelf == Shelf::slot ? "s" : "n") + key.id; }
 
 bool LatestCache::get(const LevelKey& key, std::uint64_t stamp, std::optional<std::string>& payload) {

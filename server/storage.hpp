@@ -84,6 +84,45 @@ std::string like_pattern(std::string_view search);
 inline constexpr std::string_view kUnavailable = "database unavailable: ";
 inline bool is_unavailable(std::string_view error) { return error.rfind(kUnavailable, 0) == 0; }
 
+// A revision's picture as the database keeps it, beside the revision, for every store on it.
+struct Picture {
+  enum class State {
+    none,     // never drawn, or due to be drawn (again): whoever claims it draws it
+    drawing,  // claimed by a store whose claim still runs
+    ready,    // in `png`
+    failed,   // could not be drawn, and is not tried again (yet)
+  };
+  State state = State::none;
+  bool tried_again_later = false;  // failed once: drawn once more when it is due
+  std::string png;
+};
+
+// The pictures' rows. A drawing is claimed for a lease: a store that dies mid-draw holds it no
+// longer than that, and another store takes it over. A failure is tried again once, later.
+class PictureStorage {
+ public:
+  virtual ~PictureStorage() = default;
+  // Claims of one revision in all (the last ones taking over from drawers that vanished).
+  static constexpr int kMaxClaims = 4;
+
+  virtual std::string picture(const LevelKey& key, std::int64_t rev, Picture& picture) = 0;
+  // `claimed` when this caller is to draw it now: it has no picture, nobody's claim runs, and
+  // a failure is due for its one retry. The claim runs for `lease_ms`.
+  virtual std::string claim_picture(const LevelKey& key, std::int64_t rev, std::int64_t lease_ms, bool& claimed) = 0;
+  virtual std::string keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) = 0;
+  // A failed drawing: tried again once, `retry_ms` from now, unless `final`.
+  virtual std::string fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason,
+                                   std::int64_t retry_ms, bool final) = 0;
+};
+
+// What a picture's row holds, as the backends read it, and its state at `now_ms`.
+struct PictureRow {
+  std::string state;  // "drawing", "ready" or "failed"
+  int claims = 0, failures = 0;
+  std::int64_t until_ms = 0;  // drawing: the claim's end; failed: when it may be tried again
+};
+Picture picture_of(const PictureRow& row, std::int64_t now_ms);
+
 // Every call is safe from many threads at once. Each returns "" on success, otherwise what
 // went wrong (for the log; never containing a payload). A hidden level reads as one never
 // saved, except through `all_revisions` and `for_each_revision`.
@@ -117,6 +156,11 @@ class LevelStorage {
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) = 0;
   // Whether the database answers, with one cheap query.
   virtual std::string check() = 0;
+  // The pictures kept beside the revisions; nullptr for none.
+  virtual PictureStorage* pictures() { return nullptr; }
+  // Why the store refuses every save (a full disk, a read-only database), "" while it saves.
+  // Such a store was opened for reading only: loads and the gallery are served.
+  virtual std::string read_only() { return ""; }
 
   // The administration's calls. Every revision of a level, hidden or not, oldest first.
   virtual std::string all_revisions(const LevelKey& key, std::vector<Revision>& revisions, bool& hidden) = 0;

@@ -1,23 +1,11 @@
 #include "thumbnails.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "admin.hpp"
 #include "protocol/codec.hpp"
 #include "protocol/store_protocol.hpp"
 #include "request.hpp"
-
-extern char** environ;
 
 namespace vexo::store {
 
@@ -28,29 +16,18 @@ namespace {
 // The largest level text handed to the renderer (the game reads up to 16 MiB).
 constexpr std::size_t kMaxRenderText = std::size_t{16} << 20;
 
-bool is_png(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[8] = {};
-  in.read(head, sizeof head);
-  return in.gcount() == 8 && std::string_view(head, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
-}
-
-bool write_whole(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  return static_cast<bool>(file);
-}
+bool is_png(std::string_view bytes) { return bytes.rfind(std::string_view("\x89PNG\r\n\x1a\n", 8), 0) == 0; }
 
 }  // namespace
 
-Thumbnails::Thumbnails(std::string dir, std::string renderer, std::FILE* log)
-    : dir_(std::move(dir)), renderer_(std::move(renderer)), log_(log) {
-  std::error_code ec;
-  if (renderer_.empty()) return;  // placeholders only: no folder needed
-  if (dir_.empty()) problem_ = "no folder for the pictures";
-  else if (fs::create_directories(dir_, ec); ec) problem_ = "cannot create " + dir_ + ": " + ec.message();
-  else if (::access(dir_.c_str(), W_OK) != 0) problem_ = "cannot write to " + dir_;
+Thumbnails::Thumbnails(PictureStorage* pictures, Runner* runner, std::FILE* log)
+    : Thumbnails(pictures, runner, log, Timing{}) {}
+
+Thumbnails::Thumbnails(PictureStorage* pictures, Runner* runner, std::FILE* log, Timing timing)
+    : pictures_(pictures), runner_(pictures ? runner : nullptr), log_(log), timing_(timing) {
+  if (!runner_) return;  // those drawn already are shown, nothing is drawn
+  if (timing_.lease.count() <= 0) timing_.lease = runner_->limits().wall() + std::chrono::seconds(10);
+  problem_ = runner_->problem();
   if (problem_.empty())
     for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -64,38 +41,42 @@ Thumbnails::~Thumbnails() {
   for (std::thread& t : workers_) t.join();
 }
 
-// Named by a hash of the shelf and level, never by the level's own text.
-std::string Thumbnails::base_name(const LevelKey& key, std::int64_t rev) const {
-  return md5_hex(std::string(key.shelf == Shelf::slot ? "slot:" : "name:") + key.id).substr(0, 20) + "-r" +
-         std::to_string(rev);
+namespace {
+std::pair<std::string, std::int64_t> job_name(const LevelKey& key, std::int64_t rev) {
+  return {std::string(key.shelf == Shelf::slot ? "slot:" : "name:") + key.id, rev};
 }
+}  // namespace
 
 Thumbnails::State Thumbnails::state(const LevelKey& key, std::int64_t rev, std::string& png) {
-  if (!problem_.empty() || renderer_.empty()) return State::failed;
-  const std::string base = base_name(key, rev);
-  const std::string path = dir_ + "/" + base + ".png";
-  std::error_code ec;
-  if (fs::exists(path, ec)) {
-    png = path;
-    return State::ready;
+  if (!pictures_) return State::failed;
+  Picture p;
+  if (const std::string error = pictures_->picture(key, rev, p); !error.empty()) {
+    log_line("vexo-store: picture of " + describe(key) + " rev " + std::to_string(rev) + ": " + error);
+    return State::failed;
   }
-  if (fs::exists(dir_ + "/" + base + ".failed", ec)) return State::failed;
+  switch (p.state) {
+    case Picture::State::ready: png = std::move(p.png); return State::ready;
+    case Picture::State::failed: return State::failed;
+    case Picture::State::drawing: return State::pending;  // by this store or another
+    case Picture::State::none: break;
+  }
+  // Nothing will draw it here: the placeholder for good.
+  if (!problem_.empty() || !runner_) return State::failed;
   std::lock_guard lock(mutex_);
-  return pending_.count(base) ? State::pending : State::missing;
+  return pending_.count(job_name(key, rev)) ? State::pending : State::missing;
 }
 
 void Thumbnails::request(const LevelKey& key, std::int64_t rev, std::string payload) {
-  if (!problem_.empty() || renderer_.empty()) return;
-  const std::string base = base_name(key, rev);
+  if (!problem_.empty() || !runner_) return;
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ || pending_.count(base)) return;
+    if (stopping_ || !pending_.insert(job_name(key, rev)).second) return;
     if (queue_.size() >= kQueueCapacity) {
+      pending_.erase(job_name(key, rev));
       log_line("vexo-store: thumbnail queue full; " + describe(key) + " rev " + std::to_string(rev) +
                " is drawn when the gallery shows it");
       return;
     }
-    pending_.insert(base);
     queue_.push_back(Job{key, rev, std::move(payload)});
   }
   wake_.notify_one();
@@ -104,6 +85,11 @@ void Thumbnails::request(const LevelKey& key, std::int64_t rev, std::string payl
 void Thumbnails::wait_idle() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
+}
+
+std::size_t Thumbnails::queue_length() {
+  std::lock_guard lock(mutex_);
+  return pending_.size();
 }
 
 void Thumbnails::work() {
@@ -120,7 +106,7 @@ void Thumbnails::work() {
     render(job);
     {
       std::lock_guard lock(mutex_);
-      pending_.erase(base_name(job.key, job.rev));
+      pending_.erase(job_name(job.key, job.rev));
       --busy_;
     }
     idle_.notify_all();
@@ -128,101 +114,62 @@ void Thumbnails::work() {
 }
 
 void Thumbnails::render(const Job& job) {
-  const std::string base = base_name(job.key, job.rev);
-  std::uint64_t n;
-  {
-    std::lock_guard lock(mutex_);
-    n = ++counter_;
-  }
-  // The game shows the file's name above the level: the slot's number, or a plain word.
-  const std::string work = dir_ + "/work-" + std::to_string(::getpid()) + "-" + std::to_string(n);
-  char file_name[32] = "level.txt";
-  if (int slot = 0; job.key.shelf == Shelf::slot && parse_slot(job.key.id, slot))
-    std::snprintf(file_name, sizeof file_name, "slot-%03d.txt", slot);
-  const std::string level_file = work + "/" + file_name, png = work + "/picture.png";
-
-  std::string text, error;
-  const StorePayloadText kind = store_payload_text(job.payload, text, kMaxRenderText);
-  if (kind == StorePayloadText::not_base64 || kind == StorePayloadText::not_inflated) error = "not level text";
-  else if (std::error_code made; !fs::create_directory(work, made) || !write_whole(level_file, text))
-    error = "cannot write " + level_file;
-  else error = run_renderer(level_file, png);
-  if (error.empty() && !is_png(png)) error = "the renderer wrote no PNG";
-
-  std::error_code ec;
-  if (error.empty()) {
-    // Renamed into place whole, so a reader (of this or another store) never sees half a file.
-    fs::rename(png, dir_ + "/" + base + ".png", ec);
-    if (ec) error = "cannot keep the picture: " + ec.message();
-  }
-  fs::remove_all(work, ec);
-  if (!error.empty()) {
-    write_whole(dir_ + "/" + base + ".failed", error + "\n");
-    log_line("vexo-store: thumbnail of " + describe(job.key) + " rev " + std::to_string(job.rev) +
-             " failed: " + error + "; showing the placeholder");
+  const std::string what = describe(job.key) + " rev " + std::to_string(job.rev);
+  // Drawn by whoever claims it first, in this store or another on the same database.
+  bool claimed = false;
+  if (const std::string error = pictures_->claim_picture(job.key, job.rev, timing_.lease.count(), claimed);
+      !error.empty() || !claimed) {
+    if (!error.empty()) log_line("vexo-store: thumbnail of " + what + " not drawn: " + error);
     return;
   }
-  // Older revisions' pictures stay: the gallery shows every revision.
+  std::string text, error;
+  bool final = false;
+  const StorePayloadText kind = store_payload_text(job.payload, text, kMaxRenderText);
+  RunResult run;
+  if (kind == StorePayloadText::not_base64 || kind == StorePayloadText::not_inflated) {
+    error = "not level text";
+    final = true;  // it never will be
+  } else {
+    RunJob draw;
+    // The level area alone: none of the play room's countdown, title, buttons or pointer.
+    draw.args = {"level", "play", "level.txt", "--picture", "--frames", std::to_string(kFrames),
+                 "--screenshot", "picture.png"};
+    draw.inputs = {{"level.txt", std::move(text)}};
+    draw.outputs = {"picture.png"};
+    run = runner_->run(draw);
+    if (!run.ok()) error = "the renderer " + run.reason;
+    else if (!is_png(run.files["picture.png"])) error = "the renderer wrote no PNG";
+  }
+  if (run.outcome == RunResult::Outcome::not_run && !final && run.reason.find("stopping") != std::string::npos)
+    return;  // the store stops: the claim runs out, and a store draws it later
+  if (error.empty()) {
+    error = pictures_->keep_picture(job.key, job.rev, run.files["picture.png"]);
+    if (!error.empty()) log_line("vexo-store: thumbnail of " + what + " not kept: " + error);
+    return;
+  }
+  // Once more later, unless it cannot come out otherwise or this was the second time.
+  if (const std::string e = pictures_->fail_picture(job.key, job.rev, error, timing_.retry.count(), final);
+      !e.empty())
+    log_line("vexo-store: thumbnail of " + what + ": " + e);
+  Picture after;
+  pictures_->picture(job.key, job.rev, after);
+  const bool again = after.tried_again_later;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timing_.retry).count();
+  log_line("vexo-store: thumbnail of " + what + " failed: " + error + "; showing the placeholder" +
+           (again ? ", trying once more in " + std::to_string(seconds) + " s" : ""));
 }
 
-std::string Thumbnails::run_renderer(const std::string& level_file, const std::string& png) {
-  // An argument vector, never a shell; the only names in it are the store's own work files.
-  std::vector<std::string> args{renderer_,  "level", "play", level_file, "--frames", std::to_string(kFrames),
-                                "--screenshot", png};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e; ++e) {
-    const std::string_view v = *e;
-    if (v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
-    env_strings.emplace_back(v);
+void drop_picture_files(const std::string& dir) {
+  std::error_code ec;
+  if (dir.empty()) return;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    // NAME-rREV.png and .failed, NAME 20 hex digits.
+    const std::size_t r = name.find("-r");
+    if (r != 20 || name.find_first_not_of("0123456789abcdef") != 20) continue;
+    if (name.ends_with(".png") || name.ends_with(".failed") || name.find(".png.tmp-") != std::string::npos)
+      fs::remove(e.path(), ec);
   }
-  env_strings.emplace_back("SDL_VIDEODRIVER=offscreen");
-  env_strings.emplace_back("SDL_AUDIODRIVER=dummy");
-  std::vector<char*> envp;
-  for (std::string& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // The store blocks its stop signals in every thread; the renderer must not inherit that.
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (spawned != 0) return "cannot run " + renderer_ + ": " + std::strerror(spawned);
-
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRenderTimeoutMs);
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return "lost the renderer";
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return "the renderer took longer than " + std::to_string(kRenderTimeoutMs / 1000) + " s";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
-  if (WIFEXITED(status)) return "the renderer exited with status " + std::to_string(WEXITSTATUS(status));
-  return "the renderer was stopped by signal " + std::to_string(WTERMSIG(status));
 }
 
 void Thumbnails::log_line(const std::string& line) {

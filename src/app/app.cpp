@@ -101,6 +101,7 @@ int run_game(Options opt, const GameSetup& setup) {
   }
   std::vector<std::string> problems;
   const bool have_game = host.load_assets(assets_dir(), problems);
+  if (have_game) host.add_online_play_room(assets_dir(), problems);
   for (const auto& p : problems) host.log.problem(p);
   if (!have_game) {
     std::fprintf(stderr, "vexo: no game data in %s (VEXO_ASSETS names the assets folder)\n", assets_dir().c_str());

@@ -1,7 +1,11 @@
 #include "app/host.hpp"
 
-#include "runtime/box2d_physics.hpp"
+#include <filesystem>
+
+#include "editor/o_level_file.hpp"
 #include "platform/http.hpp"
+#include "runtime/box2d_physics.hpp"
+#include "storage/o_online_levels.hpp"
 
 namespace vexo {
 
@@ -21,6 +25,17 @@ bool Host::load_assets(const std::string& dir, std::vector<std::string>& errors)
   rooms = load_rooms(dir + "/rooms", errors);
   if (rooms.empty() && errors.size() == before) errors.push_back(dir + "/rooms/order.txt: lists no room");
   return have_art && !rooms.empty();
+}
+
+void Host::add_online_play_room(const std::string& dir, std::vector<std::string>& errors) {
+  std::error_code ec;
+  if (rooms.empty() || !std::filesystem::is_regular_file(dir + "/rooms/" + kOnlinePlayRoom + ".room", ec)) return;
+  RoomDef room;
+  std::string error;
+  if (read_play_room(dir, kOnlinePlayRoom, room, error))
+    rooms.push_back(std::move(room));
+  else
+    errors.push_back(error);
 }
 
 void Host::wire() {

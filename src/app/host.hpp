@@ -59,6 +59,9 @@ class Host {
   // appended to `errors`; what could be read is kept. False when there is no game to run: the
   // manifest or the room order cannot be read, or no room loads.
   bool load_assets(const std::string& dir, std::vector<std::string>& errors);
+  // Adds the play room of the store's levels after the room order (it is none of the game's
+  // own levels), when the assets have it; a room file that cannot be read goes to `errors`.
+  void add_online_play_room(const std::string& dir, std::vector<std::string>& errors);
   std::vector<RoomDef> rooms;
 
   // Room entered at the end of the first frame (-1: none), after the first room's own work.

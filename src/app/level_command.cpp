@@ -16,15 +16,16 @@
 namespace vexo {
 
 bool add_level_file_room(Host& host, const std::string& assets, std::string file_name, std::string text,
-                         std::string& error) {
+                         std::string& error, bool picture) {
   RoomDef room;
   if (!read_level_file_room(assets, room, error)) return false;
   host.rooms.push_back(std::move(room));
   host.start_room = static_cast<int>(host.rooms.size()) - 1;
   auto before = std::move(host.on_start);
-  host.on_start = [before = std::move(before), name = std::move(file_name), text = std::move(text)](Scene& s) mutable {
+  host.on_start = [before = std::move(before), name = std::move(file_name), text = std::move(text),
+                   picture](Scene& s) mutable {
     if (before) before(s);
-    give_level_file(s, std::move(name), std::move(text));
+    give_level_file(s, std::move(name), std::move(text), picture);
   };
   return true;
 }
@@ -43,7 +44,7 @@ std::string level_examples() {
 
 std::string level_usage_text() {
   return "usage: vexo level play FILE [--headless] [--frames N] [--input SCRIPT] [--dump] [--screenshot PNG] "
-         "[--seed N]\n"
+         "[--seed N] [--picture]\n"
          "       vexo level check FILE...\n"
          "       vexo level export ROOM [FILE]\n"
          "\n"
@@ -52,7 +53,9 @@ std::string level_usage_text() {
          "              physics starts a second after that. The options are those of vexo\n"
          "              itself (see vexo --help) but --room and --room-file. The dump\n"
          "              shows whether the level was solved: Vexo_Solved_Test with\n"
-         "              my_time=0 and a button_nextlevel.\n"
+         "              my_time=0 and a button_nextlevel. --picture draws the level area\n"
+         "              alone, as the store's pictures show it: none of the play room's\n"
+         "              countdown, title, buttons and file name, and no pointer.\n"
          "              Exit status 0 when it ran, 2 for a usage error or a file that is\n"
          "              not level text (unreadable, over 16 MiB, binary, not UTF-8, without\n"
          "              CR LF line ends, or cut short).\n"
@@ -117,8 +120,9 @@ int play(const std::vector<std::string>& args) {
     return 2;
   }
   GameSetup setup;
-  setup.prepare = [name = std::filesystem::path(file).filename().string(), &text](Host& host, std::string& error) {
-    return add_level_file_room(host, assets_dir(), name, std::move(text), error);
+  setup.prepare = [name = std::filesystem::path(file).filename().string(), &text, picture = opt.picture](
+                      Host& host, std::string& error) {
+    return add_level_file_room(host, assets_dir(), name, std::move(text), error, picture);
   };
   return run_game(std::move(opt), setup);
 }

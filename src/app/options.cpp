@@ -50,14 +50,15 @@ const char* usage_text() {
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error, bool operands) {
-  enum : int { kHeadless = 1000, kDump, kVerbose, kVersion, kRoom, kRoomFile, kInput, kScreenshot, kFrames, kSeed };
+  enum : int { kHeadless = 1000, kDump, kVerbose, kPicture, kVersion, kRoom, kRoomFile, kInput, kScreenshot, kFrames, kSeed };
   static const option kLong[] = {
       {"headless", no_argument, nullptr, kHeadless},      {"dump", no_argument, nullptr, kDump},
       {"verbose", no_argument, nullptr, kVerbose},        {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersion},        {"room", required_argument, nullptr, kRoom},
       {"room-file", required_argument, nullptr, kRoomFile}, {"input", required_argument, nullptr, kInput},
       {"screenshot", required_argument, nullptr, kScreenshot}, {"frames", required_argument, nullptr, kFrames},
-      {"seed", required_argument, nullptr, kSeed},        {nullptr, 0, nullptr, 0}};
+      {"seed", required_argument, nullptr, kSeed},        {"picture", no_argument, nullptr, kPicture},
+      {nullptr, 0, nullptr, 0}};
   // getopt_long wants the C form; "vexo" stands in for the program name it skips.
   std::vector<std::string> words{"vexo"};
   words.insert(words.end(), args.begin(), args.end());
@@ -109,6 +110,14 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
       case kHeadless: out.headless = true; break;
       case kDump: out.dump = true; break;
       case kVerbose: out.verbose = true; break;
+      case kPicture:
+        // Only a level file's play room knows what is the level's and what is the room's.
+        if (!operands) {
+          error = "--picture goes with vexo level play";
+          return false;
+        }
+        out.picture = true;
+        break;
       case 'h': out.help = true; break;
       case kVersion: out.version = true; break;
       case kRoom: out.room = value; break;

@@ -13,6 +13,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool verbose = false;
+  bool picture = false;  // vexo level play: the level area alone
   std::string room;
   std::string room_file;
   std::optional<std::int64_t> frames;

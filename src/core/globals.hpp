@@ -1,6 +1,7 @@
 #pragma once
 // The game's one globals object: every global_... variable lives here, owned by the scene.
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,13 @@ struct Globals : GameGlobals {
   // whole run so that a restart of the room plays it again. Not dumped.
   std::string level_file_name;
   std::string level_file_text;
+  // The store level the online play room plays ("SHELF REV ID", see storage/online_levels.hpp),
+  // "" for none; and the store requests of the online browser whose replies no one else may
+  // take for a level. Not dumped.
+  std::string online_level;
+  std::set<int> online_requests;
+  // The play room draws the level area alone, as the store's pictures show it. Not dumped.
+  bool level_file_picture = false;
   // Set when a solved level could not be recorded this run, for the level select to say so.
   // Not dumped.
   bool progress_not_saved = false;

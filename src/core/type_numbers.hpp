@@ -186,5 +186,7 @@ inline constexpr int WRAP_button_LevelNo = 2110;
 inline constexpr int WRAP_Save_online = 2111;
 inline constexpr int WRAP_Load_online = 2112;
 inline constexpr int o_button_note = 2120;
+inline constexpr int o_online_levels = 2130;
+inline constexpr int o_online_level = 2131;
 
 }  // namespace vexo::type_number

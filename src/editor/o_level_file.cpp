@@ -22,6 +22,10 @@ VEXO_DEFINE_TYPE(o_level_file, type_number::o_level_file, "o_level_file", "")
 void o_level_file::on_step() {
   if (my_delivered) return;
   my_delivered = true;
+  // Everything here before the level's text is parsed came with the room (its buttons, the
+  // solved test's countdown and title, this file name) or before it (the pointers): none of it
+  // is the level's.
+  if (globals(scene()).level_file_picture) scene().for_each<Entity>([](Entity& e) { e.visible = false; });
   if (auto* solved = scene().first<Vexo_Solved_Test>())
     solved_test_parse_level_text(*solved, globals(scene()).level_file_text);
 }
@@ -36,7 +40,11 @@ void o_level_file::on_end_draw() {
 }
 
 bool read_level_file_room(const std::string& assets, RoomDef& room, std::string& error) {
-  const std::string path = assets + "/rooms/" + kLevelFileRoom + ".room";
+  return read_play_room(assets, kLevelFileRoom, room, error);
+}
+
+bool read_play_room(const std::string& assets, const std::string& name, RoomDef& room, std::string& error) {
+  const std::string path = assets + "/rooms/" + name + ".room";
   std::string room_text;
   if (!read_file(path, room_text)) {
     error = path + ": cannot read the room file";
@@ -54,10 +62,11 @@ bool read_level_file_room(const std::string& assets, RoomDef& room, std::string&
   return true;
 }
 
-void give_level_file(Scene& scene, std::string file_name, std::string text) {
+void give_level_file(Scene& scene, std::string file_name, std::string text, bool picture) {
   Globals& g = globals(scene);
   g.level_file_name = std::move(file_name);
   g.level_file_text = std::move(text);
+  g.level_file_picture = picture;
 }
 
 void o_level_file::fields(FieldList<o_level_file>& f) { f.add("my_delivered", &o_level_file::my_delivered); }

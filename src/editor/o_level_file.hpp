@@ -15,8 +15,11 @@ inline constexpr const char* kLevelFileRoom = "L_Level_File";
 // The play room, read from the assets' room files and sized to the level area. False with a
 // message when the room cannot be read.
 bool read_level_file_room(const std::string& assets, RoomDef& room, std::string& error);
-// Hands the level file's name and text to a scene that starts in that room.
-void give_level_file(Scene& scene, std::string file_name, std::string text);
+// The same for any play room of that kind, by its name.
+bool read_play_room(const std::string& assets, const std::string& name, RoomDef& room, std::string& error);
+// Hands the level file's name and text to a scene that starts in that room. With `picture`, the
+// room draws nothing of its own: only what the level text makes.
+void give_level_file(Scene& scene, std::string file_name, std::string text, bool picture = false);
 
 class o_level_file : public Entity {
   VEXO_ENTITY(o_level_file, Entity)

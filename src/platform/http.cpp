@@ -35,16 +35,21 @@ struct CurlHttp::State {
   std::map<int, std::unique_ptr<Transfer>> transfers;
   std::vector<HttpReply> failed_to_start;
 
-  bool start(Transfer& t, const std::string& url, const std::string& form_body) {
+  // A POST of `form_body`, or a GET without one.
+  bool start(Transfer& t, const std::string& url, const std::string* form_body) {
     t.easy = curl_easy_init();
     if (multi == nullptr || t.easy == nullptr) return false;
     CURL* e = t.easy;
     bool ok = curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form_body.size())) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, form_body.c_str()) == CURLE_OK;
+              curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    if (form_body)
+      ok = ok &&
+           curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form_body->size())) == CURLE_OK &&
+           curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, form_body->c_str()) == CURLE_OK;
+    else
+      ok = ok && curl_easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK;
     if (!ok) return false;
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    if (form_body) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings.connect_timeout_ms);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, settings.total_timeout_ms);
@@ -55,6 +60,7 @@ struct CurlHttp::State {
     curl_easy_setopt(e, CURLOPT_USERAGENT, "vexo");
     return curl_multi_add_handle(multi, e) == CURLM_OK;
   }
+  int begin(const std::string& url, const std::string* form_body);
 };
 
 CurlHttp::CurlHttp(HttpSettings settings) : state_(std::make_unique<State>()) {
@@ -76,16 +82,20 @@ CurlHttp::~CurlHttp() {
   curl_slist_free_all(state_->headers);
 }
 
-int CurlHttp::post(const std::string& url, const std::string& form_body) {
-  const int request = state_->next_request++;
+int CurlHttp::post(const std::string& url, const std::string& form_body) { return state_->begin(url, &form_body); }
+
+int CurlHttp::get(const std::string& url) { return state_->begin(url, nullptr); }
+
+int CurlHttp::State::begin(const std::string& url, const std::string* form_body) {
+  const int request = next_request++;
   auto t = std::make_unique<Transfer>();
   t->request = request;
-  t->cap = state_->settings.max_reply_bytes;
-  if (state_->start(*t, url, form_body)) {
-    state_->transfers.emplace(request, std::move(t));
+  t->cap = settings.max_reply_bytes;
+  if (start(*t, url, form_body)) {
+    transfers.emplace(request, std::move(t));
   } else {
     if (t->easy != nullptr) curl_easy_cleanup(t->easy);
-    state_->failed_to_start.push_back({request, false, 0, {}});
+    failed_to_start.push_back({request, false, 0, {}});
   }
   return request;
 }
@@ -124,9 +134,13 @@ bool ScriptedHttp::respond(int request, long status, std::string body) {
   return true;
 }
 
-int ScriptedHttp::post(const std::string& url, const std::string& form_body) {
-  const int request = next_request_++;
-  requests_.push_back({request, url, form_body});
+int ScriptedHttp::post(const std::string& url, const std::string& form_body) { return record({0, url, form_body}); }
+
+int ScriptedHttp::get(const std::string& url) { return record({0, url, {}, true}); }
+
+int ScriptedHttp::record(HttpRequest r) {
+  const int request = r.request = next_request_++;
+  requests_.push_back(std::move(r));
   if (queued_.empty()) {
     waiting_.insert(request);
   } else {

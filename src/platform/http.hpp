@@ -1,5 +1,5 @@
 #pragma once
-// Asynchronous HTTP POST with a form body. Requests are numbered; replies are collected by
+// Asynchronous HTTP POST with a form body, and GET. Requests are numbered; replies are collected by
 // polling once per frame, so the frame loop never waits. Every request gets exactly one reply.
 #include <cstddef>
 #include <deque>
@@ -25,6 +25,8 @@ class Http {
   virtual ~Http() = default;
   // Starts a POST of the form-encoded body; returns the request number.
   virtual int post(const std::string& url, const std::string& form_body) = 0;
+  // Starts a GET; returns the request number.
+  virtual int get(const std::string& url) = 0;
   // Never blocks; appends the replies finished since the last poll.
   virtual void poll(std::vector<HttpReply>& out) = 0;
   // Requests whose reply has not been handed out yet.
@@ -46,6 +48,7 @@ class CurlHttp final : public Http {
   CurlHttp& operator=(const CurlHttp&) = delete;
 
   int post(const std::string& url, const std::string& form_body) override;
+  int get(const std::string& url) override;
   void poll(std::vector<HttpReply>& out) override;
   std::size_t pending() const override;
 
@@ -58,6 +61,7 @@ struct HttpRequest {
   int request = 0;
   std::string url;
   std::string body;
+  bool get = false;  // a GET, which has no body
 };
 
 // Test double: records every post and answers with queued or later programmed replies, each
@@ -72,6 +76,7 @@ class ScriptedHttp final : public Http {
   const std::vector<HttpRequest>& requests() const { return requests_; }
 
   int post(const std::string& url, const std::string& form_body) override;
+  int get(const std::string& url) override;
   void poll(std::vector<HttpReply>& out) override;
   std::size_t pending() const override { return waiting_.size() + ready_.size(); }
 
@@ -81,6 +86,7 @@ class ScriptedHttp final : public Http {
     std::string body;
   };
   void answer(int request, Answer a);
+  int record(HttpRequest r);
 
   int next_request_ = 1;
   std::vector<HttpRequest> requests_;

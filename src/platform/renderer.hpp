@@ -181,6 +181,9 @@ class Renderer {
   // Draws a text into a new image and adds it to the catalogue; returns its number, or -1 for a
   // text without size or without a catalogue. The image lives until free_image().
   virtual int create_text_image(const TextImageDesc& desc);
+  // A PNG file's bytes as a new image in the catalogue, its origin at the top-left corner;
+  // returns its number, or -1 for bytes that are not a PNG. The image lives until free_image().
+  virtual int create_png_image(std::string_view png);
   // Releases a made image (numbers below kFirstMadeImage are left alone).
   virtual void free_image(int sprite);
 

@@ -671,6 +671,21 @@ int SdlRenderer::create_text_image(const TextImageDesc& desc) {
   return number;
 }
 
+int SdlRenderer::create_png_image(std::string_view png) {
+  const int number = Renderer::create_png_image(png);
+  if (number < 0) return number;
+  SDL_Texture* tex = nullptr;
+  if (SDL_RWops* in = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()))) {
+    if (SDL_Surface* s = IMG_Load_RW(in, 1)) {
+      tex = texture_from(s);
+      SDL_FreeSurface(s);
+    }
+  }
+  Image& img = images_[number];
+  img.frames.assign(1, tex);
+  return number;
+}
+
 void SdlRenderer::free_image(int sprite) {
   if (sprite < kFirstMadeImage) return;
   if (auto it = images_.find(sprite); it != images_.end()) {

@@ -96,6 +96,7 @@ class SdlRenderer final : public Renderer {
   void set_blend_mode(BlendMode mode) override;
   void effect(const EffectDraw& d) override;
   int create_text_image(const TextImageDesc& desc) override;
+  int create_png_image(std::string_view png) override;
   void free_image(int sprite) override;
 
  private:

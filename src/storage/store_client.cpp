@@ -5,6 +5,7 @@
 
 #include "editor/o_editor_history.hpp"
 #include "editor/play_start.hpp"
+#include "core/globals.hpp"
 #include "protocol/codec.hpp"
 #include "platform/http.hpp"
 #include "platform/log.hpp"
@@ -94,6 +95,8 @@ std::string store_load_note(const HttpReply& reply, int slot) {
 
 void script_store_reply(Vexo_Solved_Test& solved, const HttpReply& reply) {
   Scene& s = solved.scene();
+  // The online browser's pictures and lists, answered after it was left, are no level.
+  if (globals(s).online_requests.erase(reply.request)) return;
   std::string text = store_reply_text(s, reply.body);
   s.services().log().line(text);
   // A level from the store is saved there: its autosave is nothing to offer back.

@@ -33,8 +33,9 @@ constexpr double kTileFill = 0.93;  // of a cell, leaving a gap between tiles
 
 bool listed_level(const RoomDef& room) {
   if (level_name_of_room(room.name).empty()) return false;
+  // Nor the rooms that play a level they are given (a level file, a store level).
   for (const Placement& p : room.entities)
-    if (p.type == "WRAP_Test_StartStop") return false;
+    if (p.type == "WRAP_Test_StartStop" || p.type == "o_level_file") return false;
   return true;
 }
 

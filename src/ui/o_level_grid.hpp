@@ -32,6 +32,7 @@ class o_level_grid : public Entity {
 
 // Whether the grid lists the room: a level (it has a level name) that is not the editor, which
 // the title offers on its own and whose name is no player's.
+// Nor a room that plays the level it is given (o_level_file): the level file's, a store level's.
 bool listed_level(const RoomDef& room);
 
 // The mark on a solved level's chooser.

@@ -1,6 +1,8 @@
 // `vexo level play` and `vexo level check` run as a level designer or CI runs them.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "base/level_area.hpp"
@@ -32,6 +34,45 @@ TEST(LevelCommand, PlaysAShippedLevelThatItsReplaySolves) {
   EXPECT_EQ(idle.status, 0) << idle.out;
   EXPECT_EQ(idle.out.find("\nbutton_nextlevel id="), std::string::npos);
   EXPECT_EQ(run("level play " + level + " --headless --frames 760 --dump").out, idle.out);
+}
+
+// The visible= of each entity of a dump, by type: "1", "0", or "mixed".
+std::map<std::string, std::string> visibility(const std::string& dump) {
+  std::map<std::string, std::string> by_type;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t id = line.find(" id="), at = line.find(" visible=");
+    if (id == std::string::npos || at == std::string::npos) continue;
+    const std::string type = line.substr(0, id), v = line.substr(at + 9, 1);
+    auto [it, fresh] = by_type.emplace(type, v);
+    if (!fresh && it->second != v) it->second = "mixed";
+  }
+  return by_type;
+}
+
+TEST(LevelCommand, APictureShowsTheLevelAreaAloneAndPlayShowsTheWholeRoom) {
+  const std::string level = kLevels + "First_Click.txt";
+  ProgramRun play = run("level play " + level + " --headless --frames 40 --dump");
+  ProgramRun picture = run("level play " + level + " --headless --frames 40 --dump --picture");
+  ASSERT_EQ(play.status, 0) << play.out;
+  ASSERT_EQ(picture.status, 0) << picture.out;
+  const auto shown = visibility(play.out), pictured = visibility(picture.out);
+  // The room's own and the pointers: drawn in play, not in the picture.
+  for (const char* room : {"Vexo_Solved_Test", "button_Level_Restart", "o_button_Home", "o_level_file"}) {
+    EXPECT_EQ(shown.at(room), "1") << room;
+    EXPECT_EQ(pictured.at(room), "0") << room;
+  }
+  EXPECT_EQ(pictured.at("TW_mouseinput_pixel"), "0");
+  // The level's pieces and its hint in both.
+  for (const char* piece : {"Vexo_Solid_square", "Vexo_Brick", "Vexo_Solid_Influence", "Vexo_Hint"}) {
+    EXPECT_EQ(shown.at(piece), "1") << piece;
+    EXPECT_EQ(pictured.at(piece), "1") << piece;
+  }
+  EXPECT_EQ(picture.out.substr(0, picture.out.find('\n')), "room L_Level_File 1000 720");
+
+  ProgramRun game = run("--picture --headless --frames 1");
+  EXPECT_EQ(game.status, 2);
+  EXPECT_NE(game.out.find("--picture goes with vexo level play"), std::string::npos) << game.out;
 }
 
 TEST(LevelCommand, PlayRefusesWhatIsNotALevelFile) {

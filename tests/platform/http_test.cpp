@@ -37,6 +37,9 @@ class LoopbackStore : public ::testing::Test {
     server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.target + "|" + req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
     });
+    server_.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("GET " + req.target + "|" + req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
+    });
     server_.Post("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("no such slot", "text/plain");
@@ -96,6 +99,16 @@ TEST_F(LoopbackStore, PostsTheFormAndDeliversTheReplyOnce) {
   EXPECT_EQ(replies[0].status, 200);
   EXPECT_EQ(replies[0].body, "/echo?fileno=7&check=load|application/x-www-form-urlencoded|&dat=load");
   EXPECT_EQ(http.pending(), 0u);
+}
+
+TEST_F(LoopbackStore, GetsWithoutAFormAndDeliversTheReplyOnce) {
+  CurlHttp http;
+  const int id = http.get(url("/echo?page=2"));
+  const auto replies = drain(http);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].request, id);
+  EXPECT_TRUE(replies[0].ok);
+  EXPECT_EQ(replies[0].body, "GET /echo?page=2||");
 }
 
 TEST_F(LoopbackStore, EveryFailureIsOneEmptyReply) {

@@ -333,6 +333,23 @@ TEST_F(SdlRendererTest, ImagesAreTintedMirroredScaledAndTurnedAboutTheirOrigin) 
   }
 }
 
+TEST_F(SdlRendererTest, APngsBytesBecomeAnImageOfItsSize) {
+  std::string png;
+  ASSERT_TRUE(read_file(dir_ + "/rq_quad.png", png));
+  const int n = r->create_png_image(png);
+  ASSERT_GE(n, kFirstMadeImage);
+  const SpriteInfo* info = catalog.get(n);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->width, 20);
+  EXPECT_EQ(info->height, 10);
+  frame([&](Renderer& d) { d.draw_sprite({.sprite = n, .x = 40, .y = 40}); });  // its top-left corner there
+  EXPECT_TRUE(near(at(45, 45), kRed)) << str(at(45, 45));
+  EXPECT_TRUE(near(at(55, 45), kBlue)) << str(at(55, 45));
+  r->free_image(n);
+  EXPECT_EQ(catalog.get(n), nullptr);
+  for (const std::string& bad : {std::string(), std::string("<svg/>"), png.substr(0, 20)}) EXPECT_EQ(r->create_png_image(bad), -1);
+}
+
 TEST_F(SdlRendererTest, FramesWrapAndMissingArtShowsAMagentaBox) {
   frame([](Renderer& d) {
     d.draw_sprite({.sprite = 2, .x = 0, .y = 0});

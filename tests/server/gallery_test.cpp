@@ -220,15 +220,17 @@ TEST(GalleryEscape, WritesMarkupCharactersAsEntities) {
   EXPECT_EQ(html_escape("plain 00.txt"), "plain 00.txt");
 }
 
-// A stand-in for `vexo level play FILE --frames N --screenshot PNG`: notes its arguments and
-// environment, fails for a level that says FAIL, waits while the gate file exists.
+// A stand-in for `vexo level play FILE --picture --frames N --screenshot PNG`: notes its
+// arguments and environment, fails for a level that says FAIL (and once for FLAKY), waits while
+// the gate file exists.
 std::string fake_renderer(const std::string& dir) {
   const std::string path = dir + "/fake-vexo";
   std::ofstream(path) << "#!/bin/sh\n"
                          "echo \"$@ video=$SDL_VIDEODRIVER\" >> '" << dir << "/calls'\n"
                          "while [ -e '" << dir << "/gate' ]; do sleep 0.02; done\n"
                          "grep -q FAIL \"$3\" && exit 3\n"
-                         "printf '\\211PNG\\r\\n\\032\\nfake' > \"$7\"\n";
+                         "grep -q FLAKY \"$3\" && [ ! -e '" << dir << "/flaked' ] && touch '" << dir << "/flaked' && exit 4\n"
+                         "printf '\\211PNG\\r\\n\\032\\nfake' > \"$8\"\n";
   ::chmod(path.c_str(), 0755);
   return path;
 }
@@ -238,6 +240,7 @@ class GalleryThumbnails : public Gallery {
   void SetUp() override {
     Gallery::SetUp();
     dir_ = test::scratch_path(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-pics");
+    std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     log_path_ = dir_ + "/log";
     log_ = std::fopen(log_path_.c_str(), "w");
@@ -246,12 +249,18 @@ class GalleryThumbnails : public Gallery {
   void TearDown() override {
     if (log_) std::fclose(log_);
   }
+  std::string log() {
+    std::fflush(log_);
+    return test::read_file(log_path_);
+  }
+  std::size_t calls() { return test::count_of(test::read_file(dir_ + "/calls"), "\n"); }
   std::string dir_, log_path_;
   std::FILE* log_ = nullptr;
 };
 
-TEST_F(GalleryThumbnails, DrawsSavesInTheBackgroundAndShowsPlaceholdersForFailures) {
-  Thumbnails thumbnails(dir_ + "/pics", fake_renderer(dir_), log_);
+TEST_F(GalleryThumbnails, DrawsSavesInTheBackgroundIntoTheDatabaseAndShowsPlaceholdersForFailures) {
+  Runner runner(fake_renderer(dir_), dir_ + "/scratch", RunLimits{}, 2, log_);
+  Thumbnails thumbnails(storage_.get(), &runner, log_);
   ASSERT_EQ(thumbnails.problem(), "");
   ThumbnailingStorage saving(*storage_, thumbnails);
   std::int64_t rev = 0;
@@ -259,27 +268,36 @@ TEST_F(GalleryThumbnails, DrawsSavesInTheBackgroundAndShowsPlaceholdersForFailur
   ASSERT_EQ(saving.append(slot_key(13), store_payload("S2TXT_object_type=1\r\nFAIL=1\r\n"), rev), "");
   ASSERT_EQ(saving.append(slot_key(14), "not*base64", rev), "");
   thumbnails.wait_idle();
+  EXPECT_EQ(thumbnails.queue_length(), 0u);
 
   Page good = get("/thumb/slot/12.png", &thumbnails);
   EXPECT_EQ(good.content_type, "image/png");
   EXPECT_EQ(good.body, std::string("\x89PNG\r\n\x1a\nfake"));
+  Picture kept;
+  ASSERT_EQ(storage_->picture(slot_key(12), 1, kept), "");
+  EXPECT_EQ(kept.state, Picture::State::ready);
+  EXPECT_EQ(kept.png, good.body);
   for (const char* failed : {"/thumb/slot/13.png", "/thumb/slot/14.png"}) {
     Page p = get(failed, &thumbnails);
     EXPECT_EQ(p.status, 200);
     EXPECT_EQ(p.content_type, "image/svg+xml");
     EXPECT_NE(p.body.find("no picture"), std::string::npos);
   }
-  std::fflush(log_);
-  const std::string log = test::read_file(log_path_);
-  EXPECT_NE(log.find("thumbnail of slot 13 rev 1 failed: the renderer exited with status 3"), std::string::npos) << log;
-  EXPECT_NE(log.find("thumbnail of slot 14 rev 1 failed: not level text"), std::string::npos) << log;
+  EXPECT_NE(log().find("thumbnail of slot 13 rev 1 failed: the renderer exited with status 3; showing the "
+                       "placeholder, trying once more in 600 s"),
+            std::string::npos)
+      << log();
+  // A payload that is no level text never will be: no second try.
+  EXPECT_NE(log().find("thumbnail of slot 14 rev 1 failed: not level text; showing the placeholder\n"),
+            std::string::npos)
+      << log();
 
-  // The game got an argument vector naming the store's own work files, and no display.
+  // The game got the level area's drawing mode, names in its own folder, and no display.
   const std::string calls = test::read_file(dir_ + "/calls");
   EXPECT_EQ(test::count_of(calls, "\n"), 2u) << calls;  // the payload that is no level text never reaches it
-  EXPECT_NE(calls.find("level play " + dir_ + "/pics/work-"), std::string::npos) << calls;
-  EXPECT_NE(calls.find("/slot-012.txt --frames 40 --screenshot "), std::string::npos) << calls;
-  EXPECT_NE(calls.find("/picture.png video=offscreen"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("level play level.txt --picture --frames 40 --screenshot picture.png video=offscreen"),
+            std::string::npos)
+      << calls;
 
   Page by_rev = get("/thumb/slot/12.png?rev=1", &thumbnails);
   EXPECT_EQ(header(by_rev, "Cache-Control"), "public, max-age=31536000, immutable");
@@ -287,29 +305,62 @@ TEST_F(GalleryThumbnails, DrawsSavesInTheBackgroundAndShowsPlaceholdersForFailur
   EXPECT_EQ(header(good, "Cache-Control"), "public, max-age=10");
   EXPECT_EQ(header(get("/thumb/slot/13.png?rev=1", &thumbnails), "Cache-Control"), "no-cache");
 
-  // A newer revision's picture comes beside the older one's; no work files stay behind.
+  // A newer revision's picture comes beside the older one's; the work folders are gone.
   ASSERT_EQ(saving.append(slot_key(12), store_payload(kLevel), rev), "");
   thumbnails.wait_idle();
-  std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir_ + "/pics")) files.push_back(e.path().filename());
-  std::sort(files.begin(), files.end());
-  ASSERT_EQ(files.size(), 4u);
-  EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.find("-r2.png") != std::string::npos; }), 1);
-  EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.find("-r1.png") != std::string::npos; }), 1);
+  EXPECT_EQ(get("/thumb/slot/12.png?rev=2", &thumbnails).content_type, "image/png");
   EXPECT_EQ(get("/thumb/slot/12.png?rev=1", &thumbnails).body, good.body);
-  EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.find(".failed") != std::string::npos; }), 2);
+  const std::string own = dir_ + "/scratch/run-" + std::to_string(::getpid());
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(own)) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"lock"});
+}
+
+TEST_F(GalleryThumbnails, AFailedPictureIsTriedOnceMoreLaterAndThenNoMore) {
+  Runner runner(fake_renderer(dir_), dir_ + "/scratch", RunLimits{}, 2, log_);
+  Thumbnails::Timing timing;
+  timing.retry = std::chrono::milliseconds(300);
+  Thumbnails thumbnails(storage_.get(), &runner, log_, timing);
+  ThumbnailingStorage saving(*storage_, thumbnails);
+  std::int64_t rev = 0;
+  ASSERT_EQ(saving.append(slot_key(1), store_payload("S2TXT_object_type=1\r\nFAIL=1\r\n"), rev), "");
+  ASSERT_EQ(saving.append(slot_key(2), store_payload("S2TXT_object_type=1\r\nFLAKY=1\r\n"), rev), "");
+  thumbnails.wait_idle();
+  ASSERT_EQ(calls(), 2u);
+  // Not at once: shown as failed, and asking again draws nothing.
+  for (const char* path : {"/thumb/slot/1.png", "/thumb/slot/2.png"})
+    EXPECT_NE(get(path, &thumbnails).body.find("no picture"), std::string::npos) << path;
+  thumbnails.wait_idle();
+  EXPECT_EQ(calls(), 2u);
+  // Later: drawn once more when shown, which the flaky one survives.
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  for (const char* path : {"/thumb/slot/1.png", "/thumb/slot/2.png"})
+    EXPECT_NE(get(path, &thumbnails).body.find("drawing"), std::string::npos) << path;
+  thumbnails.wait_idle();
+  EXPECT_EQ(calls(), 4u);
+  EXPECT_EQ(get("/thumb/slot/2.png", &thumbnails).content_type, "image/png");
+  EXPECT_NE(log().find("thumbnail of slot 1 rev 1 failed: the renderer exited with status 3; showing the "
+                       "placeholder\n"),
+            std::string::npos)
+      << log();
+  // Not for ever.
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  EXPECT_NE(get("/thumb/slot/1.png", &thumbnails).body.find("no picture"), std::string::npos);
+  thumbnails.wait_idle();
+  EXPECT_EQ(calls(), 4u);
 }
 
 TEST_F(GalleryThumbnails, SavesNeverWaitForDrawingAndDroppedOnesAreDrawnWhenShown) {
   std::ofstream(dir_ + "/gate") << "";
-  Thumbnails thumbnails(dir_ + "/pics", fake_renderer(dir_), log_);
+  Runner runner(fake_renderer(dir_), dir_ + "/scratch", RunLimits{}, 2, log_);
+  Thumbnails thumbnails(storage_.get(), &runner, log_);
   ThumbnailingStorage saving(*storage_, thumbnails);
   // Both workers are held at the gate: every save here still returns.
   constexpr int kSaves = static_cast<int>(Thumbnails::kQueueCapacity) + Thumbnails::kWorkers + 6;
   std::int64_t rev = 0;
   for (int slot = 0; slot < kSaves; ++slot) ASSERT_EQ(saving.append(slot_key(slot), store_payload(kLevel), rev), "");
-  std::fflush(log_);
-  EXPECT_GE(test::count_of(test::read_file(log_path_), "thumbnail queue full"), 6u);
+  EXPECT_GE(test::count_of(log(), "thumbnail queue full"), 6u);
+  EXPECT_EQ(thumbnails.queue_length(), Thumbnails::kQueueCapacity + Thumbnails::kWorkers);
 
   EXPECT_NE(get("/thumb/slot/0.png", &thumbnails).body.find("drawing"), std::string::npos);
   std::filesystem::remove(dir_ + "/gate");
@@ -321,26 +372,45 @@ TEST_F(GalleryThumbnails, SavesNeverWaitForDrawingAndDroppedOnesAreDrawnWhenShow
   EXPECT_EQ(get("/thumb/slot/0.png", &thumbnails).content_type, "image/png");
 }
 
-TEST_F(GalleryThumbnails, WithoutARendererEveryLevelGetsThePlaceholder) {
-  Thumbnails none(dir_ + "/pics", "", log_);
+TEST_F(GalleryThumbnails, WithoutARendererEveryLevelGetsThePlaceholderButThoseDrawnStay) {
   save(slot_key(1), store_payload(kLevel));
+  save(slot_key(2), store_payload(kLevel));
+  bool claimed = false;
+  ASSERT_EQ(storage_->claim_picture(slot_key(2), 1, 60000, claimed), "");
+  ASSERT_EQ(storage_->keep_picture(slot_key(2), 1, "\x89PNG\r\n\x1a\nkept"), "");
+  Thumbnails none(storage_.get(), nullptr, log_);
   none.request(slot_key(1), 1, store_payload(kLevel));
   none.wait_idle();
   const Page placeholder = get("/thumb/slot/1.png", &none);
   EXPECT_NE(placeholder.body.find("no picture"), std::string::npos);
   EXPECT_EQ(placeholder.body.rfind(R"(<svg xmlns="http://www.w3.org/2000/svg" width="250" height="180")", 0), 0u);
+  EXPECT_EQ(get("/thumb/slot/2.png", &none).body, "\x89PNG\r\n\x1a\nkept");
 
-  Thumbnails missing_program(dir_ + "/pics2", dir_ + "/no-such-vexo", log_);
+  Runner no_program(dir_ + "/no-such-vexo", dir_ + "/scratch2", RunLimits{}, 2, log_);
+  Thumbnails missing_program(storage_.get(), &no_program, log_);
   missing_program.request(slot_key(1), 1, store_payload(kLevel));
   missing_program.wait_idle();
   EXPECT_NE(get("/thumb/slot/1.png", &missing_program).body.find("no picture"), std::string::npos);
-  std::fflush(log_);
-  EXPECT_NE(test::read_file(log_path_).find("failed: cannot run "), std::string::npos);
+  EXPECT_NE(log().find("failed: the renderer could not start: No such file"), std::string::npos) << log();
 
   std::ofstream(dir_ + "/a-file") << "";
-  Thumbnails unusable(dir_ + "/a-file/pics", fake_renderer(dir_), log_);
+  Runner unusable_runner(fake_renderer(dir_), dir_ + "/a-file/pics", RunLimits{}, 2, log_);
+  Thumbnails unusable(storage_.get(), &unusable_runner, log_);
   EXPECT_NE(unusable.problem(), "");
-  EXPECT_NE(get("/thumb/slot/1.png", &unusable).body.find("no picture"), std::string::npos);
+  save(slot_key(3), store_payload(kLevel));
+  EXPECT_NE(get("/thumb/slot/3.png", &unusable).body.find("no picture"), std::string::npos);
+}
+
+TEST_F(GalleryThumbnails, PictureFilesOfTheFolderAreDroppedAndNothingElse) {
+  for (const char* name : {"0123456789abcdef0123-r1.png", "0123456789abcdef0123-r12.failed",
+                           "0123456789abcdef0123-r2.png.tmp-77", "notes.txt", "0123-r1.png"})
+    std::ofstream(dir_ + "/" + name) << "x";
+  drop_picture_files(dir_);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    if (e.path().filename() != "log") left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"0123-r1.png", "notes.txt"}));
 }
 
 }  // namespace

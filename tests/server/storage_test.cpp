@@ -228,6 +228,74 @@ TEST_P(Storage, RefusesASchemaFromANewerStore) {
   EXPECT_NE(error.find("newer vexo-store (schema 7)"), std::string::npos) << error;
 }
 
+TEST_P(Storage, APictureIsClaimedByOneDrawerAtATimeAndAFailureTriedOnceMoreLater) {
+  auto s = open_db_or_fail(db_);
+  ASSERT_TRUE(s);
+  PictureStorage* pictures = s->pictures();
+  ASSERT_TRUE(pictures);
+  std::int64_t rev = 0;
+  for (int slot : {1, 2, 3}) ASSERT_EQ(s->append(slot_key(slot), "level", rev), "");
+  const auto state = [&](int slot) {
+    Picture p;
+    EXPECT_EQ(pictures->picture(slot_key(slot), 1, p), "");
+    return p.state;
+  };
+  const auto claim = [&](int slot, std::int64_t lease_ms) {
+    bool claimed = false;
+    EXPECT_EQ(pictures->claim_picture(slot_key(slot), 1, lease_ms, claimed), "");
+    return claimed;
+  };
+  using S = Picture::State;
+  EXPECT_EQ(state(1), S::none);
+  // One drawer at a time; kept, it is never claimed again.
+  EXPECT_TRUE(claim(1, 60000));
+  EXPECT_EQ(state(1), S::drawing);
+  EXPECT_FALSE(claim(1, 60000));
+  ASSERT_EQ(pictures->keep_picture(slot_key(1), 1, std::string("\x89PNG\0x", 6)), "");
+  Picture kept;
+  ASSERT_EQ(pictures->picture(slot_key(1), 1, kept), "");
+  EXPECT_EQ(kept.state, S::ready);
+  EXPECT_EQ(kept.png, std::string("\x89PNG\0x", 6));
+  EXPECT_FALSE(claim(1, 60000));
+
+  // A drawer that vanished: its claim runs out and another takes it over.
+  EXPECT_TRUE(claim(2, 30));
+  EXPECT_FALSE(claim(2, 30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(state(2), S::none);
+  EXPECT_TRUE(claim(2, 60000));
+
+  // A failure: not again at once, once more later, then no more.
+  EXPECT_TRUE(claim(3, 60000));
+  ASSERT_EQ(pictures->fail_picture(slot_key(3), 1, "exited with status 3", 40, false), "");
+  Picture failed;
+  ASSERT_EQ(pictures->picture(slot_key(3), 1, failed), "");
+  EXPECT_EQ(failed.state, S::failed);
+  EXPECT_TRUE(failed.tried_again_later);
+  EXPECT_FALSE(claim(3, 60000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  EXPECT_EQ(state(3), S::none);
+  EXPECT_TRUE(claim(3, 60000));
+  ASSERT_EQ(pictures->fail_picture(slot_key(3), 1, "exited with status 3", 0, false), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(state(3), S::failed);
+  EXPECT_FALSE(claim(3, 60000));
+  // A final failure gets no second try.
+  ASSERT_EQ(s->append(slot_key(3), "junk", rev), "");
+  bool claimed = false;
+  ASSERT_EQ(pictures->claim_picture(slot_key(3), 2, 60000, claimed), "");
+  ASSERT_EQ(pictures->fail_picture(slot_key(3), 2, "not level text", 0, true), "");
+  ASSERT_EQ(pictures->claim_picture(slot_key(3), 2, 60000, claimed), "");
+  EXPECT_FALSE(claimed);
+
+  // No picture for a revision that does not exist; a revision's picture goes with it.
+  EXPECT_NE(pictures->claim_picture(slot_key(9), 1, 60000, claimed), "");
+  // (SQLite's foreign keys hold on connections that ask for them, as the store's do.)
+  const std::string remove = "DELETE FROM revisions WHERE shelf = 'slot' AND level = '1'";
+  ASSERT_EQ(test::run_sql(db_, GetParam() == Backend::sqlite ? "PRAGMA foreign_keys = ON; " + remove : remove), "");
+  EXPECT_EQ(state(1), S::none);
+}
+
 // The revision numbers a level keeps, oldest first.
 std::string kept(LevelStorage& s, const LevelKey& key) {
   std::vector<Revision> h;
@@ -451,8 +519,15 @@ TEST_P(Storage, OpensAStoreOfTheFirstSchemaKeepingEveryRevision) {
   std::int64_t rev = 0;
   ASSERT_EQ(s->append(slot_key(3), "four", rev), "");
   EXPECT_EQ(rev, 4);
+  // Its revisions get pictures, the first claim once.
+  bool claimed = false;
+  ASSERT_EQ(s->pictures()->claim_picture(slot_key(3), 1, 60000, claimed), "");
+  EXPECT_TRUE(claimed);
   s.reset();
-  ASSERT_TRUE(open_db_or_fail(db_));  // and opens again as it is
+  s = open_db_or_fail(db_);  // and opens again as it is
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->pictures()->claim_picture(slot_key(3), 1, 60000, claimed), "");
+  EXPECT_FALSE(claimed);
 }
 
 class PostgresCopy : public Storage {};

@@ -129,7 +129,13 @@ bool StoreProcess::start(const std::vector<std::string>& args, const std::vector
   // Tests save as fast as they can from one address; those of the limit set it.
   if (std::find(all.begin(), all.end(), "--saves-per-minute") == all.end())
     all.insert(all.end(), {"--saves-per-minute", "0"});
-  pid_ = spawn(store_argv(all), env, fds[1], "", err_path_);
+#if defined(__SANITIZE_ADDRESS__)
+  // A game built with the address sanitizer reserves terabytes of address space at its start.
+  if (std::find(all.begin(), all.end(), "--render-memory") == all.end()) all.insert(all.end(), {"--render-memory", "0"});
+#endif
+  std::vector<std::string> argv = launcher;
+  for (std::string& a : store_argv(all)) argv.push_back(std::move(a));
+  pid_ = spawn(argv, env, fds[1], "", err_path_);
   close(fds[1]);
   if (pid_ < 0) {
     close(fds[0]);

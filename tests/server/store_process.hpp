@@ -32,6 +32,8 @@ class StoreProcess {
   StoreProcess& operator=(const StoreProcess&) = delete;
   ~StoreProcess();
 
+  // Runs before the program, which it is given with its arguments (such as "unshare ... sh -c").
+  std::vector<std::string> launcher;
   // Starts a server with the arguments (plus "--port 0", "--render-with none", a scratch
   // --thumbnails folder and "--saves-per-minute 0" unless they give these) and waits for its "listening on" line; false
   // when it exits or prints something else first.

@@ -388,9 +388,14 @@ TEST_P(StoreServer, TwoStoresServeOneDatabaseWithTheGallerysPicturesFromTheGame)
   client_.reset();
   server_.stop(SIGTERM);
   const std::string pictures = scratch_path(backend_name({GetParam(), 0}) + "-pictures");
-  start({"--render-with", VEXO_BINARY, "--thumbnails", pictures + "-a"});
+  // The game, noting each drawing in one list for both stores.
+  const std::string calls = pictures + "-calls", renderer = pictures + "-vexo";
+  std::filesystem::remove(calls);
+  std::ofstream(renderer) << "#!/bin/sh\necho \"$@\" >> '" << calls << "'\nexec '" << VEXO_BINARY << "' \"$@\"\n";
+  ::chmod(renderer.c_str(), 0755);
+  start({"--render-with", renderer, "--thumbnails", pictures + "-a"});
   StoreProcess other;
-  ASSERT_TRUE(other.start({"--db", db_, "--secret", kSecret, "--render-with", VEXO_BINARY, "--thumbnails",
+  ASSERT_TRUE(other.start({"--db", db_, "--secret", kSecret, "--render-with", renderer, "--thumbnails",
                            pictures + "-b"}))
       << other.log();
   httplib::Client b("127.0.0.1", other.port());
@@ -435,20 +440,30 @@ TEST_P(StoreServer, TwoStoresServeOneDatabaseWithTheGallerysPicturesFromTheGame)
   EXPECT_EQ(game_path->status, 405);
   EXPECT_EQ(game_path->body, "");
 
-  // The store that took the save draws at once; the other when its gallery first shows the slot.
-  for (httplib::Client* c : {client_.get(), &b}) {
-    std::string picture;
-    for (int tries = 0; tries < 600; ++tries) {
-      auto r = c->Get("/thumb/slot/5.png");
-      ASSERT_TRUE(r);
-      if (r->get_header_value("Content-Type") == "image/png") {
-        picture = r->body;
-        break;
+  // The store that took a save draws it at once, and keeps it in the database: the other serves
+  // the same picture, and no revision is drawn twice.
+  for (const char* path : {"/thumb/slot/5.png?rev=1", "/thumb/slot/6.png?rev=1", "/thumb/slot/6.png?rev=2"}) {
+    std::string seen[2];
+    int i = 0;
+    for (httplib::Client* c : {&b, client_.get()}) {
+      for (int tries = 0; tries < 600; ++tries) {
+        auto r = c->Get(path);
+        ASSERT_TRUE(r);
+        if (r->get_header_value("Content-Type") == "image/png") {
+          seen[i] = r->body;
+          EXPECT_EQ(r->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ++i;
     }
-    EXPECT_EQ(png_size(picture), (std::pair<int, int>{kLevelArea.width, kLevelArea.height}));  // the play room's
+    EXPECT_EQ(png_size(seen[0]), (std::pair<int, int>{kLevelArea.width, kLevelArea.height})) << path;
+    EXPECT_EQ(seen[0], seen[1]) << path;
   }
+  const std::string drawn = read_file(calls);
+  EXPECT_EQ(count_of(drawn, "\n"), 3u) << drawn;
+  EXPECT_EQ(count_of(drawn, "level play level.txt --picture --frames 40 --screenshot picture.png"), 3u) << drawn;
 }
 
 TEST_P(StoreServer, MigrateCopiesAnSqliteStoreIntoPostgres) {
@@ -607,7 +622,8 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
                            "--head-timeout", "--secret-file", "--backup", "pg_dump", "--min-body-rate",
                            "--max-connections", "--max-connections-per-address", "--saves-per-minute",
                            "--trusted-proxy", "--workers", "--backlog", "--hide", "--unhide", "--delete",
-                           "--keep-revisions", "--max-level-bytes"})
+                           "--keep-revisions", "--max-level-bytes", "--render-jobs", "--render-cpu",
+                           "--render-memory"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   const CommandRun version = run_store_command({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -622,7 +638,8 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
       {"--head-timeout", "0"}, {"--head-timeout", "5s"}, {"--min-body-rate", "0"}, {"--max-connections", "0"},
       {"--max-connections-per-address", "x"}, {"--saves-per-minute", "-1"}, {"--workers", "0"},
       {"--workers", "2000"}, {"--backlog", "0"}, {"--trusted-proxy", "proxy.example"},
-      {"--trusted-proxy", "10.0.0.1:80"}};
+      {"--trusted-proxy", "10.0.0.1:80"}, {"--render-jobs", "0"}, {"--render-cpu", "0"},
+      {"--render-memory", "-1"}};
   for (const auto& args : bad) {
     const CommandRun r = run_store_command(args);
     EXPECT_EQ(r.status, 2) << args[0];

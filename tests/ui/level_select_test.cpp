@@ -44,9 +44,12 @@ class LevelSelectTest : public ::testing::Test {
     EXPECT_EQ(s.room_name(), room);
     return s;
   }
+  // The level tiles; the room's own way to the online levels is none.
   std::vector<o_button_LevelChoose*> choosers() {
     std::vector<o_button_LevelChoose*> out;
-    game.scene().for_each<o_button_LevelChoose>([&](o_button_LevelChoose& b) { out.push_back(&b); });
+    game.scene().for_each<o_button_LevelChoose>([&](o_button_LevelChoose& b) {
+      if (b.my_text != "L__REM_Online") out.push_back(&b);
+    });
     return out;
   }
   test::TestGame game;
