@@ -51,6 +51,8 @@ a:focus-visible,button:focus-visible,input:focus-visible{outline:3px solid #f2b6
 footer{margin-top:28px;color:#aab6c5}
 tr[aria-current] td{background:#283240}
 img.small{width:120px}
+.proven{display:block;font-size:12px;color:#7fd68a;font-weight:bold}
+.proven .time{white-space:nowrap}
 @media (max-width:600px){header{padding:14px 16px}main{padding:8px 16px 30px}
  .slots{grid-template-columns:repeat(auto-fill,minmax(140px,1fr))}table{min-width:0;width:100%}
  th,td{padding:4px 6px}img.small{width:72px}}
@@ -94,6 +96,9 @@ std::string thumb_path(const LevelKey& key, std::int64_t rev) {
   return "/thumb" + shelf_path(key) + ".png" + rev_query(rev);
 }
 std::string api_path(const LevelKey& key) { return "/api/levels" + shelf_path(key); }
+std::string solution_path(const LevelKey& key, std::int64_t rev) {
+  return shelf_path(key) + "/solution.input" + rev_query(rev);
+}
 std::string title_of(const LevelKey& key) { return (key.shelf == Shelf::slot ? "Slot " : "Level ") + key.id; }
 // What a list shows as a level's name: a slot's number or the name.
 std::string caption_of(const LevelKey& key) { return key.shelf == Shelf::slot ? "Slot " + key.id : key.id; }
@@ -257,17 +262,44 @@ std::string list_levels(LevelStorage& storage, const Params& p, Listing& out) {
   return "";
 }
 
-std::string card(const LevelSummary& l) {
+// For each revision, the frames its maker's proven solution took, 0 for none (and for all
+// without solutions).
+std::vector<std::int64_t> proven_frames(SolutionStorage* solutions,
+                                        const std::vector<std::pair<LevelKey, std::int64_t>>& revisions,
+                                        std::string& error) {
+  std::vector<std::int64_t> frames(revisions.size(), 0);
+  if (solutions) error = solutions->proven_frames(revisions, frames);
+  if (!error.empty()) frames.assign(revisions.size(), 0);
+  return frames;
+}
+
+std::vector<std::int64_t> proven_latest(SolutionStorage* solutions, const std::vector<LevelSummary>& levels,
+                                        std::string& error) {
+  std::vector<std::pair<LevelKey, std::int64_t>> revisions;
+  for (const LevelSummary& l : levels) revisions.emplace_back(l.key, l.last_rev);
+  return proven_frames(solutions, revisions, error);
+}
+
+// The mark of a revision its maker's solution solves.
+std::string proven_mark(std::int64_t frames) {
+  return "<span class=\"proven\">&#10004; solved by its maker in <span class=\"time\">" + solution_time(frames) +
+         "</span></span>";
+}
+
+std::string card(const LevelSummary& l, std::int64_t proven) {
   const std::string caption = caption_of(l.key);
   return "<li class=\"slot saved\"><a href=\"" + html_escape(shelf_path(l.key)) + "\"><img src=\"" +
          html_escape(thumb_path(l.key, l.last_rev)) + "\" alt=\"Picture of " + html_escape(caption) +
          "\" loading=\"lazy\"><span class=\"number\">" + html_escape(caption) + "</span><span class=\"meta\">" +
-         html_escape(utc_time(l.saved_ms)) + "<br>" + plural(l.revisions, "revision") + "</span></a></li>\n";
+         html_escape(utc_time(l.saved_ms)) + "<br>" + plural(l.revisions, "revision") + "</span>" +
+         (proven ? proven_mark(proven) : std::string()) + "</a></li>\n";
 }
 
-Page index_page(LevelStorage& storage, const Params& p) {
+Page index_page(LevelStorage& storage, SolutionStorage* solutions, const Params& p) {
   Listing list;
   if (std::string e = list_levels(storage, p, list); !e.empty()) return storage_failure(std::move(e));
+  std::string proof_error;
+  const std::vector<std::int64_t> proven = proven_latest(solutions, list.levels, proof_error);
   std::string c = "<header><h1>Vexo level store</h1><p>" + std::to_string(list.saved_slots) + " of " +
                   std::to_string(kSlots) + " slots saved &middot; " + plural(list.named, "named level") +
                   "</p></header>\n<main>\n"
@@ -296,7 +328,7 @@ Page index_page(LevelStorage& storage, const Params& p) {
                             : "<p>No level name contains that. <a href=\"/\">All levels</a></p>\n";
   } else {
     c += "<ol class=\"slots\">\n";
-    for (const LevelSummary& l : list.levels) c += card(l);
+    for (std::size_t i = 0; i < list.levels.size(); ++i) c += card(list.levels[i], proven[i]);
     c += "</ol>\n";
   }
   if (list.pages > 1) {
@@ -313,7 +345,9 @@ Page index_page(LevelStorage& storage, const Params& p) {
   c += "<footer><a href=\"/feed.atom\">Feed of recent saves</a> &middot; <a href=\"" +
        html_escape("/api/levels" + list_href(p, p.page, p.order).substr(1)) + "\">This list as JSON</a></footer>";
   c += "</main>";
-  return html(200, "Vexo level store", c);
+  Page page = html(200, "Vexo level store", c);
+  page.error = std::move(proof_error);
+  return page;
 }
 
 Page empty_slots_page(LevelStorage& storage) {
@@ -345,7 +379,7 @@ const Revision* chosen(const std::vector<Revision>& revisions, const Params& p) 
   return nullptr;
 }
 
-Page level_page(LevelStorage& storage, const LevelKey& key, const Params& params) {
+Page level_page(LevelStorage& storage, SolutionStorage* solutions, const LevelKey& key, const Params& params) {
   std::vector<Revision> revisions;
   if (std::string e = storage.history(key, revisions); !e.empty()) return storage_failure(std::move(e));
   const std::string title = title_of(key);
@@ -364,28 +398,67 @@ Page level_page(LevelStorage& storage, const LevelKey& key, const Params& params
   }
   const bool latest = shown == &revisions.back();
   const std::string shown_name = title + ", revision " + std::to_string(shown->rev);
+  std::vector<std::pair<LevelKey, std::int64_t>> asked;
+  for (const Revision& r : revisions) asked.emplace_back(key, r.rev);
+  std::string proof_error;
+  const std::vector<std::int64_t> proven = proven_frames(solutions, asked, proof_error);
+  const std::int64_t shown_proven = proven[static_cast<std::size_t>(shown - revisions.data())];
   c += plural(static_cast<std::int64_t>(revisions.size()), "revision") + ", last saved " +
        html_escape(utc_time(revisions.back().saved_ms)) + "</p></header>\n<main><nav><a href=\"/\">All levels</a>" +
        (latest ? std::string() : " &middot; <a href=\"" + html_escape(shelf_path(key)) + "\">Latest revision</a>") +
        "</nav>\n<h2>Revision " + std::to_string(shown->rev) + (latest ? " (latest)" : "") + ", saved " +
        html_escape(utc_time(shown->saved_ms)) + "</h2>\n<div class=\"picture\"><img src=\"" +
        html_escape(thumb_path(key, shown->rev)) + "\" alt=\"Picture of " + html_escape(shown_name) +
-       "\"></div>\n<a class=\"download\" href=\"" + html_escape(text_path(key, shown->rev)) +
-       "\">Download the level text</a>\n<h2>Revisions</h2>\n<table class=\"revisions\"><thead><tr><th>Revision</th>"
-       "<th>Saved</th><th>Size</th><th>Picture</th><th>Level text</th></tr></thead><tbody>\n";
+       "\"></div>\n" +
+       (shown_proven ? "<p>" + proven_mark(shown_proven) + "</p>\n" : std::string()) +
+       "<a class=\"download\" href=\"" + html_escape(text_path(key, shown->rev)) + "\">Download the level text</a>\n" +
+       (shown_proven ? "<a class=\"download\" href=\"" + html_escape(solution_path(key, shown->rev)) +
+                           "\">Download its maker's solution</a>\n"
+                     : std::string()) +
+       "<h2>Revisions</h2>\n<table class=\"revisions\"><thead><tr><th>Revision</th>"
+       "<th>Saved</th><th>Size</th><th>Picture</th><th>Level text</th><th>Solved by its maker</th></tr></thead>"
+       "<tbody>\n";
   for (auto r = revisions.rbegin(); r != revisions.rend(); ++r) {
     const std::string n = std::to_string(r->rev);
+    const std::int64_t frames = proven[static_cast<std::size_t>(&*r - revisions.data())];
     const std::string href = html_escape(shelf_path(key) + rev_query(r->rev));
     c += std::string("<tr") + (&*r == shown ? " aria-current=\"true\"" : "") + "><td><a href=\"" + href + "\">" + n +
          "</a>" + (r->restored_from > 0 ? "<br><span class=\"meta\">restored from " + std::to_string(r->restored_from) + "</span>" : std::string()) +
          "</td><td>" + html_escape(utc_time(r->saved_ms)) + "</td><td>" + plural(r->size, "byte") +
          "</td><td><a href=\"" + href + "\"><img class=\"small\" src=\"" + html_escape(thumb_path(key, r->rev)) +
          "\" alt=\"Picture of " + html_escape(title) + ", revision " + n + "\" loading=\"lazy\"></a></td><td><a href=\"" +
-         html_escape(text_path(key, r->rev)) + "\">Download</a></td></tr>\n";
+         html_escape(text_path(key, r->rev)) + "\">Download</a></td><td>" +
+         (frames ? "<a href=\"" + html_escape(solution_path(key, r->rev)) + "\">in " + solution_time(frames) + "</a>"
+                 : std::string("&mdash;")) +
+         "</td></tr>\n";
   }
   c += "</tbody></table></main>";
   Page p = html(200, shown_name, c);
   p.level = key.id;
+  p.error = std::move(proof_error);
+  return p;
+}
+
+// A revision's proven solution as an input script of the game's (`vexo level play FILE
+// --input SCRIPT` replays it).
+Page solution_file(LevelStorage& storage, SolutionStorage* solutions, const LevelKey& key, const Params& params) {
+  std::vector<Revision> revisions;
+  if (std::string e = storage.history(key, revisions); !e.empty()) return storage_failure(std::move(e));
+  const Revision* r = chosen(revisions, params);
+  if (!r) return not_found(title_of(key) + " has no such revision.");
+  std::optional<Solution> solution;
+  if (solutions)
+    if (std::string e = solutions->solution(key, r->rev, solution); !e.empty()) return storage_failure(std::move(e));
+  if (!solution || !solution->proven) return not_found(title_of(key) + ", revision " + std::to_string(r->rev) +
+                                                       " has no solution by its maker.");
+  Page p;
+  p.level = key.id;
+  p.content_type = "text/plain; charset=utf-8";
+  p.body = std::move(solution->script);
+  const std::string name = (key.shelf == Shelf::slot ? "slot-" : "level-") + key.id + "-r" + std::to_string(r->rev);
+  p.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + name + ".input\"");
+  p.headers.emplace_back("Cache-Control", params.rev ? kImmutable : kShortLived);
+  p.headers.emplace_back("ETag", etag_of(key, r->rev, "solution"));
   return p;
 }
 
@@ -451,20 +524,31 @@ Page thumbnail(LevelStorage& storage, Thumbnails* thumbnails, const LevelKey& ke
   return placeholder("drawing…");
 }
 
-std::string level_json(const LevelSummary& l) {
+// What the game's store browser shows of a revision: whether its maker's solution proves it,
+// the time that took and where the solution is.
+std::string proof_json(const LevelKey& key, std::int64_t rev, std::int64_t frames) {
+  if (!frames) return ",\"proven\":false,\"solved_by_maker\":null";
+  return ",\"proven\":true,\"solved_by_maker\":{\"frames\":" + std::to_string(frames) +
+         ",\"ms\":" + std::to_string(frames * 1000 / 60) + ",\"time\":" + json_string(solution_time(frames)) +
+         ",\"solution\":" + json_string(solution_path(key, rev)) + "}";
+}
+
+std::string level_json(const LevelSummary& l, std::int64_t proven) {
   return "{\"shelf\":" + json_string(l.key.shelf == Shelf::slot ? "slot" : "named") +
          ",\"id\":" + json_string(l.key.id) + ",\"title\":" + json_string(caption_of(l.key)) +
          ",\"revisions\":" + std::to_string(l.revisions) + ",\"latest_revision\":" + std::to_string(l.last_rev) +
          ",\"saved\":" + json_string(rfc3339(l.saved_ms)) + ",\"saved_ms\":" + std::to_string(l.saved_ms) +
-         ",\"page\":" + json_string(shelf_path(l.key)) + ",\"api\":" + json_string(api_path(l.key)) +
-         ",\"text\":" + json_string(text_path(l.key, l.last_rev)) +
+         proof_json(l.key, l.last_rev, proven) + ",\"page\":" + json_string(shelf_path(l.key)) +
+         ",\"api\":" + json_string(api_path(l.key)) + ",\"text\":" + json_string(text_path(l.key, l.last_rev)) +
          ",\"picture\":" + json_string(thumb_path(l.key, l.last_rev)) + "}";
 }
 
-Page api_levels(LevelStorage& storage, const Params& p) {
+Page api_levels(LevelStorage& storage, SolutionStorage* solutions, const Params& p) {
   Listing list;
   if (std::string e = list_levels(storage, p, list); !e.empty())
     return json_failure(failure_status(e), "the store cannot read its levels", e);
+  std::string proof_error;
+  const std::vector<std::int64_t> proven = proven_latest(solutions, list.levels, proof_error);
   std::string b = "{\"page\":" + std::to_string(p.page) + ",\"pages\":" + std::to_string(list.pages) +
                   ",\"per_page\":" + std::to_string(kPerPage) + ",\"total\":" + std::to_string(list.total) +
                   ",\"q\":" + json_string(p.search) + ",\"sort\":" + json_string(order_name(p.order)) +
@@ -472,29 +556,36 @@ Page api_levels(LevelStorage& storage, const Params& p) {
                   ",\"named_levels\":" + std::to_string(list.named) + ",\"levels\":[";
   for (std::size_t i = 0; i < list.levels.size(); ++i) {
     if (i) b += ',';
-    b += level_json(list.levels[i]);
+    b += level_json(list.levels[i], proven[i]);
   }
-  return json(200, b + "]}");
+  Page page = json(200, b + "]}");
+  page.error = std::move(proof_error);
+  return page;
 }
 
-Page api_level(LevelStorage& storage, const LevelKey& key) {
+Page api_level(LevelStorage& storage, SolutionStorage* solutions, const LevelKey& key) {
   std::vector<Revision> revisions;
   if (std::string e = storage.history(key, revisions); !e.empty())
     return json_failure(failure_status(e), "the store cannot read its levels", e);
   if (revisions.empty()) return json_failure(404, "never saved");
   LevelSummary l{key, static_cast<std::int64_t>(revisions.size()), revisions.back().rev, revisions.back().saved_ms};
-  std::string b = level_json(l);
+  std::vector<std::pair<LevelKey, std::int64_t>> asked;
+  for (const Revision& r : revisions) asked.emplace_back(key, r.rev);
+  std::string proof_error;
+  const std::vector<std::int64_t> proven = proven_frames(solutions, asked, proof_error);
+  std::string b = level_json(l, proven.back());
   b.pop_back();
   b += ",\"history\":[";
   for (auto r = revisions.rbegin(); r != revisions.rend(); ++r)
     b += (r == revisions.rbegin() ? "{\"rev\":" : ",{\"rev\":") + std::to_string(r->rev) +
          ",\"saved\":" + json_string(rfc3339(r->saved_ms)) + ",\"saved_ms\":" + std::to_string(r->saved_ms) +
-         ",\"size\":" + std::to_string(r->size) + ",\"restored_from\":" + std::to_string(r->restored_from) +
+         proof_json(key, r->rev, proven[static_cast<std::size_t>(&*r - revisions.data())]) + ",\"size\":" + std::to_string(r->size) + ",\"restored_from\":" + std::to_string(r->restored_from) +
          ",\"page\":" + json_string(shelf_path(key) + rev_query(r->rev)) +
          ",\"text\":" + json_string(text_path(key, r->rev)) + ",\"picture\":" + json_string(thumb_path(key, r->rev)) +
          "}";
   Page p = json(200, b + "]}");
   p.level = key.id;
+  p.error = std::move(proof_error);
   return p;
 }
 
@@ -547,13 +638,14 @@ bool parse_level_path(std::string_view path, std::string_view suffix, LevelKey& 
   return false;
 }
 
-std::optional<Page> route(std::string_view target, LevelStorage& storage, Thumbnails* thumbnails) {
+std::optional<Page> route(std::string_view target, LevelStorage& storage, Thumbnails* thumbnails,
+                          SolutionStorage* solutions) {
   const std::string_view path = target.substr(0, target.find('?'));
   if (!is_gallery_path(path)) return std::nullopt;
-  if (path == "/") return index_page(storage, parse_params(target));
+  if (path == "/") return index_page(storage, solutions, parse_params(target));
   if (path == "/empty") return empty_slots_page(storage);
   if (path == "/feed.atom") return feed(storage);
-  if (path == "/api/levels") return api_levels(storage, parse_params(target));
+  if (path == "/api/levels") return api_levels(storage, solutions, parse_params(target));
   if (path == "/style.css") {
     Page p;
     p.content_type = "text/css; charset=utf-8";
@@ -563,7 +655,7 @@ std::optional<Page> route(std::string_view target, LevelStorage& storage, Thumbn
   }
   LevelKey key;
   if (path.rfind("/api/levels/", 0) == 0) {
-    if (parse_level_path(path.substr(11), "", key)) return api_level(storage, key);
+    if (parse_level_path(path.substr(11), "", key)) return api_level(storage, solutions, key);
     return json_failure(404, "no such level");
   }
   const Params params = parse_params(target);
@@ -573,8 +665,10 @@ std::optional<Page> route(std::string_view target, LevelStorage& storage, Thumbn
     return level_text(storage, key, params);
   } else if (path.rfind("/level/", 0) == 0 && parse_level_path(path, "/text", key)) {
     return level_text(storage, key, params);
+  } else if (parse_level_path(path, "/solution.input", key)) {
+    return solution_file(storage, solutions, key, params);
   } else if (parse_level_path(path, "", key)) {
-    return level_page(storage, key, params);
+    return level_page(storage, solutions, key, params);
   }
   return not_found("There is no such page in this store.");
 }
@@ -604,8 +698,8 @@ bool is_gallery_path(std::string_view path) {
 }
 
 std::optional<Page> gallery_page(std::string_view target, LevelStorage& storage, Thumbnails* thumbnails,
-                                 std::string_view if_none_match) {
-  std::optional<Page> page = route(target, storage, thumbnails);
+                                 std::string_view if_none_match, SolutionStorage* solutions) {
+  std::optional<Page> page = route(target, storage, thumbnails, solutions);
   // A revision the client holds already goes without its bytes.
   if (page && page->status == 200 && !if_none_match.empty()) {
     for (const auto& [name, value] : page->headers) {

@@ -1,6 +1,7 @@
 #include "http_server.hpp"
 
 #include "gallery.hpp"
+#include "protocol/store_protocol.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -86,10 +87,11 @@ double SaveBuckets::refilled(const Bucket& b, Clock::time_point now) const {
 }
 
 StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails,
-                         ServingLimits limits)
+                         ServingLimits limits, SolutionChecks* solutions)
     : thumbnailing_(thumbnails ? std::make_unique<ThumbnailingStorage>(storage, *thumbnails) : nullptr),
       storage_(thumbnailing_ ? *thumbnailing_ : storage),
       thumbnails_(thumbnails),
+      solutions_(solutions),
       rules_(std::move(rules)),
       log_(log),
       save_buckets_(limits.saves_per_minute > 0 ? std::make_unique<SaveBuckets>(limits.saves_per_minute) : nullptr),
@@ -105,7 +107,7 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     trace.body_size = body.size();
     // Only the game's paths take a POST; the gallery's and the health check's take GET and HEAD.
     const std::string_view path = std::string_view(req.target).substr(0, req.target.find('?'));
-    if (path != kSlotPath && path != kNamedPath) {
+    if (path != kSlotPath && path != kNamedPath && path != kSolutionPath) {
       const bool known = path == kHealthPath || is_gallery_path(path);
       res.status = known ? 405 : 404;
       if (known) res.set_header("Allow", "GET, HEAD");
@@ -114,20 +116,21 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     }
     const std::string content_type = req.get_header_value("Content-Type");
     const RequestView view{req.method, req.target, content_type, body};
-    // Saves are limited per client; loads and refusals are not.
+    // Saves are limited per client, and so are solutions, each a replay of the game; loads and
+    // refusals are not.
     int retry_after_s = 0;
-    if (save_buckets_ && decide(view, rules_).action == Action::save &&
-        !save_buckets_->take(req.remote_addr, retry_after_s)) {
+    const Action action = save_buckets_ ? decide(view, rules_).action : Action::refuse;
+    if ((action == Action::save || action == Action::solution) && !save_buckets_->take(req.remote_addr, retry_after_s)) {
       res.status = 429;
       res.set_header("Retry-After", std::to_string(retry_after_s));
       res.set_content("", "text/plain");
-      trace.error = "too many saves";
+      trace.error = action == Action::save ? "too many saves" : "too many solutions";
       return;
     }
-    Reply reply = serve(view, rules_, storage_);
+    Reply reply = serve(view, rules_, storage_, solutions_);
     res.status = reply.status;
     if (reply.status == 405) res.set_header("Allow", "POST");
-    if (reply.revision > 0) res.set_header("X-Vexo-Revision", std::to_string(reply.revision));
+    if (reply.revision > 0) res.set_header(std::string(kRevisionHeader), std::to_string(reply.revision));
     res.set_content(std::move(reply.body), "text/plain");
     trace.level = std::move(reply.level);
     trace.error = std::move(reply.error);
@@ -182,7 +185,8 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
       }
       return;
     }
-    std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_, req.get_header_value("If-None-Match"));
+    std::optional<Page> page = gallery_page(req.target, storage_, thumbnails_, req.get_header_value("If-None-Match"),
+                                            solutions_ ? &solutions_->storage() : nullptr);
     if (!page) {
       respond(req, req.body, res);
       return;

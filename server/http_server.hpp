@@ -11,6 +11,7 @@
 
 #include "http_connection.hpp"
 #include "request.hpp"
+#include "solutions.hpp"
 #include "storage.hpp"
 #include "thumbnails.hpp"
 
@@ -57,9 +58,10 @@ class StoreServer {
   // to them and the gallery shows their pictures; without, it shows placeholders.
   // `limits` caps connections, what a request's head and body may be before the request is
   // read, and saves per client. A request's client address is its `remote_addr`: the peer, or
-  // behind a trusted proxy the client the proxy names (GuardedServer).
+  // behind a trusted proxy the client the proxy names (GuardedServer). With `solutions`, the
+  // store takes the makers' solutions and the gallery shows the levels they prove.
   StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* log, Thumbnails* thumbnails = nullptr,
-              ServingLimits limits = {});
+              ServingLimits limits = {}, SolutionChecks* solutions = nullptr);
 
   // Binds to the address; port 0 picks a free one. The bound port, or -1.
   int bind(const std::string& address, int port);
@@ -75,6 +77,7 @@ class StoreServer {
   std::unique_ptr<ThumbnailingStorage> thumbnailing_;
   LevelStorage& storage_;  // the thumbnailing one when there are thumbnails
   Thumbnails* thumbnails_;
+  SolutionChecks* solutions_;
   RequestRules rules_;
   std::FILE* log_;
   std::mutex log_mutex_;

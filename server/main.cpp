@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -85,7 +86,12 @@ int serve(LevelStorage& storage, const Options& o) {
   if (!renderer.empty()) runner = std::make_unique<Runner>(renderer, o.thumbnails_dir, o.render_limits, o.render_jobs, stderr);
   drop_picture_files(o.thumbnails_dir);
   Thumbnails thumbnails(storage.pictures(), runner.get(), stderr);
-  // Before the thumbnails wait for their workers: the games under way are killed, not waited for.
+  // The makers' solutions are replayed in the same sandbox (a read-only store shows those proven
+  // before and takes no new ones).
+  std::optional<SolutionChecks> solutions;
+  if (SolutionStorage* kept = storage.solutions()) solutions.emplace(storage, *kept, runner.get(), stderr);
+  // Before the thumbnails and the solutions wait for their workers: the games under way are
+  // killed, not waited for.
   struct StopRuns {
     Runner* runner;
     ~StopRuns() {
@@ -96,7 +102,7 @@ int serve(LevelStorage& storage, const Options& o) {
     std::fprintf(stderr, "vexo-store: %s; the gallery shows placeholders\n", thumbnails.problem().c_str());
   ServingLimits limits = o.serving;
   limits.max_connections = connections_allowed(limits.max_connections);
-  StoreServer server(storage, o.rules, stderr, &thumbnails, limits);
+  StoreServer server(storage, o.rules, stderr, &thumbnails, limits, solutions ? &*solutions : nullptr);
   const int port = server.bind(o.listen, o.port);
   if (port < 0) {
     std::fprintf(stderr, "vexo-store: cannot listen on %s:%d\n", o.listen.c_str(), o.port);

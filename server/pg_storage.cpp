@@ -77,6 +77,20 @@ CREATE TABLE pictures (
   FOREIGN KEY (shelf, level, rev) REFERENCES revisions (shelf, level, rev) ON DELETE CASCADE
 );
 )",
+    // 4: a revision's solution by its maker; it goes with the revision.
+    R"(
+CREATE TABLE solutions (
+  shelf TEXT NOT NULL,
+  level TEXT COLLATE "C" NOT NULL,
+  rev BIGINT NOT NULL,
+  frames BIGINT NOT NULL CHECK (frames > 0),
+  proven BOOLEAN NOT NULL DEFAULT false,
+  saved_ms BIGINT NOT NULL,
+  script BYTEA NOT NULL,
+  PRIMARY KEY (shelf, level, rev),
+  FOREIGN KEY (shelf, level, rev) REFERENCES revisions (shelf, level, rev) ON DELETE CASCADE
+);
+)",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSteps));
 
@@ -240,8 +254,46 @@ constexpr Statement kFailPicture{
     6};
 #undef VEXO_PICTURE
 #undef VEXO_NOW
+// A solution waits in place of one that waits, never of a proven one, and only for a revision
+// that exists.
+constexpr Statement kAddSolution{"add_solution",
+                                 "INSERT INTO solutions AS s (shelf, level, rev, frames, proven, saved_ms, script)"
+                                 " SELECT shelf, level, rev, $4, false, $5, $6 FROM revisions"
+                                 " WHERE shelf = $1 AND level = $2 AND rev = $3"
+                                 " ON CONFLICT (shelf, level, rev) DO UPDATE SET frames = EXCLUDED.frames,"
+                                 " saved_ms = EXCLUDED.saved_ms, script = EXCLUDED.script WHERE NOT s.proven"
+                                 " RETURNING 1",
+                                 6};
+constexpr Statement kProveSolution{"prove_solution",
+                                   "UPDATE solutions SET proven = true WHERE shelf = $1 AND level = $2 AND rev = $3"
+                                   " AND NOT proven AND script = $4",
+                                   4};
+constexpr Statement kDropSolution{"drop_solution",
+                                  "DELETE FROM solutions WHERE shelf = $1 AND level = $2 AND rev = $3"
+                                  " AND NOT proven AND script = $4",
+                                  4};
+constexpr Statement kSolution{"solution",
+                              "SELECT (CASE WHEN proven THEN 1 ELSE 0 END)::int8, frames, script FROM solutions"
+                              " WHERE shelf = $1 AND level = $2 AND rev = $3",
+                              3};
+constexpr Statement kProvenFrames{"proven_frames",
+                                  "SELECT frames FROM solutions WHERE shelf = $1 AND level = $2 AND rev = $3"
+                                  " AND proven",
+                                  3};
+// $1: 1 for the waiting ones only.
+constexpr Statement kAllSolutions{"all_solutions",
+                                  "SELECT shelf, level, rev, frames, script, (CASE WHEN proven THEN 1 ELSE 0 END)::int8"
+                                  " FROM solutions WHERE $1 = 0 OR NOT proven ORDER BY saved_ms",
+                                  1};
+constexpr Statement kImportSolution{"import_solution",
+                                    "INSERT INTO solutions (shelf, level, rev, frames, proven, saved_ms, script)"
+                                    " VALUES ($1, $2, $3, $4, $5 <> 0, $6, $7)",
+                                    7};
 
 constexpr Oid kTypes[] = {kText, kText, kInt8, kInt8, kInt8, kBytea};
+constexpr Oid kSettleTypes[] = {kText, kText, kInt8, kBytea};
+constexpr Oid kImportSolutionTypes[] = {kText, kText, kInt8, kInt8, kInt8, kInt8, kBytea};
+constexpr Oid kInt8Types[] = {kInt8};
 constexpr Oid kAppendTypes[] = {kText, kText, kInt8, kBytea, kInt8};
 constexpr Oid kRestoreTypes[] = {kText, kText, kInt8, kInt8, kInt8};
 constexpr Oid kFindTypes[] = {kText, kText, kInt8, kInt8};
@@ -336,7 +388,7 @@ struct PgStorage::Connection {
   }
 
   // Every statement; those of the pictures only when the database has their table.
-  std::string prepare(bool pictures = true) {
+  std::string prepare(bool pictures = true, bool solutions = true) {
     const std::pair<Statement, const Oid*> all[] = {
         {kAppend, kAppendTypes}, {kRestore, kRestoreTypes}, {kLatest, kTypes},   {kHistory, kTypes},
         {kAllLatest, nullptr},   {kSummaries, nullptr},     {kAllRevisions, nullptr}, {kImport, kTypes},
@@ -346,9 +398,13 @@ struct PgStorage::Connection {
         {kRefresh, kKeyIntTypes}, {kLatestRev, kTypes}, {kHidden, kTypes}, {kImportHidden, kTypes},
         {kPair, kKeyIntTypes}, {kOldest, kTypes}, {kDropOne, kKeyIntTypes}, {kShrink, kKeyIntTypes},
         {kPicture, kPictureTypes}, {kClaimPicture, kPictureTypes}, {kKeepPicture, kKeepTypes},
-        {kFailPicture, kPictureTypes}};
+        {kFailPicture, kPictureTypes},
+        {kAddSolution, kTypes}, {kProveSolution, kSettleTypes}, {kDropSolution, kSettleTypes},
+        {kSolution, kTypes}, {kProvenFrames, kTypes}, {kAllSolutions, kInt8Types},
+        {kImportSolution, kImportSolutionTypes}};
     for (const auto& [s, types] : all) {
       if (!pictures && std::string_view(s.name).find("picture") != std::string_view::npos) continue;
+      if (!solutions && std::string_view(s.name).find("solution") != std::string_view::npos) continue;
       Result r(PQprepare(db, s.name, s.sql, s.params, types));
       if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return error("cannot prepare a statement");
     }
@@ -358,9 +414,9 @@ struct PgStorage::Connection {
   // Runs a prepared statement. Parameters go as text (each a NUL-terminated string), except the
   // payload, parameter number `binary` counting from 0, which goes as its bytes.
   Result run(const Statement& s, std::initializer_list<std::string_view> params, int binary = -1) {
-    const char* values[6];
-    int lengths[6];
-    int formats[6];
+    const char* values[7];
+    int lengths[7];
+    int formats[7];
     int i = 0;
     for (const std::string_view p : params) {
       values[i] = p.data();
@@ -441,8 +497,9 @@ std::unique_ptr<PgStorage> PgStorage::open(const std::string& uri, std::string& 
     if (version < 2) return nullptr;
     storage->read_only_ = "the database is read-only: " + error;
     storage->has_pictures_ = version >= 3;
+    storage->has_solutions_ = version >= 4;
   }
-  error = c->prepare(storage->has_pictures_);
+  error = c->prepare(storage->has_pictures_, storage->has_solutions_);
   if (!error.empty()) return nullptr;
   storage->open_ = 1;
   storage->idle_.push_back(std::move(c));
@@ -481,7 +538,7 @@ std::unique_ptr<PgStorage::Connection> PgStorage::take(std::string& error) {
   // The place of a connection lost earlier (the database restarted) is taken by a new one.
   auto c = std::make_unique<Connection>();
   error = c->connect(uri_);
-  if (error.empty()) error = c->prepare(has_pictures_);
+  if (error.empty()) error = c->prepare(has_pictures_, has_solutions_);
   if (error.empty()) return c;
   give_back(nullptr);  // not made, or failed to prepare: not for the pool either
   return nullptr;
@@ -815,6 +872,75 @@ std::string PgStorage::fail_picture(const LevelKey& key, std::int64_t rev, std::
   return "";
 }
 
+std::string PgStorage::add_solution(const LevelKey& key, std::int64_t rev, std::int64_t frames,
+                                    std::string_view script, bool& kept) {
+  kept = false;
+  if (!read_only_.empty()) return refused();
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const std::string r_text = std::to_string(rev), f_text = std::to_string(frames), ms = std::to_string(now_ms());
+  const Result r = c->run(kAddSolution, {shelf_text(key.shelf), key.id, r_text, f_text, ms, script}, 5);
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot keep the solution");
+  kept = PQntuples(r.get()) == 1;
+  return "";
+}
+
+std::string PgStorage::settle_solution(const LevelKey& key, std::int64_t rev, std::string_view script, bool proven) {
+  if (!read_only_.empty()) return refused();
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(proven ? kProveSolution : kDropSolution,
+                          {shelf_text(key.shelf), key.id, std::to_string(rev), script}, 3);
+  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return c->error("cannot keep the check");
+  return "";
+}
+
+std::string PgStorage::solution(const LevelKey& key, std::int64_t rev, std::optional<Solution>& out) {
+  out.reset();
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kSolution, {shelf_text(key.shelf), key.id, std::to_string(rev)});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the solution");
+  if (PQntuples(r.get()) == 1)
+    out = Solution{int8(r.get(), 0, 0) != 0, int8(r.get(), 0, 1), std::string(bytes(r.get(), 0, 2))};
+  return "";
+}
+
+std::string PgStorage::proven_frames(const std::vector<std::pair<LevelKey, std::int64_t>>& revisions,
+                                     std::vector<std::int64_t>& frames) {
+  frames.assign(revisions.size(), 0);
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  for (std::size_t i = 0; i < revisions.size(); ++i) {
+    const auto& [key, rev] = revisions[i];
+    const Result r = c->run(kProvenFrames, {shelf_text(key.shelf), key.id, std::to_string(rev)});
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the solutions");
+    if (PQntuples(r.get()) == 1) frames[i] = int8(r.get(), 0, 0);
+  }
+  return "";
+}
+
+std::string PgStorage::for_each_solution(
+    bool waiting_only, const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) {
+  std::string error;
+  Lease c(*this, error);
+  if (!c) return error;
+  const Result r = c->run(kAllSolutions, {waiting_only ? "1" : "0"});
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the solutions");
+  LevelKey key;
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    key.shelf = shelf_of(bytes(r.get(), i, 0));
+    key.id.assign(bytes(r.get(), i, 1));
+    const Solution s{int8(r.get(), i, 5) != 0, int8(r.get(), i, 3), std::string(bytes(r.get(), i, 4))};
+    if (!visit(key, int8(r.get(), i, 2), s)) break;
+  }
+  return "";
+}
+
 std::string PgStorage::import_all(LevelStorage& from, std::int64_t& copied) {
   copied = 0;
   if (!read_only_.empty()) return refused();
@@ -860,6 +986,22 @@ std::string PgStorage::import_all(LevelStorage& from, std::int64_t& copied) {
       const Result r = c->run(kImportHidden, {shelf_text(key.shelf), key.id});
       if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) error = c->error("cannot copy the levels");
     }
+  }
+  // The makers' solutions come along, proven or waiting.
+  if (SolutionStorage* solutions = from.solutions(); solutions && error.empty()) {
+    const std::string ms = std::to_string(now_ms());
+    const std::string read_error =
+        solutions->for_each_solution(false, [&](const LevelKey& key, std::int64_t rev, const Solution& s) {
+          const std::string n = std::to_string(rev), frames = std::to_string(s.frames);
+          const Result r =
+              c->run(kImportSolution, {shelf_text(key.shelf), key.id, n, frames, s.proven ? "1" : "0", ms, s.script}, 6);
+          if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+            error = c->error("cannot copy a solution");
+            return false;
+          }
+          return true;
+        });
+    if (error.empty() && !read_error.empty()) error = "cannot read the SQLite store's solutions: " + read_error;
   }
   if (error.empty()) error = c->command("COMMIT", "cannot commit the copy");
   if (!error.empty()) {

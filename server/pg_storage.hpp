@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "solutions.hpp"
 #include "storage.hpp"
 
 namespace vexo::store {
@@ -18,7 +19,7 @@ bool is_postgres_uri(std::string_view db);
 
 struct PgStatement;
 
-class PgStorage final : public LevelStorage, public PictureStorage {
+class PgStorage final : public LevelStorage, public PictureStorage, public SolutionStorage {
  public:
   // At most this many connections per process, taken in turn by the server's threads.
   static constexpr std::size_t kMaxConnections = 16;
@@ -42,6 +43,7 @@ class PgStorage final : public LevelStorage, public PictureStorage {
       const std::function<bool(const LevelKey& key, const Revision& r, std::string_view payload)>& visit) override;
   std::string check() override;
   PictureStorage* pictures() override { return has_pictures_ ? this : nullptr; }
+  SolutionStorage* solutions() override { return has_solutions_ ? this : nullptr; }
   std::string read_only() override { return read_only_; }
 
   std::string picture(const LevelKey& key, std::int64_t rev, Picture& picture) override;
@@ -53,6 +55,16 @@ class PgStorage final : public LevelStorage, public PictureStorage {
   std::string set_hidden(const LevelKey& key, bool hidden, bool& found) override;
   std::string delete_revision(const LevelKey& key, std::int64_t rev, bool& found) override;
   void set_retention(const Retention& retention) override { retention_ = retention; }
+
+  std::string add_solution(const LevelKey& key, std::int64_t rev, std::int64_t frames, std::string_view script,
+                           bool& kept) override;
+  std::string settle_solution(const LevelKey& key, std::int64_t rev, std::string_view script, bool proven) override;
+  std::string solution(const LevelKey& key, std::int64_t rev, std::optional<Solution>& out) override;
+  std::string proven_frames(const std::vector<std::pair<LevelKey, std::int64_t>>& revisions,
+                            std::vector<std::int64_t>& frames) override;
+  std::string for_each_solution(
+      bool waiting_only,
+      const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) override;
 
   // Copies every revision of `from` with its number, time and origin, in one transaction;
   // refused when this database holds any level already. `copied` counts the revisions.
@@ -84,6 +96,7 @@ class PgStorage final : public LevelStorage, public PictureStorage {
   // Set at start for a server that takes no writes: every save is refused.
   std::string read_only_;
   bool has_pictures_ = true;
+  bool has_solutions_ = true;  // false for an older schema on a server that takes no writes
 };
 
 }  // namespace vexo::store

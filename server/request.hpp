@@ -33,7 +33,9 @@ struct RequestView {
   std::string_view body;
 };
 
-enum class Action { refuse, load, save };
+enum class Action { refuse, load, save, solution };
+
+class SolutionChecks;
 
 // What a request asks for. A load is told from a save by its check: the game sends the word
 // "load" there for a load and a 32-digit signature for a save, so no save can pass for a load.
@@ -42,11 +44,17 @@ struct Decision {
   int status = 400;  // the reply status of a refusal
   LevelKey key;      // set once the level named by the request is valid
   bool key_valid = false;
-  std::string payload;  // of a save
+  std::string payload;  // of a save, or a solution's script as sent
+  // Of a solution: the revision it solves, its frames and the digest of that revision's payload.
+  std::int64_t rev = 0;
+  std::int64_t frames = 0;
+  std::string level_digest;
+  std::string why;  // what a refused solution lacks, for the log
 };
 
 // Checks in this order: method (405), path (404), form encoding of query and body (400),
-// the level (400), the payload's presence (400) and size (413), the signature (403).
+// the level (400), a solution's revision, frames (up to kMaxSolutionFrames) and level digest
+// (400), the payload's presence (400) and size (413), the signature (403).
 Decision decide(const RequestView& request, const RequestRules& rules);
 
 // A slot number as the game writes it: decimal digits, 0 to kSlots - 1.
@@ -69,6 +77,9 @@ struct Reply {
 int failure_status(std::string_view error);
 
 // Decides and carries the decision out on the storage. A refused request never touches it.
-Reply serve(const RequestView& request, const RequestRules& rules, LevelStorage& storage);
+// A solution goes to `solutions` for its check (202), once its revision is found (else 404)
+// and holds the level it was made for (else 409); without `solutions` it is refused (503).
+Reply serve(const RequestView& request, const RequestRules& rules, LevelStorage& storage,
+            SolutionChecks* solutions = nullptr);
 
 }  // namespace vexo::store

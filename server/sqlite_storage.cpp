@@ -77,6 +77,24 @@ CREATE TABLE pictures (
 );
 PRAGMA user_version = 3;
 )",
+    // 4: a revision's solution by its maker; it goes with the revision (a trigger rather than a
+    // foreign key: it holds on every connection, whatever its pragmas).
+    R"(
+CREATE TABLE solutions (
+  shelf TEXT NOT NULL,
+  level TEXT NOT NULL,
+  rev INTEGER NOT NULL,
+  frames INTEGER NOT NULL CHECK (frames > 0),
+  proven INTEGER NOT NULL DEFAULT 0,
+  saved_ms INTEGER NOT NULL,
+  script BLOB NOT NULL,
+  PRIMARY KEY (shelf, level, rev)
+);
+CREATE TRIGGER revision_gone_with_its_solution AFTER DELETE ON revisions BEGIN
+  DELETE FROM solutions WHERE shelf = OLD.shelf AND level = OLD.level AND rev = OLD.rev;
+END;
+PRAGMA user_version = 4;
+)",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSteps));
 
@@ -120,6 +138,12 @@ enum Sql {
   kClaimPicture,
   kKeepPicture,
   kFailPicture,
+  kAddSolution,  // the solutions' statements after them, for the same reason
+  kProveSolution,
+  kDropSolution,
+  kSolution,
+  kProvenFrames,
+  kAllSolutions,
   kSqlCount
 };
 
@@ -196,6 +220,18 @@ constexpr const char* kStatements[kSqlCount] = {
     // ?4 now, ?5 the wait before the retry, ?6 1 for no retry, ?7 the reason.
     "UPDATE pictures SET state = 'failed', failures = CASE WHEN ?6 THEN 2 ELSE failures + 1 END,"
     " until_ms = ?4 + ?5, reason = ?7 WHERE" VEXO_KEY " AND rev = ?3 AND state = 'drawing'",
+    // A solution waits in place of one that waits, never of a proven one, and only for a
+    // revision that exists.
+    "INSERT INTO solutions (shelf, level, rev, frames, proven, saved_ms, script) "
+    "SELECT shelf, level, rev, ?4, 0, ?5, ?6 FROM revisions WHERE" VEXO_KEY " AND rev = ?3 "
+    "ON CONFLICT (shelf, level, rev) DO UPDATE SET frames = excluded.frames, saved_ms = excluded.saved_ms, "
+    "script = excluded.script WHERE proven = 0 RETURNING 1",
+    "UPDATE solutions SET proven = 1 WHERE" VEXO_KEY " AND rev = ?3 AND proven = 0 AND script = ?4",
+    "DELETE FROM solutions WHERE" VEXO_KEY " AND rev = ?3 AND proven = 0 AND script = ?4",
+    "SELECT proven, frames, script FROM solutions WHERE" VEXO_KEY " AND rev = ?3",
+    "SELECT frames FROM solutions WHERE" VEXO_KEY " AND rev = ?3 AND proven = 1",
+    // ?1: 1 for the waiting ones only.
+    "SELECT shelf, level, rev, frames, script, proven FROM solutions WHERE ?1 = 0 OR proven = 0 ORDER BY saved_ms",
 };
 #undef VEXO_FIND
 #undef VEXO_MATCHING
@@ -373,9 +409,11 @@ struct SqliteStorage::Connection {
     return "";
   }
 
-  // Every statement; those of the pictures only when the database has their table.
-  std::string prepare(bool pictures = true) {
-    for (int i = 0; i < (pictures ? kSqlCount : kPicture); ++i)
+  // Every statement; those of the pictures and of the solutions only when the database has
+  // their tables.
+  std::string prepare(bool pictures = true, bool solutions = true) {
+    const int count = pictures && solutions ? kSqlCount : pictures ? kAddSolution : kPicture;
+    for (int i = 0; i < count; ++i)
       if (sqlite3_prepare_v3(db, kStatements[i], -1, SQLITE_PREPARE_PERSISTENT, &statements[i], nullptr) != SQLITE_OK)
         return error("cannot prepare a statement");
     return "";
@@ -528,7 +566,8 @@ std::string SqliteStorage::open_read_only(const std::string& why) {
     }
     // An older schema stays as it is: served without the tables of later steps.
     has_pictures_ = version >= 3;
-    error = c->prepare(has_pictures_);
+    has_solutions_ = version >= 4;
+    error = c->prepare(has_pictures_, has_solutions_);
     if (!error.empty()) continue;
     read_only_ = why;
     changes_ = std::make_unique<ChangeCounter>(path_, true);
@@ -553,7 +592,7 @@ std::unique_ptr<SqliteStorage::Connection> SqliteStorage::take_reader(std::strin
   }
   auto c = std::make_unique<Connection>();
   error = c->open(path_, sync_, read_only_uri_);
-  if (error.empty()) error = c->prepare(has_pictures_);
+  if (error.empty()) error = c->prepare(has_pictures_, has_solutions_);
   return error.empty() ? std::move(c) : nullptr;
 }
 
@@ -1066,6 +1105,100 @@ std::string SqliteStorage::integrity_check() {
   }
   give_back(std::move(c));
   return found;
+}
+
+std::string SqliteStorage::add_solution(const LevelKey& key, std::int64_t rev, std::int64_t frames,
+                                        std::string_view script, bool& kept) {
+  kept = false;
+  bool added = false;
+  const std::int64_t ms = now_ms();
+  std::string e = write([&](Connection& c) {
+    Use s(c[kAddSolution]);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, rev);
+    sqlite3_bind_int64(*s, 4, frames);
+    sqlite3_bind_int64(*s, 5, ms);
+    sqlite3_bind_blob64(*s, 6, script.data(), script.size(), SQLITE_STATIC);
+    const int rc = c.step_all(*s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return c.error("cannot keep the solution");
+    added = rc == SQLITE_ROW;
+    return std::string();
+  });
+  kept = e.empty() && added;
+  return e;
+}
+
+std::string SqliteStorage::settle_solution(const LevelKey& key, std::int64_t rev, std::string_view script,
+                                           bool proven) {
+  return write([&](Connection& c) {
+    Use s(c[proven ? kProveSolution : kDropSolution]);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, rev);
+    sqlite3_bind_blob64(*s, 4, script.data(), script.size(), SQLITE_STATIC);
+    return sqlite3_step(*s) == SQLITE_DONE ? std::string() : c.error("cannot keep the check");
+  });
+}
+
+std::string SqliteStorage::solution(const LevelKey& key, std::int64_t rev, std::optional<Solution>& out) {
+  out.reset();
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  {
+    Use s((*c)[kSolution]);
+    bind_key(*s, key);
+    sqlite3_bind_int64(*s, 3, rev);
+    const int rc = sqlite3_step(*s);
+    if (rc == SQLITE_ROW)
+      out = Solution{sqlite3_column_int64(*s, 0) != 0, sqlite3_column_int64(*s, 1), std::string(column_bytes(*s, 2))};
+    else if (rc != SQLITE_DONE) error = c->error("cannot read the solution");
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::proven_frames(const std::vector<std::pair<LevelKey, std::int64_t>>& revisions,
+                                         std::vector<std::int64_t>& frames) {
+  frames.assign(revisions.size(), 0);
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  for (std::size_t i = 0; i < revisions.size() && error.empty(); ++i) {
+    Use s((*c)[kProvenFrames]);
+    bind_key(*s, revisions[i].first);
+    sqlite3_bind_int64(*s, 3, revisions[i].second);
+    const int rc = sqlite3_step(*s);
+    if (rc == SQLITE_ROW) frames[i] = sqlite3_column_int64(*s, 0);
+    else if (rc != SQLITE_DONE) error = c->error("cannot read the solutions");
+  }
+  give_back(std::move(c));
+  return error;
+}
+
+std::string SqliteStorage::for_each_solution(
+    bool waiting_only, const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) {
+  std::string error;
+  auto c = take_reader(error);
+  if (!c) return error;
+  {
+    Use s((*c)[kAllSolutions]);
+    sqlite3_bind_int(*s, 1, waiting_only ? 1 : 0);
+    int rc;
+    LevelKey key;
+    while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
+      key.shelf = column_bytes(*s, 0) == "slot" ? Shelf::slot : Shelf::named;
+      key.id.assign(column_bytes(*s, 1));
+      if (!visit(key, sqlite3_column_int64(*s, 2),
+                 Solution{sqlite3_column_int64(*s, 5) != 0, sqlite3_column_int64(*s, 3),
+                          std::string(column_bytes(*s, 4))})) {
+        rc = SQLITE_DONE;
+        break;
+      }
+    }
+    if (rc != SQLITE_DONE) error = c->error("cannot read the solutions");
+  }
+  give_back(std::move(c));
+  return error;
 }
 
 std::string backup_sqlite(const std::string& path, const std::string& file) {

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "solutions.hpp"
 #include "storage.hpp"
 
 namespace vexo::store {
 
-class SqliteStorage final : public LevelStorage, public PictureStorage {
+class SqliteStorage final : public LevelStorage, public PictureStorage, public SolutionStorage {
  public:
   // Opens (creating when missing) the database at `path`; nullptr with `error` set when it cannot.
   static std::unique_ptr<SqliteStorage> open(const std::string& path, std::string& error, Sync sync = Sync::full);
@@ -36,6 +37,7 @@ class SqliteStorage final : public LevelStorage, public PictureStorage {
   std::string delete_revision(const LevelKey& key, std::int64_t rev, bool& found) override;
   void set_retention(const Retention& retention) override { retention_ = retention; }
   PictureStorage* pictures() override { return has_pictures_ ? this : nullptr; }
+  SolutionStorage* solutions() override { return has_solutions_ ? this : nullptr; }
   std::string read_only() override { return read_only_; }
 
   std::string picture(const LevelKey& key, std::int64_t rev, Picture& picture) override;
@@ -43,6 +45,16 @@ class SqliteStorage final : public LevelStorage, public PictureStorage {
   std::string keep_picture(const LevelKey& key, std::int64_t rev, std::string_view png) override;
   std::string fail_picture(const LevelKey& key, std::int64_t rev, std::string_view reason, std::int64_t retry_ms,
                            bool final) override;
+
+  std::string add_solution(const LevelKey& key, std::int64_t rev, std::int64_t frames, std::string_view script,
+                           bool& kept) override;
+  std::string settle_solution(const LevelKey& key, std::int64_t rev, std::string_view script, bool proven) override;
+  std::string solution(const LevelKey& key, std::int64_t rev, std::optional<Solution>& out) override;
+  std::string proven_frames(const std::vector<std::pair<LevelKey, std::int64_t>>& revisions,
+                            std::vector<std::int64_t>& frames) override;
+  std::string for_each_solution(
+      bool waiting_only,
+      const std::function<bool(const LevelKey& key, std::int64_t rev, const Solution& s)>& visit) override;
 
   // "ok" for a sound database, otherwise what SQLite's integrity check found.
   std::string integrity_check();
@@ -88,6 +100,7 @@ class SqliteStorage final : public LevelStorage, public PictureStorage {
   std::string read_only_;
   std::string read_only_uri_;
   bool has_pictures_ = true;
+  bool has_solutions_ = true;  // false for an older schema opened for reading only
 };
 
 // Copies the database at `path` to `file` with SQLite's online backup, consistent as of one

@@ -126,6 +126,8 @@ Picture picture_of(const PictureRow& row, std::int64_t now_ms);
 // Every call is safe from many threads at once. Each returns "" on success, otherwise what
 // went wrong (for the log; never containing a payload). A hidden level reads as one never
 // saved, except through `all_revisions` and `for_each_revision`.
+class SolutionStorage;
+
 class LevelStorage {
  public:
   virtual ~LevelStorage() = default;
@@ -158,6 +160,8 @@ class LevelStorage {
   virtual std::string check() = 0;
   // The pictures kept beside the revisions; nullptr for none.
   virtual PictureStorage* pictures() { return nullptr; }
+  // The makers' solutions kept beside the revisions (solutions.hpp); nullptr for none.
+  virtual SolutionStorage* solutions() { return nullptr; }
   // Why the store refuses every save (a full disk, a read-only database), "" while it saves.
   // Such a store was opened for reading only: loads and the gallery are served.
   virtual std::string read_only() { return ""; }

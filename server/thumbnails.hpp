@@ -125,6 +125,7 @@ class ThumbnailingStorage final : public LevelStorage {
   }
   std::string check() override { return inner_.check(); }
   PictureStorage* pictures() override { return inner_.pictures(); }
+  SolutionStorage* solutions() override { return inner_.solutions(); }
   std::string read_only() override { return inner_.read_only(); }
   std::string all_revisions(const LevelKey& key, std::vector<Revision>& revisions, bool& hidden) override {
     return inner_.all_revisions(key, revisions, hidden);

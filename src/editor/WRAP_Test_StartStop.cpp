@@ -5,10 +5,12 @@
 #include "editor/WRAP_EditorButton_choose_tile.hpp"
 #include "editor/WRAP_platzhalter_obj_parent.hpp"
 #include "editor/grid_snap.hpp"
+#include "editor/o_level_file.hpp"
 #include "editor/o_rgb_choose.hpp"
 #include "editor/play_start.hpp"
 #include "platform/colour.hpp"
 #include "platform/input.hpp"
+#include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
@@ -97,14 +99,42 @@ void WRAP_Test_StartStop::on_left_release() {
 
 void WRAP_Test_StartStop::play() {
   Scene& s = scene();
+  // What is played, before the preview goes; the play's input is written down from here, as
+  // `vexo level play` would replay it.
+  played_text_ = script_placeholders_2_text(s);
+  recorder_ = std::make_unique<InputRecorder>(kLevelFilePlayStartFrame, services().input());
   // Pause, arm every placeholder, mode "Play"; the resume a second later is this button's.
   // (The preview goes and the tools hide with it.)
   script_play_start(s, *this, kResumeTimer);
+  played_seed_ = services().random().seed();
   my_text = my_text_off;
+}
+
+void WRAP_Test_StartStop::on_begin_step() {
+  if (recorder_) recorder_->record(services().input());
+}
+
+// The countdown reached "solved" in this frame's timers: the play-test so far solves the level.
+void WRAP_Test_StartStop::on_end_step() {
+  if (!recorder_) return;
+  const auto* solved = scene().first<Vexo_Solved_Test>();
+  if (!solved || !solved->playing() || solved->my_time != 0) return;
+  if (!recorder_->overflowed())
+    solution_ = PlayTestSolution{std::move(played_text_), recorder_->script(played_seed_),
+                                 recorder_->frame() - kLevelFilePlayStartFrame};
+  recorder_.reset();
+  played_text_.clear();
+}
+
+const PlayTestSolution* WRAP_Test_StartStop::solution_for(const std::string& level_text) const {
+  return solution_ && solution_->level_text == level_text ? &*solution_ : nullptr;
 }
 
 void WRAP_Test_StartStop::edit() {
   Scene& s = scene();
+  // A play-test ended before it solved the level proves nothing; an earlier one still stands.
+  recorder_.reset();
+  played_text_.clear();
   s.set_gravity(kGravityX, kGravityY);
   auto* solved = s.first<Vexo_Solved_Test>();
   if (solved) solved->my_time = solved->my_time_needed;

@@ -1,13 +1,25 @@
 #pragma once
 // The editor room's housekeeping: the Play/Edit button, the show/hide button that hides the
 // editing instruments during play, the trash can that clears the level, and the copy button.
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/root_parent.hpp"
 #include "platform/colour.hpp"
+#include "runtime/input_recorder.hpp"
 
 namespace vexo {
+
+// A play-test that solved the level: the level as it was played, and the play's input as an input
+// script that `vexo level play` replays to the same end.
+struct PlayTestSolution {
+  std::string level_text;
+  std::string script;
+  std::int64_t frames = 0;  // from the play start to solved
+};
 
 class WRAP_Test_StartStop : public root_parent {
   VEXO_ENTITY(WRAP_Test_StartStop, root_parent)
@@ -27,11 +39,25 @@ class WRAP_Test_StartStop : public root_parent {
   void on_room_end() override;
   void on_end_draw() override;
 
+  void on_begin_step() override;
+  void on_end_step() override;
+
   bool editing() const { return my_text == my_text_on; }
   void play();
   void edit();
 
+  // The last play-test that solved the level, if the level has not changed since: `level_text` is
+  // the level text now.
+  const PlayTestSolution* solution_for(const std::string& level_text) const;
+
   static void fields(FieldList<WRAP_Test_StartStop>& f);
+
+ private:
+  // The play-test under way, from its start until it is solved or ends.
+  std::unique_ptr<InputRecorder> recorder_;
+  std::string played_text_;
+  std::uint64_t played_seed_ = 0;
+  std::optional<PlayTestSolution> solution_;
 };
 
 class WRAP_ShowHideTools : public root_parent {

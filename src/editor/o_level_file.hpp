@@ -11,6 +11,9 @@ namespace vexo {
 
 // The room the level file plays in: outside the room order, entered after the start-up room.
 inline constexpr const char* kLevelFileRoom = "L_Level_File";
+// The frame (of the program's run, counted from 0) in which the level file's play starts: an
+// input script for `vexo level play` that plays from the play start begins there.
+inline constexpr int kLevelFilePlayStartFrame = 1;
 
 // The play room, read from the assets' room files and sized to the level area. False with a
 // message when the room cannot be read.

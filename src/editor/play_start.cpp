@@ -10,11 +10,16 @@
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/button_parent.hpp"
 #include "play/pause.hpp"
+#include "platform/random.hpp"
+#include "platform/services.hpp"
 #include "runtime/scene.hpp"
 
 namespace vexo {
 
 void script_play_start(Scene& scene, Entity& resume_host, int resume_timer) {
+  // Random numbers from the seed's start, so that a play replays the same from its start, in the
+  // editor as in any room (teleporters included).
+  scene.services().random().restart();
   script_physics_pause_enable(scene, true);
   resume_host.set_timer(resume_timer, scene.room_speed());
   scene.for_each<WRAP_platzhalter_obj_parent>([](WRAP_platzhalter_obj_parent& p) {

@@ -4,6 +4,8 @@
 // solved-test entity runs it after it has parsed a level text in a room without a Play/Edit
 // button; the Play/Edit button runs the same steps with its own timer.
 //
+// The play starts the random numbers afresh from the game's seed.
+//
 // For a start in frame F at R frames a second: F the placeholders are armed; F + 1 they spawn
 // (a link arms its own second); F + R physics resumes; F + 1 + R links join their bodies.
 #include <string>

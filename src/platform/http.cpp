@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -15,7 +17,32 @@ struct Transfer {
   CURL* easy = nullptr;
   std::size_t cap = 0;
   std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
 };
+
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+// One header line at a time; a status line starts the fields afresh (an interim reply's are not
+// the reply's).
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  const std::string_view line(data, bytes);
+  if (line.rfind("HTTP/", 0) == 0) {
+    t->headers.clear();
+    return bytes;
+  }
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || bytes > HttpReply::kMaxHeaderBytes ||
+      t->headers.size() >= HttpReply::kMaxHeaders)
+    return bytes;
+  t->headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+  return bytes;
+}
 
 std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -56,6 +83,8 @@ struct CurlHttp::State {
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.max_reply_bytes));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_data);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "vexo");
     return curl_multi_add_handle(multi, e) == CURLM_OK;
@@ -95,7 +124,7 @@ int CurlHttp::State::begin(const std::string& url, const std::string* form_body)
     transfers.emplace(request, std::move(t));
   } else {
     if (t->easy != nullptr) curl_easy_cleanup(t->easy);
-    failed_to_start.push_back({request, false, 0, {}});
+    failed_to_start.push_back({request, false, 0, {}, {}});
   }
   return request;
 }
@@ -113,10 +142,11 @@ void CurlHttp::poll(std::vector<HttpReply>& out) {
     const CURLcode result = msg->data.result;
     Transfer* t = nullptr;
     curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
-    HttpReply reply{t->request, false, 0, {}};
+    HttpReply reply{t->request, false, 0, {}, {}};
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.status);
     reply.ok = result == CURLE_OK && reply.status >= 200 && reply.status < 300;
     if (reply.ok) reply.body = std::move(t->body);
+    reply.headers = std::move(t->headers);
     curl_multi_remove_handle(state_->multi, easy);
     curl_easy_cleanup(easy);
     state_->transfers.erase(reply.request);
@@ -126,11 +156,25 @@ void CurlHttp::poll(std::vector<HttpReply>& out) {
 
 std::size_t CurlHttp::pending() const { return state_->transfers.size() + state_->failed_to_start.size(); }
 
-void ScriptedHttp::queue_reply(long status, std::string body) { queued_.push_back({status, std::move(body)}); }
+std::string HttpReply::header(std::string_view name) const {
+  const auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  for (const auto& [n, v] : headers)
+    if (same(n, name)) return v;
+  return "";
+}
 
-bool ScriptedHttp::respond(int request, long status, std::string body) {
+void ScriptedHttp::queue_reply(long status, std::string body, std::vector<std::pair<std::string, std::string>> headers) {
+  queued_.push_back({status, std::move(body), std::move(headers)});
+}
+
+bool ScriptedHttp::respond(int request, long status, std::string body,
+                           std::vector<std::pair<std::string, std::string>> headers) {
   if (waiting_.erase(request) == 0) return false;
-  answer(request, {status, std::move(body)});
+  answer(request, {status, std::move(body), std::move(headers)});
   return true;
 }
 
@@ -151,7 +195,7 @@ int ScriptedHttp::record(HttpRequest r) {
 }
 
 void ScriptedHttp::answer(int request, Answer a) {
-  HttpReply reply{request, a.status >= 200 && a.status < 300, a.status, {}};
+  HttpReply reply{request, a.status >= 200 && a.status < 300, a.status, {}, std::move(a.headers)};
   if (reply.ok) reply.body = std::move(a.body);
   ready_.push_back(std::move(reply));
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "protocol/codec.hpp"  // url_encode
@@ -18,6 +19,11 @@ struct HttpReply {
   bool ok = false;   // the transfer completed with a 2xx status
   long status = 0;   // HTTP status; 0 when no answer came (refused, timed out)
   std::string body;  // empty unless ok
+  // The reply's header fields in order, as far as they fit the caps below.
+  std::vector<std::pair<std::string, std::string>> headers;
+  static constexpr std::size_t kMaxHeaders = 64, kMaxHeaderBytes = 1024;
+  // The value of the first field of that name, in any case; "" when there is none.
+  std::string header(std::string_view name) const;
 };
 
 class Http {
@@ -70,9 +76,11 @@ struct HttpRequest {
 class ScriptedHttp final : public Http {
  public:
   // The answer to the next post that has none yet; queued answers are used in order.
-  void queue_reply(long status, std::string body = {});
+  void queue_reply(long status, std::string body = {},
+                   std::vector<std::pair<std::string, std::string>> headers = {});
   // Answers a posted request that is still waiting; false if there is no such request.
-  bool respond(int request, long status, std::string body = {});
+  bool respond(int request, long status, std::string body = {},
+               std::vector<std::pair<std::string, std::string>> headers = {});
   const std::vector<HttpRequest>& requests() const { return requests_; }
 
   int post(const std::string& url, const std::string& form_body) override;
@@ -84,6 +92,7 @@ class ScriptedHttp final : public Http {
   struct Answer {
     long status;
     std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
   };
   void answer(int request, Answer a);
   int record(HttpRequest r);

@@ -21,6 +21,14 @@ std::string request_body(std::string_view payload) {
   return body;
 }
 
+std::string solution_signature(std::string_view slot, std::int64_t rev, std::int64_t frames,
+                               std::string_view level_digest, std::string_view payload, std::string_view secret) {
+  std::string signed_text(slot);
+  signed_text.append("&").append(std::to_string(rev)).append("&").append(std::to_string(frames)).append("&");
+  signed_text.append(level_digest).append("&").append(payload);
+  return store_signature(signed_text, secret);
+}
+
 }  // namespace vexo::store
 
 namespace vexo {

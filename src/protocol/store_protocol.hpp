@@ -7,6 +7,7 @@
 // body "&dat=PAYLOAD". LEVEL is a slot number (0 to kSlots - 1) or a level name; CHECK is the word
 // "load" for a load, whose body is "&dat=load", or the save's signature for a save.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,23 @@ inline constexpr std::string_view kCheckField = "check";
 inline constexpr std::string_view kPayloadField = "dat";
 // The check of a load, and its body's payload.
 inline constexpr std::string_view kLoadCheck = "load";
+// The revision a save made, in this header of the store's reply to it.
+inline constexpr std::string_view kRevisionHeader = "X-Vexo-Revision";
+
+// The solution of a slot's revision: the input script of a play-test that solved it, sent after
+// the save's reply named the revision. A POST to kSolutionPath with the query
+// "fileno=SLOT&rev=REV&check=SIGNATURE" and the form body "&frames=FRAMES&level=DIGEST&dat=SCRIPT":
+// SCRIPT is the script as store_payload encodes a level, DIGEST md5_hex of the revision's payload.
+inline constexpr std::string_view kSolutionPath = "/change/dorvan/solution.php";
+inline constexpr std::string_view kSolutionRevField = "rev";        // the revision (query)
+inline constexpr std::string_view kSolutionFramesField = "frames";  // from the play start to solved (body)
+inline constexpr std::string_view kSolutionLevelField = "level";    // the digest of its level (body)
+// Solutions of more frames than this (30 minutes of play) are not taken.
+inline constexpr std::int64_t kMaxSolutionFrames = std::int64_t{30} * 60 * 60;
+// The signature of a solution signs every field: MD5 of "SLOT&REV&FRAMES&DIGEST&" and the
+// payload, followed by the secret.
+std::string solution_signature(std::string_view slot, std::int64_t rev, std::int64_t frames,
+                               std::string_view level_digest, std::string_view payload, std::string_view secret);
 
 // PATH?fileno=LEVEL&check=CHECK, the level as given (the caller encodes a name).
 std::string request_target(std::string_view path, std::string_view level, std::string_view check);

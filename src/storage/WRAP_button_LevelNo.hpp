@@ -2,8 +2,10 @@
 // The editor's store buttons: the slot button chooses a slot (0 to 255) and loads it, the save
 // button uploads the editor's level to that slot, the load button clears the editor and loads the
 // slot again.
+#include <optional>
 #include <string>
 
+#include "editor/WRAP_Test_StartStop.hpp"
 #include "platform/colour.hpp"
 #include "runtime/entity.hpp"
 #include "storage/button_text.hpp"
@@ -57,6 +59,10 @@ class WRAP_Save_online : public Entity {
   int my_request = -4;
   int my_request_slot = 0;
   std::string my_request_text;  // the level on its way, for the autosave to know it saved
+  // The play-test that solved the level on its way: it follows the save once the store has said
+  // which revision the save made.
+  std::optional<PlayTestSolution> my_request_solution;
+  int my_solution_request = -4;
   ButtonNote my_note;
 
   void on_left_release() override;
@@ -65,6 +71,10 @@ class WRAP_Save_online : public Entity {
   void on_end_draw() override;
 
   static void fields(FieldList<WRAP_Save_online>& f);
+
+ private:
+  void saved(const HttpReply& reply, const std::string& level);
+  void solution_replied(const HttpReply& reply);
 };
 
 class WRAP_Load_online : public Entity {

@@ -68,6 +68,21 @@ StoreRequest load_level_request(const StoreSettings& s, std::string_view level_n
           store::request_body(store::kLoadCheck)};
 }
 
+StoreRequest solution_request(const StoreSettings& s, int slot, std::int64_t rev, std::string_view level_text,
+                              std::int64_t frames, std::string_view script) {
+  const std::string fileno = std::to_string(slot), level = md5_hex(store_payload(level_text));
+  const std::string payload = store_payload(script);
+  const std::string check = store::solution_signature(fileno, rev, frames, level, payload, s.secret);
+  StoreRequest r;
+  r.url.append(s.base_url).append(store::kSolutionPath).append("?").append(store::kLevelField).append("=");
+  r.url.append(fileno).append("&").append(store::kSolutionRevField).append("=").append(std::to_string(rev));
+  r.url.append("&").append(store::kCheckField).append("=").append(check);
+  r.body.append("&").append(store::kSolutionFramesField).append("=").append(std::to_string(frames));
+  r.body.append("&").append(store::kSolutionLevelField).append("=").append(level);
+  r.body.append(store::request_body(payload));
+  return r;
+}
+
 int send_store_request(Scene& scene, const StoreRequest& request) {
   return scene.services().http().post(request.url, request.body);
 }

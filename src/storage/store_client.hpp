@@ -2,6 +2,7 @@
 // The online level store as the game sees it: where it is, the three requests (the wire is
 // protocol/store_protocol.hpp), and what the solved-test entity does with a reply.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ StoreRequest load_slot_request(const StoreSettings& s, int slot);
 // the secret.
 StoreRequest save_slot_request(const StoreSettings& s, int slot, std::string_view level_text);
 StoreRequest load_level_request(const StoreSettings& s, std::string_view level_name);
+// The solution of revision `rev` of the slot, whose level text is `level_text`: the input
+// script of a play-test that solved it in `frames` frames.
+StoreRequest solution_request(const StoreSettings& s, int slot, std::int64_t rev, std::string_view level_text,
+                              std::int64_t frames, std::string_view script);
 
 // Sends a request with the scene's HTTP client; returns the request number.
 int send_store_request(Scene& scene, const StoreRequest& request);

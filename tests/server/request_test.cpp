@@ -36,7 +36,12 @@ struct Case {
 
 TEST(StoreRequest, RefusalsAndTheirStatus) {
   const std::string slot = std::string(kSlotPath), named = std::string(kNamedPath);
-  const std::string big(65, 'A'), fits(64, 'A');
+  const std::string solution = std::string(kSolutionPath);
+  const std::string big(65, 'A'), fits(64, 'A'), digest = md5_hex("AA");
+  const std::string solve = solution + "?fileno=1&rev=1&check=";
+  const auto fields = [](const std::string& frames, const std::string& level) {
+    return "&frames=" + frames + "&level=" + level + "&dat=";
+  };
   const Case cases[] = {
       {"not a POST", "GET", slot + "?fileno=1&check=load", kForm, "", 405},
       {"unknown path", "POST", "/change/dorvan/other.php?fileno=1&check=load", kForm, "&dat=load", 404},
@@ -74,6 +79,16 @@ TEST(StoreRequest, RefusalsAndTheirStatus) {
       {"check empty", "POST", slot + "?fileno=1&check=", kForm, "&dat=AA", 403},
       {"bad slot before bad signature", "POST", slot + "?fileno=300&check=bad", kForm, "&dat=AA", 400},
       {"big payload before bad signature", "POST", slot + "?fileno=1&check=bad", kForm, "&dat=" + big, 413},
+      // A maker's solution: its revision, frame count and level digest come before its signature.
+      {"solution without rev", "POST", solution + "?fileno=1&check=bad", kForm, fields("5", digest) + "AA", 400},
+      {"solution for rev 0", "POST", solution + "?fileno=1&rev=0&check=bad", kForm, fields("5", digest) + "AA", 400},
+      {"solution of 0 frames", "POST", solve + "bad", kForm, fields("0", digest) + "AA", 400},
+      {"solution of a named level", "POST", solution + "?fileno=x.txt&rev=1&check=bad", kForm,
+       fields("5", digest) + "AA", 400},
+      {"solution digest not hex", "POST", solve + "bad", kForm, fields("5", std::string(32, 'g')) + "AA", 400},
+      {"solution without script", "POST", solve + "bad", kForm, "&frames=5&level=" + digest, 400},
+      {"solution over the cap", "POST", solve + "bad", kForm, fields("5", digest) + big, 413},
+      {"solution checked as a load", "POST", solve + "load", kForm, fields("5", digest) + "AA", 403},
   };
   for (const Case& c : cases) {
     const Decision d = decide({c.method, c.target, c.content_type, c.body}, rules());

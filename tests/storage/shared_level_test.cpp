@@ -19,6 +19,7 @@
 #include "play/Vexo_Brick.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "server/store_process.hpp"
+#include "storage/storage_game.hpp"
 #include "storage/store_client.hpp"
 #include "support/harness.hpp"
 #include "support/program_run.hpp"
@@ -109,20 +110,6 @@ constexpr const char* kReplay = R"(90 move 0 930 560
 // Long enough for five passing checks after the drop.
 constexpr int kPlayedFrames = 600;
 
-// The script with every event `by` frames later.
-std::string shifted(const std::string& script, std::int64_t by) {
-  std::istringstream in(script);
-  std::string out;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] != '#') {
-      const std::size_t space = line.find(' ');
-      line = std::to_string(std::stoll(line.substr(0, space)) + by) + line.substr(space);
-    }
-    out += line + "\n";
-  }
-  return out;
-}
-
 // The values of `key` in a level text's lines.
 std::vector<double> values_of(const std::string& level, const std::string& key) {
   std::vector<double> out;
@@ -150,33 +137,17 @@ TEST(SharedLevel, BuiltAcrossTheLevelAreaItPlaysFromTheStoreAsInTheEditor) {
   set_store_settings({"http://127.0.0.1:" + std::to_string(store.port()), kSecret});
 
   test::EditorGame game;
-  game.host.files = std::make_unique<ScriptedFiles>();
-  game.host.http = std::make_unique<CurlHttp>();
-  game.use_game_assets();
-  for (std::size_t i = 0; i < game.host.rooms.size(); ++i)
-    if (game.host.rooms[i].name == "L_EDIT_load_save") game.host.start_room = static_cast<int>(i);
-  game.start();
-  const auto step_until_replied = [&] {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (game.host.http->pending() > 0 && std::chrono::steady_clock::now() < limit) {
-      game.step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return game.host.http->pending() == 0;
-  };
-  for (int i = 0; i < 5 && game.scene().room_name() != "L_EDIT_load_save"; ++i) game.step();
-  ASSERT_EQ(game.scene().room_name(), "L_EDIT_load_save");
-  game.step();
-  ASSERT_TRUE(step_until_replied());  // the slot button's load of the empty slot 0
+  ASSERT_TRUE(test::start_in_game_room(game, "L_EDIT_load_save"));  // and the load of the empty slot 0
+  const auto step_until_replied = [&] { return test::step_until_replied(game); };
 
   const std::int64_t start = game.scene().frame();
   std::string error;
-  ASSERT_TRUE(game.host.script.parse(shifted(kBuild, start), error)) << error;
+  ASSERT_TRUE(game.host.script.parse(test::shifted(kBuild, start), error)) << error;
   while (game.scene().frame() < start + kBuildFrames) game.step();
   ASSERT_TRUE(step_until_replied());  // the save
   const std::int64_t pressed = game.scene().frame() + 1;
   const std::int64_t play = pressed + kPlayFrame;
-  ASSERT_TRUE(game.host.script.parse(shifted(kPlay, pressed) + shifted(kReplay, play), error)) << error;
+  ASSERT_TRUE(game.host.script.parse(test::shifted(kPlay, pressed) + test::shifted(kReplay, play), error)) << error;
   while (game.scene().frame() < play + kPlayedFrames) game.step();
   const auto& solved = game.first<Vexo_Solved_Test>();
   EXPECT_EQ(solved.my_running_in_modus, "Play");
@@ -205,7 +176,7 @@ TEST(SharedLevel, BuiltAcrossTheLevelAreaItPlaysFromTheStoreAsInTheEditor) {
   EXPECT_EQ(check.out, "");  // every piece inside the area, and the red brick has its solid
 
   // `vexo level play` starts play in its first frame in the play room, frame 1.
-  const std::string replay = test::temp_file("slot-000.input", shifted(kReplay, 1));
+  const std::string replay = test::temp_file("slot-000.input", test::shifted(kReplay, 1));
   const test::ProgramRun played = test::run("level play " + file + " --headless --input " + replay + " --frames " +
                                             std::to_string(1 + kPlayedFrames) + " --dump");
   ASSERT_EQ(played.status, 0) << played.out;

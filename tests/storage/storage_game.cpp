@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "core/level_text.hpp"
@@ -63,5 +64,40 @@ bool StorageGame::step_until_replied(double seconds) {
 }
 
 std::string record_of(Entity& placeholder) { return script_obj_2_text(static_cast<root_parent&>(placeholder)); }
+
+std::string shifted(const std::string& script, std::int64_t by) {
+  std::istringstream in(script);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#') {
+      const std::size_t space = line.find(' ');
+      line = std::to_string(std::stoll(line.substr(0, space)) + by) + line.substr(space);
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+bool step_until_replied(EditorGame& game, double seconds) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (game.host.http->pending() > 0 && std::chrono::steady_clock::now() < limit) {
+    game.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return game.host.http->pending() == 0;
+}
+
+bool start_in_game_room(EditorGame& game, const std::string& room) {
+  game.host.files = std::make_unique<ScriptedFiles>();
+  game.host.http = std::make_unique<CurlHttp>();
+  game.use_game_assets();
+  for (std::size_t i = 0; i < game.host.rooms.size(); ++i)
+    if (game.host.rooms[i].name == room) game.host.start_room = static_cast<int>(i);
+  game.start();
+  for (int i = 0; i < 5 && game.scene().room_name() != room; ++i) game.step();
+  if (game.scene().room_name() != room) return false;
+  game.step();
+  return step_until_replied(game);
+}
 
 }  // namespace vexo::test

@@ -41,4 +41,12 @@ class StorageGame : public EditorGame {
 // A placeholder's record as the level writer makes it.
 std::string record_of(Entity& placeholder);
 
+// An input script with every event `by` frames later.
+std::string shifted(const std::string& script, std::int64_t by);
+// The game's own rooms with the real HTTP client, started in `room` and stepped until it is
+// entered and its first store reply is in; false when that does not happen.
+bool start_in_game_room(EditorGame& game, const std::string& room);
+// Steps until the HTTP client has nothing pending, for at most `seconds` of wall time.
+bool step_until_replied(EditorGame& game, double seconds = 20);
+
 }  // namespace vexo::test

@@ -16,6 +16,8 @@
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/Vexo_Brick.hpp"
 #include "play/button_parent.hpp"
+#include "editor/WRAP_Test_StartStop.hpp"
+#include "platform/files.hpp"
 #include "storage/WRAP_button_LevelNo.hpp"
 #include "storage/store_client.hpp"
 #include "storage/storage_game.hpp"
@@ -102,6 +104,69 @@ TEST(StoreRequests, SlotSaveAndLoadRequestsAreExactlyTheStoresProtocol) {
   EXPECT_EQ(sent[3].body, "&dat=load");
   EXPECT_EQ(placeholder_types(game), std::vector<std::string>{"WRAP_Vexo_Brick"});
   EXPECT_EQ(game.first<WRAP_platzhalter_obj_parent>().id(), game.first<WRAP_EditorButton_choose_tile>().my_new_o_created);
+}
+
+TEST(StoreRequests, ASolvedPlayTestFollowsTheSaveOfItsLevelOnceTheReplyNamesTheRevision) {
+  StorageGame game;
+  game.add_storage_room(std::string(kStoreButtons) + "entity WRAP_Test_StartStop 700 500\n");
+  game.start();
+  game.step();
+  std::string level;
+  ASSERT_TRUE(read_file(std::string(VEXO_SOURCE_ASSETS) + "/levels/First_Click.txt", level));
+  parse_level_text(game.scene(), level, LevelTextPath::standard, {});
+  game.step();
+  auto& play = game.first<WRAP_Test_StartStop>();
+  const auto& solved = game.first<Vexo_Solved_Test>();
+  game.click_on(play);
+  game.step(100);
+  game.click(350, 276);  // the white brick, once physics runs
+  for (int i = 0; i < 900 && solved.my_time != 0; ++i) game.step();
+  ASSERT_EQ(solved.my_time, 0);
+  game.click_on(play);  // Edit
+  const auto& sent = game.scripted_http->requests();
+  auto& save = game.first<WRAP_Save_online>();
+  const auto save_answered = [&](std::vector<std::pair<std::string, std::string>> headers) {
+    const std::size_t before = sent.size();
+    game.click_on(save);
+    EXPECT_EQ(sent.size(), before + 1);
+    game.scripted_http->respond(sent.back().request, 200, "", std::move(headers));
+    game.step(2);
+    return sent.size() - before - 1;  // requests that followed the save
+  };
+
+  // A store that names no revision gets no solution.
+  EXPECT_EQ(save_answered({}), 0u);
+  EXPECT_EQ(save.my_note.text, "saved to slot 0");
+  // One that does gets it for that revision, signed over every field.
+  ASSERT_EQ(save_answered({{"x-vexo-revision", "17"}}), 1u);
+  const std::string& url = sent.back().url;
+  EXPECT_EQ(url.find("http://127.0.0.1:8787/change/dorvan/solution.php?fileno=0&rev=17&check="), 0u) << url;
+  std::vector<std::pair<std::string, std::string>> body;
+  ASSERT_TRUE(form_decode(sent.back().body, body));
+  ASSERT_EQ(body.size(), 3u);
+  EXPECT_EQ(body[0].first, "frames");
+  EXPECT_EQ(body[1], (std::pair<std::string, std::string>{"level", md5_hex(store_payload(script_placeholders_2_text(game.scene())))}));
+  std::string script;
+  ASSERT_TRUE(base64_decode(body[2].second, script));
+  EXPECT_EQ(script.rfind("seed 1\n", 0), 0u) << script;
+  EXPECT_NE(script.find(" press 0 left 350 276\n"), std::string::npos) << script;
+  EXPECT_EQ(url.substr(url.find("check=") + 6),
+            store::solution_signature("0", 17, std::stoll(body[0].second), body[1].second, body[2].second,
+                                      "test secret"));
+  EXPECT_EQ(save.my_note.text, "saved to slot 0, sending its solution...");
+  game.scripted_http->respond(sent.back().request, 409);
+  game.step(2);
+  EXPECT_EQ(save.my_note.text, "saved to slot 0; the store refused its solution (HTTP 409)");
+
+  // Changed since the play-test, the level goes alone.
+  for (auto* p : game.all<WRAP_platzhalter_obj_parent>())
+    if (!is_palette_preview(game.scene(), p->id())) {
+      game.scene().destroy(*p);
+      break;
+    }
+  game.step();
+  EXPECT_EQ(save_answered({{"X-Vexo-Revision", "18"}}), 0u);
+  EXPECT_EQ(save.my_note.text, "saved to slot 0");
 }
 
 TEST(StoreRequests, TheSlotButtonWrapsAndClearsBeforeEachLoad) {
