@@ -57,7 +57,7 @@ void o_online_levels::request_list() {
   have_page_ = false;
   my_shown = 0;
   my_status = "Asking the level store...";
-  list_request_ = send(online_list_url(store_settings(), my_page));
+  list_request_ = send(online_list_url(store_settings(), {my_page, my_proven_only, my_search, my_sort}));
 }
 
 void o_online_levels::request_pictures() {
@@ -112,12 +112,17 @@ void o_online_levels::previous_screen() {
   }
 }
 
+// The store filters, sorts and searches, so every page is full of what was asked for; the
+// list starts again at its first page.
+void o_online_levels::ask_again() {
+  my_page = 1;
+  my_screen = 0;
+  request_list();
+}
+
 void o_online_levels::toggle_proven() {
   my_proven_only = !my_proven_only;
-  my_screen = 0;
-  if (!have_page_) return;
-  my_shown = std::min<int>(kPerScreen, static_cast<int>(listed().size()));
-  request_pictures();
+  ask_again();
 }
 
 void o_online_levels::play(const OnlineLevel& level, bool watch) {
@@ -210,7 +215,11 @@ void o_online_levels::on_http_reply(const HttpReply& reply) {
     const int n = static_cast<int>(listed().size());
     if (my_screen < 0 || my_screen >= screens()) my_screen = my_screen < 0 ? screens() - 1 : 0;
     my_shown = std::clamp(n - my_screen * kPerScreen, 0, kPerScreen);
-    my_status = page_.total == 0 ? "The level store holds no levels yet." : "";
+    my_status = page_.total > 0              ? ""
+                : !my_search.empty()         ? "No level name contains \"" + my_search + "\"" +
+                                                   (my_proven_only ? " among the proven ones." : ".")
+                : my_proven_only             ? "No level in the store is proven solvable yet."
+                                             : "The level store holds no levels yet.";
     request_pictures();
     return;
   }
@@ -280,7 +289,8 @@ void o_online_levels::on_draw() {
   if (line.empty() && have_page_) {
     const int n = static_cast<int>(listed().size());
     line = "Page " + std::to_string(my_page) + " of " + std::to_string(page_.pages) + ", " +
-           std::to_string(page_.total) + (page_.total == 1 ? " level" : " levels") + " in the store";
+           std::to_string(page_.total) + (my_proven_only ? " proven" : "") +
+           (page_.total == 1 ? " level" : " levels") + (my_search.empty() ? " in the store" : " found");
     if (n == 0) line += my_proven_only ? "; none on this page is proven" : "";
   }
   if (!line.empty())
@@ -346,6 +356,8 @@ void o_online_levels::fields(FieldList<o_online_levels>& f) {
   f.add("my_page", &o_online_levels::my_page);
   f.add("my_screen", &o_online_levels::my_screen);
   f.add("my_proven_only", &o_online_levels::my_proven_only);
+  f.add("my_search", &o_online_levels::my_search);
+  f.add("my_sort", &o_online_levels::my_sort);
   f.add("my_shown", &o_online_levels::my_shown);
   f.add("my_status", &o_online_levels::my_status);
 }
