@@ -18,6 +18,7 @@
 #include "play/readable_text.hpp"
 #include "runtime/scene.hpp"
 #include "storage/store_client.hpp"
+#include "text/TE_Text_input_field.hpp"
 
 namespace vexo {
 
@@ -28,7 +29,9 @@ namespace {
 
 constexpr double kGridTop = 96, kGridBottom = 520, kMargin = 20;
 constexpr double kButtonY = 556, kButtonW = 150, kButtonH = 34;
-constexpr int kPrevious = 0, kNext = 1, kProven = 2;
+constexpr int kPrevious = 0, kNext = 1, kProven = 2, kOrder = 3;
+constexpr double kSearchLabelX = 594, kSearchY = 40;
+constexpr std::size_t kMaxSearch = 64;  // the store looks for no more
 constexpr int kProvenColour = 0x8ad67f;  // green, as 0xBBGGRR
 constexpr int kSolvedColour = 0x40d040;
 constexpr double kWatchLine = 22;  // the tile's lowest line: the proven mark, a click there watches
@@ -37,6 +40,7 @@ constexpr double kWatchLine = 22;  // the tile's lowest line: the proven mark, a
 
 void o_online_levels::on_create() {
   Scene& s = scene();
+  if (TE_Text_input_field* f = field()) f->set_text(my_search);
   solved_ = load_online_solved(s.services().files(), &s.services().log());
   request_list();
 }
@@ -125,6 +129,25 @@ void o_online_levels::toggle_proven() {
   ask_again();
 }
 
+void o_online_levels::next_order() {
+  my_sort = my_sort.empty() ? "slot" : my_sort == "slot" ? "name" : "";
+  ask_again();
+}
+
+TE_Text_input_field* o_online_levels::field() { return scene().first<TE_Text_input_field>(); }
+
+void o_online_levels::search_field() {
+  TE_Text_input_field* f = field();
+  if (!f) return;
+  std::string text = f->my_text.substr(0, f->my_text.find_first_of("\r\n"));
+  text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.size() > kMaxSearch) text.resize(kMaxSearch);
+  f->my_active = false;
+  my_search = text;
+  ask_again();
+}
+
 void o_online_levels::play(const OnlineLevel& level, bool watch) {
   if (text_request_ || solution_request_) return;
   const std::string url = online_url(store_settings(), level.text);
@@ -153,7 +176,10 @@ o_online_levels::Box o_online_levels::tile_box(int k) const {
 
 o_online_levels::Box o_online_levels::button_box(int which) const {
   const double w = scene().room_width();
-  const double cx = which == kPrevious ? kMargin + kButtonW / 2 : which == kNext ? w - kMargin - kButtonW / 2 : w / 2;
+  // Proven and order side by side in the middle.
+  const double cx = which == kPrevious ? kMargin + kButtonW / 2
+                    : which == kNext   ? w - kMargin - kButtonW / 2
+                                       : w / 2 + (which == kProven ? -1 : 1) * (kButtonW / 2 + 5);
   return {cx - kButtonW / 2, kButtonY - kButtonH / 2, cx + kButtonW / 2, kButtonY + kButtonH / 2};
 }
 
@@ -165,6 +191,7 @@ void o_online_levels::on_global_left_release() {
   if (button_box(kPrevious).has(px, py)) return previous_screen();
   if (button_box(kNext).has(px, py)) return next_screen();
   if (button_box(kProven).has(px, py)) return toggle_proven();
+  if (button_box(kOrder).has(px, py)) return next_order();
   const std::vector<const OnlineLevel*> levels = listed();
   for (int k = 0; k < my_shown; ++k)
     if (tile_box(k).has(px, py)) {
@@ -177,9 +204,15 @@ void o_online_levels::on_global_left_release() {
 
 void o_online_levels::on_key_release(int k) {
   if (going_) return;
+  // While the search field has the keyboard, keys are its own; Enter searches.
+  if (TE_Text_input_field* f = field(); f && f->my_active) {
+    if (k == key::enter) search_field();
+    return;
+  }
   if (k == key::right) next_screen();
   else if (k == key::left) previous_screen();
   else if (k == 'p') toggle_proven();
+  else if (k == 'o') next_order();
 }
 
 void o_online_levels::on_http_reply(const HttpReply& reply) {
@@ -350,6 +383,10 @@ void o_online_levels::on_draw() {
   draw_button(kPrevious, "< Previous", more_before);
   draw_button(kNext, "Next >", more_after);
   draw_button(kProven, my_proven_only ? "Proven only: on" : "Proven only: off", have_page_);
+  draw_button(kOrder, my_sort.empty() ? "Order: recent" : "Order: by " + my_sort, have_page_);
+  if (field())
+    draw_readable_text(r, {.text = "Search:", .font = "font0", .x = kSearchLabelX, .y = kSearchY,
+                           .halign = HAlign::right, .valign = VAlign::middle});
 }
 
 void o_online_levels::fields(FieldList<o_online_levels>& f) {

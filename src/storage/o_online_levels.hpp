@@ -16,6 +16,8 @@
 
 namespace vexo {
 
+class TE_Text_input_field;
+
 // The room that plays a store level: outside the room order, added after it.
 inline constexpr const char* kOnlinePlayRoom = "L_Online_Level";
 inline constexpr const char* kOnlineLevelsRoom = "L__REM_Online";
@@ -51,6 +53,9 @@ class o_online_levels : public Entity {
   void next_screen();
   void previous_screen();
   void toggle_proven();
+  void next_order();  // recently saved, by slot, by name, and round again
+  // Looks for what the room's text field holds (its first line); "" lists every level.
+  void search_field();
   void ask_again();
   // Plays the level; with `watch`, its maker's solution plays it first (as "Show solution" does).
   void play(const OnlineLevel& level, bool watch = false);
@@ -65,6 +70,7 @@ class o_online_levels : public Entity {
   };
   Box tile_box(int k) const;
   Box button_box(int which) const;
+  TE_Text_input_field* field();
   int send(const std::string& url);
   void request_list();
   void request_pictures();

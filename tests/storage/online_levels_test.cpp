@@ -14,6 +14,7 @@
 #include "editor/o_level_file.hpp"
 #include "platform/files.hpp"
 #include "platform/http.hpp"
+#include "platform/input.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/button_parent.hpp"
@@ -140,11 +141,11 @@ TEST_F(OnlineRoom, APageOfTheStoresLevelsAClickPlaysOneAndSolvingItMarksIt) {
   game.step(2);
   EXPECT_EQ(browser()->my_screen, 0);
   // None is proven: the store lists none.
-  game.click(400, 556);
+  game.click(320, 556);
   ASSERT_TRUE(step_until([&] { return browser()->my_status != "Asking the level store..."; }));
   EXPECT_EQ(browser()->my_status, "No level in the store is proven solvable yet.");
   EXPECT_EQ(browser()->my_shown, 0);
-  game.click(400, 556);
+  game.click(320, 556);
   ASSERT_TRUE(step_until([&] { return browser()->my_shown > 0; })) << browser()->my_status;
   const OnlineLevel first = *browser()->listed().front();
   EXPECT_EQ(first.id, "0");
@@ -175,7 +176,7 @@ TEST_F(OnlineRoom, APageOfTheStoresLevelsAClickPlaysOneAndSolvingItMarksIt) {
 
 // The proven filter is the store's: asked for, every page is full of proven levels, even where
 // they are the oldest saves and none of them is on the first page of the whole list.
-TEST_F(OnlineRoom, ProvenOnlyAsksTheStoreForTheProvenLevelsFromTheFirstPage) {
+TEST_F(OnlineRoom, ProvenOnlyTheOrderAndASearchAreAskedOfTheStore) {
   const std::string db = test::scratch_path("online-proven.sqlite");
   {
     std::string error;
@@ -200,7 +201,7 @@ TEST_F(OnlineRoom, ProvenOnlyAsksTheStoreForTheProvenLevelsFromTheFirstPage) {
   ASSERT_TRUE(step_until([&] { return browser()->my_page == 2 && browser()->my_shown > 0; }));
   EXPECT_EQ(browser()->my_shown, 12);
 
-  game.click(400, 556);  // "Proven only"
+  game.click(320, 556);  // "Proven only"
   ASSERT_TRUE(step_until([&] { return browser()->my_shown > 0; })) << browser()->my_status;
   EXPECT_TRUE(browser()->my_proven_only);
   EXPECT_EQ(browser()->my_page, 1);
@@ -223,6 +224,30 @@ TEST_F(OnlineRoom, ProvenOnlyAsksTheStoreForTheProvenLevelsFromTheFirstPage) {
   game.step(2);
   EXPECT_EQ(browser()->my_screen, 1);
   EXPECT_EQ(browser()->my_page, 1);
+
+  // The order switch and the search field ask the store again, the filter kept.
+  game.click(480, 556);  // "Order: recent" to by slot
+  ASSERT_TRUE(step_until([&] { return browser()->my_shown > 0; })) << browser()->my_status;
+  EXPECT_EQ(browser()->my_sort, "slot");
+  EXPECT_EQ(browser()->my_screen, 0);
+  EXPECT_EQ(browser()->listed().front()->id, "0");
+  EXPECT_EQ(browser()->listed().back()->id, "14");
+  game.click(680, 40);  // the search field
+  game.step();
+  for (const auto& [k, typed] : {std::pair<int, std::string>{'1', "1"}, {key::enter, ""}}) {
+    game.key_press(k);
+    if (!typed.empty()) game.type_text(typed);
+    game.step();
+    game.key_release(k);
+    game.step();
+  }
+  ASSERT_TRUE(step_until([&] { return browser()->my_search == "1" && browser()->my_shown > 0; }))
+      << browser()->my_status;
+  std::vector<std::string> found;
+  for (const OnlineLevel* l : browser()->listed()) found.push_back(l->id);
+  // Slots 1 and 10 to 14 are proven; 15 to 19, 21, 31, ... are not.
+  EXPECT_EQ(found, (std::vector<std::string>{"1", "10", "11", "12", "13", "14"}));
+  EXPECT_TRUE(browser()->my_proven_only);
 }
 
 TEST_F(OnlineRoom, AStoreThatCannotBeReachedIsSaidSo) {
