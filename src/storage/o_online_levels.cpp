@@ -316,7 +316,9 @@ void o_online_levels::draw_button(int which, const std::string& label, bool enab
 void o_online_levels::on_draw() {
   Renderer& r = services().renderer();
   const double cx = scene().room_width() / 2.0;
-  draw_readable_text(r, {.text = "Online levels", .font = "Impact24_ABC", .x = cx, .y = 40, .xscale = 1.3,
+  // Left of the middle when the search field takes the top right.
+  const double title_x = field() ? kSearchLabelX / 2 : cx;
+  draw_readable_text(r, {.text = "Online levels", .font = "Impact24_ABC", .x = title_x, .y = 40, .xscale = 1.3,
                          .yscale = 1.3, .halign = HAlign::center, .valign = VAlign::middle});
   std::string line = my_status;
   if (line.empty() && have_page_) {
