@@ -41,6 +41,19 @@ vexo-store keeps the levels that the Vexo editor saves, in 256 numbered
 slots and by name, every revision, in SQLite or PostgreSQL. It serves them
 over HTTP with a web gallery and administers the same database.")
 
+# The store's systemd unit, under PREFIX/lib/systemd/system (where systemd looks for /usr and
+# /usr/local alike), naming vexo-store where this install puts it: the prefix is known only at
+# install time (cpack installs to /usr). The TLS proxy example goes with the documents.
+if(VEXO_BUILD_STORE)
+  install(CODE "
+    set(vexo_bindir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    configure_file(\"${VEXO_DIST_DIR}/vexo-store.service.in\" \"${VEXO_DIST_OUT}/install/vexo-store.service\" @ONLY)
+    file(INSTALL \"${VEXO_DIST_OUT}/install/vexo-store.service\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\")
+  " COMPONENT store)
+  install(FILES ${VEXO_DIST_DIR}/vexo-store.nginx.conf DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vexo-store/examples
+    COMPONENT store)
+endif()
+
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_config.cmake)
 
 # Debian's own changelog of the packages (the upstream one is changelog.gz), in each package.

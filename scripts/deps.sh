@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages Vexo builds and plays with, and with --test those its tests need.
 #   deps.sh          building and playing: the game and the level store (scripts/play.sh)
 #   deps.sh --test   that and the test extras: clang, GoogleTest, Google Benchmark, Xvfb,
-#                    PostgreSQL, Chromium, the packaging checks (scripts/test.sh, CI)
+#                    PostgreSQL, Chromium, nginx and openssl (the TLS proxy test), the
+#                    packaging checks (scripts/test.sh, CI)
 # --play is the default's old name and still accepted.
 set -euo pipefail
 with_tests=0
@@ -20,12 +21,13 @@ packages=(
   librsvg2-bin zenity
 )
 # The PostgreSQL store tests and the gallery's browser test need a server and a browser, the
-# package test's lint lintian; where these do not install, those checks are skipped and say so.
+# TLS proxy test nginx, the package test's lint lintian; where these do not install, those
+# checks are skipped and say so.
 optional=()
 if [ "$with_tests" -eq 1 ]; then
   packages+=(clang googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales
-    dpkg-dev file desktop-file-utils appstream man-db)
-  optional=(postgresql chromium lintian)
+    dpkg-dev file desktop-file-utils appstream man-db openssl)
+  optional=(postgresql chromium lintian nginx)
 fi
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
@@ -45,6 +47,12 @@ for p in ${missing_optional[@]+"${missing_optional[@]}"}; do
   $sudo apt-get install -y -q --no-install-recommends "$p" || echo "deps.sh: $p is not installable here; its tests will be skipped"
 done
 [ "$with_tests" -eq 0 ] && exit 0
+# The proxy test runs an nginx of its own; the system's web server that Debian starts with the
+# package is not wanted here.
+if [[ " ${missing_optional[*]-} " == *" nginx "* ]] && installed nginx && [ -d /run/systemd/system ]; then
+  $sudo systemctl disable --now nginx >/dev/null 2>&1 || true
+  echo "deps.sh: nginx is installed for the TLS proxy test; its system service is stopped and disabled"
+fi
 # The level text tests also run under a locale that writes numbers with a decimal comma.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen

@@ -15,8 +15,9 @@ mapfile -t debs < <(./scripts/package.sh "$build" | grep '\.deb$')
 [ ${#debs[@]} -eq 2 ] || fail "expected the packages vexo and vexo-store, got: ${debs[*]}"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vexo-package.XXXXXX")
 store=""
+unit_store=""
 cleanup() {
-  if [ -n "$store" ]; then kill "$store" 2>/dev/null || true; wait "$store" 2>/dev/null || true; fi
+  for pid in $store $unit_store; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -71,6 +72,37 @@ store=$!
 for _ in $(seq 100); do grep -q '^listening on ' "$said" && break; sleep 0.1; done
 grep -q '^listening on ' "$said" || fail "the installed vexo-store did not start: $(cat "$scratch/store.err")"
 if grep -q 'no vexo program beside' "$scratch/store.err"; then fail "the installed vexo-store does not find vexo beside it"; fi
+
+# The store's systemd unit: systemd finds no fault in it, and its command line serves, run as
+# systemd would run it (its folders and credential in the scratch folder, any free port).
+unit="$root/usr/lib/systemd/system/vexo-store.service"
+[ -f "$unit" ] || fail "the package has no $unit"
+command=$(sed -n '/^ExecStart=/,/[^\\]$/p' "$unit" | sed 's/^ExecStart=//; s/\\$//' | tr -s ' \n' ' ')
+[ "${command%% *}" = /usr/bin/vexo-store ] || fail "the unit does not run /usr/bin/vexo-store: $command"
+if command -v systemd-analyze >/dev/null; then
+  sed "s|^ExecStart=/usr/bin/|ExecStart=$root/usr/bin/|" "$unit" >"$scratch/vexo-store.service"
+  # It passes lines it cannot use with a warning only: any word from it is a fault.
+  said_verify=$(systemd-analyze verify --man=no "$scratch/vexo-store.service" 2>&1) && [ -z "$said_verify" ] ||
+    fail "systemd-analyze verify finds fault with the unit: $said_verify"
+else
+  echo "package_test.sh: systemd-analyze is not installed; the unit is not verified"
+fi
+mkdir -p "$scratch/unit/state/vexo-store" "$scratch/unit/cache/vexo-store" "$scratch/unit/credentials"
+(umask 077 && echo unit-test-secret >"$scratch/unit/credentials/secret")
+chmod 400 "$scratch/unit/credentials/secret"
+command=${command//%S/$scratch/unit/state}
+command=${command//%C/$scratch/unit/cache}
+command=${command//'${CREDENTIALS_DIRECTORY}'/$scratch/unit/credentials}
+command=${command/--port 8787/--port 0}
+read -r -a unit_argv <<<"$command"
+unit_argv[0]="$root/usr/bin/vexo-store"
+(cd / && exec "${clean[@]}" "${unit_argv[@]}") >"$scratch/unit.out" 2>"$scratch/unit.err" &
+unit_store=$!
+for _ in $(seq 100); do grep -q '^listening on ' "$scratch/unit.out" && break; sleep 0.1; done
+grep -q '^listening on 127.0.0.1:' "$scratch/unit.out" || fail "the unit's command line did not serve: $(cat "$scratch/unit.err")"
+kill "$unit_store"
+wait "$unit_store" || fail "the store of the unit's command line did not stop cleanly: $(cat "$scratch/unit.err")"
+[ -f "$scratch/unit/state/vexo-store/store.sqlite" ] || fail "the unit's store keeps no database in its StateDirectory"
 
 desktop-file-validate "$root/usr/share/applications/vexo.desktop" || fail "vexo.desktop does not validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.vexo.Vexo.metainfo.xml" >/dev/null ||

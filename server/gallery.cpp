@@ -7,6 +7,7 @@
 
 #include "admin.hpp"
 #include "base/level_area.hpp"
+#include "json_text.hpp"
 #include "protocol/codec.hpp"
 #include "protocol/store_protocol.hpp"
 #include "request.hpp"
@@ -112,28 +113,6 @@ std::string etag_of(const LevelKey& key, std::int64_t rev, const char* what) {
 }
 // "2026-01-31T12:00:00Z", as Atom and JSON readers take a time.
 std::string rfc3339(std::int64_t ms) { return utc_time(ms, "%Y-%m-%dT%H:%M:%SZ"); }
-
-// A JSON string. Level names are ASCII; any other byte (a search typed in another script) is
-// written as U+FFFD, so the reply is valid UTF-8 whatever the query held.
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || c == '<' || c == '>' || c == '&') {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", u);
-      out += esc;
-    } else if (u >= 0x80) {
-      out += "\\ufffd";
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 // The query of a gallery address, with what is missing or unusable at its default.
 struct Params {

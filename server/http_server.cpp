@@ -19,32 +19,21 @@ using Clock = std::chrono::steady_clock;
 // routing, handler and logger on one thread.
 struct Trace {
   std::optional<Clock::time_point> start;
+  std::int64_t time_ms = 0;  // Unix time of the start
+  std::string id;
   std::string level;
   std::string error;
   std::size_t body_size = 0;
 };
 thread_local Trace trace;
 
-// The path as received, with anything that could garble a log line escaped.
-std::string loggable_path(std::string_view target) {
-  target = target.substr(0, target.find('?'));
-  if (target.empty()) return "-";
-  constexpr std::size_t kMax = 200;
-  std::string out;
-  for (const char c : target.substr(0, kMax)) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u > 0x20 && u < 0x7f && c != '%') {
-      out += c;
-    } else {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    }
-  }
-  if (target.size() > kMax) out += "...";
-  return out;
+std::int64_t unix_ms_now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
+
+// The client's address, the one the serving layer gives every request.
+const std::string& client_of(const httplib::Request& req) { return req.remote_addr; }
 
 }  // namespace
 
@@ -93,14 +82,18 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
       thumbnails_(thumbnails),
       solutions_(solutions),
       rules_(std::move(rules)),
-      log_(log),
+      request_log_(log),
       save_buckets_(limits.saves_per_minute > 0 ? std::make_unique<SaveBuckets>(limits.saves_per_minute) : nullptr),
       http_(std::move(limits)) {
   configure_http(http_, max_body_for(rules_.max_payload), listen_socket_);
   // The store's own workers: connections between requests wait without one.
   http_.use_own_workers();
-  http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+  http_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
     trace.start = Clock::now();
+    trace.time_ms = unix_ms_now();
+    trace.id = request_ids_.next();
+    // The game reads only a reply's status and body; a proxy's log can name the same id.
+    res.set_header("X-Request-Id", trace.id);
     return httplib::Server::HandlerResponse::Unhandled;
   });
   const auto respond = [this](const httplib::Request& req, std::string_view body, httplib::Response& res) {
@@ -108,7 +101,7 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     // Only the game's paths take a POST; the gallery's and the health check's take GET and HEAD.
     const std::string_view path = std::string_view(req.target).substr(0, req.target.find('?'));
     if (path != kSlotPath && path != kNamedPath && path != kSolutionPath) {
-      const bool known = path == kHealthPath || is_gallery_path(path);
+      const bool known = path == kHealthPath || path == kMetricsPath || is_gallery_path(path);
       res.status = known ? 405 : 404;
       if (known) res.set_header("Allow", "GET, HEAD");
       res.set_content("", "text/plain");
@@ -120,7 +113,7 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     // refusals are not.
     int retry_after_s = 0;
     const Action action = save_buckets_ ? decide(view, rules_).action : Action::refuse;
-    if ((action == Action::save || action == Action::solution) && !save_buckets_->take(req.remote_addr, retry_after_s)) {
+    if ((action == Action::save || action == Action::solution) && !save_buckets_->take(client_of(req), retry_after_s)) {
       res.status = 429;
       res.set_header("Retry-After", std::to_string(retry_after_s));
       res.set_content("", "text/plain");
@@ -130,7 +123,10 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     Reply reply = serve(view, rules_, storage_, solutions_);
     res.status = reply.status;
     if (reply.status == 405) res.set_header("Allow", "POST");
-    if (reply.revision > 0) res.set_header(std::string(kRevisionHeader), std::to_string(reply.revision));
+    if (reply.revision > 0) {
+      res.set_header(std::string(kRevisionHeader), std::to_string(reply.revision));
+      metrics_.count_save();
+    }
     res.set_content(std::move(reply.body), "text/plain");
     trace.level = std::move(reply.level);
     trace.error = std::move(reply.error);
@@ -174,7 +170,13 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   // The health check and the gallery's pages; any other GET goes on to the handling, which
   // refuses it.
   const auto get = [this, respond](const httplib::Request& req, httplib::Response& res) {
-    if (std::string_view(req.target).substr(0, req.target.find('?')) == kHealthPath) {
+    const std::string_view path = std::string_view(req.target).substr(0, req.target.find('?'));
+    if (path == kMetricsPath) {
+      res.set_content(metrics_.exposition(&storage_, thumbnails_, request_log_.dropped()),
+                      "text/plain; version=0.0.4; charset=utf-8");
+      return;
+    }
+    if (path == kHealthPath) {
       trace.error = storage_.check();
       res.status = trace.error.empty() ? 200 : 503;
       res.set_content(trace.error.empty() ? "ok\n" : "database unavailable\n", "text/plain");
@@ -215,13 +217,20 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   http_.Options(kAny, without_body);
   http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_line(req, res); });
   // Refused before httplib parsed them: the method and path as far as they came.
-  http_.on_refused = [this](int status, std::string_view first_line, std::string_view, const char* why) {
+  http_.on_refused = [this](int status, std::string_view first_line, std::string_view client, const char* why) {
     const std::size_t space = first_line.find(' ');
-    const std::string_view method = first_line.substr(0, space);
-    std::string_view target = space == std::string_view::npos ? std::string_view{} : first_line.substr(space + 1);
-    target = target.substr(0, target.find(' '));
-    write_log((method.empty() ? std::string("-") : loggable_path(method)) + " " + loggable_path(target) +
-              " slot=- status=" + std::to_string(status) + " bytes=0/0 ms=0.00 error=\"" + why + "\"\n");
+    RequestEntry e;
+    e.time_ms = unix_ms_now();
+    e.client = client;
+    const std::string id = request_ids_.next();
+    e.id = id;
+    e.method = first_line.substr(0, space);
+    e.target = space == std::string_view::npos ? std::string_view{} : first_line.substr(space + 1);
+    e.target = e.target.substr(0, e.target.find(' '));
+    e.status = status;
+    e.error = why;
+    metrics_.count_request(route_of(e.target), status, 0);
+    if (request_log_.enabled()) request_log_.add(format_entry(e, log_format_));
   };
 }
 
@@ -242,28 +251,25 @@ bool StoreServer::run() { return http_.listen_after_bind(); }
 void StoreServer::log_line(const httplib::Request& req, const httplib::Response& res) {
   Trace t = std::move(trace);
   trace = Trace{};
-  if (!log_) return;
-  const double ms =
-      t.start ? std::chrono::duration<double, std::milli>(Clock::now() - *t.start).count() : 0.0;
-  const bool named = req.target.rfind(kNamedPath, 0) == 0 || req.target.rfind("/level/", 0) == 0 ||
-                     req.target.rfind("/thumb/level/", 0) == 0;
-  std::string line = (req.method.empty() ? std::string("-") : loggable_path(req.method)) + " " +
-                     loggable_path(req.target) + (named ? " name=" : " slot=") + (t.level.empty() ? "-" : t.level) +
-                     " status=" + std::to_string(res.status) + " bytes=" + std::to_string(t.body_size) + "/" +
-                     std::to_string(res.body.size());
-  char timing[32];
-  std::snprintf(timing, sizeof timing, " ms=%.2f", ms);
-  line += timing;
-  if (!t.error.empty()) line += " error=\"" + t.error + "\"";
-  line += '\n';
-  write_log(line);
-}
-
-void StoreServer::write_log(const std::string& line) {
-  if (!log_) return;
-  std::lock_guard lock(log_mutex_);
-  std::fwrite(line.data(), 1, line.size(), log_);
-  std::fflush(log_);
+  const double seconds = t.start ? std::chrono::duration<double>(Clock::now() - *t.start).count() : 0.0;
+  metrics_.count_request(route_of(req.target), res.status, seconds);
+  if (!request_log_.enabled()) return;
+  const std::string id = t.id.empty() ? request_ids_.next() : std::move(t.id);
+  RequestEntry e;
+  e.time_ms = t.start ? t.time_ms : unix_ms_now();
+  e.client = client_of(req);
+  e.id = id;
+  e.method = req.method;
+  e.target = req.target;
+  e.named = req.target.rfind(kNamedPath, 0) == 0 || req.target.rfind("/level/", 0) == 0 ||
+            req.target.rfind("/thumb/level/", 0) == 0;
+  e.level = t.level;
+  e.status = res.status;
+  e.bytes_in = t.body_size;
+  e.bytes_out = res.body.size();
+  e.ms = seconds * 1000;
+  e.error = t.error;
+  request_log_.add(format_entry(e, log_format_));
 }
 
 }  // namespace vexo::store

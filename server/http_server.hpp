@@ -5,12 +5,13 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "http_connection.hpp"
+#include "metrics.hpp"
 #include "request.hpp"
+#include "request_log.hpp"
 #include "solutions.hpp"
 #include "storage.hpp"
 #include "thumbnails.hpp"
@@ -54,8 +55,9 @@ class SaveBuckets {
 
 class StoreServer {
  public:
-  // `log` gets one line per request; nullptr for none. With `thumbnails`, every save is handed
-  // to them and the gallery shows their pictures; without, it shows placeholders.
+  // `log` gets one line per request, written out every second (RequestLog); nullptr for none.
+  // With `thumbnails`, every save is handed to them and the gallery shows their pictures;
+  // without, it shows placeholders.
   // `limits` caps connections, what a request's head and body may be before the request is
   // read, and saves per client. A request's client address is its `remote_addr`: the peer, or
   // behind a trusted proxy the client the proxy names (GuardedServer). With `solutions`, the
@@ -69,18 +71,23 @@ class StoreServer {
   bool run();
   void stop() { http_.stop(); }
   bool is_running() const { return http_.is_running(); }
+  // Text lines (the default) or JSON objects; set before run().
+  void set_log_format(LogFormat format) { log_format_ = format; }
+  // Writes the log lines of the requests answered so far.
+  void flush_log() { request_log_.flush(); }
 
  private:
   void log_line(const httplib::Request& req, const httplib::Response& res);
-  void write_log(const std::string& line);
 
   std::unique_ptr<ThumbnailingStorage> thumbnailing_;
   LevelStorage& storage_;  // the thumbnailing one when there are thumbnails
   Thumbnails* thumbnails_;
   SolutionChecks* solutions_;
   RequestRules rules_;
-  std::FILE* log_;
-  std::mutex log_mutex_;
+  RequestLog request_log_;
+  LogFormat log_format_ = LogFormat::text;
+  RequestIds request_ids_;
+  Metrics metrics_;
   int listen_socket_ = -1;
   std::unique_ptr<SaveBuckets> save_buckets_;  // none without a limit
   GuardedServer http_;

@@ -103,6 +103,7 @@ int serve(LevelStorage& storage, const Options& o) {
   ServingLimits limits = o.serving;
   limits.max_connections = connections_allowed(limits.max_connections);
   StoreServer server(storage, o.rules, stderr, &thumbnails, limits, solutions ? &*solutions : nullptr);
+  server.set_log_format(o.log_format);
   const int port = server.bind(o.listen, o.port);
   if (port < 0) {
     std::fprintf(stderr, "vexo-store: cannot listen on %s:%d\n", o.listen.c_str(), o.port);
@@ -131,11 +132,13 @@ int serve(LevelStorage& storage, const Options& o) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (!done) {
+    server.flush_log();
     std::fprintf(stderr, "vexo-store: stopped without waiting longer for requests still running\n");
     std::fflush(stderr);
     std::_Exit(0);
   }
   http.join();
+  server.flush_log();
   if (failed) {
     std::fprintf(stderr, "vexo-store: the server stopped unexpectedly\n");
     return 1;

@@ -98,6 +98,9 @@ std::string usage_text() {
          "                       given more than once); from anyone else the header is ignored\n"
          "  --workers N          requests served at once (default " + n(d.workers) + ")\n"
          "  --backlog N          connections queued before they are accepted (default " + n(d.backlog) + ")\n"
+         "  --log-format text|json\n"
+         "                       one line per request on standard error (written every second):\n"
+         "                       text (the default) or a JSON object\n"
          "  --db PATH|URI        SQLite database file (default $XDG_DATA_HOME/vexo/store.sqlite,\n"
          "                       or ~/.local/share/vexo/store.sqlite), or a PostgreSQL connection\n"
          "                       URI postgresql://USER@HOST:PORT/DATABASE (any number of stores\n"
@@ -136,7 +139,8 @@ std::string usage_text() {
          "\n"
          "  --help               show this text\n"
          "  --version            print the version and exit\n"
-         "Each request is logged to standard error. SIGINT or SIGTERM stops the server.\n"
+         "GET /healthz answers 200 while the database does, GET /metrics the server's figures\n"
+         "(Prometheus text format). SIGINT or SIGTERM stops the server.\n"
          "Exit status: 0 success, 1 failure, 2 usage error.\n";
 }
 
@@ -204,6 +208,7 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
       {"hide", required_argument, nullptr, 0},      {"unhide", required_argument, nullptr, 0},
       {"delete", required_argument, nullptr, 0},    {"keep-revisions", required_argument, nullptr, 0},
       {"max-level-bytes", required_argument, nullptr, 0},
+      {"log-format", required_argument, nullptr, 0},
       {nullptr, 0, nullptr, 0}};
   std::vector<std::string> words(argv, argv + argc);
   std::vector<char*> args;
@@ -354,6 +359,12 @@ bool parse_options(int argc, const char* const* argv, const std::function<const 
         return false;
       }
       o.serving.trusted_proxies.push_back(address);
+    } else if (arg == "--log-format") {
+      if (!value(v)) return false;
+      if (!parse_log_format(v, o.log_format)) {
+        error = "--log-format needs text or json";
+        return false;
+      }
     } else if (arg == "--history") {
       if (!set_mode(Options::Mode::history, arg) || !value(v)) return false;
       if (!parse_level_argument(v, o.level)) {

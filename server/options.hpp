@@ -7,6 +7,7 @@
 
 #include "http_connection.hpp"
 #include "request.hpp"
+#include "request_log.hpp"
 #include "runner.hpp"
 #include "sqlite_storage.hpp"
 #include "storage.hpp"
@@ -37,6 +38,7 @@ struct Options {
   int render_jobs = 2;       // games run at once for the store
   RunLimits render_limits;  // of each
   ServingLimits serving;  // --head-timeout sets serving.head.deadline
+  LogFormat log_format = LogFormat::text;
 };
 
 // Reads the arguments, falling back to the environment (through `getenv`) where a flag is

@@ -1,8 +1,10 @@
 #include "app/app.hpp"
 
-#include <algorithm>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/level_command.hpp"
@@ -77,7 +79,13 @@ int run_game(Options opt, const GameSetup& setup) {
   Host host;
   host.log.set_echo_problems(true);
   host.log.set_echo(opt.verbose);
-  host.http = std::make_unique<CurlHttp>();
+  {
+    HttpSettings http = http_settings_from_env([](const char* name) { return std::getenv(name); });
+    if (!http.ca_file.empty() && ::access(http.ca_file.c_str(), R_OK) != 0)
+      std::fprintf(stderr, "vexo: VEXO_STORE_CA_FILE %s cannot be read; the store will not be reachable over https\n",
+                   http.ca_file.c_str());
+    host.http = std::make_unique<CurlHttp>(std::move(http));
+  }
   // A headless run keeps its clipboard in memory, so copy and paste work there as in a window.
   if (!opt.headless) host.clipboard = std::make_unique<SdlClipboard>();
   {

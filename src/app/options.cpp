@@ -42,6 +42,8 @@ const char* usage_text() {
          "  VEXO_STORE_URL     the level store's address (default " VEXO_STORE_URL_DEFAULT ")\n"
          "  VEXO_STORE_SECRET  the store's upload secret (default: the build's, which the local\n"
          "                     store started by scripts/play.sh shares)\n"
+         "  VEXO_STORE_CA_FILE the certificates (PEM) to trust for an https store instead of the\n"
+         "                     system's, such as a private CA's\n"
          "  VEXO_ASSETS        the game's data folder, with rooms/order.txt, the room files and\n"
          "                     sprites/ (default: assets/ beside the program in a build tree,\n"
          "                     else the installed " VEXO_DATADIR ")\n"

@@ -113,9 +113,14 @@ int FontLibrary::line_skip(int index) { return load(index).skip; }
 int FontLibrary::line_width(int index, std::string_view line) {
   TTF_Font* font = face(index);
   if (!font || line.empty()) return 0;
+  // Shaping a line is most of a text's cost, and the same captions are measured every frame.
+  width_key_.assign(reinterpret_cast<const char*>(&index), sizeof index).append(line);
+  if (auto it = widths_.find(width_key_); it != widths_.end()) return it->second;
   scratch_.assign(line);
   int w = 0, h = 0;
   if (TTF_SizeUTF8(font, scratch_.c_str(), &w, &h) != 0) return 0;
+  if (widths_.size() >= kMaxWidths) widths_.clear();
+  widths_.emplace(width_key_, w);
   return w;
 }
 

@@ -3,6 +3,7 @@
 // pixel size, found through fontconfig. Measuring needs no window (SDL_ttf runs without video),
 // so headless renderers measure exactly as the window does.
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -83,6 +84,10 @@ class FontLibrary {
   std::vector<Face> faces_;
   std::string error_;
   std::string scratch_;  // NUL-terminated copy of a line for SDL_ttf; reused, so steady use allocates nothing
+  // Widths of lines measured, by face and line; forgotten all at once when full.
+  static constexpr std::size_t kMaxWidths = 4096;
+  std::unordered_map<std::string, int> widths_;
+  std::string width_key_;
 };
 
 }  // namespace vexo

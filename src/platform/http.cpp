@@ -87,10 +87,18 @@ struct CurlHttp::State {
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "vexo");
+    if (!settings.ca_file.empty() && curl_easy_setopt(e, CURLOPT_CAINFO, settings.ca_file.c_str()) != CURLE_OK)
+      return false;
     return curl_multi_add_handle(multi, e) == CURLM_OK;
   }
   int begin(const std::string& url, const std::string* form_body);
 };
+
+HttpSettings http_settings_from_env(const std::function<const char*(const char*)>& getenv) {
+  HttpSettings s;
+  if (const char* ca = getenv("VEXO_STORE_CA_FILE"); ca && *ca) s.ca_file = ca;
+  return s;
+}
 
 CurlHttp::CurlHttp(HttpSettings settings) : state_(std::make_unique<State>()) {
   static std::once_flag curl_ready;

@@ -3,6 +3,7 @@
 // polling once per frame, so the frame loop never waits. Every request gets exactly one reply.
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,7 +44,13 @@ struct HttpSettings {
   long connect_timeout_ms = 5000;
   long total_timeout_ms = 20000;
   std::size_t max_reply_bytes = 8u << 20;  // a larger reply fails
+  // The certificates trusted for https instead of the system's (a PEM file); "" for the
+  // system's. Certificates are always verified.
+  std::string ca_file;
 };
+
+// The settings with the environment's VEXO_STORE_CA_FILE (through `getenv`) as the CA file.
+HttpSettings http_settings_from_env(const std::function<const char*(const char*)>& getenv);
 
 // libcurl's multi interface, driven from poll(); no threads of its own.
 class CurlHttp final : public Http {

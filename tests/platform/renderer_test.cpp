@@ -192,6 +192,12 @@ TEST(Fonts, EveryGameFontOpensAndMeasuresLinesAndScales) {
     previous_height = fonts.line_height(i);
   }
   ASSERT_NE(fonts.face(0), nullptr) << fonts.error();
+  // Widths are remembered by face and line: the same line in a larger face is wider, each time.
+  const int small = FontLibrary::index("Impact12"), large = FontLibrary::index("Impact24_ABC");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_LT(fonts.line_width(small, "Wide line"), fonts.line_width(large, "Wide line"));
+    EXPECT_LT(fonts.line_width(large, "Wide"), fonts.line_width(large, "Wide line"));
+  }
 
   NullRenderer r;
   const TextSize one = r.measure_text("Wide line", "font0");

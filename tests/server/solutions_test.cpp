@@ -485,10 +485,8 @@ TEST(SolutionChecks, ASolutionCountsAsASaveForTheLimitPerClient) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 429);
   EXPECT_FALSE(refused->get_header_value("Retry-After").empty());
-  // The request's log line may follow its reply.
-  for (int i = 0; i < 100 && store.log().find("too many solutions") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_NE(store.log().find("too many solutions"), std::string::npos) << store.log();
+  // Request lines are written out once a second.
+  EXPECT_NE(store.log_with("too many solutions").find("too many solutions"), std::string::npos) << store.log();
 }
 
 }  // namespace

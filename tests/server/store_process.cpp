@@ -168,4 +168,14 @@ int StoreProcess::stop(int signal_number, int timeout_s) {
 
 std::string StoreProcess::log() const { return read_file(err_path_); }
 
+std::string StoreProcess::log_with(const std::string& text, int timeout_s) const {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  std::string now = log();
+  while (now.find(text) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+    usleep(20000);
+    now = log();
+  }
+  return now;
+}
+
 }  // namespace vexo::test

@@ -46,6 +46,9 @@ class StoreProcess {
   const std::string& first_line() const { return first_line_; }
   // What the server wrote to standard error so far.
   std::string log() const;
+  // The log once it holds `text`, or as it is after `timeout_s`: the server writes its request
+  // lines out once a second.
+  std::string log_with(const std::string& text, int timeout_s = 5) const;
 
  private:
   int pid_ = -1;

@@ -292,8 +292,8 @@ TEST_F(HostileClients, HeadsOverTheCapsAreRefusedAndTheConnectionClosed) {
   std::size_t sent = 0;
   while (sent < (std::size_t{256} << 20) && flood.send(chunk)) sent += chunk.size();
   EXPECT_LT(sent, std::size_t{256} << 20) << "the server took 256 MB of headers";
-  EXPECT_NE(server_.log().find("status=431 bytes=0/0 ms=0.00 error=\"too many header lines\""), std::string::npos)
-      << server_.log();
+  const std::string needle = "status=431 bytes=0/0 ms=0.00 error=\"too many header lines\"";
+  EXPECT_NE(server_.log_with(needle).find(needle), std::string::npos) << server_.log();
 }
 
 TEST_F(HostileClients, AHeadMustArriveWithinItsTimeAndSlowOnesDoNotHoldTheStore) {
@@ -310,8 +310,8 @@ TEST_F(HostileClients, AHeadMustArriveWithinItsTimeAndSlowOnesDoNotHoldTheStore)
   ASSERT_EQ(replies.size(), 1u) << got;
   EXPECT_EQ(replies[0].status, 408);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));  // a 1 s deadline, not 5 s a byte
-  EXPECT_NE(server_.log().find(" slot=- status=408 bytes=0/0 ms=0.00 error=\"request head too slow\""), std::string::npos)
-      << server_.log();
+  const std::string needle = " slot=- status=408 bytes=0/0 ms=0.00 error=\"request head too slow\"";
+  EXPECT_NE(server_.log_with(needle).find(needle), std::string::npos) << server_.log();
 
   // An idle connection costs nothing: a request long after the last one is served.
   RawClient idle(server_.port());
@@ -395,10 +395,10 @@ TEST(HostileCrowd, NormalClientsAreAnsweredWithinASecondAndLoseNothing) {
   EXPECT_LT(peak_rss - start_rss, std::size_t{kSanitized ? 1024 : 96} << 20);
   // The crowd was there all along: refused and back again.
   EXPECT_GT(r.hostile_connections, crowd.half_open + crowd.tricklers + crowd.head_tricklers + 10);
+  EXPECT_EQ(server.stop(SIGTERM, 10), 0);  // which writes out the last log lines
   const std::string log = server.log();
   for (const char* refusal : {"request head too slow", "request body too slow", "too many header lines"})
     EXPECT_NE(log.find(refusal), std::string::npos) << refusal;
-  EXPECT_EQ(server.stop(SIGTERM, 10), 0);
 }
 
 // A connection from `source` that has been served once and now idles on keep-alive.
@@ -450,7 +450,7 @@ TEST(ConnectionCaps, TheLongestIdleGoesFirstAndWithoutAnIdleOneTheNewcomerIsRefu
   for (RawClient* c : {idle[2].get(), newcomer.get(), other.get()}) ASSERT_TRUE(c->send("POST / HTTP/1.1\r\n"));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(refused("127.0.0.5"));
-  const std::string log = server.log();
+  const std::string log = server.log_with("error=\"too many connections\"");
   EXPECT_NE(log.find("status=503 bytes=0/0 ms=0.00 error=\"too many connections from this address\""),
             std::string::npos)
       << log;
@@ -507,6 +507,7 @@ TEST(SlowBodies, MustKeepToTheMinimumRateAndWaitWithoutAWorker) {
     }
   }
   // Both ways, and the trickling bodies from before too.
+  EXPECT_EQ(server.stop(SIGTERM, 10), 0);  // which writes out the last log lines
   const std::string log = server.log();
   EXPECT_EQ(count_of(log, "slot=- status=408 bytes=0/0 ms=0.00 error=\"request body too slow\""), 7u) << log;
   EXPECT_EQ(count_of(log, "error=\"request body too slow\""), 8u) << log;
@@ -548,7 +549,7 @@ TEST(SaveLimit, SavesPerClientAreLimitedAndLoadsAreNot) {
   ASSERT_EQ(loads.size(), 5u);
   for (const RawReply& l : loads) EXPECT_EQ(l.body, store_payload("x=2"));
   EXPECT_EQ(raw_save(server.port(), "127.0.0.3", 4, "x=other").status, 200);
-  EXPECT_NE(server.log().find("status=429 bytes="), std::string::npos) << server.log();
+  EXPECT_NE(server.log_with("status=429 bytes=").find("status=429 bytes="), std::string::npos) << server.log();
 }
 
 TEST(TrustedProxy, OnlyAProxyNamesTheClientAndOnlyByTheRightmostAddressItDidNotAdd) {
@@ -576,6 +577,13 @@ TEST(TrustedProxy, OnlyAProxyNamesTheClientAndOnlyByTheRightmostAddressItDidNotA
     const std::string header = *c.forwarded ? std::string("X-Forwarded-For: ") + c.forwarded + "\r\n" : "";
     EXPECT_EQ(raw_save(server.port(), c.source, 6, "x=" + std::to_string(n++), header).status, c.status) << c.what;
   }
+  // The log names the same clients.
+  EXPECT_EQ(server.stop(SIGTERM, 10), 0);
+  const std::string log = server.log();
+  EXPECT_EQ(count_of(log, " 10.0.0.1 id="), 3u) << log;
+  EXPECT_EQ(count_of(log, " 10.0.0.2 id="), 1u) << log;
+  EXPECT_EQ(count_of(log, " 127.0.0.3 id="), 2u) << log;
+  EXPECT_EQ(count_of(log, " 10.0.0.7 id="), 0u) << log;
 }
 
 TEST(ClientAddress, FromTheForwardedForOfTrustedProxiesOnly) {

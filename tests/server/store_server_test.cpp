@@ -9,12 +9,17 @@
 #include <fstream>
 #include <atomic>
 #include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "base/level_area.hpp"
+#include "metrics.hpp"
 #include "protocol/codec.hpp"
 #include "protocol/store_protocol.hpp"
 #include "request.hpp"
+#include "thumbnails.hpp"
 #include "server/backends.hpp"
 #include "store_process.hpp"
 #include "support/harness.hpp"
@@ -119,13 +124,135 @@ TEST_P(StoreServer, RefusalsAnswerTheirStatusAndChangeNothing) {
   EXPECT_EQ(h.status, 0) << h.err;
   EXPECT_NE(h.out.find("slot 12: 1 revision\n"), std::string::npos) << h.out;
 
-  // One log line a request, and the secret in none of them.
+  // One log line a request, and the secret in none of them: all written out by the stop.
+  client_.reset();
+  ASSERT_EQ(server_.stop(SIGTERM, 10), 0);
   const std::string log = server_.log();
   EXPECT_NE(log.find("POST /change/dorvan/dat.php slot=12 status=403 bytes="), std::string::npos) << log;
   EXPECT_NE(log.find("POST /change/dorvan/dat.php slot=12 status=413 bytes="), std::string::npos) << log;
   EXPECT_NE(log.find("GET /change/dorvan/dat.php slot=- status=405 bytes=0/0 ms="), std::string::npos) << log;
   EXPECT_EQ(log.find(kSecret), std::string::npos);
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(std::size(cases)) + 3) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(std::size(cases)) + 4) << log;  // + "stopped"
+}
+
+// The numbers of a /metrics page: "name{labels}" to value; false at a line that is neither a
+// comment nor a sample.
+bool read_metrics(const std::string& text, std::map<std::string, double>& samples, std::string& bad) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("# HELP ", 0) == 0 || line.rfind("# TYPE ", 0) == 0) continue;
+    const std::size_t space = line.rfind(' ');
+    char* end = nullptr;
+    const double value = space == std::string::npos ? 0 : std::strtod(line.c_str() + space + 1, &end);
+    if (space == std::string::npos || space == 0 || end != line.c_str() + line.size() ||
+        !samples.emplace(line.substr(0, space), value).second) {
+      bad = line;
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_P(StoreServer, EveryRequestIsLoggedWithItsIdAndCountedInTheMetrics) {
+  std::vector<std::string> ids;
+  const auto id_of = [&](const httplib::Result& r) {
+    ASSERT_TRUE(r);
+    ids.push_back(r->get_header_value("X-Request-Id"));
+    EXPECT_EQ(ids.back().size(), 16u);
+  };
+  const std::string payload = store_payload(kLevel);
+  id_of(client_->Post((std::string(kSlotPath) + "?fileno=5&check=" + store_signature(payload, kSecret)).c_str(),
+                      "&dat=" + payload, kForm));
+  id_of(client_->Post((std::string(kSlotPath) + "?fileno=5&check=load").c_str(), "&dat=load", kForm));
+  id_of(client_->Post((std::string(kNamedPath) + "?fileno=00.txt&check=load").c_str(), "&dat=load", kForm));
+  id_of(client_->Get("/no/such/page?secret=query"));
+  id_of(client_->Get("/healthz"));
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+  EXPECT_EQ(load(5).body, payload);  // the game's reply is its body, the id header beside it
+
+  // A request is counted once its reply is out, so a client can be quicker than the count by a
+  // moment: the page is asked for again until it holds every request before it.
+  int status = 0;
+  std::string type;
+  std::map<std::string, double> m;
+  std::string bad;
+  const auto scrape = [&](const std::map<std::string, double>& at_least) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (bool all = false; !all && std::chrono::steady_clock::now() < give_up;) {
+      auto page = client_->Get("/metrics");
+      ASSERT_TRUE(page);
+      status = page->status;
+      type = page->get_header_value("Content-Type");
+      m.clear();
+      ASSERT_TRUE(read_metrics(page->body, m, bad)) << bad << "\n" << page->body;
+      all = std::all_of(at_least.begin(), at_least.end(), [&](const auto& c) { return m[c.first] >= c.second; });
+    }
+  };
+  scrape({{"vexo_store_request_duration_seconds_count{route=\"slot\"}", 3},
+          {"vexo_store_request_duration_seconds_count{route=\"named\"}", 1},
+          {"vexo_store_request_duration_seconds_count{route=\"other\"}", 1},
+          {"vexo_store_request_duration_seconds_count{route=\"health\"}", 1}});
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(type, "text/plain; version=0.0.4; charset=utf-8");
+  EXPECT_EQ(m["vexo_store_requests_total{route=\"slot\",status=\"200\"}"], 3);
+  EXPECT_EQ(m["vexo_store_requests_total{route=\"named\",status=\"200\"}"], 1);
+  EXPECT_EQ(m["vexo_store_requests_total{route=\"other\",status=\"404\"}"], 1);
+  EXPECT_EQ(m["vexo_store_requests_total{route=\"health\",status=\"200\"}"], 1);
+  EXPECT_EQ(m["vexo_store_request_duration_seconds_count{route=\"slot\"}"], 3);
+  EXPECT_EQ(m["vexo_store_request_duration_seconds_bucket{route=\"slot\",le=\"+Inf\"}"], 3);
+  EXPECT_GT(m["vexo_store_request_duration_seconds_sum{route=\"slot\"}"], 0);
+  double below = 0;  // buckets count every request at or under their bound
+  for (const double le : store::Metrics::kBuckets) {
+    char key[128];
+    std::snprintf(key, sizeof key, "vexo_store_request_duration_seconds_bucket{route=\"slot\",le=\"%g\"}", le);
+    ASSERT_EQ(m.count(key), 1u) << key;
+    EXPECT_GE(m[key], below) << key;
+    below = m[key];
+  }
+  EXPECT_EQ(m["vexo_store_saves_total"], 1);
+  EXPECT_EQ(m["vexo_store_levels"], 1);
+  EXPECT_EQ(m["vexo_store_revisions"], 1);
+  EXPECT_EQ(m["vexo_store_database_up"], 1);
+  EXPECT_EQ(m.count("vexo_store_picture_queue"), 1u);
+  EXPECT_EQ(m["vexo_store_picture_queue_capacity"], store::Thumbnails::kQueueCapacity);
+  ASSERT_EQ(save(5, kOtherLevel).status, 200);
+  scrape({{"vexo_store_request_duration_seconds_count{route=\"slot\"}", 4}});
+  EXPECT_EQ(m["vexo_store_saves_total"], 2);
+  EXPECT_EQ(m["vexo_store_revisions"], 2);
+  EXPECT_GE(m["vexo_store_requests_total{route=\"metrics\",status=\"200\"}"], 1);
+
+  // Lines still waiting to be written out when the stop comes are not lost.
+  client_.reset();
+  ASSERT_EQ(server_.stop(SIGTERM, 10), 0);
+  const std::string log = server_.log();
+  for (const std::string& id : ids) {
+    ASSERT_EQ(count_of(log, " id=" + id + " "), 1u) << id << "\n" << log;
+    const std::size_t in_line = log.find(" id=" + id + " ");
+    const std::size_t start = log.rfind('\n', in_line) + 1;  // npos + 1 is the log's start
+    const std::string line = log.substr(start, log.find('\n', in_line) - start);
+    // "2027-01-04T18:53:25.123Z 127.0.0.1 id=..."
+    EXPECT_TRUE(line.size() > 35 && line[4] == '-' && line[10] == 'T' && line[19] == '.' && line[23] == 'Z' &&
+                line.compare(24, 11, " 127.0.0.1 ") == 0)
+        << line;
+  }
+  EXPECT_NE(log.find(" POST /change/dorvan/dat.php slot=5 status=200 bytes="), std::string::npos) << log;
+  EXPECT_NE(log.find(" GET /no/such/page slot=- status=404 bytes=0/0 ms="), std::string::npos) << log;
+  EXPECT_EQ(log.find("secret=query"), std::string::npos);  // queries stay out of the log
+
+  // The same as JSON objects, one a line.
+  StoreProcess json;
+  ASSERT_TRUE(json.start({"--db", db_, "--secret", kSecret, "--log-format", "json"})) << json.log();
+  httplib::Client c("127.0.0.1", json.port());
+  auto r = c.Post((std::string(kSlotPath) + "?fileno=5&check=load").c_str(), "&dat=load", kForm);
+  ASSERT_TRUE(r);
+  const std::string id = r->get_header_value("X-Request-Id");
+  const std::string line = json.log_with("\"id\":\"" + id + "\"");
+  EXPECT_NE(line.find("{\"time\":\"20"), std::string::npos) << line;
+  EXPECT_NE(line.find("\",\"client\":\"127.0.0.1\",\"id\":\"" + id +
+                      "\",\"method\":\"POST\",\"path\":\"/change/dorvan/dat.php\",\"slot\":5,\"status\":200,\"bytes_in\":9,"
+                      "\"bytes_out\":" + std::to_string(r->body.size()) + ",\"ms\":"),
+            std::string::npos)
+      << line;
 }
 
 TEST_P(StoreServer, HealthCheckAndWhatEachPathAllows) {
@@ -623,7 +750,7 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
                            "--max-connections", "--max-connections-per-address", "--saves-per-minute",
                            "--trusted-proxy", "--workers", "--backlog", "--hide", "--unhide", "--delete",
                            "--keep-revisions", "--max-level-bytes", "--render-jobs", "--render-cpu",
-                           "--render-memory"})
+                           "--render-memory", "--log-format", "/metrics"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   const CommandRun version = run_store_command({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -639,7 +766,7 @@ TEST(StoreCommandLine, HelpUsageErrorsAndTheDefaultDatabase) {
       {"--max-connections-per-address", "x"}, {"--saves-per-minute", "-1"}, {"--workers", "0"},
       {"--workers", "2000"}, {"--backlog", "0"}, {"--trusted-proxy", "proxy.example"},
       {"--trusted-proxy", "10.0.0.1:80"}, {"--render-jobs", "0"}, {"--render-cpu", "0"},
-      {"--render-memory", "-1"}};
+      {"--render-memory", "-1"}, {"--log-format", "xml"}};
   for (const auto& args : bad) {
     const CommandRun r = run_store_command(args);
     EXPECT_EQ(r.status, 2) << args[0];
