@@ -95,8 +95,8 @@ void Scene::enter_room(int index, bool drop_persistent) {
   if (room_ >= 0) visit_hook(HookKind::room_end, [](Entity& e) { e.on_room_end(); });
   // Leaving a room removes its entities without their destroy hooks; persistent ones stay
   // unless the game restarts.
-  for (std::size_t i = 0, n = order_.size(); i < n; ++i) {
-    Entity* e = slot(order_[i]);
+  for (std::size_t i = 0, n = store_.order().size(); i < n; ++i) {
+    Entity* e = slot(store_.order()[i]);
     if (e && !e->dead_ && (drop_persistent || !e->persistent)) remove_now(*e);
   }
   if (drop_persistent) persistent_placements_.clear();
