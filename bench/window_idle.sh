@@ -7,8 +7,9 @@
 # Each figure is the median of the repeats, in microseconds of CPU per frame.
 #
 # Usage: bench/window_idle.sh [-n FRAMES] [-r REPEATS] [-c CORE] [-p PLACE]... [BUILD_DIR]...
-#   default: 300 frames, 3 repeats, core 7, every place, build/release. The title, the level
-#   select and the editor rest after 600 frames untouched (10 s), so -n 700 measures them at rest.
+#   default: 300 frames, 3 repeats, core 7, every place, build/release. With
+#   VEXO_REST_WHEN_IDLE=1 (the rest_when_idle setting) the title, the level select and the editor
+#   rest after 600 frames untouched (10 s), so -n 700 measures them at rest; without, they animate.
 # Rows: "skip" is the game as it runs (a frame that draws what the last one drew is neither drawn
 # nor presented); "draw all" the same build drawing and presenting every frame
 # (VEXO_SKIP_UNCHANGED=0). The "undrawn" column is the share of the later frames left undrawn.

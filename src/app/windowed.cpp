@@ -193,6 +193,9 @@ int run_windowed(Host& host, const Options& options) {
   // Where nothing moves and nobody has touched the game for a while, its animations rest (the
   // clock they read is held), so that nothing changes on screen and frames are left undrawn; the
   // first input lets them run on from where they stood. Not while a text field's cursor blinks.
+  // Only where the player chose it (settings file), or VEXO_REST_WHEN_IDLE=1 for any run.
+  const char* rest_env = std::getenv("VEXO_REST_WHEN_IDLE");
+  const bool may_rest = rest_env ? std::strcmp(rest_env, "1") == 0 : host.settings.rest_when_idle();
   InputWatch input_watch;
   int quiet_frames = 0;
   const auto frames_done = [&] { return options.frames && frames >= *options.frames; };
@@ -211,7 +214,7 @@ int run_windowed(Host& host, const Options& options) {
     host.run();
     ++frames;
     quiet_frames = input_watch.touched(host.input) ? 0 : quiet_frames + 1;
-    animations.hold(Clock::window_rest, quiet_frames >= kRestAfterFrames && (!host.physics || host.physics->at_rest()) &&
+    animations.hold(Clock::window_rest, may_rest && quiet_frames >= kRestAfterFrames && (!host.physics || host.physics->at_rest()) &&
                                             !host.input.text_focus());
     // A room of another size: shown 1:1 in a bounded run; in a player's run the window changes
     // only for another aspect (the same aspect just scales).

@@ -340,7 +340,7 @@ TEST(Program, ScreenshotWritesTheLastFrameAsPng) {
 // the window leaves its frames undrawn (the level select's heading stops swaying); a pointer
 // moving lets them run on at once.
 TEST(Program, AnUntouchedWindowComesToRestAndWakesAtTheFirstInput) {
-  const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+  const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VEXO_REST_WHEN_IDLE=1";
   auto repeated = [](const ProgramRun& r) {
     const std::size_t at = r.out.find(" of 660 frames repeated");
     const std::size_t from = r.out.rfind("vexo: ", at);
@@ -354,6 +354,10 @@ TEST(Program, AnUntouchedWindowComesToRestAndWakesAtTheFirstInput) {
   EXPECT_GE(repeated(still), 50) << still.out;  // frames 600 to 660
   EXPECT_GE(repeated(woken), 20) << woken.out;
   EXPECT_LE(repeated(woken), 35) << woken.out;  // none after the move
+  // Unless the player chose it, the heading keeps swaying: no frame repeats.
+  ProgramRun moving = run(args + temp_file("rest_off.input", ""), "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(moving.status, 0) << moving.out;
+  EXPECT_LE(repeated(moving), 0) << moving.out;
 }
 
 std::string slurp(const std::string& path) {
