@@ -247,7 +247,8 @@ std::vector<double> world_state(b2World& w) {
     s.push_back(b->GetAngularVelocity());
     s.push_back(b->GetMass());
     s.push_back(b->GetInertia());
-    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+    // A disabled body's fixtures have no broad-phase proxies, so no boxes to compare.
+    for (b2Fixture* f = b->IsEnabled() ? b->GetFixtureList() : nullptr; f; f = f->GetNext())
       for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
         vec(f->GetAABB(i).lowerBound);
         vec(f->GetAABB(i).upperBound);
