@@ -91,6 +91,7 @@ class RequestLog {
   std::mutex write_mutex_;  // one writer at a time, so lines leave in the order they came
   std::condition_variable wake_;
   std::string waiting_;
+  std::string spare_;  // the next waiting_, with room; the writer's (write_mutex_)
   std::uint64_t dropped_ = 0;  // since the last write
   bool stopping_ = false;
   std::atomic<std::uint64_t> dropped_total_{0};
