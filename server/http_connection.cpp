@@ -144,10 +144,16 @@ class ConnectionStream final : public httplib::Stream {
     ip = client_;
     port = client_ == peer_ ? peer_port_ : 0;
   }
+  // Asked for every request; it stays what it was for the connection's first.
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (getsockname(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) ip_and_port(addr, len, ip, port);
+    if (!local_known_) {
+      sockaddr_storage addr{};
+      socklen_t len = sizeof addr;
+      if (getsockname(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) ip_and_port(addr, len, local_ip_, local_port_);
+      local_known_ = true;
+    }
+    ip = local_ip_;
+    port = local_port_;
   }
   socket_t socket() const override { return sock_; }
 
@@ -220,6 +226,9 @@ class ConnectionStream final : public httplib::Stream {
   std::uint64_t consumed_ = 0;  // bytes handed out, ever
   std::string peer_, client_;
   int peer_port_ = 0;
+  mutable std::string local_ip_;
+  mutable int local_port_ = 0;
+  mutable bool local_known_ = false;
   std::uint64_t body_from_ = 0;  // in consumed_
   Clock::time_point body_start_;
   std::size_t rate_ = 0;  // 0 outside a body
