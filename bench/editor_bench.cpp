@@ -1,7 +1,9 @@
 // The editor's frame with N placeholders: the game's editor room with every instrument (palette
 // and preview, colour chooser and sliders, grid, Play/Edit, show/hide, trash can, copy, text
 // workbench), against the same room and placeholders with the instruments removed, run in the
-// same process. The "ratio" counter is the editor frame's time over the bare room's.
+// same process. Both sides run the scene's whole frame on the null renderer: the same pieces draw
+// their images, captions and ids on both. The label says what each side holds; editor_us and
+// bare_us are microseconds per frame, "ratio" is the editor frame's time over the bare room's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -62,6 +64,9 @@ void BM_EditorFrame(benchmark::State& state) {
   state.counters["editor_us"] = editor_s / rounds * 1e6;
   state.counters["bare_us"] = bare_s / rounds * 1e6;
   state.counters["ratio"] = bare_s > 0 ? editor_s / bare_s : 0;
+  state.SetLabel("editor: L_EDIT_load_save, " + std::to_string(editor->scene().all_ids().size()) +
+                 " entities (instruments + " + std::to_string(n) + " pieces); bare: the same room, " +
+                 std::to_string(bare->scene().all_ids().size()) + " entities (no instruments, the same pieces)");
 }
 BENCHMARK(BM_EditorFrame)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 

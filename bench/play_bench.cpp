@@ -2,7 +2,9 @@
 // eight pointer entities holding their left button over the piles. The game's whole frame is
 // measured against the bare Box2D step of an exact copy of the game's own world (same bodies,
 // fixtures, filters, joints and poses), both settled until asleep, in interleaved runs of frames
-// so that each world steps with its own data in the caches. Counters:
+// so that each world steps with its own data in the caches. The second argument 1 keeps every
+// body of both worlds awake (sleeping turned off in both), 0 measures them at rest, when the
+// game leaves its steps out and the bare world still steps. Counters:
 //   ratio, ratio_median  game frame over the exact copy's step (all runs; median run)
 //   ratio_redrawn        game frame over a world rebuilt from what is drawn (full-size boxes at
 //                        the drawn poses, re-settled): not the same work, as its piles rest on
@@ -42,6 +44,15 @@ void BM_LevelFrame(benchmark::State& state) {
   const float dt = static_cast<float>(1 / PhysicsUnits::frames_per_second);
   auto bare_step = [dt](b2World& w) { w.Step(dt, PhysicsUnits::velocity_iterations, PhysicsUnits::position_iterations); };
   settle(*exact, 1, [&] { bare_step(*exact); });
+  if (state.range(1)) {
+    const b2Vec2 g = game_world.GetGravity();
+    const_cast<b2World&>(game_world).SetAllowSleeping(false);
+    // The adapter looks at every body again after a change of gravity, so it finds them awake.
+    level->host.physics->set_gravity(0, 0);
+    level->host.physics->set_gravity(g.x, g.y);
+    exact->SetAllowSleeping(false);
+    redrawn->SetAllowSleeping(false);
+  }
   using clock = std::chrono::steady_clock;
   auto run = [](auto&& frame) {
     const auto t0 = clock::now();
@@ -72,8 +83,11 @@ void BM_LevelFrame(benchmark::State& state) {
   state.counters["contacts_redrawn"] = touching_contacts(*redrawn);
   state.counters["bricks"] = level->host.scene().count<Vexo_Brick>();
 }
-BENCHMARK(BM_LevelFrame)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)
-    ->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_LevelFrame)
+    ->ArgsProduct({{1000, 2000, 4000, 8000, 16000}, {0, 1}})
+    ->ArgNames({"bricks", "awake"})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20);
 
 }  // namespace
 }  // namespace vexo

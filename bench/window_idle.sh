@@ -6,21 +6,24 @@
 # (user + system) over N is the cost of one of the later frames, start-up and fades taken out.
 # Each figure is the median of the repeats, in microseconds of CPU per frame.
 #
-# Usage: bench/window_idle.sh [-n FRAMES] [-r REPEATS] [-c CORE] [BUILD_DIR]...
-#   default: 300 frames, 3 repeats, core 7, build/release.
+# Usage: bench/window_idle.sh [-n FRAMES] [-r REPEATS] [-c CORE] [-p PLACE]... [BUILD_DIR]...
+#   default: 300 frames, 3 repeats, core 7, every place, build/release. With
+#   VEXO_REST_WHEN_IDLE=1 (the rest_when_idle setting) the title, the level select and the editor
+#   rest after 600 frames untouched (10 s), so -n 700 measures them at rest; without, they animate.
 # Rows: "skip" is the game as it runs (a frame that draws what the last one drew is neither drawn
 # nor presented); "draw all" the same build drawing and presenting every frame
 # (VEXO_SKIP_UNCHANGED=0). The "undrawn" column is the share of the later frames left undrawn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 frames=300 repeats=3 core=7
-builds=()
+builds=() only=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -n) frames=$2; shift 2 ;;
     -r) repeats=$2; shift 2 ;;
     -c) core=$2; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -p) only+=("$2"); shift 2 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) builds+=("$1"); shift ;;
   esac
 done
@@ -34,6 +37,7 @@ bench=window_idle screen=1600x1200x24
 : >"$work/none.input"
 printf '30 key press escape\n32 key release escape\n' >"$work/pause.input"
 places=(title levels pause editor workbench)
+[ ${#only[@]} -eq 0 ] || places=("${only[@]}")
 declare -A room=([title]=L__REM_Vexo_Titel [levels]=L__REM_Levels [pause]=L_Last_Thought [editor]=L_EDIT_load_save
   [workbench]=L__REM_Workbench)
 declare -A input=([title]=none [levels]=none [pause]=pause [editor]=none [workbench]=none)

@@ -119,6 +119,7 @@ struct Params {
   std::int64_t page = 1;
   std::string search;
   LevelOrder order = LevelOrder::recent;
+  bool proven = false;    // only the levels solved by their makers
   std::int64_t rev = 0;   // 0: the latest
   bool bad_rev = false;   // ?rev= that names no revision number
 };
@@ -150,6 +151,8 @@ Params parse_params(std::string_view target) {
                                                                               : p.search.find_first_not_of(' '));
     } else if (key == "sort") {
       p.order = value == "slot" ? LevelOrder::slot : value == "name" ? LevelOrder::name : LevelOrder::recent;
+    } else if (key == "proven") {
+      p.proven = value == "1";
     } else if (key == "rev") {
       p.bad_rev = !parse_count(value, p.rev);
       if (p.bad_rev) p.rev = 0;
@@ -158,11 +161,12 @@ Params parse_params(std::string_view target) {
   return p;
 }
 
-// The address of a page of the list with the same search and order.
-std::string list_href(const Params& p, std::int64_t page, LevelOrder order) {
+// The address of a page of the list with the same search.
+std::string list_href(const Params& p, std::int64_t page, LevelOrder order, bool proven) {
   std::string h = "/?";
   if (!p.search.empty()) h += "q=" + url_encode(p.search) + "&";
   if (order != LevelOrder::recent) h += std::string("sort=") + order_name(order) + "&";
+  if (proven) h += "proven=1&";
   if (page > 1) h += "page=" + std::to_string(page) + "&";
   h.pop_back();
   return h;
@@ -220,6 +224,7 @@ struct Listing {
 std::string list_levels(LevelStorage& storage, const Params& p, Listing& out) {
   LevelQuery q;
   q.search = p.search;
+  q.proven = p.proven;
   q.order = p.order;
   q.limit = kPerPage;
   q.offset = (p.page - 1) * kPerPage;
@@ -227,8 +232,8 @@ std::string list_levels(LevelStorage& storage, const Params& p, Listing& out) {
   if (std::string e = storage.find_levels(q, out.levels, found); !e.empty()) return e;
   out.total = found.total();
   out.pages = std::max<std::int64_t>(1, (out.total + kPerPage - 1) / kPerPage);
-  // Without a search the counts of the page's query are the store's.
-  if (!p.search.empty()) {
+  // Without a search or filter the counts of the page's query are the store's.
+  if (!p.search.empty() || p.proven) {
     std::vector<LevelSummary> none;
     LevelQuery count;
     count.limit = 0;
@@ -288,21 +293,33 @@ Page index_page(LevelStorage& storage, SolutionStorage* solutions, const Params&
                   html_escape(p.search) + "\">";
   if (p.order != LevelOrder::recent)
     c += std::string("<input type=\"hidden\" name=\"sort\" value=\"") + order_name(p.order) + "\">";
+  if (p.proven) c += "<input type=\"hidden\" name=\"proven\" value=\"1\">";
   c += " <button type=\"submit\">Search</button></form>\n<nav class=\"sort\" aria-label=\"Order\">Order: ";
   const std::pair<LevelOrder, const char*> orders[] = {
       {LevelOrder::recent, "recently saved"}, {LevelOrder::slot, "by slot"}, {LevelOrder::name, "by name"}};
   for (const auto& [order, label] : orders) {
     if (order == p.order) c += std::string("<strong aria-current=\"true\">") + label + "</strong> ";
-    else c += "<a href=\"" + html_escape(list_href(p, 1, order)) + "\">" + label + "</a> ";
+    else c += "<a href=\"" + html_escape(list_href(p, 1, order, p.proven)) + "\">" + label + "</a> ";
+  }
+  c += "</nav>\n<nav class=\"sort\" aria-label=\"Filter\">Show: ";
+  const std::pair<bool, const char*> filters[] = {{false, "all levels"}, {true, "solved by its maker"}};
+  for (const auto& [proven, label] : filters) {
+    if (proven == p.proven) c += std::string("<strong aria-current=\"true\">") + label + "</strong> ";
+    else c += "<a href=\"" + html_escape(list_href(p, 1, p.order, proven)) + "\">" + label + "</a> ";
   }
   c += "</nav>\n";
+  const char* solved = p.proven ? ", solved by its maker" : "";
   if (!p.search.empty())
-    c += "<h2>" + plural(list.total, "level") + " with &ldquo;" + html_escape(p.search) +
-         "&rdquo; in the name</h2>\n";
+    c += "<h2>" + plural(list.total, "level") + " with &ldquo;" + html_escape(p.search) + "&rdquo; in the name" +
+         solved + "</h2>\n";
+  else if (p.proven) c += "<h2>" + plural(list.total, "level") + solved + "</h2>\n";
   else c += "<h2>Saved levels</h2>\n";
   if (list.levels.empty()) {
     c += list.total > 0 ? "<p>There are only " + plural(list.pages, "page") + ". <a href=\"" +
-                              html_escape(list_href(p, 1, p.order)) + "\">First page</a></p>\n"
+                              html_escape(list_href(p, 1, p.order, p.proven)) + "\">First page</a></p>\n"
+         : p.proven ? "<p>No level " + std::string(p.search.empty() ? "" : "with that in its name ") +
+                          "is solved by its maker yet. <a href=\"" +
+                          html_escape(list_href(p, 1, p.order, false)) + "\">All levels</a></p>\n"
          : p.search.empty() ? "<p>No levels saved yet.</p>\n"
                             : "<p>No level name contains that. <a href=\"/\">All levels</a></p>\n";
   } else {
@@ -312,17 +329,17 @@ Page index_page(LevelStorage& storage, SolutionStorage* solutions, const Params&
   }
   if (list.pages > 1) {
     c += "<nav class=\"pages\" aria-label=\"Pages\">";
-    if (p.page > 1) c += "<a rel=\"prev\" href=\"" + html_escape(list_href(p, std::min(p.page - 1, list.pages), p.order)) +
+    if (p.page > 1) c += "<a rel=\"prev\" href=\"" + html_escape(list_href(p, std::min(p.page - 1, list.pages), p.order, p.proven)) +
                          "\">&larr; Previous</a> ";
     c += "<span>Page " + std::to_string(p.page) + " of " + std::to_string(list.pages) + "</span>";
     if (p.page < list.pages)
-      c += " <a rel=\"next\" href=\"" + html_escape(list_href(p, p.page + 1, p.order)) + "\">Next &rarr;</a>";
+      c += " <a rel=\"next\" href=\"" + html_escape(list_href(p, p.page + 1, p.order, p.proven)) + "\">Next &rarr;</a>";
     c += "</nav>\n";
   }
   if (list.saved_slots < kSlots)
     c += "<p><a href=\"/empty\">Show empty slots (" + std::to_string(kSlots - list.saved_slots) + ")</a></p>\n";
   c += "<footer><a href=\"/feed.atom\">Feed of recent saves</a> &middot; <a href=\"" +
-       html_escape("/api/levels" + list_href(p, p.page, p.order).substr(1)) + "\">This list as JSON</a></footer>";
+       html_escape("/api/levels" + list_href(p, p.page, p.order, p.proven).substr(1)) + "\">This list as JSON</a></footer>";
   c += "</main>";
   Page page = html(200, "Vexo level store", c);
   page.error = std::move(proof_error);
@@ -531,6 +548,7 @@ Page api_levels(LevelStorage& storage, SolutionStorage* solutions, const Params&
   std::string b = "{\"page\":" + std::to_string(p.page) + ",\"pages\":" + std::to_string(list.pages) +
                   ",\"per_page\":" + std::to_string(kPerPage) + ",\"total\":" + std::to_string(list.total) +
                   ",\"q\":" + json_string(p.search) + ",\"sort\":" + json_string(order_name(p.order)) +
+                  ",\"proven\":" + (p.proven ? "true" : "false") +
                   ",\"saved_slots\":" + std::to_string(list.saved_slots) +
                   ",\"named_levels\":" + std::to_string(list.named) + ",\"levels\":[";
   for (std::size_t i = 0; i < list.levels.size(); ++i) {

@@ -211,19 +211,39 @@ constexpr Statement kRevision{"revision",
 // $1 the shelf or NULL for both, $2 the LIKE pattern of the name (ILIKE: any case, as SQLite's LIKE).
 #define VEXO_MATCHING \
   " FROM levels WHERE revisions > 0 AND NOT hidden AND ($1::text IS NULL OR shelf = $1) AND level ILIKE $2 ESCAPE '\\'"
+// Proven: the latest revision has a proven solution. These statements read the solutions' table,
+// so their names say "solution" (prepared only where the table is).
+#define VEXO_PROVEN                                                                                  \
+  " AND EXISTS (SELECT 1 FROM solutions s WHERE s.shelf = levels.shelf AND s.level = levels.level" \
+  " AND s.rev = levels.latest_rev AND s.proven)"
 constexpr Statement kCountLevels{"count_levels", "SELECT shelf, count(*)" VEXO_MATCHING " GROUP BY shelf", 2};
-#define VEXO_FIND(name, order)                                                                                       \
-  Statement {                                                                                                        \
-    name, "SELECT shelf, level, revisions, latest_rev, saved_ms" VEXO_MATCHING " ORDER BY " order " LIMIT $3 OFFSET $4", \
-        4                                                                                                            \
+constexpr Statement kCountProven{"count_with_solution", "SELECT shelf, count(*)" VEXO_MATCHING VEXO_PROVEN " GROUP BY shelf",
+                                 2};
+#define VEXO_FIND(name, where, order)                                                                          \
+  Statement {                                                                                                  \
+    name, "SELECT shelf, level, revisions, latest_rev, saved_ms" VEXO_MATCHING where " ORDER BY " order \
+          " LIMIT $3 OFFSET $4",                                                                               \
+        4                                                                                                      \
   }
 #define VEXO_SLOT_NUMBER "CASE WHEN shelf = 'slot' THEN level::integer END"
+#define VEXO_BY_RECENT "saved_ms DESC, shelf DESC, level"
+#define VEXO_BY_SLOT "shelf <> 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"
+#define VEXO_BY_NAME "shelf = 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"
 constexpr Statement kFindLevels[] = {
-    VEXO_FIND("find_recent", "saved_ms DESC, shelf DESC, level"),
-    VEXO_FIND("find_by_slot", "shelf <> 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"),
-    VEXO_FIND("find_by_name", "shelf = 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"),
+    VEXO_FIND("find_recent", "", VEXO_BY_RECENT),
+    VEXO_FIND("find_by_slot", "", VEXO_BY_SLOT),
+    VEXO_FIND("find_by_name", "", VEXO_BY_NAME),
 };
+constexpr Statement kFindProven[] = {
+    VEXO_FIND("find_recent_with_solution", VEXO_PROVEN, VEXO_BY_RECENT),
+    VEXO_FIND("find_by_slot_with_solution", VEXO_PROVEN, VEXO_BY_SLOT),
+    VEXO_FIND("find_by_name_with_solution", VEXO_PROVEN, VEXO_BY_NAME),
+};
+#undef VEXO_BY_NAME
+#undef VEXO_BY_SLOT
+#undef VEXO_BY_RECENT
 #undef VEXO_FIND
+#undef VEXO_PROVEN
 #undef VEXO_MATCHING
 #undef VEXO_SLOT_NUMBER
 #undef VEXO_LEVEL_ORDER
@@ -401,7 +421,8 @@ struct PgStorage::Connection {
         {kFailPicture, kPictureTypes},
         {kAddSolution, kTypes}, {kProveSolution, kSettleTypes}, {kDropSolution, kSettleTypes},
         {kSolution, kTypes}, {kProvenFrames, kTypes}, {kAllSolutions, kInt8Types},
-        {kImportSolution, kImportSolutionTypes}};
+        {kImportSolution, kImportSolutionTypes}, {kCountProven, kTypes},
+        {kFindProven[0], kFindTypes}, {kFindProven[1], kFindTypes}, {kFindProven[2], kFindTypes}};
     for (const auto& [s, types] : all) {
       if (!pictures && std::string_view(s.name).find("picture") != std::string_view::npos) continue;
       if (!solutions && std::string_view(s.name).find("solution") != std::string_view::npos) continue;
@@ -778,19 +799,22 @@ std::string PgStorage::revision(const LevelKey& key, std::int64_t rev, std::opti
 std::string PgStorage::find_levels(const LevelQuery& query, std::vector<LevelSummary>& levels, LevelCounts& counts) {
   levels.clear();
   counts = LevelCounts{};
+  // A store of a schema before solutions holds no proven level.
+  if (query.proven && !has_solutions_) return "";
   std::string error;
   Lease c(*this, error);
   if (!c) return error;
   // A view without data goes as SQL NULL.
   const std::string_view shelf = query.shelf ? std::string_view(shelf_text(*query.shelf)) : std::string_view();
   const std::string pattern = like_pattern(query.search);
-  const Result counted = c->run(kCountLevels, {shelf, pattern});
+  const Result counted = c->run(query.proven ? kCountProven : kCountLevels, {shelf, pattern});
   if (!counted || PQresultStatus(counted.get()) != PGRES_TUPLES_OK) return c->error("cannot count the levels");
   for (int i = 0; i < PQntuples(counted.get()); ++i)
     (shelf_of(bytes(counted.get(), i, 0)) == Shelf::slot ? counts.slots : counts.named) = int8(counted.get(), i, 1);
   if (query.limit <= 0) return "";
   const std::string limit = std::to_string(query.limit), offset = std::to_string(query.offset);
-  const Result r = c->run(kFindLevels[static_cast<int>(query.order)], {shelf, pattern, limit, offset});
+  const Result r =
+      c->run((query.proven ? kFindProven : kFindLevels)[static_cast<int>(query.order)], {shelf, pattern, limit, offset});
   if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return c->error("cannot read the levels");
   for (int i = 0; i < PQntuples(r.get()); ++i) levels.push_back(summary_row(r.get(), i));
   return "";

@@ -144,14 +144,27 @@ enum Sql {
   kSolution,
   kProvenFrames,
   kAllSolutions,
+  kCountProven,  // the list of proven levels reads the solutions' table too
+  kFindProvenRecent,
+  kFindProvenBySlot,
+  kFindProvenByName,
   kSqlCount
 };
 
 // ?1 shelf, ?2 level throughout.
 #define VEXO_MATCHING \
   " FROM levels WHERE" VEXO_VISIBLE " AND (?1 IS NULL OR shelf = ?1) AND level LIKE ?2 ESCAPE '\\'"
+#define VEXO_PROVEN                                                                                  \
+  " AND EXISTS (SELECT 1 FROM solutions s WHERE s.shelf = levels.shelf AND s.level = levels.level" \
+  " AND s.rev = levels.latest_rev AND s.proven = 1)"
 #define VEXO_FIND(order) \
   "SELECT shelf, level, revisions, latest_rev, saved_ms" VEXO_MATCHING " ORDER BY " order " LIMIT ?3 OFFSET ?4"
+#define VEXO_FIND_PROVEN(order)                                                    \
+  "SELECT shelf, level, revisions, latest_rev, saved_ms" VEXO_MATCHING VEXO_PROVEN \
+  " ORDER BY " order " LIMIT ?3 OFFSET ?4"
+#define VEXO_BY_RECENT "saved_ms DESC, shelf DESC, level"
+#define VEXO_BY_SLOT "shelf <> 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"
+#define VEXO_BY_NAME "shelf = 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"
 #define VEXO_SLOT_NUMBER "CASE WHEN shelf = 'slot' THEN CAST(level AS INTEGER) END"
 constexpr const char* kStatements[kSqlCount] = {
     // ?3 the time, ?4 the payload's size. A level's numbers only ever grow, so a number is never
@@ -200,9 +213,9 @@ constexpr const char* kStatements[kSqlCount] = {
     "SELECT r.payload FROM revisions r JOIN levels l ON l.shelf = r.shelf AND l.level = r.level"
     " WHERE r.shelf = ?1 AND r.level = ?2 AND r.rev = ?3 AND l.hidden = 0",
     "SELECT shelf, COUNT(*)" VEXO_MATCHING " GROUP BY shelf",
-    VEXO_FIND("saved_ms DESC, shelf DESC, level"),
-    VEXO_FIND("shelf <> 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"),
-    VEXO_FIND("shelf = 'slot', " VEXO_SLOT_NUMBER ", lower(level), level"),
+    VEXO_FIND(VEXO_BY_RECENT),
+    VEXO_FIND(VEXO_BY_SLOT),
+    VEXO_FIND(VEXO_BY_NAME),
     "BEGIN IMMEDIATE",
     "SAVEPOINT one",
     "RELEASE one",
@@ -232,7 +245,16 @@ constexpr const char* kStatements[kSqlCount] = {
     "SELECT frames FROM solutions WHERE" VEXO_KEY " AND rev = ?3 AND proven = 1",
     // ?1: 1 for the waiting ones only.
     "SELECT shelf, level, rev, frames, script, proven FROM solutions WHERE ?1 = 0 OR proven = 0 ORDER BY saved_ms",
+    "SELECT shelf, COUNT(*)" VEXO_MATCHING VEXO_PROVEN " GROUP BY shelf",
+    VEXO_FIND_PROVEN(VEXO_BY_RECENT),
+    VEXO_FIND_PROVEN(VEXO_BY_SLOT),
+    VEXO_FIND_PROVEN(VEXO_BY_NAME),
 };
+#undef VEXO_BY_NAME
+#undef VEXO_BY_SLOT
+#undef VEXO_BY_RECENT
+#undef VEXO_FIND_PROVEN
+#undef VEXO_PROVEN
 #undef VEXO_FIND
 #undef VEXO_MATCHING
 #undef VEXO_SLOT_NUMBER
@@ -977,6 +999,8 @@ std::string SqliteStorage::find_levels(const LevelQuery& query, std::vector<Leve
                                        LevelCounts& counts) {
   levels.clear();
   counts = LevelCounts{};
+  // A store of a schema before solutions holds no proven level.
+  if (query.proven && !has_solutions_) return "";
   std::string error;
   auto c = take_reader(error);
   if (!c) return error;
@@ -987,7 +1011,7 @@ std::string SqliteStorage::find_levels(const LevelQuery& query, std::vector<Leve
     sqlite3_bind_text(s, 2, pattern.data(), static_cast<int>(pattern.size()), SQLITE_STATIC);
   };
   {
-    Use s((*c)[kCountLevels]);
+    Use s((*c)[query.proven ? kCountProven : kCountLevels]);
     bind_match(*s);
     int rc;
     while ((rc = sqlite3_step(*s)) == SQLITE_ROW)
@@ -995,7 +1019,7 @@ std::string SqliteStorage::find_levels(const LevelQuery& query, std::vector<Leve
     if (rc != SQLITE_DONE) error = c->error("cannot count the levels");
   }
   if (error.empty() && query.limit > 0) {
-    Use s((*c)[static_cast<Sql>(kFindRecent + static_cast<int>(query.order))]);
+    Use s((*c)[static_cast<Sql>((query.proven ? kFindProvenRecent : kFindRecent) + static_cast<int>(query.order))]);
     bind_match(*s);
     sqlite3_bind_int64(*s, 3, query.limit);
     sqlite3_bind_int64(*s, 4, query.offset);

@@ -64,6 +64,7 @@ enum class LevelOrder {
 struct LevelQuery {
   std::string search;          // part of a level's name or slot number, any case; "" for all
   std::optional<Shelf> shelf;  // one shelf only
+  bool proven = false;         // only levels whose latest revision its maker's solution solves
   LevelOrder order = LevelOrder::recent;
   std::int64_t offset = 0;
   std::int64_t limit = 48;

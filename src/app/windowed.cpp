@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,42 @@ void set_icon(SDL_Window* window) {
   }
 }
 
+// Frames without input after which, where nothing moves, the game's animations rest.
+constexpr int kRestAfterFrames = 10 * Scene::kRoomSpeed;
+
+bool is_input(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: case SDL_TEXTEDITING:
+    case SDL_FINGERDOWN: case SDL_FINGERUP: case SDL_FINGERMOTION:
+    case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP: case SDL_CONTROLLERAXISMOTION:
+    case SDL_JOYBUTTONDOWN: case SDL_JOYBUTTONUP: case SDL_JOYAXISMOTION: case SDL_JOYHATMOTION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the frame's input (the player's, or a replayed script's) did anything: a pointer moved
+// or a button or key went down or up, or text came.
+class InputWatch {
+ public:
+  bool touched(const Input& in) {
+    bool any = in.typed_this_frame() || !in.keys_pressed().empty() || !in.keys_released().empty();
+    for (int dev = 0; dev < kPointerDevices; ++dev) {
+      const Point at{in.x(dev), in.y(dev)};
+      any = any || at.x != last_[dev].x || at.y != last_[dev].y;
+      last_[dev] = at;
+      for (Button b : {Button::left, Button::right, Button::middle})
+        any = any || in.pressed(dev, b) || in.released(dev, b);
+    }
+    return any;
+  }
+
+ private:
+  std::array<Point, kPointerDevices> last_{};
+};
+
 }  // namespace
 
 WindowSize fit_window(int room_w, int room_h, int area_w, int area_h) {
@@ -136,7 +173,9 @@ int run_windowed(Host& host, const Options& options) {
   if (const char* skip = std::getenv("VEXO_SKIP_UNCHANGED"); skip && std::strcmp(skip, "0") == 0)
     screen.set_skip_unchanged(false);
   host.set_renderer(std::move(window));
-  host.audio = std::make_unique<SdlAudio>();
+  auto owned_audio = std::make_unique<SdlAudio>();
+  SdlAudio& audio = *owned_audio;
+  host.audio = std::move(owned_audio);
   // A replay runs on frame time, as it does headless, so whatever animates with the clock
   // (and the ghosts of the chase rooms move by it) plays the same in the window.
   if (options.input_file.empty()) host.clock = std::make_unique<RealClock>();
@@ -151,6 +190,14 @@ int run_windowed(Host& host, const Options& options) {
   bool running = true;
   int status = 0;
   bool enter_taken = false;
+  // Where nothing moves and nobody has touched the game for a while, its animations rest (the
+  // clock they read is held), so that nothing changes on screen and frames are left undrawn; the
+  // first input lets them run on from where they stood. Not while a text field's cursor blinks.
+  // Only where the player chose it (settings file), or VEXO_REST_WHEN_IDLE=1 for any run.
+  const char* rest_env = std::getenv("VEXO_REST_WHEN_IDLE");
+  const bool may_rest = rest_env ? std::strcmp(rest_env, "1") == 0 : host.settings.rest_when_idle();
+  InputWatch input_watch;
+  int quiet_frames = 0;
   const auto frames_done = [&] { return options.frames && frames >= *options.frames; };
   while (running && !host.scene().ended() && !frames_done()) {
     host.begin_input();
@@ -158,11 +205,17 @@ int run_windowed(Host& host, const Options& options) {
     // SDL has already mapped the mouse through the logical size, which is the room's.
     const ViewTransform view = logical_view(host.scene().room_width(), host.scene().room_height());
     for (SDL_Event e; SDL_PollEvent(&e);) {
+      if (is_input(e)) quiet_frames = 0;
       if (ends_game(e)) running = false;
       else if (!window_key(e, host.settings, enter_taken)) feed_sdl_event(host.input, e, touches, view);
     }
+    Clock& animations = host.scene().services().clock();
+    if (quiet_frames == 0) animations.hold(Clock::window_rest, false);
     host.run();
     ++frames;
+    quiet_frames = input_watch.touched(host.input) ? 0 : quiet_frames + 1;
+    animations.hold(Clock::window_rest, may_rest && quiet_frames >= kRestAfterFrames && (!host.physics || host.physics->at_rest()) &&
+                                            !host.input.text_focus());
     // A room of another size: shown 1:1 in a bounded run; in a player's run the window changes
     // only for another aspect (the same aspect just scales).
     const int room_w = host.scene().room_width(), room_h = host.scene().room_height();
@@ -198,6 +251,8 @@ int run_windowed(Host& host, const Options& options) {
   host.settings.set_fullscreen_hook(nullptr);
   // The window goes now; whatever still holds the services sees a null renderer.
   host.set_renderer(nullptr);
+  // The windowed run is the program's last: its exit ends the sound without waiting for it.
+  audio.leave_to_exit();
   return status;
 }
 

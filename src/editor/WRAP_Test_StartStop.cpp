@@ -308,11 +308,10 @@ void o_editor_first_hint::on_draw() {
   Scene& s = scene();
   const auto* solved = s.first<Vexo_Solved_Test>();
   if (solved && solved->my_running_in_modus != solved->my_running_in_modus_ED) return;
-  bool empty = true;
-  s.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
-    if (empty && !is_palette_preview(s, p.id())) empty = false;
-  });
-  if (!empty) return;
+  // The first piece of the level found ends the search: a level of any size costs one look.
+  if (s.first_where(WRAP_platzhalter_obj_parent::static_type(),
+                    [&](const Entity& p) { return !is_palette_preview(s, p.id()); }))
+    return;
   draw_shadowed_text(services().renderer(),
                      {.text = my_text, .font = "Impact20", .x = x, .y = y, .colour = kWhite, .halign = HAlign::center,
                       .valign = VAlign::middle},

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/level_text.hpp"
@@ -315,17 +314,20 @@ void o_editor_history::store_replied(int request, bool brought_level) {
 
 bool o_editor_history::level_settled() {
   Scene& s = scene();
-  std::unordered_set<int> ids;
-  bool settled = true;
-  s.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) {
-    if (!ids.insert(p.my_id).second) settled = false;
-  });
+  std::vector<int>& ids = settled_ids_;
+  ids.clear();
+  s.for_each<WRAP_platzhalter_obj_parent>([&](WRAP_platzhalter_obj_parent& p) { ids.push_back(p.my_id); });
+  std::sort(ids.begin(), ids.end());
+  bool settled = std::adjacent_find(ids.begin(), ids.end()) == ids.end();
   // A loaded link names its ends by id and binds them at its next drawing; until then it writes
-  // "0" for them.
-  PlaceholderIds& holders = PlaceholderIds::of(s);
+  // "0" for them. The census is taken only for a link with an end still to bind.
+  PlaceholderIds* holders = nullptr;
   s.for_each<WRAP_link>([&](WRAP_link& link) {
-    for (const std::string* search : {&link.my_link1_search4id, &link.my_link2_search4id})
-      if (*search != "0" && holders.holder_of(*search) != kNoone) settled = false;
+    for (const std::string* search : {&link.my_link1_search4id, &link.my_link2_search4id}) {
+      if (*search == "0") continue;
+      if (!holders) holders = &PlaceholderIds::of(s);
+      if (holders->holder_of(*search) != kNoone) settled = false;
+    }
   });
   return settled;
 }

@@ -125,6 +125,7 @@ class o_editor_history : public Entity {
   // No piece will move its id and no link will bind an end at the next frame.
   bool level_settled();
   void restore(const std::string& text);
+  std::vector<int> settled_ids_;  // level_settled's scratch, kept so a look allocates nothing
   void note(std::string text);
   void edited();
   bool write_autosave();

@@ -111,11 +111,16 @@ int FontLibrary::line_height(int index) { return load(index).height; }
 int FontLibrary::line_skip(int index) { return load(index).skip; }
 
 int FontLibrary::line_width(int index, std::string_view line) {
-  TTF_Font* font = face(index);
-  if (!font || line.empty()) return 0;
+  Face& f = load(index);
+  if (!f.font || line.empty()) return 0;
+  if (auto it = f.widths.find(line); it != f.widths.end()) return it->second;
   scratch_.assign(line);
   int w = 0, h = 0;
-  if (TTF_SizeUTF8(font, scratch_.c_str(), &w, &h) != 0) return 0;
+  if (TTF_SizeUTF8(f.font, scratch_.c_str(), &w, &h) != 0) w = 0;
+  // Typing makes a new text each key; a bounded table keeps a long session's memory flat.
+  constexpr std::size_t kMaxWidths = 4096;
+  if (f.widths.size() >= kMaxWidths) f.widths.clear();
+  f.widths.emplace(scratch_, w);
   return w;
 }
 

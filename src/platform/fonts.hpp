@@ -2,7 +2,10 @@
 // The game's fonts: one table maps each font name the game uses to an installed family, style and
 // pixel size, found through fontconfig. Measuring needs no window (SDL_ttf runs without video),
 // so headless renderers measure exactly as the window does.
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -61,7 +64,8 @@ class FontLibrary {
   // Pixel height of one line and the distance between line tops.
   int line_height(int index);
   int line_skip(int index);
-  // Width of one line without breaks.
+  // Width of one line without breaks. Widths are kept per face, since the same captions and ids
+  // are measured every frame and a face's widths never change.
   int line_width(int index, std::string_view line);
 
   // Box of the whole text: the widest line by the line count (first line's top to the last
@@ -71,11 +75,16 @@ class FontLibrary {
 
  private:
   FontLibrary();
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   struct Face {
     bool tried = false;
     TTF_Font* font = nullptr;
     std::string file, family;
     int height = 0, skip = 0;
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths;
   };
   Face& load(int index);
 

@@ -100,7 +100,21 @@ void SdlAudio::set_volume(double level) {
   if (mixer_open_) Mix_Volume(-1, static_cast<int>(std::lround(std::clamp(level, 0.0, 1.0) * MIX_MAX_VOLUME)));
 }
 
-SdlAudio::~SdlAudio() { close(); }
+SdlAudio::~SdlAudio() {
+  if (!left_to_exit_) close();
+}
+
+void SdlAudio::leave_to_exit() {
+  if (mixer_open_) {
+    // Halted, no channel uses a sound any more; the device's thread goes on mixing silence.
+    Mix_HaltChannel(-1);
+    for (auto& s : sounds_) Mix_FreeChunk(s.chunk);
+  }
+  sounds_.clear();
+  channels_.clear();
+  ready_ = false;
+  left_to_exit_ = true;
+}
 
 void SdlAudio::close() {
   if (mixer_open_) {

@@ -39,6 +39,10 @@ class SdlAudio : public Audio {
   // Plays the named sound once; unknown names are ignored.
   void play(std::string_view name, int priority) override;
   void set_volume(double level) override;
+  // For a program about to end: stops and frees every sound, but leaves the device open for the
+  // exit to take away. Closing it waits for the device's thread to finish its buffer (a whole
+  // one, 23 to 46 ms, on the dummy device). Silent from here on, also when destroyed.
+  void leave_to_exit();
 
  private:
   struct Sound {
@@ -47,7 +51,7 @@ class SdlAudio : public Audio {
   };
   void close();
 
-  bool sdl_audio_ = false, mixer_open_ = false, ready_ = false;
+  bool sdl_audio_ = false, mixer_open_ = false, ready_ = false, left_to_exit_ = false;
   std::string error_;
   std::vector<Sound> sounds_;
   std::vector<ChannelState> channels_;

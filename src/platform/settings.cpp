@@ -60,9 +60,9 @@ bool parse_settings(std::string_view text, SettingsValues& out, std::string& err
         v.volume = n;
       else
         bad("volume is not a whole number from 0 to 100");
-    } else if (key == "muted" || key == "fullscreen") {
+    } else if (key == "muted" || key == "fullscreen" || key == "rest_when_idle") {
       if (whole(value, 0, 1, n))
-        (key == "muted" ? v.muted : v.fullscreen) = n == 1;
+        (key == "muted" ? v.muted : key == "fullscreen" ? v.fullscreen : v.rest_when_idle) = n == 1;
       else
         bad("a flag is 0 or 1");
     }
@@ -73,7 +73,7 @@ bool parse_settings(std::string_view text, SettingsValues& out, std::string& err
 
 std::string settings_text(const SettingsValues& v) {
   return "# Vexo settings, written by the game\nvolume=" + std::to_string(v.volume) + "\nmuted=" + (v.muted ? "1" : "0") +
-         "\nfullscreen=" + (v.fullscreen ? "1" : "0") + "\n";
+         "\nfullscreen=" + (v.fullscreen ? "1" : "0") + "\nrest_when_idle=" + (v.rest_when_idle ? "1" : "0") + "\n";
 }
 
 std::string user_settings_path() {

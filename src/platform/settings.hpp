@@ -22,6 +22,9 @@ struct SettingsValues {
   int volume = 80;  // percent
   bool muted = false;
   bool fullscreen = false;
+  // Animations rest in a window nobody has touched for a while where nothing moves (saves power;
+  // off by default, since the title, the level select and the editor are meant to keep moving).
+  bool rest_when_idle = false;
   bool operator==(const SettingsValues&) const = default;
 };
 
@@ -43,6 +46,7 @@ class Settings {
   int volume() const { return values_.volume; }
   bool muted() const { return values_.muted; }
   bool fullscreen() const { return values_.fullscreen; }
+  bool rest_when_idle() const { return values_.rest_when_idle; }
   // What the sound plays at, 0 to 1: nothing while muted.
   double effective_volume() const;
 

@@ -36,7 +36,9 @@ void TW_mouseinput_pixel::deliver(std::string_view message) {
 
 void TW_mouseinput_pixel::on_begin_step() {
   const Input& in = services().input();
-  Vexo_Area_noclick_possable* blocked = noclick_area_at(scene(), x, y);
+  // Only a press held or a release is delivered or refused, so a pointer at rest asks nothing.
+  const bool acts = in.released(dev, Button::left) || in.released(dev, Button::right) || in.held(dev, Button::left);
+  Vexo_Area_noclick_possable* blocked = acts ? noclick_area_at(scene(), x, y) : nullptr;
   if (blocked && in.released(dev, Button::left) && !physics_pause_flag(scene())) blocked->refuse();
   if (!blocked) {
     if (in.released(dev, Button::left)) deliver(pointer_message::left_released);

@@ -6,6 +6,7 @@
 
 #include "core/globals.hpp"
 #include "core/type_numbers.hpp"
+#include "platform/clock.hpp"
 #include "platform/colour.hpp"
 #include "platform/input.hpp"
 #include "runtime/physics.hpp"
@@ -204,6 +205,8 @@ void Vexo_Solved_Test::place_texts() {
 }
 
 void Vexo_Solved_Test::on_draw() {
+  // Behind the pause menu the level stands still, its animations too.
+  services().clock().hold(Clock::pause_menu, scene().exists<MENU_mainbutton>());
   // Its faint image on a dark disc, so that the countdown over it reads on light rooms too.
   if (!level_name.empty())
     services().renderer().draw_circle({.x = x, .y = y, .radius = kDiscRadius, .colour = kBlack, .alpha = 0.55});
@@ -212,7 +215,7 @@ void Vexo_Solved_Test::on_draw() {
 
 void Vexo_Solved_Test::on_end_draw() {
   if (level_name.empty()) return;
-  image_angle = std::fmod(image_angle + 3, 360.0);
+  if (!services().clock().held()) image_angle = std::fmod(image_angle + 3, 360.0);
   Renderer& r = services().renderer();
   std::string text = display_text();
   // Centred, so the trailing blanks of "solved" would push it off to the left.

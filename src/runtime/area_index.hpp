@@ -2,9 +2,13 @@
 // The scene's image-area index: one Box2D dynamic tree per exact type, built the first time a
 // query asks for the type, so that a query touches only the entities near it. Entities report
 // geometry changes (Entity::geometry_changed); the boxes are brought up to date before the next
-// query, not at every move.
+// query, not at every move. Two caches sit on it: the last point queries' answers (pointers held
+// still ask at the same points frame after frame) and the entities kept near an asker that barely
+// moves (NearCache); both hold while the boxes of their types have not changed.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/entity.hpp"
@@ -42,6 +46,27 @@ class AreaIndex {
   // The same for every type at once: while it stays, so does every type's count.
   std::uint64_t all_changes();
 
+  // ids_at() for a list of types that outlives the index (a type's own list), from the answers
+  // kept for the last questions while their types' boxes stay.
+  const std::vector<EntityId>& kept_ids_at(const std::vector<const TypeInfo*>& exact_types, double x, double y);
+  // The entities of some types near an asker that asks every frame while it barely moves.
+  struct NearCache {
+    const void* index = nullptr;  // the index they were found in (none yet)
+    std::uint64_t changes = 0;
+    AreaBounds around{};
+    std::uint64_t all_changes = 0;  // of every type: while it stays, `changes` need not be summed
+    std::vector<EntityId> ids;
+  };
+  // Brings `near` up to date for an asker within `bounds`: the ids, in creation order, of the
+  // entities of the types whose boxes meet a margin around where they were looked up, looked up
+  // again once one of them changed or the asker left the margin.
+  void refresh(NearCache& near, const std::vector<const TypeInfo*>& exact_types, const AreaBounds& bounds);
+
+  // Adds a line to `problems` for each broken rule: an entity's box is in its type's tree while it
+  // has an area and no change is pending, under its own id, and holds its area; pending changes
+  // are listed once.
+  void validate(std::vector<std::string>& problems) const;
+
  private:
   struct Tree;
   Tree& tree(const TypeInfo& exact);
@@ -58,6 +83,14 @@ class AreaIndex {
   std::vector<EntityId> dirty_;
   std::vector<std::uint64_t> changes_;  // box changes by exact type index
   std::uint64_t all_changes_ = 0;
+  struct PointAnswer {
+    const std::vector<const TypeInfo*>* types = nullptr;
+    double x = 0, y = 0;
+    std::uint64_t changes = 0, all_changes = 0;
+    std::vector<EntityId> ids;
+  };
+  std::array<PointAnswer, 32> point_answers_;
+  std::size_t next_point_answer_ = 0, last_point_answer_ = 0;
 };
 
 }  // namespace vexo

@@ -9,6 +9,13 @@
 #include <cstdint>
 #include <string>
 
+#ifndef NDEBUG
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 #include "platform/log.hpp"
 #include "platform/services.hpp"
 #include "base/direction.hpp"
@@ -214,9 +221,83 @@ void write_pose(Scene& scene, EntityId id, const b2Body* b) {
 bool moves(const b2Body* b) { return b->IsAwake() && b->IsEnabled() && b->GetType() != b2_staticBody; }
 }  // namespace
 
+#ifndef NDEBUG
+namespace {
+// What a step could change: every body's pose, motion, mass, flags and fixture boxes, every
+// contact's state and impulses, every joint's impulses.
+std::vector<double> world_state(b2World& w) {
+  std::vector<double> s;
+  auto vec = [&s](const b2Vec2& v) {
+    s.push_back(v.x);
+    s.push_back(v.y);
+  };
+  vec(w.GetGravity());
+  s.push_back(w.GetBodyCount());
+  s.push_back(w.GetContactCount());
+  s.push_back(w.GetJointCount());
+  s.push_back(w.GetProxyCount());
+  for (b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
+    s.push_back(b->GetType());
+    s.push_back(b->IsAwake());
+    s.push_back(b->IsEnabled());
+    vec(b->GetPosition());
+    s.push_back(b->GetAngle());
+    vec(b->GetWorldCenter());
+    vec(b->GetLinearVelocity());
+    s.push_back(b->GetAngularVelocity());
+    s.push_back(b->GetMass());
+    s.push_back(b->GetInertia());
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+      for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+        vec(f->GetAABB(i).lowerBound);
+        vec(f->GetAABB(i).upperBound);
+      }
+  }
+  for (b2Contact* c = w.GetContactList(); c; c = c->GetNext()) {
+    s.push_back(static_cast<double>(reinterpret_cast<std::uintptr_t>(c->GetFixtureA())));
+    s.push_back(static_cast<double>(reinterpret_cast<std::uintptr_t>(c->GetFixtureB())));
+    s.push_back(c->IsTouching());
+    s.push_back(c->IsEnabled());
+    const b2Manifold& m = *c->GetManifold();
+    s.push_back(m.pointCount);
+    vec(m.localNormal);
+    vec(m.localPoint);
+    for (int i = 0; i < m.pointCount; ++i) {
+      vec(m.points[i].localPoint);
+      s.push_back(m.points[i].normalImpulse);
+      s.push_back(m.points[i].tangentImpulse);
+      s.push_back(m.points[i].id.key);
+    }
+  }
+  for (b2Joint* j = w.GetJointList(); j; j = j->GetNext()) {
+    vec(j->GetReactionForce(U::frames_per_second));
+    s.push_back(j->GetReactionTorque(U::frames_per_second));
+  }
+  return s;
+}
+}  // namespace
+#endif
+
 void Box2dPhysics::step(Scene& scene) {
   if (paused_) return;
   admit_waiting();
+  // Every body asleep and nothing done to the world since its last step: Box2D would only walk
+  // the contacts to find that nothing moves, so the step is left out and the touching pairs stay.
+  if (resting()) {
+#ifndef NDEBUG
+    // Checked again whenever the world is not as it was at the last check.
+    if (std::vector<double> now = world_state(*world_); now != rest_state_) {
+      assert(step_would_change_nothing() && "a resting world changed in a step");
+      rest_state_ = std::move(now);
+    }
+#endif
+    ++steps_left_out_;
+    report(scene, 0);
+    return;
+  }
+#ifndef NDEBUG
+  rest_state_.clear();
+#endif
   const auto t0 = std::chrono::steady_clock::now();
   // New bodies' contacts start without the impulses of earlier steps: in that first step a placed
   // pile would fall together before the solver's passes carry its weight to the floor, and settle
@@ -230,6 +311,28 @@ void Box2dPhysics::step(Scene& scene) {
   fold_changes();
   report(scene, step_ms);
 }
+
+bool Box2dPhysics::resting() const { return moving_.empty() && woken_.empty() && !look_at_all_; }
+
+#ifndef NDEBUG
+
+// Steps a copy of the world (of the whole process, so that contacts and their impulses are copied
+// as they are) and tells whether it came out as it went in, with no contact begun or ended.
+bool Box2dPhysics::step_would_change_nothing() {
+  const pid_t child = fork();
+  if (child < 0) return true;  // no copy to be had: nothing to check against
+  if (child == 0) {
+    const std::vector<double> before = world_state(*world_);
+    changes_.clear();
+    world_->Step(kStep, U::velocity_iterations, U::position_iterations);
+    _exit(world_state(*world_) == before && changes_.empty() ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return true;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
 
 int Box2dPhysics::inside_count(const b2Shape& shape, const b2Transform& xf, const b2Filter& filter,
                                const b2Body* self, int most) const {

@@ -99,6 +99,7 @@ class Box2dPhysics : public Physics {
   void set_gravity(double gx, double gy) override;
   void set_paused(bool paused) override;
   bool paused() const override { return paused_; }
+  bool at_rest() const override { return paused_ || resting(); }
   void step(Scene& scene) override;
   void touching(std::vector<std::pair<EntityId, EntityId>>& out) override;
   void touching_of(EntityId id, std::vector<EntityId>& out) const override;
@@ -136,6 +137,8 @@ class Box2dPhysics : public Physics {
   const b2Body* body_of(EntityId id) const { return find(id); }
   // Bodies made inside a pile that wait to enter.
   int waiting_count() const { return static_cast<int>(waiting_.size()); }
+  // Steps left out because the world rested and nothing had been done to it.
+  std::int64_t steps_left_out() const { return steps_left_out_; }
 
  private:
   struct Body {
@@ -155,6 +158,12 @@ class Box2dPhysics : public Physics {
   class Listener;
 
   b2Body* find(EntityId id) const;
+  // No body awake and nothing done to the world since the last step.
+  bool resting() const;
+#ifndef NDEBUG
+  bool step_would_change_nothing();
+  std::vector<double> rest_state_;  // the world as the last check of a left-out step found it
+#endif
   void woke(b2Body* body);
   // Finds the bodies awake after a step and writes the poses of those that moved.
   void write_poses(Scene& scene);
@@ -200,6 +209,7 @@ class Box2dPhysics : public Physics {
   bool pile_reported_ = false;
   int slow_steps_ = 0;  // steps in a row over the budget
   bool slow_reported_ = false;
+  std::int64_t steps_left_out_ = 0;
 };
 
 }  // namespace vexo

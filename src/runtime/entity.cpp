@@ -150,11 +150,15 @@ thread_local EntityPool pools[kPooledClasses];
 
 std::size_t size_class(std::size_t size) { return (size + kLine - 1) / kLine; }
 
+// Under the safety switch every entity is allocated alone, as the sanitizers see it best. The
+// switch is read once, before the first entity, so each entity is freed the way it was made.
+bool pooled(std::size_t c) { return VEXO_ENTITY_POOL && c < kPooledClasses && !every_hook(); }
+
 }  // namespace
 
 void* Entity::operator new(std::size_t size) {
   const std::size_t c = size_class(size);
-  if (!VEXO_ENTITY_POOL || c >= kPooledClasses) return ::operator new(size, std::align_val_t{kLine});
+  if (!pooled(c)) return ::operator new(size, std::align_val_t{kLine});
   EntityPool& pool = pools[c];
   if (void* p = pool.freed) {
     pool.freed = *static_cast<void**>(p);
@@ -171,7 +175,7 @@ void* Entity::operator new(std::size_t size) {
 
 void Entity::operator delete(void* p, std::size_t size) {
   const std::size_t c = size_class(size);
-  if (!VEXO_ENTITY_POOL || c >= kPooledClasses) {
+  if (!pooled(c)) {
     ::operator delete(p, std::align_val_t{kLine});
     return;
   }

@@ -208,6 +208,9 @@ class Entity {
  private:
   friend class Scene;
   friend class AreaIndex;
+  friend class EntityStore;
+  friend class HookPasses;
+  friend class DrawOrder;
   friend bool image_area(const Entity& e, ImageArea& out);
   template <class T, Watch W>
   friend class Tracked;

@@ -19,9 +19,11 @@ class Services;
 // Frame time counted from the replay's start; the scene's own frame count does not move it.
 class ReplayClock final : public Clock {
  public:
-  double now_ms() const override { return static_cast<double>(frame_) * 1000.0 / kFramesPerSecond; }
   void set_frame(std::int64_t frame) { frame_ = frame; }
   static constexpr double kFramesPerSecond = 60;
+
+ protected:
+  double source_ms() const override { return static_cast<double>(frame_) * 1000.0 / kFramesPerSecond; }
 
  private:
   std::int64_t frame_ = 0;

@@ -87,6 +87,8 @@ class Physics {
   // forces and impulses are dropped. Moving a body still works.
   virtual void set_paused(bool paused) {}
   virtual bool paused() const { return false; }
+  // Nothing moves: paused, or no body awake and nothing done to the world since its last step.
+  virtual bool at_rest() const { return true; }
   // Advances one frame and writes each moving body's pose into its entity.
   virtual void step(Scene& scene) {}
   // Every pair of entities whose fixtures touch after the last step, the lower id first, sorted;

@@ -25,22 +25,21 @@ bool Scene::created_before(const Entity* a, const Entity* b) { return a->seq_ < 
 
 // ---------------------------------------------------------------- construction
 
-Scene::Scene(Services& services, std::vector<RoomDef> rooms) : services_(services), rooms_(std::move(rooms)) {
-  TypeRegistry::freeze();
+Scene::Scene(Services& services, std::vector<RoomDef> rooms)
+    : services_(services), rooms_(std::move(rooms)), store_((TypeRegistry::freeze(), TypeRegistry::all().size())) {
   const auto& types = TypeRegistry::all();
-  type_lists_.resize(types.size());
   default_sprites_.resize(types.size());
-  hook_lists_.resize(kHookKinds);
   index_ = std::make_unique<AreaIndex>(*this, types.size());
   for (const TypeInfo* t : types)
     if (t->make && (t->hooks & kPointerHooks)) pointer_types_.push_back(t);
   globals_ = make_game_globals();
+  if (const char* v = std::getenv("VEXO_VALIDATE_SCENE")) validating_ = std::string_view(v) == "1";
 }
 
 Scene::~Scene() {
   stop_replay();
   // Entities are destroyed without hooks; the physics adapter may outlive us.
-  for (auto& s : slots_) s.entity.reset();
+  store_.clear();
 }
 
 void Scene::log(std::string_view line) { services_.log().line(line); }
@@ -52,69 +51,29 @@ void Scene::problem(std::string_view line) {
 // ---------------------------------------------------------------- creating and removing
 
 void Scene::insert(std::unique_ptr<Entity> owned) {
-  Entity& e = *owned;
-  std::size_t index;
-  if (!free_slots_.empty()) {
-    index = free_slots_.back();
-    free_slots_.pop_back();
-  } else {
-    index = slots_.size();
-    if (index >= 0xffffffffu - kFirstId) {
-      std::fprintf(stderr, "more live entities than ids can name\n");
-      std::abort();
-    }
-    slots_.emplace_back();
-  }
-  Slot& slot = slots_[index];
-  e.id_ = static_cast<EntityId>((static_cast<std::uint64_t>(slot.generation) << 32) | (kFirstId + index));
-  e.scene_ = this;
+  Entity& e = store_.add(std::move(owned), *this);
   e.plain_draw_ = e.type_->plain_draw;
-  e.seq_ = next_seq_++;
   e.dead_ = false;
   e.active_ = true;
   e.geom_dirty_ = false;
   e.in_timer_list_ = false;
   e.proxy_ = -1;
-  slot.entity = std::move(owned);
-  order_.push_back(e.id_);
-  for (const TypeInfo* t : e.type_->chain) type_lists_[t->index].push_back(e.id_);
-  e.hooks_on_ = e.type_->hooks & (e.needed_hooks() | ~kOptionalHooks);
-  for (int h = 0; h < kHookKinds; ++h) {
-    const std::uint32_t bit = hook_bit(static_cast<HookKind>(h));
-    if (!(e.type_->hooks & bit)) continue;
-    HookList& list = hook_lists_[h];
-    const std::size_t i = list.entities.size();
-    list.entities.push_back(&e);
-    list.seqs.push_back(e.seq_);
-    if (i % 64 == 0) list.on.push_back(0);
-    if (e.hooks_on_ & bit) list.on[i / 64] |= std::uint64_t{1} << (i % 64);
-  }
+  e.hooks_on_ = HookPasses::taken(e, e.needed_hooks());
+  hooks_.add(e);
   for (int i = 0; i < kTimers; ++i)
     if (e.timers_[i] > 0 && !e.in_timer_list_) {
       e.in_timer_list_ = true;
       timed_.push_back(e.id_);
     }
   e.geometry_changed();
-  e.draw_pos_ = Entity::kNotDrawn;
-  e.draw_moved_ = true;
-  draw_waiting_.push_back(&e);
+  draw_.add(e);
   e.animated_ = false;
   animation_changed(e);
   ++membership_changes_;
 }
 
-namespace {
-void set_bit(std::vector<std::uint64_t>& bits, std::size_t i, bool on) {
-  const std::uint64_t b = std::uint64_t{1} << (i % 64);
-  if (on)
-    bits[i / 64] |= b;
-  else
-    bits[i / 64] &= ~b;
-}
-}  // namespace
-
 void Scene::take_part(Entity& e, std::uint32_t needed) {
-  const std::uint32_t now = e.type_->hooks & (needed | ~kOptionalHooks);
+  const std::uint32_t now = HookPasses::taken(e, needed);
   std::uint32_t flips = (now ^ e.hooks_on_) & kOptionalHooks;
   e.hooks_on_ = now;
   while (flips) {
@@ -122,47 +81,11 @@ void Scene::take_part(Entity& e, std::uint32_t needed) {
     flips &= flips - 1;
     const bool on = (now >> h) & 1;
     const auto kind = static_cast<HookKind>(h);
-    if (kind == HookKind::begin_draw || kind == HookKind::end_draw) {
-      // Not yet in the draw order: its place takes the bits from hooks_on_.
-      if (e.draw_pos_ == Entity::kNotDrawn) continue;
-      set_bit(kind == HookKind::begin_draw ? draw_begin_on_ : draw_end_on_, e.draw_pos_, on);
-      continue;
-    }
-    // Hook lists are in creation order.
-    HookList& list = hook_lists_[h];
-    auto it = std::lower_bound(list.seqs.begin(), list.seqs.end(), e.seq_);
-    const auto i = static_cast<std::size_t>(it - list.seqs.begin());
-    if (it != list.seqs.end() && list.entities[i] == &e) set_bit(list.on, i, on);
+    if (kind == HookKind::begin_draw || kind == HookKind::end_draw)
+      draw_.hook_turned(e, kind, on);
+    else
+      hooks_.turn(e, kind, on);
   }
-}
-
-void Scene::depth_changed(Entity& e) {
-  if (e.draw_moved_) return;
-  e.draw_moved_ = true;
-  draw_waiting_.push_back(&e);
-}
-
-void Scene::look_changed(Entity& e) {
-  if (e.look_changed_) return;
-  e.look_changed_ = true;
-  looks_changed_.push_back(&e);
-}
-
-Scene::DrawKind Scene::draw_kind_of(const Entity& e) {
-  if (!e.exists() || !e.visible) return draws_nothing;
-  if (!e.plain_draw_) return draw_hook;
-  return e.sprite_index >= 0 ? draws_sprite : draws_nothing;
-}
-
-void Scene::redraw_looks() {
-  for (Entity* e : looks_changed_) {
-    e->look_changed_ = false;
-    const std::uint32_t i = e->draw_pos_;
-    if (i >= draw_order_.size() || draw_order_[i] != e) continue;  // not in the order yet
-    drawn_[i] = e->sprite_draw();
-    draw_kind_[i] = draw_kind_of(*e);
-  }
-  looks_changed_.clear();
 }
 
 void Scene::animation_changed(Entity& e) {
@@ -220,8 +143,8 @@ Entity* Scene::copy(const Entity& original, bool run_create_hook) {
 void Scene::mark_removed(Entity& e) {
   e.dead_ = true;
   ++membership_changes_;
-  removed_.push_back(e.id_);
-  if (e.draw_pos_ != Entity::kNotDrawn) draw_removed_ = true;
+  store_.removed(e);
+  draw_.removed(e);
   look_changed(e);
 }
 
@@ -257,19 +180,20 @@ void Scene::activate(EntityId id) {
 
 void Scene::deactivate_type(const TypeInfo& type) {
   TypeRegistry::freeze();
-  auto& list = type_lists_[type.index];
+  const auto& list = store_.of_type(type.index);
   for (std::size_t i = 0, n = list.size(); i < n; ++i)
     if (Entity* e = slot(list[i])) deactivate(*e);
 }
 
 void Scene::activate_type(const TypeInfo& type) {
   TypeRegistry::freeze();
-  auto& list = type_lists_[type.index];
+  const auto& list = store_.of_type(type.index);
   for (std::size_t i = 0, n = list.size(); i < n; ++i) activate(list[i]);
 }
 
 void Scene::activate_all() {
-  for (std::size_t i = 0, n = order_.size(); i < n; ++i) activate(order_[i]);
+  const auto& order = store_.order();
+  for (std::size_t i = 0, n = order.size(); i < n; ++i) activate(order[i]);
 }
 
 // ---------------------------------------------------------------- lookups
@@ -286,7 +210,7 @@ Entity* Scene::find_including_inactive(EntityId id) const {
 
 Entity* Scene::first(const TypeInfo& type) const {
   TypeRegistry::freeze();
-  for (EntityId id : type_lists_[type.index])
+  for (EntityId id : store_.of_type(type.index))
     if (Entity* e = find(id)) return e;
   return nullptr;
 }
@@ -294,14 +218,14 @@ Entity* Scene::first(const TypeInfo& type) const {
 int Scene::count(const TypeInfo& type) const {
   TypeRegistry::freeze();
   int n = 0;
-  for (EntityId id : type_lists_[type.index])
+  for (EntityId id : store_.of_type(type.index))
     if (find(id)) ++n;
   return n;
 }
 
 std::vector<EntityId> Scene::all_ids() const {
   std::vector<EntityId> out;
-  for (EntityId id : order_)
+  for (EntityId id : store_.order())
     if (find(id)) out.push_back(id);
   return out;
 }
@@ -328,34 +252,7 @@ void Scene::query_point(const std::vector<const TypeInfo*>& exact_types, double 
   TypeRegistry::freeze();
   // Pointers held still ask at the same points frame after frame: the boxes holding a point stay
   // the same while no box of the types changed.
-  const std::uint64_t all = index_->all_changes();
-  PointAnswer* answer = nullptr;
-  // The questions come in the same order every frame: the one after the last answered is the
-  // likely next.
-  const std::size_t kept = point_answers_.size();
-  for (std::size_t k = 0; k < kept; ++k) {
-    PointAnswer& a = point_answers_[(last_point_answer_ + 1 + k) % kept];
-    if (a.types == &exact_types && a.x == x && a.y == y &&
-        (a.all_changes == all || a.changes == index_->changes(exact_types))) {
-      answer = &a;
-      break;
-    }
-  }
-  if (answer) {
-    answer->all_changes = all;
-  } else {
-    answer = &point_answers_[next_point_answer_];
-    next_point_answer_ = (next_point_answer_ + 1) % kept;
-    answer->types = &exact_types;
-    answer->x = x;
-    answer->y = y;
-    answer->ids.clear();
-    index_->ids_at(exact_types, x, y, answer->ids);
-    answer->changes = index_->changes(exact_types);  // after the trees the query may have built
-    answer->all_changes = index_->all_changes();
-  }
-  last_point_answer_ = static_cast<std::size_t>(answer - point_answers_.data());
-  for (EntityId id : answer->ids)
+  for (EntityId id : index_->kept_ids_at(exact_types, x, y))
     if (Entity* e = find(id); e && point_in_area(*e, x, y)) out.push_back(e);
 }
 
@@ -405,29 +302,10 @@ Entity* Scene::first_overlapping(const Entity& e, const TypeInfo& type) {
 }
 
 Entity* Scene::first_overlapping(const Entity& e, const TypeInfo& type, NearCache& near) {
-  constexpr double kMargin = 24;  // pixels
   ImageArea area;
   if (!image_area(e, area)) return nullptr;
   TypeRegistry::freeze();
-  const AreaBounds b = bounds_of(area);
-  const std::vector<const TypeInfo*>& types = type.self_and_descendants;
-  const std::uint64_t all = index_->all_changes();
-  const bool same = near.index == index_.get() && (near.all_changes == all || index_->changes(types) == near.changes);
-  near.all_changes = all;
-  if (!same || b.x0 < near.around.x0 || b.y0 < near.around.y0 || b.x1 > near.around.x1 || b.y1 > near.around.y1) {
-    near.around = {b.x0 - kMargin, b.y0 - kMargin, b.x1 + kMargin, b.y1 + kMargin};
-    near.ids.clear();
-    index_->ids_meeting(types, near.around, near.ids);
-    near.changes = index_->changes(types);
-    near.all_changes = index_->all_changes();
-    near.index = index_.get();
-    // In creation order, so that the first one that meets the area is the answer.
-    auto seq = [this](EntityId id) {
-      const Entity* o = slot(id);
-      return o ? o->seq_ : std::numeric_limits<std::int64_t>::max();
-    };
-    std::sort(near.ids.begin(), near.ids.end(), [&](EntityId a, EntityId b) { return seq(a) < seq(b); });
-  }
+  index_->refresh(near, type.self_and_descendants, bounds_of(area));
   ImageArea other;
   for (EntityId id : near.ids)
     if (Entity* o = find(id); o && o != &e && image_area(*o, other) && areas_meet(area, other)) return o;
@@ -443,7 +321,7 @@ Entity* Scene::nearest(const TypeInfo& type, double x, double y, const Entity* e
   TypeRegistry::freeze();
   Entity* best = nullptr;
   double best_d = 0;
-  for (EntityId id : type_lists_[type.index]) {
+  for (EntityId id : store_.of_type(type.index)) {
     Entity* e = find(id);
     if (!e || e == except) continue;
     const double dx = e->x - x, dy = e->y - y, d = dx * dx + dy * dy;
@@ -476,6 +354,11 @@ void Scene::run_frame() {
   sweep();
   run_http();
   ++frame_;
+#ifndef NDEBUG
+  check_valid();
+#else
+  if (validating_) check_valid();
+#endif
 }
 
 void Scene::run_timers() {
@@ -522,7 +405,7 @@ void Scene::run_timers() {
 
 void Scene::ask_modal(const Entity& asker, ModalFilter lets_through) {
   modal_asker_ = asker.id_;
-  modal_seq_ = next_seq_;
+  modal_seq_ = store_.next_seq();
   modal_filter_ = std::move(lets_through);
 }
 
@@ -601,7 +484,7 @@ void Scene::run_pointer() {
 // The world's step, then the collision hooks of every touching pair.
 void Scene::run_physics() {
   services_.physics().step(*this);
-  if (hook_lists_[static_cast<int>(HookKind::collision)].entities.empty()) return;  // nobody listens
+  if (hooks_.list(HookKind::collision).entities.empty()) return;  // nobody listens
   touching_.clear();
   services_.physics().touching(touching_);
   for (auto [a, b] : touching_) {
@@ -629,7 +512,7 @@ void Scene::run_outside() {
   outside_pass_.clear();
   if (w != outside_width_ || h != outside_height_ || sprites != outside_sprites_) {
     outside_width_ = width_, outside_height_ = height_, outside_sprites_ = sprites;
-    for (Entity* e : hook_lists_[static_cast<int>(HookKind::outside_room)].entities) outside_pass_.push_back(e);
+    for (Entity* e : hooks_.list(HookKind::outside_room).entities) outside_pass_.push_back(e);
     for (EntityId id : outside_check_)
       if (Entity* e = slot(id)) e->outside_pending_ = false;
   } else {
@@ -665,48 +548,8 @@ void Scene::run_outside() {
   outside_now_.swap(outside_next_);
 }
 
-void Scene::update_draw_order() {
-  auto before = [](const Entity* a, const Entity* b) {
-    if (a->depth != b->depth) return a->depth > b->depth;
-    return a->seq_ < b->seq_;
-  };
-  // What stays keeps its order; the waiting are sorted and merged in.
-  std::size_t w = 0;
-  for (Entity* e : draw_order_)
-    if (!e->dead_ && !e->draw_moved_)
-      draw_order_[w++] = e;
-    else if (e->dead_)
-      e->draw_pos_ = Entity::kNotDrawn;
-  draw_order_.resize(w);
-  std::erase_if(draw_waiting_, [](Entity* e) { return e->dead_; });
-  std::sort(draw_waiting_.begin(), draw_waiting_.end(), before);
-  draw_waiting_.erase(std::unique(draw_waiting_.begin(), draw_waiting_.end()), draw_waiting_.end());
-  for (Entity* e : draw_waiting_) e->draw_moved_ = false;
-  const std::size_t kept = draw_order_.size();
-  draw_order_.insert(draw_order_.end(), draw_waiting_.begin(), draw_waiting_.end());
-  std::inplace_merge(draw_order_.begin(), draw_order_.begin() + static_cast<std::ptrdiff_t>(kept), draw_order_.end(),
-                     before);
-  draw_waiting_.clear();
-  draw_removed_ = false;
-  const std::size_t words = (draw_order_.size() + 63) / 64;
-  draw_begin_on_.assign(words, 0);
-  draw_end_on_.assign(words, 0);
-  drawn_.resize(draw_order_.size());
-  draw_kind_.resize(draw_order_.size());
-  for (Entity* e : looks_changed_) e->look_changed_ = false;
-  looks_changed_.clear();
-  for (std::size_t i = 0; i < draw_order_.size(); ++i) {
-    Entity* e = draw_order_[i];
-    e->draw_pos_ = static_cast<std::uint32_t>(i);
-    drawn_[i] = e->sprite_draw();
-    draw_kind_[i] = draw_kind_of(*e);
-    if (e->hooks_on_ & hook_bit(HookKind::begin_draw)) set_bit(draw_begin_on_, i, true);
-    if (e->hooks_on_ & hook_bit(HookKind::end_draw)) set_bit(draw_end_on_, i, true);
-  }
-}
-
 void Scene::run_draw() {
-  if (!draw_waiting_.empty() || draw_removed_) update_draw_order();
+  draw_.update();
   // Animation advances before any drawing.
   std::size_t kept = 0;
   for (Entity* e : animated_) {
@@ -731,35 +574,38 @@ void Scene::run_draw() {
   renderer.begin_frame(info);
   // Entities created while drawing wait for the next frame's order; none is freed before the
   // sweep, so the order's pointers hold through the passes.
-  visit_bits(draw_order_, draw_begin_on_, [](Entity& e) {
+  visit_bits(draw_.order(), draw_.begin_on(), [](Entity& e) {
     if (e.visible) e.on_begin_draw();
   });
   ++passes_;
   // Runs of entities with the default draw hook go to the renderer as one call, from the kept
   // drawings; a draw hook of an entity's own may change others, so they are made again after it.
-  redraw_looks();
-  const std::size_t n = draw_order_.size();
+  draw_.redraw_looks();
+  const std::vector<Entity*>& order = draw_.order();
+  const std::vector<DrawOrder::Kind>& kinds = draw_.kinds();
+  const SpriteDraw* drawn = draw_.drawn().data();
+  const std::size_t n = order.size();
   std::size_t run = n;  // start of the run being gathered; n for none
   for (std::size_t i = 0; i < n; ++i) {
-    const DrawKind kind = draw_kind_[i];
-    if (kind == draws_sprite) {
+    const DrawOrder::Kind kind = kinds[i];
+    if (kind == DrawOrder::draws_sprite) {
       if (run == n) run = i;
       continue;
     }
     if (run != n) {
-      renderer.draw_sprites(&drawn_[run], i - run);
+      renderer.draw_sprites(drawn + run, i - run);
       run = n;
     }
-    if (kind == draw_hook) {
-      Entity& e = *draw_order_[i];
+    if (kind == DrawOrder::draw_hook) {
+      Entity& e = *order[i];
       if (!e.exists() || !e.visible) continue;
       e.on_draw();
-      redraw_looks();
+      draw_.redraw_looks();
     }
   }
-  if (run != n) renderer.draw_sprites(&drawn_[run], n - run);
+  if (run != n) renderer.draw_sprites(drawn + run, n - run);
   --passes_;
-  visit_bits(draw_order_, draw_end_on_, [](Entity& e) {
+  visit_bits(draw_.order(), draw_.end_on(), [](Entity& e) {
     if (e.visible) e.on_end_draw();
   });
   renderer.end_frame();
@@ -772,58 +618,21 @@ void Scene::run_http() {
 }
 
 void Scene::sweep() {
-  if (removed_.empty()) return;
+  if (store_.removed().empty()) return;
   // Compacting a list that a pass walks would make the pass skip or repeat entities.
   assert(passes_ == 0 && "entities are swept between passes only");
-  for (EntityId id : removed_)
-    if (Entity* e = slot(id)) index_->remove(*e);
-  std::vector<char> type_dirty(type_lists_.size(), 0);
   std::uint32_t hooks_dirty = 0;
-  for (EntityId id : removed_) {
-    Entity* e = slot(id);
-    if (!e) continue;
-    for (const TypeInfo* t : e->type_->chain) type_dirty[t->index] = 1;
-    hooks_dirty |= e->type_->hooks;
-  }
-  // Lists of pointers first, while the removed are still there to be recognised.
-  for (int h = 0; h < kHookKinds; ++h) {
-    if (!(hooks_dirty & hook_bit(static_cast<HookKind>(h)))) continue;
-    HookList& list = hook_lists_[h];
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < list.entities.size(); ++i) {
-      Entity* e = list.entities[i];
-      if (e->dead_) continue;
-      const bool on = (list.on[i / 64] >> (i % 64)) & 1;
-      list.entities[w] = e;
-      list.seqs[w] = list.seqs[i];
-      set_bit(list.on, w, on);
-      ++w;
+  for (EntityId id : store_.removed())
+    if (Entity* e = slot(id)) {
+      index_->remove(*e);
+      hooks_dirty |= e->type_->hooks;
     }
-    list.entities.resize(w);
-    list.seqs.resize(w);
-    list.on.resize((w + 63) / 64);
-  }
-  if (draw_removed_) update_draw_order();
-  std::erase_if(draw_waiting_, [](Entity* e) { return e->dead_; });
+  // Lists of pointers first, while the removed are still there to be recognised.
+  hooks_.sweep(hooks_dirty);
+  draw_.sweep();
   std::erase_if(animated_, [](Entity* e) { return e->dead_; });
-  std::erase_if(looks_changed_, [](Entity* e) { return e->dead_; });
-  for (EntityId id : removed_) {
-    const auto index = static_cast<std::uint32_t>((id & 0xffffffff) - kFirstId);
-    Slot& s = slots_[index];
-    if (!s.entity || s.entity->id_ != id) continue;
-    s.entity.reset();
-    // A slot whose generations are used up is retired, so that no id ever names two entities.
-    if (++s.generation < (1u << 31)) free_slots_.push_back(index);
-  }
-  removed_.clear();
-  auto compact = [this](std::vector<EntityId>& list) {
-    list.erase(std::remove_if(list.begin(), list.end(), [this](EntityId id) { return slot(id) == nullptr; }),
-               list.end());
-  };
-  compact(order_);
-  compact(timed_);
-  for (std::size_t i = 0; i < type_lists_.size(); ++i)
-    if (type_dirty[i]) compact(type_lists_[i]);
+  store_.sweep();
+  store_.compact(timed_);
   index_->drop_gone();
 }
 
@@ -831,7 +640,7 @@ void Scene::sweep() {
 
 std::string Scene::dump() const {
   std::string out = "room " + room_name() + " " + std::to_string(width_) + " " + std::to_string(height_) + "\n";
-  for (EntityId id : order_) {
+  for (EntityId id : store_.order()) {
     const Entity* e = find(id);
     if (!e) continue;
     out += e->type_->name;
@@ -851,6 +660,45 @@ std::string Scene::dump() const {
     for (const auto& [k, v] : g) out += "global " + k + "=" + v + "\n";
   }
   return out;
+}
+
+// ---------------------------------------------------------------- rules
+
+std::vector<std::string> Scene::validate() const {
+  std::vector<std::string> problems;
+  store_.validate(*this, problems);
+  hooks_.validate(problems);
+  // Between the parts: each entity listed under every hook its type answers, visited by the
+  // passes it needs now.
+  std::array<std::size_t, kHookKinds> answering{};
+  std::size_t live = 0;
+  for (EntityId id : store_.order()) {
+    const Entity* e = slot(id);
+    if (!e) continue;
+    for (int h = 0; h < kHookKinds; ++h) answering[h] += ((e->type_->hooks & HookPasses::kListed) >> h) & 1;
+    if (e->dead_) continue;
+    ++live;
+    const std::uint32_t taken = HookPasses::taken(*e, e->needed_hooks());
+    if (e->hooks_on_ != taken)
+      problems.push_back("hook passes: the passes visiting id " + std::to_string(id) + " are not those it needs (" +
+                         std::to_string(e->hooks_on_) + " for " + std::to_string(taken) + ")");
+  }
+  for (int h = 0; h < kHookKinds; ++h)
+    if (hooks_.list(static_cast<HookKind>(h)).entities.size() != answering[h])
+      problems.push_back("hook passes: hook " + std::to_string(h) + " lists " +
+                         std::to_string(hooks_.list(static_cast<HookKind>(h)).entities.size()) + " entities, " +
+                         std::to_string(answering[h]) + " answer it");
+  draw_.validate(live, problems);
+  index_->validate(problems);
+  return problems;
+}
+
+void Scene::check_valid() const {
+  const std::vector<std::string> problems = validate();
+  if (problems.empty()) return;
+  std::fprintf(stderr, "the scene breaks its rules after frame %lld:\n", static_cast<long long>(frame_ - 1));
+  for (const std::string& p : problems) std::fprintf(stderr, "  %s\n", p.c_str());
+  std::abort();
 }
 
 }  // namespace vexo

@@ -6,9 +6,12 @@
 // entities are swept at the end of the frame, so a pointer obtained during a frame stays valid
 // (though dead) until then, and never longer.
 //
-// Its parts live in files of their own: the entity lifecycle and the frame loop (scene.cpp),
-// room entry with placements and persistence (scene_rooms.cpp), the image-area index
-// (area_index.hpp) and the registrars (registrars.hpp).
+// Its parts live in files of their own, each with its own rules that validate() checks: the
+// entity store with ids, slots and generations (entity_store.hpp), the hook passes
+// (hook_passes.hpp), the draw order with the kept drawings (draw_order.hpp) and the image-area
+// index with its query caches (area_index.hpp). Here are the entity lifecycle and the frame loop
+// (scene.cpp), room entry with placements and persistence (scene_rooms.cpp); the registrars are
+// in registrars.hpp.
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -22,14 +25,17 @@
 
 #include "platform/renderer.hpp"
 #include "platform/services.hpp"
+#include "runtime/area_index.hpp"
+#include "runtime/draw_order.hpp"
 #include "runtime/entity.hpp"
+#include "runtime/entity_store.hpp"
+#include "runtime/hook_passes.hpp"
 #include "runtime/image_area.hpp"
 #include "runtime/registrars.hpp"
 #include "runtime/room_def.hpp"
 
 namespace vexo {
 
-class AreaIndex;
 class InputReplay;
 class InputScript;
 class Input;
@@ -154,13 +160,7 @@ class Scene {
   // The same for an entity that asks every frame while it barely moves (a bobbing zone): the
   // entities of the type near it are kept in `near` and looked up again only once one of them
   // changed or the asking area left the margin around where they were found.
-  struct NearCache {
-    const void* index = nullptr;  // the index they were found in (none yet)
-    std::uint64_t changes = 0;
-    AreaBounds around{};
-    std::uint64_t all_changes = 0;  // of every type: while it stays, `changes` need not be summed
-    std::vector<EntityId> ids;
-  };
+  using NearCache = AreaIndex::NearCache;
   Entity* first_overlapping(const Entity& e, const TypeInfo& type, NearCache& near);
   // The first of them were e standing at (x, y): asks without moving e.
   Entity* first_overlapping_at(const Entity& e, double x, double y, const TypeInfo& type);
@@ -229,36 +229,25 @@ class Scene {
   void log(std::string_view line);
   // A fault in the game's data (a room file, a room code, a path) that its author must hear of.
   void problem(std::string_view line);
+  // Checks the rules of every part and between them (see the parts' validate()) and says each
+  // one broken, a line each; empty when all hold. Debug and sanitizer builds check after every
+  // frame and stop the game naming what broke; so does any build once set_validating(true) (or
+  // VEXO_VALIDATE_SCENE=1 in the environment).
+  std::vector<std::string> validate() const;
+  void set_validating(bool on) { validating_ = on; }
 
  private:
   friend class Entity;
   friend class AreaIndex;
   enum class Request { none, go, restart_game, end };
 
-  // The entities whose type answers a hook, in creation order, and the ones its pass visits now
-  // (bit i of `on` for entities[i]): an entity leaves an optional hook's pass while the hook has
-  // nothing to do for it (Entity::needed_hooks()). The dead stay listed until the sweep.
-  struct HookList {
-    std::vector<Entity*> entities;
-    std::vector<std::int64_t> seqs;  // their creation sequences, to find one without reading the others
-    std::vector<std::uint64_t> on;
-  };
-
-  // An id is a slot and the slot's generation: (generation << 32) | (kFirstId + index). A slot
-  // is used again once its entity is swept, under the next generation, so the slots follow the
-  // live count while an id held past its entity's end never finds the slot's new occupant.
-  Entity* slot(EntityId id) const {
-    const auto i = static_cast<std::size_t>((id & 0xffffffff) - kFirstId);
-    if (id < kFirstId || i >= slots_.size()) return nullptr;
-    const Slot& s = slots_[i];
-    return s.generation == static_cast<std::uint64_t>(id) >> 32 ? s.entity.get() : nullptr;
-  }
+  Entity* slot(EntityId id) const { return store_.slot(id); }
   // Ids are not in creation order once slots are used again; this is.
   static bool created_before(const Entity* a, const Entity* b);
   // Runs f on every existing entity of the list, as a pass: the list may grow meanwhile (its new
   // entries wait for the next pass) but is compacted only between passes.
   template <class F>
-  void visit(std::vector<EntityId>& list, F&& f);
+  void visit(const std::vector<EntityId>& list, F&& f);
   // Runs f on every existing entity of the list whose bit is set, in order, as a pass: a bit set
   // or cleared meanwhile counts when the pass reaches it; entities added meanwhile wait for the
   // next pass.
@@ -266,20 +255,14 @@ class Scene {
   void visit_bits(const std::vector<Entity*>& entities, const std::vector<std::uint64_t>& on, F&& f);
   template <class F>
   void visit_hook(HookKind kind, F&& f) {
-    HookList& list = hook_lists_[static_cast<int>(kind)];
+    const HookPasses::List& list = hooks_.list(kind);
     visit_bits(list.entities, list.on, f);
   }
   // Joins and leaves the passes of the optional hooks as `needed` says (Entity::hooks_changed()).
   void take_part(Entity& e, std::uint32_t needed);
-  void depth_changed(Entity& e);
+  void depth_changed(Entity& e) { draw_.depth_changed(e); }
   void animation_changed(Entity& e);
-  // What the entity's default draw would draw may have changed (a built-in field, existence).
-  void look_changed(Entity& e);
-  // Makes the kept drawings of the entities whose look changed again.
-  void redraw_looks();
-  // Puts new entities and those whose depth changed in their place in the draw order and drops
-  // the removed.
-  void update_draw_order();
+  void look_changed(Entity& e) { draw_.look_changed(e); }
   void insert(std::unique_ptr<Entity> owned);
   void run_create(Entity& e);
   // The type's default image number, looked up by name once per catalogue generation.
@@ -300,6 +283,8 @@ class Scene {
   void apply_request();
   void sweep();
   void run_http();
+  // Stops the game with the broken rules when validate() finds any.
+  void check_valid() const;
 
   void enter_room(int index, bool drop_persistent);
   void place(int room_index, int placement_index, const Placement& p);
@@ -308,25 +293,14 @@ class Scene {
   void query_point(const std::vector<const TypeInfo*>& exact_types, double x, double y, std::vector<Entity*>& out);
   Entity* first_meeting(const ImageArea& area, const Entity& except, const TypeInfo& type);
 
-  static constexpr EntityId kFirstId = 100001;
-
   Services& services_;
   std::vector<RoomDef> rooms_;
   std::unique_ptr<GameGlobals> globals_;
 
-  struct Slot {
-    std::unique_ptr<Entity> entity;
-    std::uint32_t generation = 0;
-  };
-  std::vector<Slot> slots_;                            // by the id's low half - kFirstId
-  std::vector<std::uint32_t> free_slots_;              // swept, waiting to be used again
-  std::int64_t next_seq_ = 0;
-  std::vector<EntityId> order_;                        // creation order
-  std::vector<std::vector<EntityId>> type_lists_;      // by type index, descendants included
+  EntityStore store_;
   std::vector<std::pair<unsigned, int>> default_sprites_;  // by type index: (catalogue generation, number)
-  std::vector<HookList> hook_lists_;                   // by hook kind
+  HookPasses hooks_;
   std::vector<EntityId> timed_;
-  std::vector<EntityId> removed_;                      // waiting for the sweep
   std::unique_ptr<AreaIndex> index_;
   std::unique_ptr<InputReplay> replay_;
   std::vector<const TypeInfo*> pointer_types_;         // exact types with pointer hooks
@@ -335,38 +309,16 @@ class Scene {
   std::int64_t modal_seq_ = 0;                         // the first creation sequence made since
   ModalFilter modal_filter_;
   int pointer_device_ = 0;
-  // The draw order (depth, higher first, then creation), kept from frame to frame: entities new
-  // or moved in depth wait in draw_waiting_ until the next drawing puts them in place. The bits
-  // say which of them the begin-draw and end-draw passes visit.
-  std::vector<Entity*> draw_order_;
-  std::vector<std::uint64_t> draw_begin_on_, draw_end_on_;
-  std::vector<Entity*> draw_waiting_;
-  bool draw_removed_ = false;                          // a listed entity was removed
+  DrawOrder draw_;
   std::vector<Entity*> animated_;                      // image_speed set at some time
-  // Beside the draw order: what each entity's default draw draws as it stands, kept up to date
-  // from the changes of the fields it is made of, and whether it draws that, runs a draw hook
-  // of its own or draws nothing.
-  enum DrawKind : std::uint8_t { draws_nothing, draws_sprite, draw_hook };
-  static DrawKind draw_kind_of(const Entity& e);
-  std::vector<SpriteDraw> drawn_;
-  std::vector<DrawKind> draw_kind_;
-  std::vector<Entity*> looks_changed_;
   std::vector<EntityId> scratch_ids_;                  // query results, reused so steady queries allocate nothing
-  // The last point queries' boxes (query_point), good while the types' box changes stay.
-  struct PointAnswer {
-    const std::vector<const TypeInfo*>* types = nullptr;
-    double x = 0, y = 0;
-    std::uint64_t changes = 0, all_changes = 0;
-    std::vector<EntityId> ids;
-  };
-  std::array<PointAnswer, 32> point_answers_;
-  std::size_t next_point_answer_ = 0, last_point_answer_ = 0;
   std::vector<EntityId> outside_check_, outside_now_, outside_next_;
   std::vector<Entity*> outside_pass_;
   int outside_width_ = -1, outside_height_ = -1;
   unsigned outside_sprites_ = 0;  // the catalogue's generation at the last test
   int passes_ = 0;  // passes running; lists are compacted only when none is
   bool counting_timers_ = false;  // inside run_timers
+  bool validating_ = false;       // validate() after every frame
 
   std::int64_t frame_ = 0;
   std::int64_t room_entry_frame_ = 0;  // the first frame the current room runs
@@ -383,7 +335,7 @@ class Scene {
 };
 
 template <class F>
-void Scene::visit(std::vector<EntityId>& list, F&& f) {
+void Scene::visit(const std::vector<EntityId>& list, F&& f) {
   ++passes_;
   const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -419,15 +371,15 @@ void Scene::visit_bits(const std::vector<Entity*>& entities, const std::vector<s
 template <class F>
 void Scene::for_each(const TypeInfo& type, F&& f) {
   TypeRegistry::freeze();
-  if (type.index < 0 || static_cast<std::size_t>(type.index) >= type_lists_.size()) return;
-  visit(type_lists_[type.index], f);
+  if (type.index < 0 || static_cast<std::size_t>(type.index) >= store_.type_count()) return;
+  visit(store_.of_type(type.index), f);
 }
 
 template <class P>
 Entity* Scene::first_where(const TypeInfo& type, P&& pred, bool from_last) const {
   TypeRegistry::freeze();
-  if (type.index < 0 || static_cast<std::size_t>(type.index) >= type_lists_.size()) return nullptr;
-  const std::vector<EntityId>& list = type_lists_[type.index];
+  if (type.index < 0 || static_cast<std::size_t>(type.index) >= store_.type_count()) return nullptr;
+  const std::vector<EntityId>& list = store_.of_type(type.index);
   for (std::size_t k = 0; k < list.size(); ++k)
     if (Entity* e = find(list[from_last ? list.size() - 1 - k : k]); e && pred(*e)) return e;
   return nullptr;

@@ -1,6 +1,7 @@
 // Room entry: the room list, requests, placements and the persistent entities that travel.
 #include <cstdint>
 
+#include "platform/clock.hpp"
 #include "runtime/physics.hpp"
 #include "platform/random.hpp"
 #include "platform/sprites.hpp"
@@ -90,11 +91,12 @@ void Scene::remove_now(Entity& e) {
 }
 
 void Scene::enter_room(int index, bool drop_persistent) {
+  services_.clock().hold(Clock::pause_menu, false);  // no room starts behind a pause menu
   if (room_ >= 0) visit_hook(HookKind::room_end, [](Entity& e) { e.on_room_end(); });
   // Leaving a room removes its entities without their destroy hooks; persistent ones stay
   // unless the game restarts.
-  for (std::size_t i = 0, n = order_.size(); i < n; ++i) {
-    Entity* e = slot(order_[i]);
+  for (std::size_t i = 0, n = store_.order().size(); i < n; ++i) {
+    Entity* e = slot(store_.order()[i]);
     if (e && !e->dead_ && (drop_persistent || !e->persistent)) remove_now(*e);
   }
   if (drop_persistent) persistent_placements_.clear();

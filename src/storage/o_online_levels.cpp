@@ -18,6 +18,7 @@
 #include "play/readable_text.hpp"
 #include "runtime/scene.hpp"
 #include "storage/store_client.hpp"
+#include "text/TE_Text_input_field.hpp"
 
 namespace vexo {
 
@@ -28,7 +29,9 @@ namespace {
 
 constexpr double kGridTop = 96, kGridBottom = 520, kMargin = 20;
 constexpr double kButtonY = 556, kButtonW = 150, kButtonH = 34;
-constexpr int kPrevious = 0, kNext = 1, kProven = 2;
+constexpr int kPrevious = 0, kNext = 1, kProven = 2, kOrder = 3;
+constexpr double kSearchLabelX = 594, kSearchY = 40;
+constexpr std::size_t kMaxSearch = 64;  // the store looks for no more
 constexpr int kProvenColour = 0x8ad67f;  // green, as 0xBBGGRR
 constexpr int kSolvedColour = 0x40d040;
 constexpr double kWatchLine = 22;  // the tile's lowest line: the proven mark, a click there watches
@@ -37,6 +40,7 @@ constexpr double kWatchLine = 22;  // the tile's lowest line: the proven mark, a
 
 void o_online_levels::on_create() {
   Scene& s = scene();
+  if (TE_Text_input_field* f = field()) f->set_text(my_search);
   solved_ = load_online_solved(s.services().files(), &s.services().log());
   request_list();
 }
@@ -57,7 +61,7 @@ void o_online_levels::request_list() {
   have_page_ = false;
   my_shown = 0;
   my_status = "Asking the level store...";
-  list_request_ = send(online_list_url(store_settings(), my_page));
+  list_request_ = send(online_list_url(store_settings(), {my_page, my_proven_only, my_search, my_sort}));
 }
 
 void o_online_levels::request_pictures() {
@@ -112,12 +116,36 @@ void o_online_levels::previous_screen() {
   }
 }
 
+// The store filters, sorts and searches, so every page is full of what was asked for; the
+// list starts again at its first page.
+void o_online_levels::ask_again() {
+  my_page = 1;
+  my_screen = 0;
+  request_list();
+}
+
 void o_online_levels::toggle_proven() {
   my_proven_only = !my_proven_only;
-  my_screen = 0;
-  if (!have_page_) return;
-  my_shown = std::min<int>(kPerScreen, static_cast<int>(listed().size()));
-  request_pictures();
+  ask_again();
+}
+
+void o_online_levels::next_order() {
+  my_sort = my_sort.empty() ? "slot" : my_sort == "slot" ? "name" : "";
+  ask_again();
+}
+
+TE_Text_input_field* o_online_levels::field() { return scene().first<TE_Text_input_field>(); }
+
+void o_online_levels::search_field() {
+  TE_Text_input_field* f = field();
+  if (!f) return;
+  std::string text = f->my_text.substr(0, f->my_text.find_first_of("\r\n"));
+  text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.size() > kMaxSearch) text.resize(kMaxSearch);
+  f->my_active = false;
+  my_search = text;
+  ask_again();
 }
 
 void o_online_levels::play(const OnlineLevel& level, bool watch) {
@@ -148,7 +176,10 @@ o_online_levels::Box o_online_levels::tile_box(int k) const {
 
 o_online_levels::Box o_online_levels::button_box(int which) const {
   const double w = scene().room_width();
-  const double cx = which == kPrevious ? kMargin + kButtonW / 2 : which == kNext ? w - kMargin - kButtonW / 2 : w / 2;
+  // Proven and order side by side in the middle.
+  const double cx = which == kPrevious ? kMargin + kButtonW / 2
+                    : which == kNext   ? w - kMargin - kButtonW / 2
+                                       : w / 2 + (which == kProven ? -1 : 1) * (kButtonW / 2 + 5);
   return {cx - kButtonW / 2, kButtonY - kButtonH / 2, cx + kButtonW / 2, kButtonY + kButtonH / 2};
 }
 
@@ -160,6 +191,7 @@ void o_online_levels::on_global_left_release() {
   if (button_box(kPrevious).has(px, py)) return previous_screen();
   if (button_box(kNext).has(px, py)) return next_screen();
   if (button_box(kProven).has(px, py)) return toggle_proven();
+  if (button_box(kOrder).has(px, py)) return next_order();
   const std::vector<const OnlineLevel*> levels = listed();
   for (int k = 0; k < my_shown; ++k)
     if (tile_box(k).has(px, py)) {
@@ -172,9 +204,15 @@ void o_online_levels::on_global_left_release() {
 
 void o_online_levels::on_key_release(int k) {
   if (going_) return;
+  // While the search field has the keyboard, keys are its own; Enter searches.
+  if (TE_Text_input_field* f = field(); f && f->my_active) {
+    if (k == key::enter) search_field();
+    return;
+  }
   if (k == key::right) next_screen();
   else if (k == key::left) previous_screen();
   else if (k == 'p') toggle_proven();
+  else if (k == 'o') next_order();
 }
 
 void o_online_levels::on_http_reply(const HttpReply& reply) {
@@ -210,7 +248,11 @@ void o_online_levels::on_http_reply(const HttpReply& reply) {
     const int n = static_cast<int>(listed().size());
     if (my_screen < 0 || my_screen >= screens()) my_screen = my_screen < 0 ? screens() - 1 : 0;
     my_shown = std::clamp(n - my_screen * kPerScreen, 0, kPerScreen);
-    my_status = page_.total == 0 ? "The level store holds no levels yet." : "";
+    my_status = page_.total > 0              ? ""
+                : !my_search.empty()         ? "No level name contains \"" + my_search + "\"" +
+                                                   (my_proven_only ? " among the proven ones." : ".")
+                : my_proven_only             ? "No level in the store is proven solvable yet."
+                                             : "The level store holds no levels yet.";
     request_pictures();
     return;
   }
@@ -274,13 +316,16 @@ void o_online_levels::draw_button(int which, const std::string& label, bool enab
 void o_online_levels::on_draw() {
   Renderer& r = services().renderer();
   const double cx = scene().room_width() / 2.0;
-  draw_readable_text(r, {.text = "Online levels", .font = "Impact24_ABC", .x = cx, .y = 40, .xscale = 1.3,
+  // Left of the middle when the search field takes the top right.
+  const double title_x = field() ? kSearchLabelX / 2 : cx;
+  draw_readable_text(r, {.text = "Online levels", .font = "Impact24_ABC", .x = title_x, .y = 40, .xscale = 1.3,
                          .yscale = 1.3, .halign = HAlign::center, .valign = VAlign::middle});
   std::string line = my_status;
   if (line.empty() && have_page_) {
     const int n = static_cast<int>(listed().size());
     line = "Page " + std::to_string(my_page) + " of " + std::to_string(page_.pages) + ", " +
-           std::to_string(page_.total) + (page_.total == 1 ? " level" : " levels") + " in the store";
+           std::to_string(page_.total) + (my_proven_only ? " proven" : "") +
+           (page_.total == 1 ? " level" : " levels") + (my_search.empty() ? " in the store" : " found");
     if (n == 0) line += my_proven_only ? "; none on this page is proven" : "";
   }
   if (!line.empty())
@@ -340,12 +385,18 @@ void o_online_levels::on_draw() {
   draw_button(kPrevious, "< Previous", more_before);
   draw_button(kNext, "Next >", more_after);
   draw_button(kProven, my_proven_only ? "Proven only: on" : "Proven only: off", have_page_);
+  draw_button(kOrder, my_sort.empty() ? "Order: recent" : "Order: by " + my_sort, have_page_);
+  if (field())
+    draw_readable_text(r, {.text = "Search:", .font = "font0", .x = kSearchLabelX, .y = kSearchY,
+                           .halign = HAlign::right, .valign = VAlign::middle});
 }
 
 void o_online_levels::fields(FieldList<o_online_levels>& f) {
   f.add("my_page", &o_online_levels::my_page);
   f.add("my_screen", &o_online_levels::my_screen);
   f.add("my_proven_only", &o_online_levels::my_proven_only);
+  f.add("my_search", &o_online_levels::my_search);
+  f.add("my_sort", &o_online_levels::my_sort);
   f.add("my_shown", &o_online_levels::my_shown);
   f.add("my_status", &o_online_levels::my_status);
 }

@@ -16,6 +16,8 @@
 
 namespace vexo {
 
+class TE_Text_input_field;
+
 // The room that plays a store level: outside the room order, added after it.
 inline constexpr const char* kOnlinePlayRoom = "L_Online_Level";
 inline constexpr const char* kOnlineLevelsRoom = "L__REM_Online";
@@ -29,7 +31,9 @@ class o_online_levels : public Entity {
 
   int my_page = 1;     // the store's page
   int my_screen = 0;   // which screen of that page's levels
-  bool my_proven_only = false;
+  bool my_proven_only = false;  // asks the store for the proven levels alone
+  std::string my_search;        // part of a level's name the store looks for; "" for all
+  std::string my_sort;          // the store's order: "" (recently saved first), "slot" or "name"
   int my_shown = 0;    // levels on this screen
   std::string my_status;  // what the room tells the player ("" when the list is shown)
 
@@ -41,13 +45,18 @@ class o_online_levels : public Entity {
   void on_timer(int timer) override;
   void on_draw() override;
 
-  // The levels of the page that the filter lets through, and those on this screen.
+  // The levels of the page that the filter lets through (the store filters; a store that does
+  // not know the filter is filtered here, a page at a time).
   std::vector<const OnlineLevel*> listed() const;
   int screens() const;
   // Actions, as the clicks and keys do them.
   void next_screen();
   void previous_screen();
   void toggle_proven();
+  void next_order();  // recently saved, by slot, by name, and round again
+  // Looks for what the room's text field holds (its first line); "" lists every level.
+  void search_field();
+  void ask_again();
   // Plays the level; with `watch`, its maker's solution plays it first (as "Show solution" does).
   void play(const OnlineLevel& level, bool watch = false);
   bool solved(const OnlineLevel& level) const { return solved_.count(online_solved_key(level)) > 0; }
@@ -61,6 +70,7 @@ class o_online_levels : public Entity {
   };
   Box tile_box(int k) const;
   Box button_box(int which) const;
+  TE_Text_input_field* field();
   int send(const std::string& url);
   void request_list();
   void request_pictures();

@@ -171,9 +171,11 @@ std::string query_value(std::string_view v) { return url_encode(v); }
 
 }  // namespace
 
-std::string online_list_url(const StoreSettings& s, int page, std::string_view sort) {
-  std::string url = s.base_url + "/api/levels?page=" + std::to_string(page < 1 ? 1 : page);
-  if (!sort.empty()) url += "&sort=" + query_value(sort);
+std::string online_list_url(const StoreSettings& s, const OnlineQuery& query) {
+  std::string url = s.base_url + "/api/levels?page=" + std::to_string(query.page < 1 ? 1 : query.page);
+  if (query.proven) url += "&proven=1";
+  if (!query.search.empty()) url += "&q=" + query_value(query.search);
+  if (!query.sort.empty()) url += "&sort=" + query_value(query.sort);
   return url;
 }
 

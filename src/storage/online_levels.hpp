@@ -34,8 +34,16 @@ struct OnlinePage {
   std::vector<OnlineLevel> levels;
 };
 
-// The list's address on the store: recently saved first, or by "slot" / "name".
-std::string online_list_url(const StoreSettings& s, int page, std::string_view sort = {});
+// What the browser asks the store's list for.
+struct OnlineQuery {
+  int page = 1;
+  bool proven = false;  // only the levels solved by their makers
+  std::string search;   // part of a level's name; "" for all
+  std::string sort;     // "" (recently saved first), "slot" or "name"
+};
+
+// The list's address on the store.
+std::string online_list_url(const StoreSettings& s, const OnlineQuery& query);
 // A path the store gave, on the store.
 std::string online_url(const StoreSettings& s, std::string_view path);
 

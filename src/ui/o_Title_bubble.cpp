@@ -15,6 +15,8 @@ VEXO_DEFINE_TYPE(o_Title_bubble, type_number::o_Title_bubble, "o_Title_bubble", 
 void o_Title_bubble::on_create() { image_alpha = 0.7; }
 
 void o_Title_bubble::on_begin_draw() {
+  // They rise with the title's animations and rest with them.
+  if (services().clock().held()) return;
   const double t = services().clock().now_ms();
   const double ys = image_yscale;
   // Bigger bubbles rise slower and sway wider.

@@ -336,6 +336,30 @@ TEST(Program, ScreenshotWritesTheLastFrameAsPng) {
   EXPECT_EQ(refused.status, 2) << refused.out;
 }
 
+// Where nothing moves and nobody has touched the game for ten seconds, its animations rest and
+// the window leaves its frames undrawn (the level select's heading stops swaying); a pointer
+// moving lets them run on at once.
+TEST(Program, AnUntouchedWindowComesToRestAndWakesAtTheFirstInput) {
+  const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VEXO_REST_WHEN_IDLE=1";
+  auto repeated = [](const ProgramRun& r) {
+    const std::size_t at = r.out.find(" of 660 frames repeated");
+    const std::size_t from = r.out.rfind("vexo: ", at);
+    return at == std::string::npos || from == std::string::npos ? -1 : std::stoi(r.out.substr(from + 6, at - from - 6));
+  };
+  const std::string args = "--room L__REM_Levels --frames 660 --verbose --input ";
+  ProgramRun still = run(args + temp_file("rest_still.input", ""), env);
+  ProgramRun woken = run(args + temp_file("rest_woken.input", "630 move 0 400 300\n"), env);
+  ASSERT_EQ(still.status, 0) << still.out;
+  ASSERT_EQ(woken.status, 0) << woken.out;
+  EXPECT_GE(repeated(still), 50) << still.out;  // frames 600 to 660
+  EXPECT_GE(repeated(woken), 20) << woken.out;
+  EXPECT_LE(repeated(woken), 35) << woken.out;  // none after the move
+  // Unless the player chose it, the heading keeps swaying: no frame repeats.
+  ProgramRun moving = run(args + temp_file("rest_off.input", ""), "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(moving.status, 0) << moving.out;
+  EXPECT_LE(repeated(moving), 0) << moving.out;
+}
+
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};

@@ -22,8 +22,10 @@ class MiniGame : public PlayGame {
 // A clock the test sets by hand.
 class SetClock final : public Clock {
  public:
-  double now_ms() const override { return t; }
   double t = 0;
+
+ protected:
+  double source_ms() const override { return t; }
 };
 
 }  // namespace vexo::test

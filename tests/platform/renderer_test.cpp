@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -192,6 +193,12 @@ TEST(Fonts, EveryGameFontOpensAndMeasuresLinesAndScales) {
     previous_height = fonts.line_height(i);
   }
   ASSERT_NE(fonts.face(0), nullptr) << fonts.error();
+  // Widths are remembered by face and line: the same line in a larger face is wider, each time.
+  const int small = FontLibrary::index("Impact12"), large = FontLibrary::index("Impact24_ABC");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_LT(fonts.line_width(small, "Wide line"), fonts.line_width(large, "Wide line"));
+    EXPECT_LT(fonts.line_width(large, "Wide"), fonts.line_width(large, "Wide line"));
+  }
 
   NullRenderer r;
   const TextSize one = r.measure_text("Wide line", "font0");
@@ -215,6 +222,32 @@ TEST(Fonts, EveryGameFontOpensAndMeasuresLinesAndScales) {
   EXPECT_EQ(r.measure_text("", "font0").width, 0);
   EXPECT_EQ(r.measure_text("W", "no such font").width, narrow.width);  // falls back to font0
   EXPECT_GT(r.measure_text("W", "Impact24_ABC").height, one.height);
+}
+
+// Widths are kept per face: each face answers with its own, as SDL_ttf measures it, also after
+// many distinct texts have filled and emptied the table.
+TEST(Fonts, KeptWidthsAreEachFacesOwnAndStayRightAfterManyTexts) {
+  FontLibrary& fonts = FontLibrary::shared();
+  const int small = FontLibrary::index("Impact12"), large = FontLibrary::index("Impact20");
+  ASSERT_NE(fonts.face(small), nullptr) << fonts.error();
+  ASSERT_NE(fonts.face(large), nullptr) << fonts.error();
+  const auto measured = [&](int face, const std::string& text) {
+    int w = 0, h = 0;
+    TTF_SizeUTF8(fonts.face(face), text.c_str(), &w, &h);
+    return w;
+  };
+  const int small_width = fonts.line_width(small, "1234");
+  EXPECT_EQ(small_width, measured(small, "1234"));
+  EXPECT_EQ(fonts.line_width(large, "1234"), measured(large, "1234"));
+  EXPECT_LT(small_width, fonts.line_width(large, "1234"));
+  for (int i = 0; i < 10000; ++i) {
+    std::string text("W");
+    text += std::to_string(i * 7);
+    if (i % 997 == 0) EXPECT_EQ(fonts.line_width(small, text), measured(small, text)) << text;
+    else fonts.line_width(small, text);
+  }
+  EXPECT_EQ(fonts.line_width(small, "1234"), small_width);
+  EXPECT_EQ(fonts.line_width(small, "W7"), measured(small, "W7"));
 }
 
 // ---- pixels of the SDL renderer

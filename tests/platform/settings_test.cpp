@@ -34,7 +34,7 @@ fs::path fresh_dir(const std::string& name) {
 }
 
 TEST(SettingsText, ReadsWhatItWritesAndSkipsOnlyDamagedLines) {
-  const SettingsValues v{.volume = 30, .muted = true, .fullscreen = true};
+  const SettingsValues v{.volume = 30, .muted = true, .fullscreen = true, .rest_when_idle = true};
   SettingsValues back;
   std::string error;
   ASSERT_TRUE(parse_settings(settings_text(v), back, error)) << error;
@@ -50,6 +50,7 @@ TEST(SettingsText, ReadsWhatItWritesAndSkipsOnlyDamagedLines) {
       {"# nothing but a comment\r\n\r\n", "", {}},
       {" volume = 0 \r\nmuted=0\r\n", "", {.volume = 0}},
       {"fullscreen=1\nsomething_newer=7\n", "", {.fullscreen = true}},  // unknown keys are skipped
+      {"rest_when_idle=1\n", "", {.rest_when_idle = true}},
       {"volume=101\nmuted=1\n", "line 1 (volume is not a whole number from 0 to 100)", {.muted = true}},
       {"volume=-1\n", "line 1 (volume is not a whole number from 0 to 100)", {}},
       {"fullscreen=1\nvolume=8O\n", "line 2 (volume is not a whole number from 0 to 100)", {.fullscreen = true}},

@@ -115,6 +115,28 @@ TEST(SdlAudio, PlaysOnTheDummyDevice) {
   }
 }
 
+// Left to the program's exit, the sounds stop at once and nothing plays any more, while the
+// device stays open (closed here by hand, as the exit would).
+TEST(SdlAudio, LeftToTheExitItFallsSilentAndKeepsTheDeviceOpen) {
+  AudioDriver driver("dummy");
+  {
+    SdlAudio audio;
+    ASSERT_TRUE(audio.ready()) << audio.error();
+    audio.play("snd_e_no", 1);
+    audio.leave_to_exit();
+    EXPECT_FALSE(audio.ready());
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    audio.play("snd_e_no", 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+  }
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  EXPECT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  EXPECT_EQ(Mix_QuerySpec(&rate, &format, &channels), 0);
+}
+
 // The player's volume is the mixer's: every channel, those playing included.
 TEST(SdlAudio, TheVolumeReachesEveryChannel) {
   AudioDriver driver("dummy");

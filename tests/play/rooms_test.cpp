@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "core/globals.hpp"
+#include "platform/clock.hpp"
 #include "platform/input.hpp"
 #include "runtime/physics.hpp"
 #include "play/B_next_room.hpp"
 #include "play/MENU_mainbutton.hpp"
 #include "play/MENU_setting.hpp"
+#include "play/Vexo_Solved_Test.hpp"
 #include "platform/settings.hpp"
 #include "play/button_parent.hpp"
 #include "play/play_game.hpp"
@@ -71,6 +73,26 @@ TEST_F(RoomsTest, EscapeTwicePausesAndResumes) {
   EXPECT_EQ(s().count<MENU_mainbutton>(), 0);
   EXPECT_FALSE(globals(s()).global_physics_pause_enable);
   EXPECT_FALSE(game.host.physics->paused());
+}
+
+TEST_F(RoomsTest, BehindThePauseMenuTheLevelStandsStillAndRunsOnWhereItStood) {
+  game.step(2);
+  s().goto_room(2);
+  game.step(30);
+  const Clock& clock = s().services().clock();
+  const auto* star = s().first<Vexo_Solved_Test>();
+  const auto* pulsing = s().first<o_button_LevelChoose>();
+  key(key::escape);
+  const double t = clock.now_ms(), angle = star->image_angle, alpha = pulsing->image_alpha;
+  game.step(30);
+  EXPECT_EQ(clock.now_ms(), t);
+  EXPECT_EQ(star->image_angle, angle);
+  EXPECT_EQ(pulsing->image_alpha, alpha);
+  key(key::escape);
+  game.step(10);
+  // On from the time it stood at, the 30 frames behind the menu left out.
+  EXPECT_NEAR(clock.now_ms(), t + 12 * 1000.0 / 60, 2 * 1000.0 / 60);
+  EXPECT_NE(star->image_angle, angle);
 }
 
 TEST_F(RoomsTest, EscapeInTheHomeRoomOpensTheMenuThere) {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/box2d_physics.hpp"
@@ -511,6 +513,70 @@ TEST_F(PhysicsTest, WhatRestsOnABodyFallsWhenItGoesOrShrinks) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(ways[i]);
     EXPECT_GT(stacks[i].second->y, kFloorTop - 40);
+  }
+}
+
+TEST_F(PhysicsTest, ARestingWorldLeavesOutItsStepsUntilSomethingIsDoneToIt) {
+  auto& box2d = static_cast<Box2dPhysics&>(physics());
+  ph_body& ground = floor();
+  ph_body& low = brick(300, kFloorTop - 16);
+  ph_body& high = brick(300, kFloorTop - 48);
+  ph_body& lone = brick(600, kFloorTop - 16);
+  ph_body& hook = pin(600, 300);
+  auto settle = [&] {
+    for (int f = 0; f < 600 && box2d.steps_left_out() == 0; ++f) game.step();
+  };
+  settle();
+  ASSERT_GT(box2d.steps_left_out(), 0) << "never came to rest";
+  std::vector<std::pair<EntityId, EntityId>> resting_pairs;
+  physics().touching(resting_pairs);
+  ASSERT_EQ(resting_pairs.size(), 3u);
+  // Left out, the steps still report every touching pair in every frame.
+  low.my_hits.clear();
+  const std::int64_t left_out = box2d.steps_left_out();
+  game.step(10);
+  EXPECT_EQ(box2d.steps_left_out(), left_out + 10);
+  EXPECT_EQ(low.my_hits.size(), 20u);  // the floor and the brick above, each frame
+
+  struct Case {
+    const char* change;
+    std::function<void()> act;
+    std::function<bool()> shows;  // after one frame
+  };
+  double lone_x = 0, lone_y = 0;
+  JointId joint = kNoJoint;
+  ph_body* made = nullptr;
+  const Case cases[] = {
+      {"impulse", [&] { physics().apply_impulse(lone.id(), 0, -200000, lone.x, lone.y); },
+       [&] { return lone.y < lone_y; }},
+      {"velocity", [&] { physics().set_velocity(lone.id(), 3, 0); }, [&] { return lone.x > lone_x + 1; }},
+      {"spin", [&] { physics().set_angular_velocity(lone.id(), 3); }, [&] { return lone.image_angle != 0; }},
+      {"force", [&] { physics().apply_force(lone.id(), 0, -4000000, lone.x, lone.y); },
+       [&] { return lone.y < lone_y; }},
+      {"teleport", [&] { physics().set_position(lone, 700, 300); }, [&] { return lone.y > 300; }},
+      {"gravity", [&] { physics().set_gravity(0, -10); }, [&] { return lone.y < lone_y; }},
+      {"joint", [&] { joint = physics().add_rope(hook.id(), lone.id(), 600, 300, lone.x, lone.y, 0); },
+       [&] { return lone.y < lone_y; }},
+      {"body removed", [&] { scene().destroy(low); }, [&] { return high.y > kFloorTop - 48; }},
+      {"new body", [&] { made = &brick(lone.x, kFloorTop - 100); }, [&] { return made->y > kFloorTop - 100; }},
+      {"disabled", [&] { physics().set_enabled(ground.id(), false); }, [&] { return lone.y > lone_y; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    settle();
+    const std::int64_t before = box2d.steps_left_out();
+    lone_x = lone.x;
+    lone_y = lone.y;
+    c.act();
+    game.step();
+    EXPECT_EQ(box2d.steps_left_out(), before) << "the step after a change was left out";
+    EXPECT_TRUE(c.shows());
+    physics().set_gravity(0, 10);
+    if (joint != kNoJoint) physics().remove_joint(std::exchange(joint, kNoJoint));
+    physics().set_enabled(ground.id(), true);
+    physics().set_position(lone, 600, kFloorTop - 16);
+    physics().set_rotation(lone, 0);
+    for (int f = 0; f < 600 && box2d.steps_left_out() == before; ++f) game.step();
   }
 }
 

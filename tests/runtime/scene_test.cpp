@@ -142,6 +142,19 @@ class rt_sleeper : public Entity {
 };
 VEXO_DEFINE_TYPE(rt_sleeper, 100008, "rt_sleeper", "")
 
+// Needs the optional hooks of a plain member: changing it without hooks_changed() is the fault
+// validate() is there to find.
+class rt_forgetful : public Entity {
+  VEXO_ENTITY(rt_forgetful, Entity)
+ public:
+  std::uint32_t my_wants = 0;
+  void on_step() override {}
+
+ protected:
+  std::uint32_t needed_hooks() const override { return my_wants; }
+};
+VEXO_DEFINE_TYPE(rt_forgetful, 100009, "rt_forgetful", "rt_box")
+
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -739,5 +752,57 @@ TEST_F(SceneTest, EntitiesTakePartInOptionalHooksOnlyWhileTheyNeedThem) {
   EXPECT_EQ(g_events, (std::vector<std::string>{tag("end_step", *copy)}));
 }
 
+// The parts' rules hold whatever the game does to its entities: made, copied, moved in depth,
+// hidden, deactivated, destroyed inside passes, their slots used again; asked for by point.
+TEST_F(SceneTest, TheScenesRulesHoldThroughChurnAndAForgottenNeedIsFound) {
+  game.start();
+  Scene& s = game.scene();
+  s.set_validating(true);
+  const int step = static_cast<int>(hook_bit(HookKind::step));
+  const int draws = static_cast<int>(hook_bit(HookKind::begin_draw) | hook_bit(HookKind::end_draw));
+  for (int round = 0; round < 40; ++round) {
+    for (int i = 0; i < 5; ++i) {
+      auto& sleeper = s.create<rt_sleeper>(i * 10.0, round);
+      sleeper.my_wants = (round + i) % 3 == 0 ? step : (round + i) % 3 == 1 ? draws : 0;
+      sleeper.depth = (round * 7 + i) % 5;
+      auto& drawer = s.create<rt_drawer>(i * 30.0, 5);
+      drawer.sprite_index = (round + i) % 2 ? 1 : -1;
+      s.create<rt_outsider>(round % 2 ? -500.0 : 50.0, 50);
+    }
+    if (round % 4 == 0) s.create<rt_killer>(0, 0);
+    if (round % 5 == 0) s.create<rt_parent>(0, 0);
+    int n = 0;
+    s.for_each<rt_sleeper>([&](rt_sleeper& e) {
+      ++n;
+      if (n % 3 == 0) s.destroy(e);
+      if (n % 4 == 0) e.depth = -e.depth.get();
+      if (n % 5 == 0) e.my_wants = e.my_wants.get() ^ step;
+      if (n % 7 == 0) s.copy(e, n % 2 == 0);
+    });
+    s.for_each<rt_drawer>([&](rt_drawer& e) {
+      if (e.id() % 4 == round % 4) e.visible = !e.visible;
+      if (e.id() % 6 == 0) s.destroy(e);
+    });
+    if (round % 3 == 0) s.deactivate_type(rt_outsider::static_type());
+    if (round % 3 == 1) s.activate_type(rt_outsider::static_type());
+    if (round % 8 == 7) s.for_each<rt_killer>([&](rt_killer& k) { s.destroy(k); });
+    std::vector<Entity*> at;
+    s.entities_at(rt_drawer::static_type(), 5, 5, at);
+    EXPECT_EQ(s.validate(), std::vector<std::string>{}) << "before frame " << round;
+    game.step();  // and validated at its end
+  }
+
+  auto& forgetful = s.create<rt_forgetful>(0, 0);
+  game.step();
+  forgetful.my_wants = hook_bit(HookKind::step);  // no hooks_changed(): its step pass never comes
+  const std::vector<std::string> problems = s.validate();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("are not those it needs"), std::string::npos) << problems[0];
+  EXPECT_DEATH(game.step(), "breaks its rules after frame");
+  forgetful.hooks_changed();
+  EXPECT_EQ(s.validate(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace vexo
+

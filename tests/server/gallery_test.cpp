@@ -131,7 +131,7 @@ TEST_F(Gallery, PagesSearchesAndTheApiAgree) {
 
   const Page api = get("/api/levels?q=lvl09&sort=name");
   EXPECT_EQ(api.content_type, "application/json");
-  EXPECT_NE(api.body.find("{\"page\":1,\"pages\":1,\"per_page\":48,\"total\":10,\"q\":\"lvl09\",\"sort\":\"name\","
+  EXPECT_NE(api.body.find("{\"page\":1,\"pages\":1,\"per_page\":48,\"total\":10,\"q\":\"lvl09\",\"sort\":\"name\",\"proven\":false,"
                           "\"saved_slots\":0,\"named_levels\":102,\"levels\":[{\"shelf\":\"named\",\"id\":\"lvl090\","
                           "\"title\":\"lvl090\",\"revisions\":1,\"latest_revision\":1,\"saved\":\"20"),
             std::string::npos)

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "gallery.hpp"
 #include "pg_storage.hpp"
 #include "protocol/store_protocol.hpp"
 #include "platform/files.hpp"
@@ -214,6 +215,94 @@ TEST_P(SolutionStore, CopiedIntoPostgresWithTheRevisions) {
   EXPECT_EQ(waiting->script, "waiting one");
 }
 
+// The list asked for proven levels pages, searches and sorts over those alone: a level whose
+// latest revision is not the proven one is out, and so is a hidden one.
+TEST_P(SolutionStore, TheListOfProvenLevelsCountsAndPagesOnlyThose) {
+  Opened o = open_both(db_);
+  ASSERT_TRUE(o.solutions);
+  const auto prove = [&](const LevelKey& key, std::int64_t rev) {
+    bool kept = false;
+    EXPECT_EQ(o.solutions->add_solution(key, rev, 60, "clicks", kept), "");
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(o.solutions->settle_solution(key, rev, "clicks", true), "");
+  };
+  const auto name = [](int i) {
+    char n[8];
+    std::snprintf(n, sizeof n, "lvl%03d", i);
+    return LevelKey{Shelf::named, n};
+  };
+  for (int i = 0; i < 110; ++i) {
+    const LevelKey key = name(i);
+    const std::int64_t rev = save(*o.levels, key, "AAAA");
+    if (i % 2 == 0) prove(key, rev);  // 55 proven
+  }
+  save(*o.levels, name(2), "BBBB");  // its latest revision is not proven
+  bool found = false;
+  ASSERT_EQ(o.levels->set_hidden(name(4), true, found), "");
+  ASSERT_TRUE(found);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  prove(slot_key(9), save(*o.levels, slot_key(9), "CCCC"));  // the most recent save, proven
+  // 53 proven named levels and a slot, out of 109 shown named levels and a slot.
+
+  const auto get = [&](const std::string& target) {
+    const std::optional<Page> page = gallery_page(target, *o.levels, nullptr, "", o.solutions);
+    EXPECT_TRUE(page && page->status == 200) << target;
+    return page ? page->body : std::string();
+  };
+  const auto has = [](const std::string& body, const std::string& part) {
+    return body.find(part) != std::string::npos;
+  };
+  const std::string all = get("/api/levels");
+  EXPECT_TRUE(has(all, "\"pages\":3,\"per_page\":48,\"total\":110,")) << all.substr(0, 200);
+  EXPECT_TRUE(has(all, "\"proven\":false,\"saved_slots\":1,\"named_levels\":109,"));
+
+  const struct {
+    const char* target;
+    const char* counts;  // what the reply says of the list
+    std::size_t shown;
+    const char* first;   // the first level shown
+  } cases[] = {
+      {"/api/levels?proven=1", "\"page\":1,\"pages\":2,\"per_page\":48,\"total\":54,", 48, "\"id\":\"9\""},
+      {"/api/levels?proven=1&page=2", "\"page\":2,\"pages\":2,\"per_page\":48,\"total\":54,", 6, ""},
+      {"/api/levels?proven=1&page=3", "\"page\":3,\"pages\":2,", 0, ""},
+      {"/api/levels?proven=1&sort=name", "\"total\":54,", 48, "\"id\":\"lvl000\""},
+      {"/api/levels?proven=1&sort=slot&page=2", "\"total\":54,", 6, "\"id\":\"lvl098\""},
+      {"/api/levels?proven=1&q=LVL00&sort=name", "\"pages\":1,\"per_page\":48,\"total\":3,", 3, "\"id\":\"lvl000\""},
+      {"/api/levels?proven=1&q=lvl001", "\"pages\":1,\"per_page\":48,\"total\":0,", 0, ""},
+      {"/api/levels?proven=0", "\"total\":110,", 48, "\"id\":\"9\""},
+  };
+  for (const auto& c : cases) {
+    const std::string body = get(c.target);
+    EXPECT_TRUE(has(body, c.counts)) << c.target << "\n" << body.substr(0, 300);
+    EXPECT_EQ(test::count_of(body, "\"shelf\":"), c.shown) << c.target;
+    if (*c.first) {
+      EXPECT_LT(body.find(c.first), body.find("\"shelf\":", body.find("\"shelf\":") + 1)) << c.target;
+    }
+    if (std::string(c.target).find("proven=1") != std::string::npos) {
+      EXPECT_TRUE(has(body, "\"proven\":true,\"saved_slots\":1,\"named_levels\":109,")) << c.target;
+      EXPECT_EQ(test::count_of(body, "\"proven\":true,\"solved_by_maker\":{"), c.shown) << c.target;
+    }
+  }
+  const std::string by_name = get("/api/levels?proven=1&q=lvl00&sort=name");
+  EXPECT_LT(by_name.find("\"lvl006\""), by_name.find("\"lvl008\""));
+  for (const char* out : {"\"lvl002\"", "\"lvl004\"", "\"lvl001\""}) EXPECT_FALSE(has(by_name, out)) << out;
+
+  // The gallery's list: the filter is a link that keeps the search and order, and they keep it.
+  const std::string html = get("/?q=lvl00&sort=name&proven=1");
+  EXPECT_EQ(test::count_of(html, "class=\"slot saved\""), 3u);
+  EXPECT_TRUE(has(html, "<h2>3 levels with &ldquo;lvl00&rdquo; in the name, solved by its maker</h2>"));
+  EXPECT_TRUE(has(html, "<strong aria-current=\"true\">solved by its maker</strong>"));
+  EXPECT_TRUE(has(html, "<a href=\"/?q=lvl00&amp;sort=name\">all levels</a>"));
+  EXPECT_TRUE(has(html, "<a href=\"/?q=lvl00&amp;proven=1\">recently saved</a>"));
+  EXPECT_TRUE(has(html, "<input type=\"hidden\" name=\"proven\" value=\"1\">"));
+  EXPECT_TRUE(has(html, "href=\"/api/levels?q=lvl00&amp;sort=name&amp;proven=1\""));
+  EXPECT_TRUE(has(get("/?sort=slot"), "<a href=\"/?sort=slot&amp;proven=1\">solved by its maker</a>"));
+  const std::string second = get("/?proven=1&page=2");
+  EXPECT_TRUE(has(second, "<span>Page 2 of 2</span>"));
+  EXPECT_TRUE(has(second, "<a rel=\"prev\" href=\"/?proven=1\">"));
+  EXPECT_TRUE(has(get("/?proven=1&q=lvl001"), "No level with that in its name is solved by its maker yet."));
+}
+
 // ---- the checks
 
 constexpr const char* kSecret = "solution secret";
@@ -396,10 +485,8 @@ TEST(SolutionChecks, ASolutionCountsAsASaveForTheLimitPerClient) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 429);
   EXPECT_FALSE(refused->get_header_value("Retry-After").empty());
-  // The request's log line may follow its reply.
-  for (int i = 0; i < 100 && store.log().find("too many solutions") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_NE(store.log().find("too many solutions"), std::string::npos) << store.log();
+  // Request lines are written out once a second.
+  EXPECT_NE(store.log_with("too many solutions").find("too many solutions"), std::string::npos) << store.log();
 }
 
 }  // namespace

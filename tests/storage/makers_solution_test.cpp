@@ -4,6 +4,7 @@
 // gallery and the JSON API then show the revision as solved by its maker.
 #include <httplib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <memory>
@@ -129,6 +130,7 @@ TEST(MakersSolution, APlayTestThatSolvedTheLevelProvesTheRevisionItIsSavedAs) {
   ASSERT_TRUE(api3);
   EXPECT_NE(api3->body.find("\"latest_revision\":3,\"saved\""), std::string::npos) << api3->body;
   EXPECT_NE(api3->body.find("\"proven\":false"), std::string::npos);
+  EXPECT_EQ(store.stop(SIGTERM, 10), 0);  // which writes out the last request lines
   EXPECT_EQ(test::count_of(store.log(), "/change/dorvan/solution.php"), 1u) << store.log();
 }
 

@@ -14,10 +14,13 @@
 #include "editor/o_level_file.hpp"
 #include "platform/files.hpp"
 #include "platform/http.hpp"
+#include "platform/input.hpp"
 #include "platform/services.hpp"
 #include "play/Vexo_Solved_Test.hpp"
 #include "play/button_parent.hpp"
 #include "server/store_process.hpp"
+#include "solutions.hpp"
+#include "sqlite_storage.hpp"
 #include "storage/o_online_levels.hpp"
 #include "storage/online_levels.hpp"
 #include "storage/store_client.hpp"
@@ -60,6 +63,9 @@ TEST(OnlinePage, ReadsTheStoresListAndRefusesWhatIsNotIt) {
   EXPECT_EQ(online_url(s, "/slot/7.txt?rev=1"), "http://store:8787/slot/7.txt?rev=1");
   EXPECT_EQ(online_url(s, "//elsewhere/x"), "");
   EXPECT_EQ(online_url(s, "http://elsewhere/x"), "");
+  EXPECT_EQ(online_list_url(s, {}), "http://store:8787/api/levels?page=1");
+  EXPECT_EQ(online_list_url(s, {0, true, "a b&c", "name"}),
+            "http://store:8787/api/levels?page=1&proven=1&q=a%20b%26c&sort=name");
 }
 
 TEST(OnlineSolved, KeptByLevelAndRevisionAndADamagedLineLosesOnlyItself) {
@@ -134,10 +140,13 @@ TEST_F(OnlineRoom, APageOfTheStoresLevelsAClickPlaysOneAndSolvingItMarksIt) {
   game.click(100, 556);
   game.step(2);
   EXPECT_EQ(browser()->my_screen, 0);
-  // None is proven: the filter leaves none.
-  browser()->toggle_proven();
+  // None is proven: the store lists none.
+  game.click(320, 556);
+  ASSERT_TRUE(step_until([&] { return browser()->my_status != "Asking the level store..."; }));
+  EXPECT_EQ(browser()->my_status, "No level in the store is proven solvable yet.");
   EXPECT_EQ(browser()->my_shown, 0);
-  browser()->toggle_proven();
+  game.click(320, 556);
+  ASSERT_TRUE(step_until([&] { return browser()->my_shown > 0; })) << browser()->my_status;
   const OnlineLevel first = *browser()->listed().front();
   EXPECT_EQ(first.id, "0");
   EXPECT_FALSE(browser()->solved(first));
@@ -163,6 +172,82 @@ TEST_F(OnlineRoom, APageOfTheStoresLevelsAClickPlaysOneAndSolvingItMarksIt) {
   game.scene().goto_room(game.scene().find_room(kOnlineLevelsRoom));
   ASSERT_TRUE(step_until([&] { return browser() && browser()->my_shown > 0; }));
   EXPECT_TRUE(browser()->solved(*browser()->listed().front()));
+}
+
+// The proven filter is the store's: asked for, every page is full of proven levels, even where
+// they are the oldest saves and none of them is on the first page of the whole list.
+TEST_F(OnlineRoom, ProvenOnlyTheOrderAndASearchAreAskedOfTheStore) {
+  const std::string db = test::scratch_path("online-proven.sqlite");
+  {
+    std::string error;
+    auto storage = store::SqliteStorage::open(db, error);
+    ASSERT_TRUE(storage) << error;
+    for (int slot = 0; slot < 63; ++slot) {
+      std::int64_t rev = 0;
+      ASSERT_EQ(storage->append(store::slot_key(slot), store_payload("level " + std::to_string(slot)), rev), "");
+      if (slot >= 15) continue;  // the first fifteen saves are proven
+      bool kept = false;
+      ASSERT_EQ(storage->add_solution(store::slot_key(slot), rev, 60, "clicks", kept), "");
+      ASSERT_EQ(storage->settle_solution(store::slot_key(slot), rev, "clicks", true), "");
+    }
+  }
+  test::StoreProcess store;
+  ASSERT_TRUE(store.start({"--db", db, "--render-with", "none"})) << store.first_line() << store.log();
+  set_store_settings({"http://127.0.0.1:" + std::to_string(store.port()), store_settings().secret});
+  start();
+  ASSERT_TRUE(step_until([&] { return browser() && browser()->my_shown > 0; })) << browser()->my_status;
+  // To the second page of the whole list: four screens of twelve, then the next page.
+  for (int i = 0; i < 4; ++i) game.click(700, 556), game.step(2);
+  ASSERT_TRUE(step_until([&] { return browser()->my_page == 2 && browser()->my_shown > 0; }));
+  EXPECT_EQ(browser()->my_shown, 12);
+
+  game.click(320, 556);  // "Proven only"
+  ASSERT_TRUE(step_until([&] { return browser()->my_shown > 0; })) << browser()->my_status;
+  EXPECT_TRUE(browser()->my_proven_only);
+  EXPECT_EQ(browser()->my_page, 1);
+  EXPECT_EQ(browser()->my_shown, 12);
+  std::vector<const OnlineLevel*> shown = browser()->listed();
+  ASSERT_EQ(shown.size(), 15u);
+  std::set<std::string> ids;
+  for (const OnlineLevel* l : shown) {
+    EXPECT_TRUE(l->proven) << l->id;
+    ids.insert(l->id);
+  }
+  EXPECT_EQ(ids.size(), 15u);
+  EXPECT_TRUE(ids.count("0") && ids.count("14"));
+  game.click(700, 556);
+  game.step(2);
+  EXPECT_EQ(browser()->my_screen, 1);
+  EXPECT_EQ(browser()->my_shown, 3);
+  // No further page: Next stays where it is.
+  game.click(700, 556);
+  game.step(2);
+  EXPECT_EQ(browser()->my_screen, 1);
+  EXPECT_EQ(browser()->my_page, 1);
+
+  // The order switch and the search field ask the store again, the filter kept.
+  game.click(480, 556);  // "Order: recent" to by slot
+  ASSERT_TRUE(step_until([&] { return browser()->my_shown > 0; })) << browser()->my_status;
+  EXPECT_EQ(browser()->my_sort, "slot");
+  EXPECT_EQ(browser()->my_screen, 0);
+  EXPECT_EQ(browser()->listed().front()->id, "0");
+  EXPECT_EQ(browser()->listed().back()->id, "14");
+  game.click(680, 40);  // the search field
+  game.step();
+  for (const auto& [k, typed] : {std::pair<int, std::string>{'1', "1"}, {key::enter, ""}}) {
+    game.key_press(k);
+    if (!typed.empty()) game.type_text(typed);
+    game.step();
+    game.key_release(k);
+    game.step();
+  }
+  ASSERT_TRUE(step_until([&] { return browser()->my_search == "1" && browser()->my_shown > 0; }))
+      << browser()->my_status;
+  std::vector<std::string> found;
+  for (const OnlineLevel* l : browser()->listed()) found.push_back(l->id);
+  // Slots 1 and 10 to 14 are proven; 15 to 19, 21, 31, ... are not.
+  EXPECT_EQ(found, (std::vector<std::string>{"1", "10", "11", "12", "13", "14"}));
+  EXPECT_TRUE(browser()->my_proven_only);
 }
 
 TEST_F(OnlineRoom, AStoreThatCannotBeReachedIsSaidSo) {
