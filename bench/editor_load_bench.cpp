@@ -28,8 +28,6 @@ namespace {
 // What the clearing's bare side destroys: an entity with no hooks of its own.
 class bench_plain : public Entity {
   VEXO_ENTITY(bench_plain, Entity)
- public:
-  static void fields(FieldList<bench_plain>&) {}
 };
 VEXO_DEFINE_TYPE(bench_plain, 200201, "bench_plain", "")
 

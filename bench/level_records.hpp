@@ -22,19 +22,13 @@ class bench_record : public WRAP_parent {
   VEXO_ENTITY(bench_record, WRAP_parent)
  public:
   int my_id = 0;
-  void on_create() {
-    // As the placeholders declare theirs.
-    static const EditVariables kKeys{{"x", "real"},  {"y", "real"},  {"ia", "real"}, {"al", "real"},
-                                     {"ib", "real"}, {"xs", "real"}, {"ys", "real"}, {"mid", "real"}};
-    add_edit_variables(kKeys);
-    S2TXT_object_type = 200101;
-    S2TXT_object_type_name = "bench_record";
-  }
 };
-inline constexpr RecordKey<bench_record> kBenchRecordKeys[] = {
-    {"mid", "my_id", &bench_record::my_id, RecordKind::whole},
+// As the placeholders declare theirs.
+inline constexpr Key<bench_record> kBenchRecordKeys[] = {
+    {.member = VEXO_MEMBER(my_id), .key = "mid", .long_form = "my_id", .tag = "real"},
 };
-VEXO_DEFINE_RECORD_TYPE(bench_record, 200101, "bench_record", "bench_record_box", kBenchRecordKeys)
+VEXO_DEFINE_RECORD_TYPE(bench_record, 200101, "bench_record", "bench_record_box", kPlacedKeys<bench_record>,
+                        kBenchRecordKeys)
 
 inline std::unique_ptr<Host> make_host() {
   auto host = std::make_unique<Host>();

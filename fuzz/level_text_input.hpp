@@ -34,14 +34,7 @@ class fuzz_rec : public WRAP_parent {
  public:
   std::string my_text = "caption";
   bool my_flag = false;
-  void on_create() {
-    for (const char* k : {"x", "y", "ia", "al", "ib", "xs", "ys", "image_angle", "image_blend"}) add_edit_variable(k, "real");
-    add_edit_variable("txt", "string");
-    add_edit_variable("flag", "bool");
-    add_edit_variable("", "string");  // the key of a line without '='
-    S2TXT_object_type = 9101;
-    S2TXT_object_type_name = "fuzz_rec";
-  }
+  void on_create() { add_edit_variable("", "string"); }  // the key of a line without '=', after the table's
 };
 
 // Lists its parent's keys again, so each is written and set twice.
@@ -51,16 +44,16 @@ class fuzz_rec_twice : public fuzz_rec {
   void on_create() {
     const std::vector<std::string> keys = list_edit_variables, tags = list_edit_variables_type;
     for (std::size_t i = 0; i < keys.size(); ++i) add_edit_variable(keys[i], tags[i]);
-    S2TXT_object_type = 9102;
-    S2TXT_object_type_name = "fuzz_rec_twice";
   }
 };
 
-inline constexpr RecordKey<fuzz_rec> kFuzzRecKeys[] = {
-    {"txt", "", &fuzz_rec::my_text, RecordKind::text},
-    {"flag", "", &fuzz_rec::my_flag, RecordKind::flag},
+inline constexpr Key<fuzz_rec> kFuzzRecKeys[] = {
+    {.key = "image_angle", .tag = "real"},
+    {.key = "image_blend", .tag = "real"},
+    {.member = VEXO_MEMBER(my_text), .key = "txt", .tag = "string"},
+    {.member = VEXO_MEMBER(my_flag), .key = "flag", .tag = "bool"},
 };
-VEXO_DEFINE_RECORD_TYPE(fuzz_rec, 9101, "fuzz_rec", "fuzz_box", kFuzzRecKeys)
+VEXO_DEFINE_RECORD_TYPE(fuzz_rec, 9101, "fuzz_rec", "fuzz_box", kPlacedKeys<fuzz_rec>, kFuzzRecKeys)
 VEXO_DEFINE_RECORD_TYPE(fuzz_rec_twice, 9102, "fuzz_rec_twice", "fuzz_box")
 
 // The parser's line rule as written: move characters one by one, a CR with more than two

@@ -4,14 +4,14 @@
 
 namespace vexo {
 
-constexpr RecordKey<WRAP_parent> kWrapParentKeys[] = {
-    {"ia", "", &WRAP_parent::image_angle, RecordKind::number},
-    {"al", "", &WRAP_parent::image_alpha, RecordKind::number},
-    {"ib", "", &WRAP_parent::image_blend, RecordKind::whole},
-    {"xs", "", &WRAP_parent::image_xscale, RecordKind::number},
-    {"ys", "", &WRAP_parent::image_yscale, RecordKind::number},
+constexpr Key<WRAP_parent> kWrapParentKeys[] = {
+    {.member = VEXO_BUILT_IN(image_angle), .key = "ia"},
+    {.member = VEXO_BUILT_IN(image_alpha), .key = "al"},
+    {.member = VEXO_BUILT_IN(image_blend), .key = "ib"},
+    {.member = VEXO_BUILT_IN(image_xscale), .key = "xs"},
+    {.member = VEXO_BUILT_IN(image_yscale), .key = "ys"},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_parent, type_number::WRAP_parent, "WRAP_parent", "", kWrapParentKeys)
+VEXO_RECORD_TYPE(WRAP_parent, kWrapParentKeys)
 
 }  // namespace vexo

@@ -5,7 +5,6 @@
 // and only code can make new ones (level text sets values, never keys). Entities are made on the
 // game's thread only, so the lists take no lock.
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,13 +30,6 @@ class KeyList {
   // Names the list: equal lists have the same identity.
   const void* identity() const { return node_; }
   void push_back(std::string_view item);
-
-  // What appending one fixed run of items led to from each list it was appended to: the same run
-  // appended to the same list again finds its result at once.
-  struct RunMemo {
-    std::vector<std::pair<const void*, const void*>> seen;  // (list before, list after)
-  };
-  void append(std::span<const std::string_view> items, RunMemo& memo);
 
   // Equal lists are the same list.
   friend bool operator==(const KeyList& a, const KeyList& b) { return a.node_ == b.node_; }

@@ -1,136 +1,90 @@
 #pragma once
-// Rows of a record type's key table: the key, its long form ("" for none), the member it reads
-// and writes, and how its value text converts. One row drives both the get and the set of its
-// key; root_parent.hpp tells how a type declares its table.
+// How the record protocol reads and writes the value text of a key-table row (runtime/types.hpp):
+// a member's value by the value type of its member, a key with conversions of its own by those.
+//   number  double: decimal text, whole numbers without a point
+//   whole   int (colours, type numbers) and id (EntityId): decimal; read rounded down, held in range
+//   flag    bool: "1" / "0"; read as true above 0.5
+//   text    std::string, unchanged; a caption writes every CR LF as "/n" and reads "/n" back as CR LF
+// Each row gets code of its own (Rows[I] is known while compiling), so a key costs what a plain
+// member access costs: no test of its kind and no call through the member's access at run time.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "core/text_out.hpp"
 #include "base/number_text.hpp"
+#include "core/text_out.hpp"
 #include "runtime/entity.hpp"
 
-namespace vexo {
+namespace vexo::record_detail {
 
-enum class RecordKind {
-  number,   // double: decimal text, whole numbers without a point
-  whole,    // int (colours, type numbers) or EntityId: decimal; read rounded down, held in range
-  flag,     // bool: "1" / "0"; read as true above 0.5
-  text,     // std::string, unchanged
-  caption,  // std::string, every CR LF written as "/n" and every "/n" read back as CR LF
-  custom,   // the row's own get and set functions
-};
+// A whole number, an id or a flag, as the value text reads for its value type.
+template <ValueType V>
+std::int64_t read_whole_of(std::string_view text) {
+  if constexpr (V == ValueType::whole) return read_whole_value(text);
+  if constexpr (V == ValueType::id) return read_id_value(text);
+  return read_flag_value(text);
+}
 
-template <class T>
-class RecordKey {
- public:
-  using Get = std::string (*)(const T&);
-  using Set = void (*)(T&, std::string_view);
-
-  constexpr RecordKey(std::string_view key, std::string_view long_form, double T::*m, RecordKind kind)
-      : key(key), long_form(long_form), kind(kind), member_(Member::number), number_(m) {}
-  constexpr RecordKey(std::string_view key, std::string_view long_form, Tracked<double> T::*m, RecordKind kind)
-      : key(key), long_form(long_form), kind(kind), member_(Member::tracked), tracked_(m) {}
-  constexpr RecordKey(std::string_view key, std::string_view long_form, Tracked<double, Watch::appearance> T::*m,
-                      RecordKind kind)
-      : key(key), long_form(long_form), kind(kind), member_(Member::look_number), look_number_(m) {}
-  constexpr RecordKey(std::string_view key, std::string_view long_form, Tracked<int, Watch::appearance> T::*m,
-                      RecordKind kind)
-      : key(key), long_form(long_form), kind(kind), member_(Member::look_whole), look_whole_(m) {}
-  constexpr RecordKey(std::string_view key, std::string_view long_form, int T::*m, RecordKind kind)
-      : key(key), long_form(long_form), kind(kind), member_(Member::whole), whole_(m) {}
-  constexpr RecordKey(std::string_view key, std::string_view long_form, EntityId T::*m, RecordKind kind)
-      : key(key), long_form(long_form), kind(kind), member_(Member::id), id_(m) {}
-  constexpr RecordKey(std::string_view key, std::string_view long_form, bool T::*m, RecordKind kind)
-      : key(key), long_form(long_form), kind(kind), member_(Member::flag), flag_(m) {}
-  constexpr RecordKey(std::string_view key, std::string_view long_form, std::string T::*m, RecordKind kind)
-      : key(key), long_form(long_form), kind(kind), member_(Member::text), text_(m) {}
-  // A key with conversions of its own. Without a set it is written but never read back; a row
-  // without a get does not compile. (That is not a test of get_ in fits(): the address of a
-  // function made from a template is no constant when the sanitizers keep null checks.)
-  constexpr RecordKey(std::string_view key, std::string_view long_form, Get get, Set set)
-      : key(key), long_form(long_form), kind(RecordKind::custom), member_(Member::custom), get_(get), set_(set) {}
-  RecordKey(std::string_view key, std::string_view long_form, std::nullptr_t, Set set) = delete;
-
-  std::string_view key;
-  std::string_view long_form;
-  RecordKind kind;
-
-  // Whether the kind is one the member's type can take (checked when the type is defined).
-  constexpr bool fits() const {
-    switch (member_) {
-      case Member::number:
-      case Member::tracked:
-      case Member::look_number: return kind == RecordKind::number;
-      case Member::whole:
-      case Member::look_whole:
-      case Member::id: return kind == RecordKind::whole;
-      case Member::flag: return kind == RecordKind::flag;
-      case Member::text: return kind == RecordKind::text || kind == RecordKind::caption;
-      case Member::custom: return kind == RecordKind::custom;
-    }
-    return false;
+// The value text of a number or flag straight at `at`, which has room for kNumberTextRoom
+// characters; returns its end. Null for other values, whose texts have no bound.
+template <class T, const auto& Rows, std::size_t I>
+char* write_key(const T& e, char* at) {
+  constexpr const Key<T>& k = Rows[I];
+  if constexpr (k.get != nullptr || !k.member.present) {
+    return nullptr;
+  } else if constexpr (k.member.type == ValueType::number) {
+    constexpr auto value = k.member.access->number;
+    return write_number_value(at, value(e));
+  } else if constexpr (k.member.type == ValueType::flag) {
+    constexpr auto value = k.member.access->whole;
+    *at = value(e) ? '1' : '0';
+    return at + 1;
+  } else if constexpr (k.member.type == ValueType::whole || k.member.type == ValueType::id) {
+    constexpr auto value = k.member.access->whole;
+    return write_whole_value(at, value(e));
+  } else {
+    return nullptr;
   }
-  bool read_back() const { return member_ != Member::custom || set_ != nullptr; }
+}
 
-  // The value text of a number or flag straight at `at`, which has room for kNumberTextRoom
-  // characters; returns its end. Null for the other members, whose texts have no bound.
-  char* write(const T& e, char* at) const {
-    switch (member_) {
-      case Member::number: return write_number_value(at, e.*number_);
-      case Member::tracked: return write_number_value(at, (e.*tracked_).get());
-      case Member::look_number: return write_number_value(at, (e.*look_number_).get());
-      case Member::look_whole: return write_whole_value(at, (e.*look_whole_).get());
-      case Member::whole: return write_whole_value(at, e.*whole_);
-      case Member::id: return write_whole_value(at, e.*id_);
-      case Member::flag: *at = e.*flag_ ? '1' : '0'; return at + 1;
-      default: return nullptr;
-    }
+// Writes the key's value text to out.
+template <class T, const auto& Rows, std::size_t I>
+void put_key(const T& e, TextOut& out) {
+  constexpr const Key<T>& k = Rows[I];
+  if constexpr (k.get != nullptr) {
+    out.put(k.get(e));
+  } else if constexpr (k.member.type == ValueType::text) {
+    constexpr auto text = k.member.access->text;
+    if constexpr (k.kind == KeyKind::caption)
+      out.put(caption_value(text(e)));
+    else
+      out.put(text(e));
+  } else {
+    out.commit(write_key<T, Rows, I>(e, out.room(kNumberTextRoom)));
   }
-  // Writes the member's value text to out.
-  void put(const T& e, TextOut& out) const {
-    switch (member_) {
-      case Member::text:
-        if (kind == RecordKind::caption) return out.put(caption_value(e.*text_));
-        return out.put(e.*text_);
-      case Member::custom: return out.put(get_(e));
-      default: return out.commit(write(e, out.room(kNumberTextRoom)));
-    }
-  }
-  void set(T& e, std::string_view value) const {
-    switch (member_) {
-      case Member::number: e.*number_ = read_number_value(value); return;
-      case Member::tracked: e.*tracked_ = read_number_value(value); return;
-      case Member::look_number: e.*look_number_ = read_number_value(value); return;
-      case Member::look_whole: e.*look_whole_ = read_whole_value(value); return;
-      case Member::whole: e.*whole_ = read_whole_value(value); return;
-      case Member::id: e.*id_ = read_id_value(value); return;
-      case Member::flag: e.*flag_ = read_flag_value(value); return;
-      case Member::text:
-        if (kind == RecordKind::caption) e.*text_ = read_caption_value(value);
-        else (e.*text_).assign(value);
-        return;
-      case Member::custom:
-        if (set_) set_(e, value);
-        return;
-    }
-  }
+}
 
- private:
-  enum class Member { number, tracked, look_number, whole, look_whole, id, flag, text, custom };
-  Member member_;
-  union {
-    double T::*number_;
-    Tracked<double> T::*tracked_;
-    Tracked<double, Watch::appearance> T::*look_number_;
-    Tracked<int, Watch::appearance> T::*look_whole_;
-    int T::*whole_;
-    EntityId T::*id_;
-    bool T::*flag_;
-    std::string T::*text_;
-    Get get_;
-  };
-  Set set_ = nullptr;
-};
+template <class T, const auto& Rows, std::size_t I>
+void set_key(T& e, std::string_view value) {
+  constexpr const Key<T>& k = Rows[I];
+  if constexpr (k.set != nullptr) {
+    k.set(e, value);
+  } else if constexpr (k.get != nullptr || !k.member.present) {
+    return;
+  } else if constexpr (k.member.type == ValueType::number) {
+    constexpr auto set = k.member.access->set_number;
+    set(e, read_number_value(value));
+  } else if constexpr (k.member.type != ValueType::text) {
+    constexpr auto set = k.member.access->set_whole;
+    set(e, read_whole_of<k.member.type>(value));
+  } else {
+    constexpr auto set = k.member.access->set_text;
+    if constexpr (k.kind == KeyKind::caption)
+      set(e, read_caption_value(value));
+    else
+      set(e, value);
+  }
+}
 
-}  // namespace vexo
+}  // namespace vexo::record_detail

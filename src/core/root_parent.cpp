@@ -14,24 +14,43 @@
 
 namespace vexo {
 
+namespace {
+
+// The keys and tags of a list, comma-joined: the dumps' read-only view of it.
+std::string joined(const KeyList& list) {
+  std::string out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i) out += ',';
+    out += list[i];
+  }
+  return out;
+}
+
+}  // namespace
+
 // The built-in fields under their own names, and the run-time id, written only.
-constexpr RecordKey<root_parent> kRootKeys[] = {
-    {"x", "", &root_parent::x, RecordKind::number},
-    {"y", "", &root_parent::y, RecordKind::number},
-    {"image_angle", "", &root_parent::image_angle, RecordKind::number},
-    {"image_alpha", "", &root_parent::image_alpha, RecordKind::number},
-    {"image_blend", "", &root_parent::image_blend, RecordKind::whole},
-    {"image_xscale", "", &root_parent::image_xscale, RecordKind::number},
-    {"image_yscale", "", &root_parent::image_yscale, RecordKind::number},
-    {"id", "", [](const root_parent& e) { return number_value(e.id()); }, nullptr},
+constexpr Key<root_parent> kRootKeys[] = {
+    {.member = VEXO_BUILT_IN(x), .key = "x"},
+    {.member = VEXO_BUILT_IN(y), .key = "y"},
+    {.member = VEXO_BUILT_IN(image_angle), .key = "image_angle"},
+    {.member = VEXO_BUILT_IN(image_alpha), .key = "image_alpha"},
+    {.member = VEXO_BUILT_IN(image_blend), .key = "image_blend"},
+    {.member = VEXO_BUILT_IN(image_xscale), .key = "image_xscale"},
+    {.member = VEXO_BUILT_IN(image_yscale), .key = "image_yscale"},
+    {.key = "id", .get = [](const root_parent& e) { return number_value(e.id()); }},
+    {.member = VEXO_MEMBER(S2TXT_object_type)},
+    {.member = VEXO_MEMBER(S2TXT_object_type_name)},
+    {.field = "list_edit_variables", .show = [](const root_parent& e) { return joined(e.list_edit_variables); }},
+    {.field = "list_edit_variables_type",
+     .show = [](const root_parent& e) { return joined(e.list_edit_variables_type); }},
 };
 
-VEXO_DEFINE_RECORD_TYPE(root_parent, type_number::root_parent, "root_parent", "", kRootKeys)
+VEXO_RECORD_TYPE(root_parent, kRootKeys)
 
 namespace {
 
-std::vector<std::pair<const TypeInfo& (*)(), std::vector<RecordRow>>>& registrations() {
-  static std::vector<std::pair<const TypeInfo& (*)(), std::vector<RecordRow>>> list;
+std::vector<std::pair<const TypeInfo& (*)(), RecordLevel>>& registrations() {
+  static std::vector<std::pair<const TypeInfo& (*)(), RecordLevel>> list;
   return list;
 }
 
@@ -47,20 +66,25 @@ bool same_key(std::string_view a, std::string_view b) {
 // row, root first, that has the name. Built on first use.
 using NameTable = std::vector<std::pair<std::string_view, const RecordRow*>>;
 
-NameTable build_names(const TypeInfo& type) {
-  std::unordered_map<const TypeInfo*, const std::vector<RecordRow>*> by_type;
-  for (const auto& [get, rows] : registrations()) by_type.emplace(&get(), &rows);
-  std::vector<const std::vector<RecordRow>*> levels;
+// The levels of a record type, root first.
+std::vector<const RecordLevel*> levels_of(const TypeInfo& type) {
+  std::unordered_map<const TypeInfo*, const RecordLevel*> by_type;
+  for (const auto& [get, level] : registrations()) by_type.emplace(&get(), &level);
+  std::vector<const RecordLevel*> levels;
   const TypeInfo& root = root_parent::static_type();
   for (const TypeInfo* t = &type; t && t->is_a(root); t = t->parent) {
     auto it = by_type.find(t);
     if (it == by_type.end()) {
       // A level the walk cannot see would drop its keys silently.
-      std::fprintf(stderr, "record type %s must be defined with VEXO_DEFINE_RECORD_TYPE\n", t->name.c_str());
+      std::fprintf(stderr, "record type %s must be defined with VEXO_RECORD_TYPE\n", t->name.c_str());
       std::abort();
     }
     levels.insert(levels.begin(), it->second);
   }
+  return levels;
+}
+
+NameTable build_names(const TypeInfo& type) {
   NameTable names;
   auto add = [&names](std::string_view name, const RecordRow& r) {
     if (name.empty()) return;
@@ -68,8 +92,8 @@ NameTable build_names(const TypeInfo& type) {
       if (n == name) return;
     names.emplace_back(name, &r);
   };
-  for (const auto* rows : levels)
-    for (const RecordRow& r : *rows) {
+  for (const RecordLevel* level : levels_of(type))
+    for (const RecordRow& r : level->rows) {
       add(r.key, r);
       add(r.long_form, r);
     }
@@ -84,6 +108,32 @@ const RecordRow* row_for(const TypeInfo& type, std::string_view key) {
   for (const auto& [name, row] : *tables[i])
     if (same_key(name, key)) return row;
   return nullptr;
+}
+
+// The key list (and tag list) a new entity of the type starts with: each level's keys with a
+// tag, root first. Built on first use.
+struct DefaultLists {
+  KeyList keys, tags;
+};
+
+const DefaultLists& default_lists(const TypeInfo& type) {
+  static std::vector<std::unique_ptr<DefaultLists>> by_type;  // by type index
+  const auto i = static_cast<std::size_t>(type.index);
+  if (i >= by_type.size()) by_type.resize(i + 1);
+  if (!by_type[i]) {
+    auto lists = std::make_unique<DefaultLists>();
+    for (const RecordLevel* level : levels_of(type))
+      for (const RecordLevel::Listed& l : level->listed) {
+        if (l.anew) {
+          lists->keys.clear();
+          lists->tags.clear();
+        }
+        lists->keys.push_back(l.key);
+        lists->tags.push_back(l.tag);
+      }
+    by_type[i] = std::move(lists);
+  }
+  return *by_type[i];
 }
 
 }  // namespace
@@ -129,38 +179,17 @@ void KeyList::push_back(std::string_view item) {
   node_ = longer;
 }
 
-void KeyList::append(std::span<const std::string_view> items, RunMemo& memo) {
-  for (const auto& [before, after] : memo.seen)
-    if (before == node_) {
-      node_ = static_cast<const Node*>(after);
-      return;
-    }
-  const void* before = node_;
-  for (std::string_view item : items) push_back(item);
-  memo.seen.emplace_back(before, node_);
-}
-
-EditVariables::EditVariables(std::initializer_list<std::pair<std::string_view, std::string_view>> items) {
-  owned_.reserve(2 * items.size());
-  for (const auto& [key, tag] : items) {
-    owned_.emplace_back(key);
-    owned_.emplace_back(tag);
-  }
-  for (std::size_t i = 0; i < owned_.size(); i += 2) {
-    keys_.push_back(owned_[i]);
-    tags_.push_back(owned_[i + 1]);
-  }
-}
-
-RecordLevelRegistrar::RecordLevelRegistrar(const TypeInfo& (*type)(), std::vector<RecordRow> rows) {
-  registrations().emplace_back(type, std::move(rows));
+RecordLevelRegistrar::RecordLevelRegistrar(const TypeInfo& (*type)(), RecordLevel level) {
+  registrations().emplace_back(type, std::move(level));
 }
 
 void root_parent::on_create() {
-  S2TXT_object_type = type_number::root_parent;
-  S2TXT_object_type_name = "root_parent";
-  list_edit_variables.clear();
-  list_edit_variables_type.clear();
+  const TypeInfo& t = type();
+  S2TXT_object_type = t.number;
+  S2TXT_object_type_name = t.name;
+  const DefaultLists& lists = default_lists(t);
+  list_edit_variables = lists.keys;
+  list_edit_variables_type = lists.tags;
   data_input.clear();
   data_input2.clear();
   data_output.clear();
@@ -187,11 +216,6 @@ void root_parent::register_type() {
 void root_parent::add_edit_variable(std::string_view key, std::string_view tag) {
   list_edit_variables.push_back(key);
   list_edit_variables_type.push_back(tag);
-}
-
-void root_parent::add_edit_variables(const EditVariables& run) {
-  list_edit_variables.append(run.keys_, run.key_memo_);
-  list_edit_variables_type.append(run.tags_, run.tag_memo_);
 }
 
 bool root_parent::lists_edit_variable(std::string_view key) const {
@@ -228,28 +252,6 @@ void root_parent::get_edit_variable() {
 
 void root_parent::set_edit_variable() {
   if (set_edit_variable(data_input, data_input2)) data_input.clear();
-}
-
-void root_parent::fields(FieldList<root_parent>& f) {
-  f.add("S2TXT_object_type", &root_parent::S2TXT_object_type);
-  f.add("S2TXT_object_type_name", &root_parent::S2TXT_object_type_name);
-  // Read-only views for dumps: keys and tags comma-joined.
-  auto joined = [](const KeyList& list) {
-    std::string out;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (i) out += ',';
-      out += list[i];
-    }
-    return out;
-  };
-  f.add(
-      "list_edit_variables", FieldKind::text,
-      [joined](const root_parent& e) { return joined(e.list_edit_variables); },
-      [](root_parent&, std::string_view) { return false; });
-  f.add(
-      "list_edit_variables_type", FieldKind::text,
-      [joined](const root_parent& e) { return joined(e.list_edit_variables_type); },
-      [](root_parent&, std::string_view) { return false; });
 }
 
 }  // namespace vexo

@@ -10,8 +10,18 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_Hint, type_number::Vexo_Hint, "Vexo_Hint", "spr_Vexo_Hint")
-VEXO_DEFINE_TYPE(Vexo_Text, type_number::Vexo_Text, "Vexo_Text", "spr_Vexo_Hint")
+constexpr Key<Vexo_Hint> kVexoHintKeys[] = {
+    {.member = VEXO_MEMBER(my_text)},
+    {.member = VEXO_MEMBER(my_font_size)},
+    {.member = VEXO_MEMBER(my_color)},
+    {.member = VEXO_MEMBER(my_showif_never)},
+    {.member = VEXO_MEMBER(my_showif_mouseover)},
+    {.member = VEXO_MEMBER(my_showif_permanent)},
+    {.member = VEXO_MEMBER(my_showif_clicked)},
+};
+
+VEXO_TYPE(Vexo_Hint, kVexoHintKeys)
+VEXO_TYPE(Vexo_Text)
 
 void draw_outlined_caption(const Entity& e, std::string_view text, const char* font, int colour) {
   // One image of the caption with its rim, drawn from the renderer's cache while it stays the same.
@@ -44,16 +54,6 @@ bool Vexo_Hint::caption_shown() const {
 
 void Vexo_Hint::on_end_draw() {
   if (caption_shown()) draw_outlined_caption(*this, my_text, hint_font(my_font_size, true), my_color);
-}
-
-void Vexo_Hint::fields(FieldList<Vexo_Hint>& f) {
-  f.add("my_text", &Vexo_Hint::my_text);
-  f.add("my_font_size", &Vexo_Hint::my_font_size);
-  f.add("my_color", &Vexo_Hint::my_color);
-  f.add("my_showif_never", &Vexo_Hint::my_showif_never);
-  f.add("my_showif_mouseover", &Vexo_Hint::my_showif_mouseover);
-  f.add("my_showif_permanent", &Vexo_Hint::my_showif_permanent);
-  f.add("my_showif_clicked", &Vexo_Hint::my_showif_clicked);
 }
 
 }  // namespace vexo

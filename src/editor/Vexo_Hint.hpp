@@ -26,8 +26,6 @@ class Vexo_Hint : public Entity {
 
   // Whether the caption shows this frame.
   bool caption_shown() const;
-
-  static void fields(FieldList<Vexo_Hint>& f);
 };
 
 class Vexo_Text : public Vexo_Hint {

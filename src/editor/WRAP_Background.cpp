@@ -15,24 +15,31 @@ namespace vexo {
 // The gravity waits for the next apply; an offset or a scale applies at once. Spelt out per key:
 // a function made from a template is not a constant the key table's checks can test in every
 // build mode.
-#define VEXO_APPLYING_KEY(key, field)                                             \
-  RecordKey<WRAP_Background> {                                                    \
-    key, #field, [](const WRAP_Background& e) { return number_value(e.field); },  \
-        [](WRAP_Background& e, std::string_view v) {                              \
-          e.field = read_number_value(v);                                         \
-          e.apply_background();                                                   \
-        }                                                                         \
+#define VEXO_APPLYING_KEY(record_key, member_name)                                               \
+  {                                                                                               \
+    .member = VEXO_MEMBER(member_name), .key = record_key, .long_form = #member_name, .tag = "real", \
+    .set = [](WRAP_Background& e, std::string_view v) {                                           \
+      e.member_name = read_number_value(v);                                                       \
+      e.apply_background();                                                                       \
+    }                                                                                             \
   }
 
-constexpr RecordKey<WRAP_Background> kBackgroundKeys[] = {
-    {"bg", "", [](const WRAP_Background& e) { return e.my_background_image_name; },
-     [](WRAP_Background& e, std::string_view v) {
-       e.my_background_image_name.assign(v);
-       e.my_background_image = background_position_of_name(globals(e.scene()), v);
-       e.apply_background();
-     }},
-    {"gx", "my_gravity_x", &WRAP_Background::my_gravity_x, RecordKind::number},
-    {"gy", "my_gravity_y", &WRAP_Background::my_gravity_y, RecordKind::number},
+constexpr Key<WRAP_Background> kBackgroundKeys[] = {
+    // The image by its name, which finds its place in the background catalogue.
+    {.key = "bg",
+     .tag = "string",
+     .get = [](const WRAP_Background& e) { return e.my_background_image_name; },
+     .set =
+         [](WRAP_Background& e, std::string_view v) {
+           e.my_background_image_name.assign(v);
+           e.my_background_image = background_position_of_name(globals(e.scene()), v);
+           e.apply_background();
+         }},
+    {.member = VEXO_MEMBER(my_gravity_x), .key = "gx", .long_form = "my_gravity_x", .tag = "real"},
+    {.member = VEXO_MEMBER(my_gravity_y), .key = "gy", .long_form = "my_gravity_y", .tag = "real"},
+    {.member = VEXO_MEMBER(my_background_image)},
+    {.member = VEXO_MEMBER(my_background_image_name)},
+    {.member = VEXO_MEMBER(my_background_image_id)},
     VEXO_APPLYING_KEY("bgx", my_bg_offset_x),
     VEXO_APPLYING_KEY("bgy", my_bg_offset_y),
     VEXO_APPLYING_KEY("bgsx", my_bg_scale_x),
@@ -41,23 +48,9 @@ constexpr RecordKey<WRAP_Background> kBackgroundKeys[] = {
 
 #undef VEXO_APPLYING_KEY
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_Background, type_number::WRAP_Background, "WRAP_Background", "spr_WRAP_Background",
-                        kBackgroundKeys)
+VEXO_RECORD_TYPE(WRAP_Background, kBackgroundKeys)
 
-void WRAP_Background::on_create() {
-  take_catalogue_row(type_number::WRAP_Background);
-  my_gravity_x = 0;
-  my_gravity_y = 10;
-  my_background_image = 0;
-  my_background_image_name.clear();
-  my_background_image_id = kDefaultImage;
-  my_bg_offset_x = my_bg_offset_y = 0;
-  my_bg_scale_x = my_bg_scale_y = 1;
-  my_image_blend = image_blend;
-  static const EditVariables kKeys{{"bg", "string"}, {"gx", "real"},   {"gy", "real"},  {"bgx", "real"},
-                                   {"bgy", "real"},  {"bgsx", "real"}, {"bgsy", "real"}};
-  add_edit_variables(kKeys);
-}
+void WRAP_Background::on_create() { my_image_blend = image_blend; }
 
 bool WRAP_Background::shows_in_editor() {
   // Only the editor shows the level's background, and the palette's offer is no part of the level.
@@ -141,18 +134,6 @@ void WRAP_Background::spawn_live_body() {
   spark();
   apply_background();
   scene().deactivate(*this);
-}
-
-void WRAP_Background::fields(FieldList<WRAP_Background>& f) {
-  f.add("my_gravity_x", &WRAP_Background::my_gravity_x);
-  f.add("my_gravity_y", &WRAP_Background::my_gravity_y);
-  f.add("my_background_image", &WRAP_Background::my_background_image);
-  f.add("my_background_image_name", &WRAP_Background::my_background_image_name);
-  f.add("my_background_image_id", &WRAP_Background::my_background_image_id);
-  f.add("my_bg_offset_x", &WRAP_Background::my_bg_offset_x);
-  f.add("my_bg_offset_y", &WRAP_Background::my_bg_offset_y);
-  f.add("my_bg_scale_x", &WRAP_Background::my_bg_scale_x);
-  f.add("my_bg_scale_y", &WRAP_Background::my_bg_scale_y);
 }
 
 }  // namespace vexo

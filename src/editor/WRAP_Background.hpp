@@ -39,7 +39,6 @@ class WRAP_Background : public WRAP_platzhalter_obj_parent {
   // room's "Background" layer.
   void apply_settings();
 
-  static void fields(FieldList<WRAP_Background>& f);
 
  private:
   bool shows_in_editor();

@@ -13,8 +13,17 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(WRAP_EditorButton_choose_tile, type_number::WRAP_EditorButton_choose_tile,
-                 "WRAP_EditorButton_choose_tile", "spr_WRAP_EditorButton_choose_tile")
+constexpr Key<WRAP_EditorButton_choose_tile> kWrapEditorButtonChooseTileKeys[] = {
+    {.member = VEXO_MEMBER(my_no)},
+    {.member = VEXO_MEMBER(my_max_no)},
+    {.member = VEXO_MEMBER(my_new_o_created)},
+    {.member = VEXO_MEMBER(my_depth_counter)},
+    {.member = VEXO_MEMBER(my_creation_offset_x)},
+    {.member = VEXO_MEMBER(my_creation_offset_y)},
+    {.member = VEXO_MEMBER(my_color_chooser)},
+};
+
+VEXO_TYPE(WRAP_EditorButton_choose_tile, kWrapEditorButtonChooseTileKeys)
 
 namespace {
 
@@ -168,16 +177,6 @@ void WRAP_EditorButton_choose_tile::on_end_draw() {
   label.y = y + half_h + 2;
   label.valign = VAlign::top;
   r.draw_text(label);
-}
-
-void WRAP_EditorButton_choose_tile::fields(FieldList<WRAP_EditorButton_choose_tile>& f) {
-  f.add("my_no", &WRAP_EditorButton_choose_tile::my_no);
-  f.add("my_max_no", &WRAP_EditorButton_choose_tile::my_max_no);
-  f.add("my_new_o_created", &WRAP_EditorButton_choose_tile::my_new_o_created);
-  f.add("my_depth_counter", &WRAP_EditorButton_choose_tile::my_depth_counter);
-  f.add("my_creation_offset_x", &WRAP_EditorButton_choose_tile::my_creation_offset_x);
-  f.add("my_creation_offset_y", &WRAP_EditorButton_choose_tile::my_creation_offset_y);
-  f.add("my_color_chooser", &WRAP_EditorButton_choose_tile::my_color_chooser);
 }
 
 }  // namespace vexo

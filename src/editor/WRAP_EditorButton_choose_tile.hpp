@@ -38,8 +38,6 @@ class WRAP_EditorButton_choose_tile : public Entity {
   void make_preview();
   // Destroys the preview (if any) and makes none.
   void drop_preview();
-
-  static void fields(FieldList<WRAP_EditorButton_choose_tile>& f);
 };
 
 // Placeholder type number and caption of each palette index.

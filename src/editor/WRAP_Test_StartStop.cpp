@@ -22,21 +22,37 @@
 
 namespace vexo {
 
-constexpr RecordKey<WRAP_Test_StartStop> kStartStopKeys[] = {
-    {"my_text", "", &WRAP_Test_StartStop::my_text, RecordKind::text},
+constexpr Key<WRAP_Test_StartStop> kStartStopKeys[] = {
+    {.member = VEXO_MEMBER(my_text), .key = "my_text", .tag = "string"},
+    {.member = VEXO_MEMBER(my_color)},
 };
-constexpr RecordKey<WRAP_ShowHideTools> kShowHideKeys[] = {
-    {"my_text", "", &WRAP_ShowHideTools::my_text, RecordKind::text},
+constexpr Key<WRAP_ShowHideTools> kShowHideKeys[] = {
+    {.member = VEXO_MEMBER(my_text), .key = "my_text", .tag = "string"},
+    {.member = VEXO_MEMBER(my_color)},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_Test_StartStop, type_number::WRAP_Test_StartStop, "WRAP_Test_StartStop",
-                        "spr_WRAP_Test_StartStop", kStartStopKeys)
-VEXO_DEFINE_RECORD_TYPE(WRAP_ShowHideTools, type_number::WRAP_ShowHideTools, "WRAP_ShowHideTools",
-                        "spr_WRAP_ShowHideTools", kShowHideKeys)
-VEXO_DEFINE_TYPE(WRAP_Trashcan, type_number::WRAP_Trashcan, "WRAP_Trashcan", "spr_WRAP_Trashcan")
-VEXO_DEFINE_TYPE(WRAP_button_Copy, type_number::WRAP_button_Copy, "WRAP_button_Copy", "spr_WRAP_button_Copy")
-VEXO_DEFINE_TYPE(o_editor_first_hint, type_number::o_editor_first_hint, "o_editor_first_hint", "")
-VEXO_DEFINE_TYPE(o_editor_panel, type_number::o_editor_panel, "o_editor_panel", "")
+constexpr Key<WRAP_button_Copy> kWrapButtonCopyKeys[] = {
+    {.member = VEXO_MEMBER(my_org_x)},
+    {.member = VEXO_MEMBER(my_org_y)},
+    {.member = VEXO_MEMBER(my_follow_mouse)},
+};
+
+constexpr Key<o_editor_first_hint> kOEditorFirstHintKeys[] = {
+    {.member = VEXO_MEMBER(my_text)},
+};
+
+constexpr Key<o_editor_panel> kOEditorPanelKeys[] = {
+    {.member = VEXO_MEMBER(my_w)},
+    {.member = VEXO_MEMBER(my_h)},
+    {.member = VEXO_MEMBER(my_color)},
+};
+
+VEXO_RECORD_TYPE(WRAP_Test_StartStop, kInstrumentKeys<WRAP_Test_StartStop>, kStartStopKeys)
+VEXO_RECORD_TYPE(WRAP_ShowHideTools, kInstrumentKeys<WRAP_ShowHideTools>, kShowHideKeys)
+VEXO_TYPE(WRAP_Trashcan)
+VEXO_TYPE(WRAP_button_Copy, kWrapButtonCopyKeys)
+VEXO_TYPE(o_editor_first_hint, kOEditorFirstHintKeys)
+VEXO_TYPE(o_editor_panel, kOEditorPanelKeys)
 
 namespace {
 
@@ -76,19 +92,6 @@ void script_hide_tools(Scene& scene) {
 }
 
 // ---- Play/Edit
-
-void WRAP_Test_StartStop::on_create() {
-  my_text_on = "PLAY\r\nLevel";
-  my_text_off = "Edit\r\nLevel";
-  my_text = my_text_on;
-  my_color = kWhite;
-  S2TXT_object_type = type_number::WRAP_Test_StartStop;
-  S2TXT_object_type_name = "WRAP_Test_StartStop";
-  add_edit_variable("id", "protected");
-  add_edit_variable("x", "real");
-  add_edit_variable("y", "real");
-  add_edit_variable("my_text", "string");
-}
 
 void WRAP_Test_StartStop::on_left_release() {
   if (editing())
@@ -165,25 +168,10 @@ void WRAP_Test_StartStop::on_room_end() {
 
 void WRAP_Test_StartStop::on_end_draw() { draw_label(*this, my_text, my_color); }
 
-void WRAP_Test_StartStop::fields(FieldList<WRAP_Test_StartStop>& f) {
-  f.add("my_text", &WRAP_Test_StartStop::my_text);
-  f.add("my_color", &WRAP_Test_StartStop::my_color);
-}
-
 // ---- show/hide
 
 void WRAP_ShowHideTools::on_create() {
-  my_hide_off = "Hide\r\ntools";
-  my_hide_on = "Show\r\ntools";
-  my_text = my_hide_off;
-  my_color = kWhite;
   my_list_of_hideing_obj.assign(std::begin(kHiddenTypes), std::end(kHiddenTypes));
-  S2TXT_object_type = type_number::WRAP_ShowHideTools;
-  S2TXT_object_type_name = "WRAP_ShowHideTools";
-  add_edit_variable("id", "protected");
-  add_edit_variable("x", "real");
-  add_edit_variable("y", "real");
-  add_edit_variable("my_text", "string");
 }
 
 void WRAP_ShowHideTools::on_destroy() { my_list_of_hideing_obj.clear(); }
@@ -212,11 +200,6 @@ void WRAP_ShowHideTools::show_tools() {
 }
 
 void WRAP_ShowHideTools::on_end_draw() { draw_label(*this, my_text, my_color); }
-
-void WRAP_ShowHideTools::fields(FieldList<WRAP_ShowHideTools>& f) {
-  f.add("my_text", &WRAP_ShowHideTools::my_text);
-  f.add("my_color", &WRAP_ShowHideTools::my_color);
-}
 
 // ---- trash can
 
@@ -296,12 +279,6 @@ void WRAP_button_Copy::on_left_release() {
   my_follow_mouse = 0;
 }
 
-void WRAP_button_Copy::fields(FieldList<WRAP_button_Copy>& f) {
-  f.add("my_org_x", &WRAP_button_Copy::my_org_x);
-  f.add("my_org_y", &WRAP_button_Copy::my_org_y);
-  f.add("my_follow_mouse", &WRAP_button_Copy::my_follow_mouse);
-}
-
 // ---- first-time hint
 
 void o_editor_first_hint::on_draw() {
@@ -318,18 +295,10 @@ void o_editor_first_hint::on_draw() {
                      1, 1);
 }
 
-void o_editor_first_hint::fields(FieldList<o_editor_first_hint>& f) { f.add("my_text", &o_editor_first_hint::my_text); }
-
 void o_editor_panel::on_draw() {
   Renderer& r = services().renderer();
   r.draw_rectangle({.x1 = x, .y1 = y, .x2 = x + my_w, .y2 = y + my_h, .colour = my_color, .alpha = 0.85});
   r.draw_rectangle({.x1 = x, .y1 = y, .x2 = x + my_w, .y2 = y + my_h, .colour = 0x8a7a6a, .outline = true});
-}
-
-void o_editor_panel::fields(FieldList<o_editor_panel>& f) {
-  f.add("my_w", &o_editor_panel::my_w);
-  f.add("my_h", &o_editor_panel::my_h);
-  f.add("my_color", &o_editor_panel::my_color);
 }
 
 }  // namespace vexo

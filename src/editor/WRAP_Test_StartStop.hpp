@@ -29,10 +29,9 @@ class WRAP_Test_StartStop : public root_parent {
 
   std::string my_text_on = "PLAY\r\nLevel";
   std::string my_text_off = "Edit\r\nLevel";
-  std::string my_text;
+  std::string my_text = my_text_on;
   int my_color = kWhite;
 
-  void on_create();
   void on_record_timer(int timer) override;
   void on_left_release() override;
   void on_room_start() override;
@@ -50,8 +49,6 @@ class WRAP_Test_StartStop : public root_parent {
   // the level text now.
   const PlayTestSolution* solution_for(const std::string& level_text) const;
 
-  static void fields(FieldList<WRAP_Test_StartStop>& f);
-
  private:
   // The play-test under way, from its start until it is solved or ends.
   std::unique_ptr<InputRecorder> recorder_;
@@ -65,7 +62,7 @@ class WRAP_ShowHideTools : public root_parent {
  public:
   std::string my_hide_off = "Hide\r\ntools";
   std::string my_hide_on = "Show\r\ntools";
-  std::string my_text;
+  std::string my_text = my_hide_off;
   int my_color = kWhite;
   std::vector<int> my_list_of_hideing_obj;  // type numbers, in hiding order
 
@@ -77,8 +74,6 @@ class WRAP_ShowHideTools : public root_parent {
 
   void hide_tools();
   void show_tools();
-
-  static void fields(FieldList<WRAP_ShowHideTools>& f);
 };
 
 class WRAP_Trashcan : public Entity {
@@ -107,8 +102,6 @@ class WRAP_button_Copy : public Entity {
   void on_mouse_leave() override;
   void on_left_release() override;
   void on_end_draw() override;
-
-  static void fields(FieldList<WRAP_button_Copy>& f);
 };
 
 // A short hint for a first-time user, shown while the level is empty and the editor edits.
@@ -117,7 +110,6 @@ class o_editor_first_hint : public Entity {
  public:
   std::string my_text = "Drag a brick from the palette into the level";
   void on_draw() override;
-  static void fields(FieldList<o_editor_first_hint>& f);
 };
 
 // A plain panel behind a group of instruments: a dark rectangle from its position, my_w by my_h.
@@ -127,7 +119,6 @@ class o_editor_panel : public Entity {
   double my_w = 100, my_h = 100;
   int my_color = 0x2a2018;
   void on_draw() override;
-  static void fields(FieldList<o_editor_panel>& f);
 };
 
 // The editor mode switch for callers outside the button: `hide_tools` of the show/hide button

@@ -8,12 +8,16 @@
 
 namespace vexo {
 
-constexpr RecordKey<WRAP_UseGrid> kGridKeys[] = {
-    {"my_text", "", &WRAP_UseGrid::my_text, RecordKind::text},
-    {"my_grid_px", "", &WRAP_UseGrid::my_grid_px, RecordKind::number},
+// The record lists its keys in another order than dumps print its fields.
+constexpr Key<WRAP_UseGrid> kGridKeys[] = {
+    {.key = "my_text", .tag = "string"},
+    {.key = "my_grid_px", .tag = "real"},
+    {.member = VEXO_MEMBER(my_grid_px), .key = "my_grid_px"},
+    {.member = VEXO_MEMBER(my_text), .key = "my_text"},
+    {.member = VEXO_MEMBER(my_color)},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_UseGrid, type_number::WRAP_UseGrid, "WRAP_UseGrid", "spr_WRAP_UseGrid", kGridKeys)
+VEXO_RECORD_TYPE(WRAP_UseGrid, kInstrumentKeys<WRAP_UseGrid>, kGridKeys)
 
 namespace {
 constexpr double kGrids[] = {1, 8, 32, 64, 96, 128};
@@ -32,19 +36,6 @@ double WRAP_UseGrid::previous_grid(double g) {
   return kGrids[kGridCount - 1];
 }
 
-void WRAP_UseGrid::on_create() {
-  my_grid_px = 1;
-  my_text = "GRID\r\n";
-  my_color = kWhite;
-  S2TXT_object_type = type_number::WRAP_UseGrid;
-  S2TXT_object_type_name = "WRAP_UseGrid";
-  add_edit_variable("id", "protected");
-  add_edit_variable("x", "real");
-  add_edit_variable("y", "real");
-  add_edit_variable("my_text", "string");
-  add_edit_variable("my_grid_px", "real");
-}
-
 void WRAP_UseGrid::on_left_release() { my_grid_px = next_grid(my_grid_px); }
 void WRAP_UseGrid::on_right_release() { my_grid_px = previous_grid(my_grid_px); }
 
@@ -52,12 +43,6 @@ void WRAP_UseGrid::on_end_draw() {
   const std::string n = format_number(my_grid_px);
   services().renderer().draw_text({.text = my_text + n + "x" + n, .font = "Impact12", .x = x, .y = y,
                                    .colour = my_color, .halign = HAlign::center, .valign = VAlign::middle});
-}
-
-void WRAP_UseGrid::fields(FieldList<WRAP_UseGrid>& f) {
-  f.add("my_grid_px", &WRAP_UseGrid::my_grid_px);
-  f.add("my_text", &WRAP_UseGrid::my_text);
-  f.add("my_color", &WRAP_UseGrid::my_color);
 }
 
 }  // namespace vexo

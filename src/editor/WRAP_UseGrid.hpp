@@ -15,7 +15,6 @@ class WRAP_UseGrid : public root_parent {
   std::string my_text = "GRID\r\n";
   int my_color = kWhite;
 
-  void on_create();
   void on_left_release() override;
   void on_right_release() override;
   void on_end_draw() override;
@@ -23,8 +22,6 @@ class WRAP_UseGrid : public root_parent {
   // The grid after a left click (up) or a right click (down).
   static double next_grid(double g);
   static double previous_grid(double g);
-
-  static void fields(FieldList<WRAP_UseGrid>& f);
 };
 
 }  // namespace vexo

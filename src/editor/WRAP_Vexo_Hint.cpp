@@ -22,17 +22,28 @@
 
 namespace vexo {
 
-// "txt" is the placeholder base's key.
-constexpr RecordKey<WRAP_Vexo_Hint> kHintKeys[] = {
-    {"s_always", "", &WRAP_Vexo_Hint::my_showif_permanent, RecordKind::flag},
-    {"s_click", "", &WRAP_Vexo_Hint::my_showif_clicked, RecordKind::flag},
-    {"s_never", "", &WRAP_Vexo_Hint::my_showif_never, RecordKind::flag},
-    {"s_mouseover", "", &WRAP_Vexo_Hint::my_showif_mouseover, RecordKind::flag},
-    {"f_size", "", &WRAP_Vexo_Hint::my_font_size, RecordKind::number},
+// A hint's records carry the caption ("txt", the placeholder base's key), the show flags and the
+// font size; "f_size" is a number, though the game's tag says flag.
+constexpr Key<WRAP_Vexo_Hint> kHintKeys[] = {
+    {.key = "txt", .tag = "string"},
+    {.member = VEXO_MEMBER(my_type)},
+    {.member = VEXO_MEMBER(my_text_color)},
+    {.member = VEXO_MEMBER(my_showif_permanent), .key = "s_always", .tag = "bool"},
+    {.member = VEXO_MEMBER(my_showif_clicked), .key = "s_click", .tag = "bool"},
+    {.member = VEXO_MEMBER(my_showif_never), .key = "s_never", .tag = "bool"},
+    {.member = VEXO_MEMBER(my_showif_mouseover), .key = "s_mouseover", .tag = "bool"},
+    {.member = VEXO_MEMBER(my_font_size), .key = "f_size", .tag = "bool"},
+    {.member = VEXO_MEMBER(my_typing)},
+    {.member = VEXO_MEMBER(my_caption_selected)},
+};
+// A text's records carry the hint's keys a second time.
+constexpr Key<WRAP_Vexo_Text> kTextKeys[] = {
+    {.key = "txt", .tag = "string"},    {.key = "s_always", .tag = "bool"},    {.key = "s_click", .tag = "bool"},
+    {.key = "s_never", .tag = "bool"},  {.key = "s_mouseover", .tag = "bool"}, {.key = "f_size", .tag = "bool"},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Hint, type_number::WRAP_Vexo_Hint, "WRAP_Vexo_Hint", "spr_WRAP_Vexo_Hint", kHintKeys)
-VEXO_DEFINE_RECORD_TYPE(WRAP_Vexo_Text, type_number::WRAP_Vexo_Text, "WRAP_Vexo_Text", "spr_WRAP_Vexo_Text")
+VEXO_RECORD_TYPE(WRAP_Vexo_Hint, kHintKeys)
+VEXO_RECORD_TYPE(WRAP_Vexo_Text, kTextKeys)
 
 namespace {
 
@@ -51,14 +62,6 @@ double gap(const AreaBounds& a, const AreaBounds& b) {
   return std::hypot(gx, gy);
 }
 
-// The six keys a hint's record carries; a text's carries them twice. "f_size" is a number, though
-// the game's tag says flag.
-void append_hint_keys(root_parent& e) {
-  static const EditVariables kKeys{{"txt", "string"},  {"s_always", "bool"},    {"s_click", "bool"},
-                                   {"s_never", "bool"}, {"s_mouseover", "bool"}, {"f_size", "bool"}};
-  e.add_edit_variables(kKeys);
-}
-
 bool desktop_build(const Entity& e) {
   return e.services().files().is_desktop_build();
 }
@@ -75,27 +78,10 @@ const char* hint_font(double font_size, bool in_play) {
 
 WRAP_Vexo_Hint::WRAP_Vexo_Hint() { my_text = "Hint"; }
 
-void WRAP_Vexo_Hint::on_create() {
-  take_catalogue_row(type_number::WRAP_Vexo_Hint);
-  append_hint_keys(*this);
-  my_showif_permanent = true;
-  my_showif_clicked = true;
-  my_showif_never = false;
-  my_showif_mouseover = true;
-  my_font_size = 16;
-}
-
 WRAP_Vexo_Text::WRAP_Vexo_Text() {
   my_type = type_number::WRAP_Vexo_Text;
   my_text = "Text";
-}
-
-void WRAP_Vexo_Text::on_create() {
-  take_catalogue_row(type_number::WRAP_Vexo_Text);
-  append_hint_keys(*this);
-  my_showif_permanent = true;
   my_showif_clicked = false;
-  my_showif_never = false;
   my_showif_mouseover = false;
   my_font_size = 0;
 }
@@ -281,18 +267,6 @@ void WRAP_Vexo_Hint::spawn_live_body() {
   my_typing = my_caption_selected = false;
   spark();
   scene().deactivate(*this);
-}
-
-void WRAP_Vexo_Hint::fields(FieldList<WRAP_Vexo_Hint>& f) {
-  f.add("my_type", &WRAP_Vexo_Hint::my_type);
-  f.add("my_text_color", &WRAP_Vexo_Hint::my_text_color);
-  f.add("my_showif_permanent", &WRAP_Vexo_Hint::my_showif_permanent);
-  f.add("my_showif_clicked", &WRAP_Vexo_Hint::my_showif_clicked);
-  f.add("my_showif_never", &WRAP_Vexo_Hint::my_showif_never);
-  f.add("my_showif_mouseover", &WRAP_Vexo_Hint::my_showif_mouseover);
-  f.add("my_font_size", &WRAP_Vexo_Hint::my_font_size);
-  f.add("my_typing", &WRAP_Vexo_Hint::my_typing);
-  f.add("my_caption_selected", &WRAP_Vexo_Hint::my_caption_selected);
 }
 
 }  // namespace vexo

@@ -32,7 +32,6 @@ class WRAP_Vexo_Hint : public WRAP_platzhalter_obj_parent {
   // Backspace clears it, Enter keeps it and opens a new line.
   bool my_caption_selected = false;
 
-  void on_create();
   void on_begin_step() override;
   void on_left_press() override;
   void on_left_release() override;
@@ -48,7 +47,6 @@ class WRAP_Vexo_Hint : public WRAP_platzhalter_obj_parent {
 
   bool is_text() const { return my_type == type_number::WRAP_Vexo_Text; }
 
-  static void fields(FieldList<WRAP_Vexo_Hint>& f);
 
  private:
   bool pointer_over() const;
@@ -63,7 +61,6 @@ class WRAP_Vexo_Text : public WRAP_Vexo_Hint {
   VEXO_ENTITY(WRAP_Vexo_Text, WRAP_Vexo_Hint)
  public:
   WRAP_Vexo_Text();
-  void on_create();
 };
 
 // The font a hint's size selects: in the editor only 0 and 12 differ from "font0"; in play 20

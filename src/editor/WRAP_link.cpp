@@ -39,24 +39,27 @@ std::string end_value(const WRAP_link& link, EntityId end) {
 
 }  // namespace
 
-constexpr RecordKey<WRAP_link> kLinkKeys[] = {
-    {"l1", "my_link1", [](const WRAP_link& e) { return end_value(e, e.my_link1); },
-     [](WRAP_link& e, std::string_view v) { e.my_link1_search4id.assign(v); }},
-    {"l2", "my_link2", [](const WRAP_link& e) { return end_value(e, e.my_link2); },
-     [](WRAP_link& e, std::string_view v) { e.my_link2_search4id.assign(v); }},
+// An end is the entity id of a placeholder; its key writes the placeholder's own id and reads the
+// id text that the link binds to a placeholder once one holds it.
+constexpr Key<WRAP_link> kLinkKeys[] = {
+    {.member = VEXO_MEMBER(my_link1),
+     .key = "l1",
+     .long_form = "my_link1",
+     .tag = "real",
+     .get = [](const WRAP_link& e) { return end_value(e, e.my_link1); },
+     .set = [](WRAP_link& e, std::string_view v) { e.my_link1_search4id.assign(v); }},
+    {.member = VEXO_MEMBER(my_link2),
+     .key = "l2",
+     .long_form = "my_link2",
+     .tag = "real",
+     .get = [](const WRAP_link& e) { return end_value(e, e.my_link2); },
+     .set = [](WRAP_link& e, std::string_view v) { e.my_link2_search4id.assign(v); }},
+    {.member = VEXO_MEMBER(my_link1_search4id)},
+    {.member = VEXO_MEMBER(my_link2_search4id)},
+    {.member = VEXO_MEMBER(my_show_lines_active)},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_link, type_number::WRAP_link, "WRAP_link", "spr_WRAP_link", kLinkKeys)
-
-void WRAP_link::on_create() {
-  take_catalogue_row(type_number::WRAP_link);
-  my_link1 = my_link2 = kNoone;
-  my_link1_search4id = kNoEnd;
-  my_link2_search4id = kNoEnd;
-  my_show_lines_active = true;
-  static const EditVariables kKeys{{"l1", "real"}, {"l2", "real"}};
-  add_edit_variables(kKeys);
-}
+VEXO_RECORD_TYPE(WRAP_link, kLinkKeys)
 
 void WRAP_link::on_record_timer(int timer) {
   if (timer == kJoinTimer)
@@ -128,14 +131,6 @@ void WRAP_link::join() {
   }
   spark();
   s.deactivate(*this);
-}
-
-void WRAP_link::fields(FieldList<WRAP_link>& f) {
-  f.add("my_link1", &WRAP_link::my_link1);
-  f.add("my_link2", &WRAP_link::my_link2);
-  f.add("my_link1_search4id", &WRAP_link::my_link1_search4id);
-  f.add("my_link2_search4id", &WRAP_link::my_link2_search4id);
-  f.add("my_show_lines_active", &WRAP_link::my_show_lines_active);
 }
 
 }  // namespace vexo

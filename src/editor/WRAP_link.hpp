@@ -23,7 +23,6 @@ class WRAP_link : public WRAP_platzhalter_obj_parent {
   std::string my_link2_search4id = "0";
   bool my_show_lines_active = true;
 
-  void on_create();
   void on_record_timer(int timer) override;
   void on_right_release() override;
   void on_mouse_enter() override;
@@ -36,8 +35,6 @@ class WRAP_link : public WRAP_platzhalter_obj_parent {
   void bind_ends();
   // The rigid joint between the ends' live bodies, then the spark and the deactivation.
   void join();
-
-  static void fields(FieldList<WRAP_link>& f);
 };
 
 }  // namespace vexo

@@ -26,21 +26,29 @@
 
 namespace vexo {
 
-// The image keys ("ia", "al", "ib", "xs", "ys" and their long forms) are answered nearer the root
-// for every placeholder, so only the caption and the id are this level's.
-constexpr RecordKey<WRAP_platzhalter_obj_parent> kPlaceholderKeys[] = {
-    {"txt", "my_text", &WRAP_platzhalter_obj_parent::my_text, RecordKind::caption},
+// A placeholder's record: its position and looks (the image keys are answered nearer the root,
+// for every placeholder) and its id; the caption is written by the types that list it.
+constexpr Key<WRAP_platzhalter_obj_parent> kPlaceholderKeys[] = {
+    {.member = VEXO_MEMBER(my_text), .key = "txt", .long_form = "my_text", .kind = KeyKind::caption},
+    {.member = VEXO_MEMBER(my_color)},
     // A link writes "0" for no end, so no placeholder holds an id below the first: an id read
     // below it (files of older editors gave the first piece 0) is taken as the first, and moves
     // on from there when that one is taken.
-    {"mid", "my_id", [](const WRAP_platzhalter_obj_parent& e) { return std::to_string(e.my_id); },
-     [](WRAP_platzhalter_obj_parent& e, std::string_view v) {
+    {.member = VEXO_MEMBER(my_id),
+     .key = "mid",
+     .long_form = "my_id",
+     .tag = "real",
+     .set = [](WRAP_platzhalter_obj_parent& e, std::string_view v) {
        e.my_id = std::max(read_whole_value(v), WRAP_platzhalter_obj_parent::kFirstId);
      }},
+    {.member = VEXO_MEMBER(my_follow_mouse)},
+    {.member = VEXO_MEMBER(my_obj_while_running)},
+    {.member = VEXO_MEMBER(WRAP_instead_of_Vexo_type)},
+    {.member = VEXO_MEMBER(my_flag_linkable)},
+    {.member = VEXO_MEMBER(my_flag_editable)},
 };
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_platzhalter_obj_parent, type_number::WRAP_platzhalter_obj_parent,
-                        "WRAP_platzhalter_obj_parent", "", kPlaceholderKeys)
+VEXO_RECORD_TYPE(WRAP_platzhalter_obj_parent, kPlacedKeys<WRAP_platzhalter_obj_parent>, kPlaceholderKeys)
 
 namespace {
 
@@ -93,34 +101,13 @@ WRAP_platzhalter_obj_parent* placeholder_at_drop(Scene& scene, double x, double 
 }
 
 void WRAP_platzhalter_obj_parent::on_create() {
-  my_id = kFirstId;
-  my_follow_mouse = 0;
-  my_obj_while_running = kNoone;
-  WRAP_instead_of_Vexo_type = -4;
-  my_flag_linkable = true;
-  my_flag_editable = false;
-  S2TXT_object_type = type_number::WRAP_platzhalter_obj_parent;
-  S2TXT_object_type_name = "WRAP_platzhalter_obj_parent";
-  static const EditVariables kKeys{{"x", "real"},  {"y", "real"},  {"ia", "real"}, {"al", "real"},
-                                   {"ib", "real"}, {"xs", "real"}, {"ys", "real"}, {"mid", "real"}};
-  add_edit_variables(kKeys);
-  size_rule_ = SizeRule::none;
-  spawn_form_ = SpawnForm::base;
-  set_timer(kAllocateIdTimer, 1);
-}
-
-void WRAP_platzhalter_obj_parent::take_catalogue_row(int number) {
-  const CatalogueRow* row = catalogue_row(number);
-  if (!row) {
-    std::fprintf(stderr, "placeholder type %d is not in the catalogue\n", number);
-    std::abort();
+  if (const CatalogueRow* row = catalogue_row_of(type())) {
+    WRAP_instead_of_Vexo_type = row->live_type;
+    my_flag_linkable = row->link_end;
+    size_rule_ = row->size;
+    spawn_form_ = row->form;
   }
-  S2TXT_object_type = row->number;
-  S2TXT_object_type_name = row->name;
-  WRAP_instead_of_Vexo_type = row->live_type;
-  my_flag_linkable = row->link_end;
-  size_rule_ = row->size;
-  spawn_form_ = row->form;
+  set_timer(kAllocateIdTimer, 1);
 }
 
 void WRAP_platzhalter_obj_parent::on_destroy() {
@@ -295,17 +282,6 @@ void WRAP_platzhalter_obj_parent::on_outside_room() {
   const double w = scene().room_width(), h = scene().room_height();
   if (w > 0) x = std::fmod(static_cast<double>(x), w);
   if (h > 0) y = std::fmod(static_cast<double>(y), h);
-}
-
-void WRAP_platzhalter_obj_parent::fields(FieldList<WRAP_platzhalter_obj_parent>& f) {
-  f.add("my_text", &WRAP_platzhalter_obj_parent::my_text);
-  f.add("my_color", &WRAP_platzhalter_obj_parent::my_color);
-  f.add("my_id", &WRAP_platzhalter_obj_parent::my_id);
-  f.add("my_follow_mouse", &WRAP_platzhalter_obj_parent::my_follow_mouse);
-  f.add("my_obj_while_running", &WRAP_platzhalter_obj_parent::my_obj_while_running);
-  f.add("WRAP_instead_of_Vexo_type", &WRAP_platzhalter_obj_parent::WRAP_instead_of_Vexo_type);
-  f.add("my_flag_linkable", &WRAP_platzhalter_obj_parent::my_flag_linkable);
-  f.add("my_flag_editable", &WRAP_platzhalter_obj_parent::my_flag_editable);
 }
 
 }  // namespace vexo

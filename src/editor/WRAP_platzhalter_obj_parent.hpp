@@ -52,10 +52,8 @@ class WRAP_platzhalter_obj_parent : public WRAP_parent {
   // The lowest placeholder id: a link end of "0" is no end.
   static constexpr int kFirstId = 1;
 
-  // Variable defaults (set before the creation hooks, so a child type may change them first).
   std::string my_text;
   int my_color = kWhite;
-  // Set by the creation hook.
   int my_id = kFirstId;
   int my_follow_mouse = 0;  // 0 idle, 1 pressed, 2 dragging
   int my_follow_device = 0;  // the pointer that pressed it: the mouse or a finger
@@ -95,12 +93,8 @@ class WRAP_platzhalter_obj_parent : public WRAP_parent {
   SizeRule size_rule() const { return size_rule_; }
   SpawnForm spawn_form() const { return spawn_form_; }
 
-  static void fields(FieldList<WRAP_platzhalter_obj_parent>& f);
 
  protected:
-  // What a catalogue type sets in its creation hook, after the base's: its number and name, its
-  // live type, whether it can be a link end, its size rule and spawn form.
-  void take_catalogue_row(int number);
   // The live entity of the type at its position and depth, with its scales, rotation, blend
   // colour and alpha.
   Entity& create_live_entity(const TypeInfo& type);
@@ -109,7 +103,7 @@ class WRAP_platzhalter_obj_parent : public WRAP_parent {
 
  private:
   SizeRule size_rule_ = SizeRule::none;
-  SpawnForm spawn_form_ = SpawnForm::field;
+  SpawnForm spawn_form_ = SpawnForm::base;
 };
 
 }  // namespace vexo

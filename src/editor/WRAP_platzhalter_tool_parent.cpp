@@ -18,20 +18,25 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_parent, type_number::WRAP_platzhalter_tool_parent,
-                 "WRAP_platzhalter_tool_parent", "")
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_angle, type_number::WRAP_platzhalter_tool_angle,
-                 "WRAP_platzhalter_tool_angle", "spr_WRAP_platzhalter_tool_angle")
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_size, type_number::WRAP_platzhalter_tool_size,
-                 "WRAP_platzhalter_tool_size", "spr_WRAP_platzhalter_tool_size")
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_link, type_number::WRAP_platzhalter_tool_link,
-                 "WRAP_platzhalter_tool_link", "spr_WRAP_platzhalter_tool_link")
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_BGxy, type_number::WRAP_platzhalter_tool_BGxy,
-                 "WRAP_platzhalter_tool_BGxy", "spr_WRAP_platzhalter_tool_BGxy")
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_size_bg, type_number::WRAP_platzhalter_tool_size_bg,
-                 "WRAP_platzhalter_tool_size_bg", "spr_WRAP_platzhalter_tool_size_bg")
-VEXO_DEFINE_TYPE(WRAP_platzhalter_tool_BG_number, type_number::WRAP_platzhalter_tool_BG_number,
-                 "WRAP_platzhalter_tool_BG_number", "spr_WRAP_platzhalter_tool_BG_number")
+constexpr Key<WRAP_platzhalter_tool_parent> kWrapPlatzhalterToolParentKeys[] = {
+    {.member = VEXO_MEMBER(my_owner)},
+    {.member = VEXO_MEMBER(my_dist)},
+    {.member = VEXO_MEMBER(my_owner_old_x)},
+    {.member = VEXO_MEMBER(my_owner_old_y)},
+    {.member = VEXO_MEMBER(my_follow_mouse)},
+};
+
+constexpr Key<WRAP_platzhalter_tool_link> kWrapPlatzhalterToolLinkKeys[] = {
+    {.member = VEXO_MEMBER(my_link_number)},
+};
+
+VEXO_TYPE(WRAP_platzhalter_tool_parent, kWrapPlatzhalterToolParentKeys)
+VEXO_TYPE(WRAP_platzhalter_tool_angle)
+VEXO_TYPE(WRAP_platzhalter_tool_size)
+VEXO_TYPE(WRAP_platzhalter_tool_link, kWrapPlatzhalterToolLinkKeys)
+VEXO_TYPE(WRAP_platzhalter_tool_BGxy)
+VEXO_TYPE(WRAP_platzhalter_tool_size_bg)
+VEXO_TYPE(WRAP_platzhalter_tool_BG_number)
 
 namespace {
 
@@ -131,14 +136,6 @@ void WRAP_platzhalter_tool_parent::draw_caption(const char* caption) {
                      {.text = caption, .font = "font0", .x = x + 1, .y = y + kCaptionDrop + 1, .colour = kWhite}, -1, -1);
 }
 
-void WRAP_platzhalter_tool_parent::fields(FieldList<WRAP_platzhalter_tool_parent>& f) {
-  f.add("my_owner", &WRAP_platzhalter_tool_parent::my_owner);
-  f.add("my_dist", &WRAP_platzhalter_tool_parent::my_dist);
-  f.add("my_owner_old_x", &WRAP_platzhalter_tool_parent::my_owner_old_x);
-  f.add("my_owner_old_y", &WRAP_platzhalter_tool_parent::my_owner_old_y);
-  f.add("my_follow_mouse", &WRAP_platzhalter_tool_parent::my_follow_mouse);
-}
-
 // ---- angle
 
 void WRAP_platzhalter_tool_angle::on_create() { my_dist = 64; }
@@ -191,10 +188,6 @@ void WRAP_platzhalter_tool_link::draw_guides(WRAP_platzhalter_obj_parent& owner)
 
 void WRAP_platzhalter_tool_link::apply_effect(WRAP_platzhalter_obj_parent& owner) {
   services().renderer().draw_line({.x1 = x, .y1 = y, .x2 = owner.x, .y2 = owner.y});
-}
-
-void WRAP_platzhalter_tool_link::fields(FieldList<WRAP_platzhalter_tool_link>& f) {
-  f.add("my_link_number", &WRAP_platzhalter_tool_link::my_link_number);
 }
 
 // ---- background: offset, tiling scale, image

@@ -35,7 +35,6 @@ class WRAP_platzhalter_tool_parent : public Entity {
   // The owner while it exists and is active; null otherwise.
   WRAP_platzhalter_obj_parent* owner() const;
 
-  static void fields(FieldList<WRAP_platzhalter_tool_parent>& f);
 
  protected:
   // The first of the end-of-drawing steps: guides in most tools.
@@ -88,7 +87,6 @@ class WRAP_platzhalter_tool_link : public WRAP_platzhalter_tool_parent {
   int my_link_number = 1;  // the end it sets
 
   void on_create();
-  static void fields(FieldList<WRAP_platzhalter_tool_link>& f);
 
  protected:
   void draw_guides(WRAP_platzhalter_obj_parent& owner) override;

@@ -5,16 +5,13 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(WRAP_user_is_allowed_2_edit, type_number::WRAP_user_is_allowed_2_edit,
-                        "WRAP_user_is_allowed_2_edit", "spr_WRAP_user_is_allowed_2_edit")
+// Its record carries its position only.
+constexpr Key<WRAP_user_is_allowed_2_edit> kAllowedKeys[] = {
+    {.key = "x", .tag = "real", .anew = true},
+    {.key = "y", .tag = "real"},
+};
 
-void WRAP_user_is_allowed_2_edit::on_create() {
-  list_edit_variables.clear();
-  list_edit_variables_type.clear();
-  add_edit_variable("x", "real");
-  add_edit_variable("y", "real");
-  take_catalogue_row(type_number::WRAP_user_is_allowed_2_edit);
-}
+VEXO_RECORD_TYPE(WRAP_user_is_allowed_2_edit, kAllowedKeys)
 
 void WRAP_user_is_allowed_2_edit::on_end_step() {
   Scene& s = scene();

@@ -10,7 +10,6 @@ namespace vexo {
 class WRAP_user_is_allowed_2_edit : public WRAP_platzhalter_obj_parent {
   VEXO_ENTITY(WRAP_user_is_allowed_2_edit, WRAP_platzhalter_obj_parent)
  public:
-  void on_create();
   void on_end_step() override;
 };
 

@@ -21,12 +21,16 @@ struct CatalogueRow {
 std::span<const CatalogueRow> placeholder_catalogue();
 // The row of a placeholder type number; null when it is none.
 const CatalogueRow* catalogue_row(int number);
+// The row of the type or of its nearest ancestor that has one; null when none has.
+const CatalogueRow* catalogue_row_of(const TypeInfo& type);
 
-#define VEXO_CATALOGUE_PLACEHOLDER(Self)                      \
+// The placeholder base takes its type's row in its creation hook, so these need no code of
+// their own but what follows the name.
+#define VEXO_CATALOGUE_PLACEHOLDER(Self, ...)                 \
   class Self : public WRAP_platzhalter_obj_parent {           \
     VEXO_ENTITY(Self, WRAP_platzhalter_obj_parent)            \
    public:                                                    \
-    void on_create();                                         \
+    __VA_ARGS__                                               \
   };
 
 VEXO_CATALOGUE_PLACEHOLDER(WRAP_Vexo_Brick)
@@ -38,7 +42,8 @@ VEXO_CATALOGUE_PLACEHOLDER(WRAP_Vexo_create_brick)
 VEXO_CATALOGUE_PLACEHOLDER(WRAP_Vexo_Needle)
 VEXO_CATALOGUE_PLACEHOLDER(WRAP_Vexo_screw_tool)
 VEXO_CATALOGUE_PLACEHOLDER(WRAP_Vexo_MetalRing)
-VEXO_CATALOGUE_PLACEHOLDER(WRAP_Vexo_screw_fix)
+// The pin is drawn in front of the placeholders made at the same depth, as it will be in play.
+VEXO_CATALOGUE_PLACEHOLDER(WRAP_Vexo_screw_fix, void on_create();)
 VEXO_CATALOGUE_PLACEHOLDER(WRAP_Vexo_gears)
 VEXO_CATALOGUE_PLACEHOLDER(WRAP_Vexo_GrabAction)
 VEXO_CATALOGUE_PLACEHOLDER(WRAP_Vexo_rollingBrick)

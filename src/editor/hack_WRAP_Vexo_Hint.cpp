@@ -15,8 +15,15 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(hack_WRAP_Vexo_Hint, type_number::hack_WRAP_Vexo_Hint, "hack_WRAP_Vexo_Hint",
-                 "spr_hack_WRAP_Vexo_Hint")
+constexpr Key<hack_WRAP_Vexo_Hint> kHackWrapVexoHintKeys[] = {
+    {.member = VEXO_MEMBER(my_text)},
+    {.member = VEXO_MEMBER(my_create_type)},
+    {.member = VEXO_MEMBER(my_origin_x)},
+    {.member = VEXO_MEMBER(my_origin_y)},
+    {.member = VEXO_MEMBER(my_follow_mouse)},
+};
+
+VEXO_TYPE(hack_WRAP_Vexo_Hint, kHackWrapVexoHintKeys)
 
 void hack_WRAP_Vexo_Hint::on_create() {
   my_origin_x = x;
@@ -67,13 +74,5 @@ void hack_WRAP_Vexo_Hint::on_begin_draw() {
 }
 
 void hack_WRAP_Vexo_Hint::on_end_draw() { draw_outlined_caption(*this, my_text, "Impact20", kWhite); }
-
-void hack_WRAP_Vexo_Hint::fields(FieldList<hack_WRAP_Vexo_Hint>& f) {
-  f.add("my_text", &hack_WRAP_Vexo_Hint::my_text);
-  f.add("my_create_type", &hack_WRAP_Vexo_Hint::my_create_type);
-  f.add("my_origin_x", &hack_WRAP_Vexo_Hint::my_origin_x);
-  f.add("my_origin_y", &hack_WRAP_Vexo_Hint::my_origin_y);
-  f.add("my_follow_mouse", &hack_WRAP_Vexo_Hint::my_follow_mouse);
-}
 
 }  // namespace vexo

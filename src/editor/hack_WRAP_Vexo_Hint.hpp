@@ -23,7 +23,6 @@ class hack_WRAP_Vexo_Hint : public Entity {
   void on_begin_draw() override;
   void on_end_draw() override;
 
-  static void fields(FieldList<hack_WRAP_Vexo_Hint>& f);
 
  private:
   // The drop: a label placeholder where it was let go, if that is left of the solved-test

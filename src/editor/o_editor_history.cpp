@@ -24,13 +24,15 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_editor_history, type_number::o_editor_history, "o_editor_history", "")
-VEXO_DEFINE_TYPE(o_editor_undo_button, type_number::o_editor_undo_button, "o_editor_undo_button",
-                 "spr_o_editor_undo_button")
-VEXO_DEFINE_TYPE(o_editor_redo_button, type_number::o_editor_redo_button, "o_editor_redo_button",
-                 "spr_o_editor_redo_button")
-VEXO_DEFINE_TYPE(o_editor_restore_button, type_number::o_editor_restore_button, "o_editor_restore_button",
-                 "spr_o_editor_restore_button")
+constexpr Key<o_editor_history> kOEditorHistoryKeys[] = {
+    {.member = VEXO_MEMBER(my_note)},
+    {.member = VEXO_MEMBER(my_offer_open)},
+};
+
+VEXO_TYPE(o_editor_history, kOEditorHistoryKeys)
+VEXO_TYPE(o_editor_undo_button)
+VEXO_TYPE(o_editor_redo_button)
+VEXO_TYPE(o_editor_restore_button)
 
 namespace {
 
@@ -477,11 +479,6 @@ void o_editor_history::on_end_draw() {
     draw_readable_text(r, {.text = kPromptText, .font = "Impact12", .x = kPromptX, .y = kPromptY, .colour = kWhite,
                            .halign = HAlign::center, .valign = VAlign::middle});
   }
-}
-
-void o_editor_history::fields(FieldList<o_editor_history>& f) {
-  f.add("my_note", &o_editor_history::my_note);
-  f.add("my_offer_open", &o_editor_history::my_offer_open);
 }
 
 // ---- the buttons

@@ -118,7 +118,6 @@ class o_editor_history : public Entity {
   bool prompt_shown();
   std::string autosave_path();
 
-  static void fields(FieldList<o_editor_history>& f);
 
  private:
   bool editing();

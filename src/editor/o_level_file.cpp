@@ -14,7 +14,11 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_level_file, type_number::o_level_file, "o_level_file", "")
+constexpr Key<o_level_file> kOLevelFileKeys[] = {
+    {.member = VEXO_MEMBER(my_delivered)},
+};
+
+VEXO_TYPE(o_level_file, kOLevelFileKeys)
 
 // Within a frame, after its timers and before its drawing: the placeholders spawn in the next
 // frame's timers, and links bind their ends at this frame's drawing, while the placeholders are
@@ -68,7 +72,5 @@ void give_level_file(Scene& scene, std::string file_name, std::string text, bool
   g.level_file_text = std::move(text);
   g.level_file_picture = picture;
 }
-
-void o_level_file::fields(FieldList<o_level_file>& f) { f.add("my_delivered", &o_level_file::my_delivered); }
 
 }  // namespace vexo

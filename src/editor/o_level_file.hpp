@@ -31,8 +31,6 @@ class o_level_file : public Entity {
 
   void on_step() override;
   void on_end_draw() override;
-
-  static void fields(FieldList<o_level_file>& f);
 };
 
 }  // namespace vexo

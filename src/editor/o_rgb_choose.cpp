@@ -15,9 +15,22 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_rgb_choose, type_number::o_rgb_choose, "o_rgb_choose", "spr_o_rgb_choose")
-VEXO_DEFINE_TYPE(o_rgb_singlebutton, type_number::o_rgb_singlebutton, "o_rgb_singlebutton",
-                 "spr_o_rgb_singlebutton")
+constexpr Key<o_rgb_singlebutton> kORgbSinglebuttonKeys[] = {
+    {.member = VEXO_MEMBER(org_x)},
+    {.member = VEXO_MEMBER(org_y)},
+    {.member = VEXO_MEMBER(my_value)},
+    {.member = VEXO_MEMBER(my_beeingused)},
+    {.member = VEXO_MEMBER(my_beeingused_device_id)},
+};
+
+constexpr Key<o_rgb_choose> kORgbChooseKeys[] = {
+    {.member = VEXO_MEMBER(my_org_x)},
+    {.member = VEXO_MEMBER(my_org_y)},
+    {.member = VEXO_MEMBER(my_follow_mouse)},
+};
+
+VEXO_TYPE(o_rgb_choose, kORgbChooseKeys)
+VEXO_TYPE(o_rgb_singlebutton, kORgbSinglebuttonKeys)
 
 int script_RGBcolor_2_VexoColor(int colour) {
   int out = 0;
@@ -82,14 +95,6 @@ void o_rgb_singlebutton::on_draw() {
   r.draw_rectangle({.x1 = org_x - 4, .y1 = top(), .x2 = org_x - 1, .y2 = bottom(), .colour = kWhite});
   r.draw_rectangle({.x1 = org_x + 1, .y1 = top(), .x2 = org_x + 4, .y2 = bottom(), .colour = kBlack});
   draw_self();
-}
-
-void o_rgb_singlebutton::fields(FieldList<o_rgb_singlebutton>& f) {
-  f.add("org_x", &o_rgb_singlebutton::org_x);
-  f.add("org_y", &o_rgb_singlebutton::org_y);
-  f.add("my_value", &o_rgb_singlebutton::my_value);
-  f.add("my_beeingused", &o_rgb_singlebutton::my_beeingused);
-  f.add("my_beeingused_device_id", &o_rgb_singlebutton::my_beeingused_device_id);
 }
 
 // ---- chooser
@@ -169,12 +174,6 @@ void o_rgb_choose::on_end_draw() {
   const double half = display_width() / 2;
   r.draw_rectangle({.x1 = x - half, .y1 = bottom + 2, .x2 = x + half, .y2 = bottom + 12,
                     .colour = script_RGBcolor_2_VexoColor(image_blend)});
-}
-
-void o_rgb_choose::fields(FieldList<o_rgb_choose>& f) {
-  f.add("my_org_x", &o_rgb_choose::my_org_x);
-  f.add("my_org_y", &o_rgb_choose::my_org_y);
-  f.add("my_follow_mouse", &o_rgb_choose::my_follow_mouse);
 }
 
 }  // namespace vexo

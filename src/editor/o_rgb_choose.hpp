@@ -39,8 +39,6 @@ class o_rgb_singlebutton : public Entity {
   bool under(double px, double py) const;
   // Puts the knob where the channel value sits.
   void place_for(int channel);
-
-  static void fields(FieldList<o_rgb_singlebutton>& f);
 };
 
 class o_rgb_choose : public Entity {
@@ -60,8 +58,6 @@ class o_rgb_choose : public Entity {
   void on_mouse_leave() override;
   void on_left_release() override;
   void on_end_draw() override;
-
-  static void fields(FieldList<o_rgb_choose>& f);
 };
 
 }  // namespace vexo

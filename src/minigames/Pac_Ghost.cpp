@@ -12,7 +12,11 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Pac_Ghost, type_number::Pac_Ghost, "Pac_Ghost", "spr_Pac_Ghost")
+constexpr Key<Pac_Ghost> kPacGhostKeys[] = {
+    {.member = VEXO_MEMBER(my_v)},
+};
+
+VEXO_TYPE(Pac_Ghost, kPacGhostKeys)
 
 namespace {
 // 90 + 85 degrees past the line to the ball: a step of direction theta + 85, nearly across it.
@@ -60,7 +64,5 @@ void Pac_Ghost::catch_ball(const Entity& ball) {
   // graze it at a few pixels a frame, and a ball steered at an ordinary speed is not caught.
   if (Scene::point_in_area(ball, x, y)) scene().restart_room();
 }
-
-void Pac_Ghost::fields(FieldList<Pac_Ghost>& f) { f.add("my_v", &Pac_Ghost::my_v); }
 
 }  // namespace vexo

@@ -20,7 +20,6 @@ class Pac_Ghost : public Entity {
   // The ghost's opacity at time t (milliseconds since the room was entered).
   static double fade(double t_ms);
 
-  static void fields(FieldList<Pac_Ghost>& f);
 
  private:
   void circle_in(const Entity& ball);

@@ -4,8 +4,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Pac_PacMan_GrabAction, type_number::Pac_PacMan_GrabAction, "Pac_PacMan_GrabAction",
-                 "spr_Pac_PacMan_GrabAction")
+VEXO_TYPE(Pac_PacMan_GrabAction)
 
 void Pac_PacMan_GrabAction::on_create() { my_max_force = kSoftForce; }
 

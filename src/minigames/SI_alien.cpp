@@ -19,7 +19,13 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(SI_alien, type_number::SI_alien, "SI_alien", "spr_SpaceInvaders_alien1")
+constexpr Key<SI_alien> kSiAlienKeys[] = {
+    {.member = VEXO_MEMBER(my_shot_time)},
+    {.member = VEXO_MEMBER(my_newshot_ready)},
+    {.member = VEXO_MEMBER(col)},
+};
+
+VEXO_TYPE(SI_alien, kSiAlienKeys)
 
 namespace {
 constexpr double kExplosionSize = 0.5;
@@ -105,12 +111,6 @@ void SI_alien::on_step() {
   // brick from a hopper still reaches it, so no alien is ever out of reach while the room goes on.
   ImageArea area;
   if (image_area(*this, area) && bounds_of(area).y1 > scene().room_height()) scene().restart_room();
-}
-
-void SI_alien::fields(FieldList<SI_alien>& f) {
-  f.add("my_shot_time", &SI_alien::my_shot_time);
-  f.add("my_newshot_ready", &SI_alien::my_newshot_ready);
-  f.add("col", &SI_alien::col);
 }
 
 }  // namespace vexo

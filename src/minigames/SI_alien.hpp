@@ -29,7 +29,6 @@ class SI_alien : public Entity {
   // One step of the march, body and image; the pose flips with every step.
   void march_by(double dx, double dy);
 
-  static void fields(FieldList<SI_alien>& f);
 
  private:
   void shoot();

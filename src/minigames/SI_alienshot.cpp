@@ -13,7 +13,11 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(SI_alienshot, type_number::SI_alienshot, "SI_alienshot", "spr_SI_alienshot")
+constexpr Key<SI_alienshot> kSiAlienshotKeys[] = {
+    {.member = VEXO_MEMBER(col)},
+};
+
+VEXO_TYPE(SI_alienshot, kSiAlienshotKeys)
 
 void SI_alienshot::on_step() {
   if (physics_pause_flag(scene())) return;
@@ -52,7 +56,5 @@ void SI_alienshot::on_end_draw() {
   image_blend = col;
   draw_edge_marks(*this, col);
 }
-
-void SI_alienshot::fields(FieldList<SI_alienshot>& f) { f.add("col", &SI_alienshot::col); }
 
 }  // namespace vexo

@@ -19,7 +19,6 @@ class SI_alienshot : public Entity {
   void on_outside_room() override;
   void on_end_draw() override;
 
-  static void fields(FieldList<SI_alienshot>& f);
 
  private:
   void hit_checks();

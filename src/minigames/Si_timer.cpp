@@ -9,7 +9,14 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Si_timer, type_number::Si_timer, "Si_timer", "")
+constexpr Key<Si_timer> kSiTimerKeys[] = {
+    {.member = VEXO_MEMBER(my_movex)},
+    {.member = VEXO_MEMBER(my_line_down)},
+    {.member = VEXO_MEMBER(my_movingsize_x)},
+    {.member = VEXO_MEMBER(my_movingsize_y)},
+};
+
+VEXO_TYPE(Si_timer, kSiTimerKeys)
 
 void Si_timer::on_create() {
   const SpriteInfo* image = services().sprites().find("spr_SpaceInvaders_alien1");
@@ -45,13 +52,6 @@ void Si_timer::march() {
     const double ahead = a.x + my_movingsize_x * my_movex;
     if (ahead > w || ahead < 0) my_line_down = 1;
   });
-}
-
-void Si_timer::fields(FieldList<Si_timer>& f) {
-  f.add("my_movex", &Si_timer::my_movex);
-  f.add("my_line_down", &Si_timer::my_line_down);
-  f.add("my_movingsize_x", &Si_timer::my_movingsize_x);
-  f.add("my_movingsize_y", &Si_timer::my_movingsize_y);
 }
 
 }  // namespace vexo

@@ -20,8 +20,6 @@ class Si_timer : public Entity {
 
   // One march tick (without re-arming).
   void march();
-
-  static void fields(FieldList<Si_timer>& f);
 };
 
 }  // namespace vexo

@@ -9,8 +9,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_button_LevelChoose_Pacman, type_number::o_button_LevelChoose_Pacman,
-                 "o_button_LevelChoose_Pacman", "spr_o_button_LevelChoose_Pacman")
+VEXO_TYPE(o_button_LevelChoose_Pacman)
 
 double o_button_LevelChoose_Pacman::swing(double t_ms) { return 10 * std::sin(t_ms / 200); }
 

@@ -5,18 +5,17 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_button_LevelChoose_SpaceInvader, type_number::o_button_LevelChoose_SpaceInvader,
-                 "o_button_LevelChoose_SpaceInvader", "spr_o_button_LevelChoose_SpaceInvader")
+constexpr Key<o_button_LevelChoose_SpaceInvader> kOButtonLevelChooseSpaceInvaderKeys[] = {
+    {.member = VEXO_MEMBER(my_col_no)},
+};
+
+VEXO_TYPE(o_button_LevelChoose_SpaceInvader, kOButtonLevelChooseSpaceInvaderKeys)
 
 void o_button_LevelChoose_SpaceInvader::on_create() { my_col_no = 0; }
 
 void o_button_LevelChoose_SpaceInvader::on_begin_draw() {
   my_col_no = (my_col_no + 1) % 255;
   image_blend = hue_colour(my_col_no, 255, 255);
-}
-
-void o_button_LevelChoose_SpaceInvader::fields(FieldList<o_button_LevelChoose_SpaceInvader>& f) {
-  f.add("my_col_no", &o_button_LevelChoose_SpaceInvader::my_col_no);
 }
 
 }  // namespace vexo

@@ -12,8 +12,6 @@ class o_button_LevelChoose_SpaceInvader : public o_button_LevelChoose {
 
   void on_create();
   void on_begin_draw() override;
-
-  static void fields(FieldList<o_button_LevelChoose_SpaceInvader>& f);
 };
 
 }  // namespace vexo

@@ -9,7 +9,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(pac_yam, type_number::pac_yam, "pac_yam", "spr_pac_yam")
+VEXO_TYPE(pac_yam)
 
 namespace {
 constexpr int kHeldCountdown = 5;

@@ -6,9 +6,9 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(B_next_room, type_number::B_next_room, "B_next_room", "spr_B_next_room")
-VEXO_DEFINE_TYPE(B_previous_room, type_number::B_previous_room, "B_previous_room", "spr_B_previous_room")
-VEXO_DEFINE_TYPE(o_restart_game, type_number::o_restart_game, "o_restart_game", "spr_o_restart_game")
+VEXO_TYPE(B_next_room)
+VEXO_TYPE(B_previous_room)
+VEXO_TYPE(o_restart_game)
 
 namespace {
 void set_pulsing(Scene& s, bool on) {

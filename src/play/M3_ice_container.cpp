@@ -5,9 +5,8 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(M3_ice_container, type_number::M3_ice_container, "M3_ice_container", "spr_M3_ice_container")
-VEXO_DEFINE_TYPE(M3_contained_token, type_number::M3_contained_token, "M3_contained_token",
-                 "spr_M3_contained_token")
+VEXO_TYPE(M3_ice_container)
+VEXO_TYPE(M3_contained_token)
 
 void M3_ice_container::on_step() {
   Entity* token = scene().find(my_o);

@@ -19,8 +19,16 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(MENU_mainbutton, type_number::MENU_mainbutton, "MENU_mainbutton", "spr_MENU_mainbutton")
-VEXO_DEFINE_TYPE(MENU_call_menu, type_number::MENU_call_menu, "MENU_call_menu", "spr_MENU_call_menu")
+constexpr Key<MENU_mainbutton> kMenuMainbuttonKeys[] = {
+    {.member = VEXO_MEMBER(my_function)},
+};
+
+constexpr Key<MENU_call_menu> kMenuCallMenuKeys[] = {
+    {.member = VEXO_MEMBER(my_function)},
+};
+
+VEXO_TYPE(MENU_mainbutton, kMenuMainbuttonKeys)
+VEXO_TYPE(MENU_call_menu, kMenuCallMenuKeys)
 
 namespace {
 // In front of everything a room places (the title's cover stands at -1000), behind the pointers.
@@ -100,8 +108,5 @@ void MENU_mainbutton::on_end_draw() {
       .text = my_function, .font = "Impact24_ABC", .x = x, .y = y, .halign = HAlign::center, .valign = VAlign::middle};
   draw_shadowed_text(r, label, -1, -1);
 }
-
-void MENU_mainbutton::fields(FieldList<MENU_mainbutton>& f) { f.add("my_function", &MENU_mainbutton::my_function); }
-void MENU_call_menu::fields(FieldList<MENU_call_menu>& f) { f.add("my_function", &MENU_call_menu::my_function); }
 
 }  // namespace vexo

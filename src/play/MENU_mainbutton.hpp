@@ -29,8 +29,6 @@ class MENU_mainbutton : public Entity {
   void on_draw() override {}
   void on_end_draw() override;
   void button_action();
-
-  static void fields(FieldList<MENU_mainbutton>& f);
 };
 
 // Opens and closes the menu when released over.
@@ -42,8 +40,6 @@ class MENU_call_menu : public Entity {
   void on_mouse_enter() override { image_blend = MENU_mainbutton::kHoverTint; }
   void on_mouse_leave() override { image_blend = kWhite; }
   void on_left_release() override { script_call_menu(*this); }
-
-  static void fields(FieldList<MENU_call_menu>& f);
 };
 
 }  // namespace vexo

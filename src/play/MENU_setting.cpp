@@ -16,9 +16,9 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(MENU_setting, type_number::MENU_setting, "MENU_setting", "spr_MENU_setting")
-VEXO_DEFINE_TYPE(MENU_volume, type_number::MENU_volume, "MENU_volume", "spr_MENU_setting")
-VEXO_DEFINE_TYPE(MENU_fullscreen, type_number::MENU_fullscreen, "MENU_fullscreen", "spr_MENU_setting")
+VEXO_TYPE(MENU_setting)
+VEXO_TYPE(MENU_volume)
+VEXO_TYPE(MENU_fullscreen)
 
 namespace {
 

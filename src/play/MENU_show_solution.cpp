@@ -19,7 +19,15 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(MENU_show_solution, type_number::MENU_show_solution, "MENU_show_solution", "")
+constexpr Key<MENU_show_solution> kMenuShowSolutionKeys[] = {
+    {.member = VEXO_MEMBER(my_room)},
+    {.member = VEXO_MEMBER(my_started)},
+    {.member = VEXO_MEMBER(my_placed)},
+    {.member = VEXO_MEMBER(my_x)},
+    {.member = VEXO_MEMBER(my_y)},
+};
+
+VEXO_TYPE(MENU_show_solution, kMenuShowSolutionKeys)
 
 std::string solution_path(const std::string& room_name) {
   return assets_dir() + "/rooms/solutions/" + room_name + ".input";
@@ -117,14 +125,6 @@ void MENU_show_solution::on_end_draw() {
     banner.y = my_y;
   }
   draw_readable_text(r, banner);
-}
-
-void MENU_show_solution::fields(FieldList<MENU_show_solution>& f) {
-  f.add("my_room", &MENU_show_solution::my_room);
-  f.add("my_started", &MENU_show_solution::my_started);
-  f.add("my_placed", &MENU_show_solution::my_placed);
-  f.add("my_x", &MENU_show_solution::my_x);
-  f.add("my_y", &MENU_show_solution::my_y);
 }
 
 }  // namespace vexo

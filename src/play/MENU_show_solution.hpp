@@ -49,7 +49,6 @@ class MENU_show_solution : public Entity {
   void on_draw() override {}
   void on_end_draw() override;
 
-  static void fields(FieldList<MENU_show_solution>& f);
 
  private:
   void finish();

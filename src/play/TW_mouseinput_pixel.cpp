@@ -12,8 +12,11 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(TW_mouseinput_pixel, type_number::TW_mouseinput_pixel, "TW_mouseinput_pixel",
-                 "spr_TW_mouseinput_pixel")
+constexpr Key<TW_mouseinput_pixel> kTwMouseinputPixelKeys[] = {
+    {.member = VEXO_MEMBER(dev)},
+};
+
+VEXO_TYPE(TW_mouseinput_pixel, kTwMouseinputPixelKeys)
 
 void TW_mouseinput_pixel::on_create() {
   // Drawn last, above everything, at the end of the drawing.
@@ -56,7 +59,5 @@ void TW_mouseinput_pixel::on_begin_step() {
 }
 
 void TW_mouseinput_pixel::on_end_draw() { draw_self(); }
-
-void TW_mouseinput_pixel::fields(FieldList<TW_mouseinput_pixel>& f) { f.add("dev", &TW_mouseinput_pixel::dev); }
 
 }  // namespace vexo

@@ -22,7 +22,6 @@ class TW_mouseinput_pixel : public Entity {
   void on_draw() override {}
   void on_end_draw() override;
 
-  static void fields(FieldList<TW_mouseinput_pixel>& f);
 
  private:
   // Delivers the message to every body whose image holds the entity's position.

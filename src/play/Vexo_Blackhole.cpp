@@ -4,7 +4,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_Blackhole, type_number::Vexo_Blackhole, "Vexo_Blackhole", "spr_Vexo_Blackhole")
+VEXO_TYPE(Vexo_Blackhole)
 
 void Vexo_Blackhole::on_step() { image_angle += kTurn; }
 

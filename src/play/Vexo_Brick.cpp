@@ -21,11 +21,17 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_Brick, type_number::Vexo_Brick, "Vexo_Brick", "spr_Vexo_Brick")
-VEXO_DEFINE_TYPE(Vexo_IceBrick, type_number::Vexo_IceBrick, "Vexo_IceBrick", "spr_Vexo_IceBrick")
-VEXO_DEFINE_TYPE(Vexo_MetalBrick, type_number::Vexo_MetalBrick, "Vexo_MetalBrick", "spr_Vexo_MetalBrick")
-VEXO_DEFINE_TYPE(Vexo_rollingBrick, type_number::Vexo_rollingBrick, "Vexo_rollingBrick", "spr_Vexo_rollingBrick")
-VEXO_DEFINE_TYPE(Vexo_Bubble, type_number::Vexo_Bubble, "Vexo_Bubble", "spr_Vexo_Bubble")
+constexpr Key<Vexo_Brick> kVexoBrickKeys[] = {
+    {.member = VEXO_MEMBER(my_color)},
+    {.member = VEXO_MEMBER(my_ok)},
+    {.member = VEXO_MEMBER(my_bricktype)},
+};
+
+VEXO_TYPE(Vexo_Brick, kVexoBrickKeys, kFixtureKeys<Vexo_Brick>)
+VEXO_TYPE(Vexo_IceBrick)
+VEXO_TYPE(Vexo_MetalBrick)
+VEXO_TYPE(Vexo_rollingBrick)
+VEXO_TYPE(Vexo_Bubble)
 
 namespace {
 
@@ -41,23 +47,22 @@ int sprite_number(const Entity& e, const char* name) {
   return e.services().sprites().number(name);
 }
 
-// What sets one brick kind apart: its placeholder type, its kind name and its material. A type
+// What sets one brick kind apart: its kind name and its material. A type
 // of the family without a row of its own takes its nearest ancestor's.
 struct BrickKind {
   const TypeInfo& (*type)();
-  int wrap_type;
   const char* bricktype;
   const char* shape;
   double density, friction;
 };
 
 constexpr BrickKind kBrickKinds[] = {
-    {&Vexo_Brick::static_type, type_number::WRAP_Vexo_Brick, "normalbrick", "box", 0.5, 0.2},
-    {&Vexo_IceBrick::static_type, type_number::WRAP_Vexo_IceBrick, "ice", "rounded_edge_box", 0.7, 0.02},
-    {&Vexo_MetalBrick::static_type, type_number::WRAP_Vexo_MetalBrick, "metal", "box", 1, 0.2},
-    {&Vexo_MetalRing::static_type, type_number::WRAP_Vexo_MetalRing, "ring", "circle", 0.7, 0.02},
-    {&Vexo_rollingBrick::static_type, type_number::WRAP_Vexo_rollingBrick, "round", "circle", 0.7, 0.2},
-    {&Vexo_Bubble::static_type, type_number::WRAP_Vexo_Bubble, "round", "circle", 0.7, 0.2},
+    {&Vexo_Brick::static_type, "normalbrick", "box", 0.5, 0.2},
+    {&Vexo_IceBrick::static_type, "ice", "rounded_edge_box", 0.7, 0.02},
+    {&Vexo_MetalBrick::static_type, "metal", "box", 1, 0.2},
+    {&Vexo_MetalRing::static_type, "ring", "circle", 0.7, 0.02},
+    {&Vexo_rollingBrick::static_type, "round", "circle", 0.7, 0.2},
+    {&Vexo_Bubble::static_type, "round", "circle", 0.7, 0.2},
 };
 
 const BrickKind& brick_kind(const TypeInfo& type) {
@@ -73,7 +78,6 @@ const BrickKind& brick_kind(const TypeInfo& type) {
 
 void Vexo_Brick::on_create() {
   const BrickKind& kind = brick_kind(type());
-  my_WRAP_type = kind.wrap_type;
   my_color = image_blend;
   my_ok = my_color == kWhite ? kFullOk : 0;
   my_failed = false;
@@ -212,13 +216,6 @@ void Vexo_Brick::handle_pointer_message() {
 void Vexo_Brick::handle_right_release_only() {
   if (my_data4user_event_0 != pointer_message::right_released) my_data4user_event_0.clear();
   Vexo_Brick::handle_pointer_message();
-}
-
-void Vexo_Brick::fields(FieldList<Vexo_Brick>& f) {
-  f.add("my_color", &Vexo_Brick::my_color);
-  f.add("my_ok", &Vexo_Brick::my_ok);
-  f.add("my_bricktype", &Vexo_Brick::my_bricktype);
-  add_fixture_fields(f);
 }
 
 // ---- the filtering kinds

@@ -41,7 +41,6 @@ class Vexo_Brick : public Vexo_parent_blocking_lockable, public FixtureFields {
   // In order: counts for the solved check.
   bool in_order() const { return my_ok >= 1; }
 
-  static void fields(FieldList<Vexo_Brick>& f);
 
  protected:
   // Steps while its counter refills or spikes ride it, begins drawing once it failed, ends

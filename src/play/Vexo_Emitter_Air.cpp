@@ -13,8 +13,14 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_Emitter_Air, type_number::Vexo_Emitter_Air, "Vexo_Emitter_Air", "spr_Vexo_Emitter_Air")
-VEXO_DEFINE_TYPE(Vexo_AirParticle, type_number::Vexo_AirParticle, "Vexo_AirParticle", "spr_Vexo_AirParticle")
+constexpr Key<Vexo_AirParticle> kVexoAirParticleKeys[] = {
+    {.member = VEXO_MEMBER(image_alpha_normal)},
+    {.member = VEXO_MEMBER(my_v)},
+    {.member = VEXO_MEMBER(my_life)},
+};
+
+VEXO_TYPE(Vexo_Emitter_Air)
+VEXO_TYPE(Vexo_AirParticle, kVexoAirParticleKeys)
 
 void Vexo_Emitter_Air::on_create() { image_alpha = 0.3; }
 
@@ -49,11 +55,5 @@ void Vexo_AirParticle::on_step() {
 }
 
 void Vexo_AirParticle::on_outside_room() { scene().destroy(*this); }
-
-void Vexo_AirParticle::fields(FieldList<Vexo_AirParticle>& f) {
-  f.add("image_alpha_normal", &Vexo_AirParticle::image_alpha_normal);
-  f.add("my_v", &Vexo_AirParticle::my_v);
-  f.add("my_life", &Vexo_AirParticle::my_life);
-}
 
 }  // namespace vexo

@@ -29,7 +29,6 @@ class Vexo_AirParticle : public Entity {
   void on_step() override;
   void on_outside_room() override;
 
-  static void fields(FieldList<Vexo_AirParticle>& f);
 
  private:
   std::vector<Entity*> under_;  // scratch

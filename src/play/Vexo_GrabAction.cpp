@@ -17,7 +17,14 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_GrabAction, type_number::Vexo_GrabAction, "Vexo_GrabAction", "spr_Vexo_GrabAction")
+constexpr Key<Vexo_GrabAction> kVexoGrabActionKeys[] = {
+    {.member = VEXO_MEMBER(my_bricktype)},
+    {.member = VEXO_MEMBER(my_active)},
+    {.member = VEXO_MEMBER(my_colorcondition_bricks)},
+    {.member = VEXO_MEMBER(my_max_force)},
+};
+
+VEXO_TYPE(Vexo_GrabAction, kVexoGrabActionKeys, kFixtureKeys<Vexo_GrabAction>)
 
 namespace {
 constexpr FixtureRules kGrabRules{.rounded_edge_box = false, .circle_equal_scales = false};
@@ -39,7 +46,6 @@ double damped(double pull, double gap, double speed, double cap) {
 }  // namespace
 
 void Vexo_GrabAction::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_GrabAction;
   my_bricktype = "grab";
   set_material("circle", 1, 0.2);
   rebuild_fixture();
@@ -122,14 +128,6 @@ void Vexo_GrabAction::link_rings() {
   // The second ring first, as the ball always did.
   if (rings.o2 != kNoone) make_ring_rope(*this, rings.o2);
   if (rings.o1 != kNoone) make_ring_rope(*this, rings.o1);
-}
-
-void Vexo_GrabAction::fields(FieldList<Vexo_GrabAction>& f) {
-  f.add("my_bricktype", &Vexo_GrabAction::my_bricktype);
-  f.add("my_active", &Vexo_GrabAction::my_active);
-  f.add("my_colorcondition_bricks", &Vexo_GrabAction::my_colorcondition_bricks);
-  f.add("my_max_force", &Vexo_GrabAction::my_max_force);
-  add_fixture_fields(f);
 }
 
 }  // namespace vexo

@@ -27,7 +27,6 @@ class Vexo_GrabAction : public Vexo_parent_blocking_lockable, public FixtureFiel
   void handle_pointer_message() override;
   void rebuild_fixture() override;
 
-  static void fields(FieldList<Vexo_GrabAction>& f);
 
  private:
   void count_colour_condition();

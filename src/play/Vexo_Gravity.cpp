@@ -10,9 +10,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_Gravity, type_number::Vexo_Gravity, "Vexo_Gravity", "spr_Vexo_Gravity")
-
-void Vexo_Gravity::on_create() { my_WRAP_type = type_number::WRAP_Vexo_Gravity; }
+VEXO_TYPE(Vexo_Gravity)
 
 void Vexo_Gravity::on_left_held() {
   const Input& in = services().input();

@@ -11,7 +11,6 @@ class Vexo_Gravity : public vexo_tiles_emptyparent {
  public:
   static constexpr double kStrength = 10;
 
-  void on_create();
   void on_left_held() override;
   void on_step() override;
 };

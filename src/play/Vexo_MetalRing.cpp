@@ -10,7 +10,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_MetalRing, type_number::Vexo_MetalRing, "Vexo_MetalRing", "spr_Vexo_MetalRing")
+VEXO_TYPE(Vexo_MetalRing)
 
 // The first ring that overlaps, and the last one when it is another: what noting every ring in
 // order as o1, then o2, comes to, without a walk over all rings for each (a pile of thousands).

@@ -9,14 +9,13 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_Needle, type_number::Vexo_Needle, "Vexo_Needle", "spr_Vexo_Needle")
+VEXO_TYPE(Vexo_Needle, kToolDragKeys<Vexo_Needle>)
 
 namespace {
 const ToolHomeRegistrar kHome{&Vexo_Needle::static_type, &distance_from_home<Vexo_Needle>};
 }  // namespace
 
 void Vexo_Needle::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_Needle;
   start_at_home(*this);
   o1 = o2 = kNoone;
 }
@@ -63,7 +62,5 @@ void Vexo_Needle::on_end_draw() {
   }
   place(*this);
 }
-
-void Vexo_Needle::fields(FieldList<Vexo_Needle>& f) { add_tool_drag_fields(f); }
 
 }  // namespace vexo

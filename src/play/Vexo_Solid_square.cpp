@@ -14,16 +14,22 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_Solid_square, type_number::Vexo_Solid_square, "Vexo_Solid_square", "spr_Vexo_Solid_square")
-VEXO_DEFINE_TYPE(Vexo_Solid_round, type_number::Vexo_Solid_round, "Vexo_Solid_round", "spr_Vexo_Solid_round")
-VEXO_DEFINE_TYPE(Vexo_Solid_Influence, type_number::Vexo_Solid_Influence, "Vexo_Solid_Influence", "")
+constexpr Key<Vexo_Solid_square> kVexoSolidSquareKeys[] = {
+    {.member = VEXO_MEMBER(my_WRAP_type)},
+    {.member = VEXO_MEMBER(my_increase_hx)},
+    {.member = VEXO_MEMBER(my_increase_hy)},
+};
+
+VEXO_TYPE(Vexo_Solid_square, kVexoSolidSquareKeys, kFixtureKeys<Vexo_Solid_square>)
+VEXO_TYPE(Vexo_Solid_round)
+VEXO_TYPE(Vexo_Solid_Influence)
 
 namespace {
 constexpr FixtureRules kSolidRules{.rounded_edge_box = false, .circle_equal_scales = true};
 }  // namespace
 
 void Vexo_Solid_square::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_Solid_square;
+  my_WRAP_type = placeholder_of(type(), my_WRAP_type);
   link2_list.clear();
   my_influence = kNoone;
   set_material("box", 0, 0.2);
@@ -79,15 +85,7 @@ void Vexo_Solid_square::on_destroy() {
   link2_list.clear();
 }
 
-void Vexo_Solid_square::fields(FieldList<Vexo_Solid_square>& f) {
-  f.add("my_WRAP_type", &Vexo_Solid_square::my_WRAP_type);
-  f.add("my_increase_hx", &Vexo_Solid_square::my_increase_hx);
-  f.add("my_increase_hy", &Vexo_Solid_square::my_increase_hy);
-  add_fixture_fields(f);
-}
-
 void Vexo_Solid_round::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_Solid_round;
   set_material("circle", 0, 0.2);
   rebuild_fixture();
 }

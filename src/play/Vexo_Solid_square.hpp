@@ -30,7 +30,6 @@ class Vexo_Solid_square : public Entity, public FixtureFields {
   // Replaces the zone by one of the solid's current tint (none for white).
   void make_zone();
 
-  static void fields(FieldList<Vexo_Solid_square>& f);
 
  private:
   int cue_sprite_ = -1;

@@ -28,7 +28,14 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_Solved_Test, type_number::Vexo_Solved_Test, "Vexo_Solved_Test", "spr_Vexo_Solved_Test")
+constexpr Key<Vexo_Solved_Test> kVexoSolvedTestKeys[] = {
+    {.member = VEXO_MEMBER(my_time_needed)},
+    {.member = VEXO_MEMBER(my_time)},
+    {.member = VEXO_MEMBER(level_name)},
+    {.member = VEXO_MEMBER(my_running_in_modus)},
+};
+
+VEXO_TYPE(Vexo_Solved_Test, kVexoSolvedTestKeys)
 
 std::string level_name_of_room(std::string_view room_name) {
   std::string name(room_name.size() > 2 ? room_name.substr(2) : std::string_view{});
@@ -250,13 +257,6 @@ void set_store_reply_handler(StoreReplyHandler handler) { store_reply_handler() 
 
 void Vexo_Solved_Test::on_http_reply(const HttpReply& reply) {
   if (const StoreReplyHandler handler = store_reply_handler()) handler(*this, reply);
-}
-
-void Vexo_Solved_Test::fields(FieldList<Vexo_Solved_Test>& f) {
-  f.add("my_time_needed", &Vexo_Solved_Test::my_time_needed);
-  f.add("my_time", &Vexo_Solved_Test::my_time);
-  f.add("level_name", &Vexo_Solved_Test::level_name);
-  f.add("my_running_in_modus", &Vexo_Solved_Test::my_running_in_modus);
 }
 
 }  // namespace vexo

@@ -56,7 +56,6 @@ class Vexo_Solved_Test : public Entity {
   // The level's name shows for this long after the room starts, fading out in its last second.
   static constexpr int kNameFrames = 180;
 
-  static void fields(FieldList<Vexo_Solved_Test>& f);
 
  private:
   // Where the caption and the title go in this room, clear of the pieces.

@@ -12,10 +12,15 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_create_brick, type_number::Vexo_create_brick, "Vexo_create_brick", "spr_Vexo_create_brick")
+constexpr Key<Vexo_create_brick> kVexoCreateBrickKeys[] = {
+    {.member = VEXO_MEMBER(my_flag_2produce)},
+    {.member = VEXO_MEMBER(my_tik)},
+    {.member = VEXO_MEMBER(image_alpha_goal)},
+};
+
+VEXO_TYPE(Vexo_create_brick, kVexoCreateBrickKeys)
 
 void Vexo_create_brick::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_create_brick;
   my_tik = std::fmod(x + y, 255.0);
   image_alpha_goal = 1;
 }
@@ -47,12 +52,6 @@ void Vexo_create_brick::on_begin_draw() {
   // At the body limit the waiting bricks wait on, until bodies go.
   if (my_flag_2produce != 0 && !services().physics().at_body_limit()) produce();
   fade_and_cycle();
-}
-
-void Vexo_create_brick::fields(FieldList<Vexo_create_brick>& f) {
-  f.add("my_flag_2produce", &Vexo_create_brick::my_flag_2produce);
-  f.add("my_tik", &Vexo_create_brick::my_tik);
-  f.add("image_alpha_goal", &Vexo_create_brick::image_alpha_goal);
 }
 
 }  // namespace vexo

@@ -18,7 +18,6 @@ class Vexo_create_brick : public vexo_tiles_emptyparent {
   void on_left_release() override;
   void on_begin_draw() override;
 
-  static void fields(FieldList<Vexo_create_brick>& f);
 
  private:
   void produce();

@@ -10,14 +10,13 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_gears, type_number::Vexo_gears, "Vexo_gears", "spr_Vexo_gears")
+VEXO_TYPE(Vexo_gears, kFixtureKeys<Vexo_gears>)
 
 namespace {
 constexpr FixtureRules kGearRules{.rounded_edge_box = false, .circle_equal_scales = true};
 }  // namespace
 
 void Vexo_gears::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_gears;
   set_material("circle", 0, 0.2);
   rebuild_fixture();
   set_timer(kJoinTimer, 1);
@@ -36,7 +35,5 @@ void Vexo_gears::on_timer(int timer) {
   motor.max_motor_torque = kMotorTorque;
   for (Entity* brick : found) physics.add_revolute(id(), brick->id(), x, y, motor);
 }
-
-void Vexo_gears::fields(FieldList<Vexo_gears>& f) { add_fixture_fields(f); }
 
 }  // namespace vexo

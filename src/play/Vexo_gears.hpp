@@ -16,8 +16,6 @@ class Vexo_gears : public vexo_tiles_emptyparent, public FixtureFields {
   void on_create();
   void on_timer(int timer) override;
   void rebuild_fixture() override;
-
-  static void fields(FieldList<Vexo_gears>& f);
 };
 
 }  // namespace vexo

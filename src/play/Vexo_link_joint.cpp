@@ -11,7 +11,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_link_joint, type_number::Vexo_link_joint, "Vexo_link_joint", "spr_Vexo_link_joint")
+VEXO_TYPE(Vexo_link_joint)
 
 StickEnds stick_ends(const Entity& stick) {
   const double r = stick.sprite_width() / 2 * stick.image_xscale;

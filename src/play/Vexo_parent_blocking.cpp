@@ -13,9 +13,14 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_parent_blocking, type_number::Vexo_parent_blocking, "Vexo_parent_blocking", "")
-VEXO_DEFINE_TYPE(Vexo_parent_blocking_lockable, type_number::Vexo_parent_blocking_lockable,
-                 "Vexo_parent_blocking_lockable", "")
+constexpr Key<Vexo_parent_blocking> kVexoParentBlockingKeys[] = {
+    {.member = VEXO_MEMBER(my_locked)},
+    {.member = VEXO_MEMBER(my_spikes_on)},
+    {.member = VEXO_MEMBER(my_WRAP_type)},
+};
+
+VEXO_TYPE(Vexo_parent_blocking, kVexoParentBlockingKeys)
+VEXO_TYPE(Vexo_parent_blocking_lockable)
 
 namespace {
 
@@ -34,6 +39,7 @@ o_herz* choose_heart(Scene& scene) {
 }  // namespace
 
 void Vexo_parent_blocking::on_create() {
+  my_WRAP_type = placeholder_of(type(), my_WRAP_type);
   link2_list.clear();
   link2 = kNoone;
   my_locked = false;
@@ -145,12 +151,6 @@ void Vexo_parent_blocking::handle_pointer_message() {
     my_joint_list.clear();
     joint_partners_.clear();
   }
-}
-
-void Vexo_parent_blocking::fields(FieldList<Vexo_parent_blocking>& f) {
-  f.add("my_locked", &Vexo_parent_blocking::my_locked);
-  f.add("my_spikes_on", &Vexo_parent_blocking::my_spikes_on);
-  f.add("my_WRAP_type", &Vexo_parent_blocking::my_WRAP_type);
 }
 
 void Vexo_parent_blocking_lockable::on_create() { my_locked = false; }

@@ -50,7 +50,6 @@ class Vexo_parent_blocking : public Entity {
   // Takes link2 into the list, then draws a white line to every linked body that still exists.
   void draw_link_lines();
 
-  static void fields(FieldList<Vexo_parent_blocking>& f);
 
  protected:
   // Steps while spikes ride it, ends steps while they are out, ends drawing while it has links.

@@ -11,7 +11,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_screw_fix, type_number::Vexo_screw_fix, "Vexo_screw_fix", "spr_Vexo_screw_fix")
+VEXO_TYPE(Vexo_screw_fix, kFixtureKeys<Vexo_screw_fix>)
 
 namespace {
 constexpr FixtureRules kPinRules{.rounded_edge_box = false, .circle_equal_scales = false};
@@ -20,7 +20,6 @@ bool has_fixture(const Entity& e) { return e.services().physics().has_fixture(e.
 }  // namespace
 
 void Vexo_screw_fix::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_screw_fix;
   set_material("circle", 0, 0.2);
   rebuild_fixture();
   set_timer(kJoinTimer, 1);
@@ -50,7 +49,5 @@ void Vexo_screw_fix::on_timer(int timer) {
     if (has_fixture(*e)) held.push_back(e->id());
   for (EntityId body : held) hold(body);
 }
-
-void Vexo_screw_fix::fields(FieldList<Vexo_screw_fix>& f) { add_fixture_fields(f); }
 
 }  // namespace vexo

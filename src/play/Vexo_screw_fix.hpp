@@ -16,7 +16,6 @@ class Vexo_screw_fix : public vexo_tiles_emptyparent, public FixtureFields {
   void on_timer(int timer) override;
   void rebuild_fixture() override;
 
-  static void fields(FieldList<Vexo_screw_fix>& f);
 
  private:
   void hold(EntityId body);

@@ -10,14 +10,13 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_screw_tool, type_number::Vexo_screw_tool, "Vexo_screw_tool", "spr_Vexo_screw_tool")
+VEXO_TYPE(Vexo_screw_tool, kToolDragKeys<Vexo_screw_tool>)
 
 namespace {
 const ToolHomeRegistrar kHome{&Vexo_screw_tool::static_type, &distance_from_home<Vexo_screw_tool>};
 }  // namespace
 
 void Vexo_screw_tool::on_create() {
-  my_WRAP_type = type_number::WRAP_Vexo_screw_tool;
   start_at_home(*this);
 }
 
@@ -43,7 +42,5 @@ void Vexo_screw_tool::on_end_draw() {
   }
   place(*this);
 }
-
-void Vexo_screw_tool::fields(FieldList<Vexo_screw_tool>& f) { add_tool_drag_fields(f); }
 
 }  // namespace vexo

@@ -14,7 +14,6 @@ class Vexo_screw_tool : public vexo_tiles_emptyparent, public ToolDrag {
   void on_left_held() override;
   void on_end_draw() override;
 
-  static void fields(FieldList<Vexo_screw_tool>& f);
 
  private:
   void drop_pin();

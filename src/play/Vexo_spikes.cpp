@@ -10,9 +10,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(Vexo_spikes, type_number::Vexo_spikes, "Vexo_spikes", "spr_Vexo_spikes")
-
-void Vexo_spikes::on_create() { my_WRAP_type = type_number::WRAP_Vexo_spikes; }
+VEXO_TYPE(Vexo_spikes)
 
 void Vexo_spikes::on_end_draw() {
   Random& r = services().random();

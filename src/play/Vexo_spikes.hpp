@@ -11,7 +11,6 @@ class Vexo_spikes : public vexo_tiles_emptyparent {
   // The low three bytes of the spark colour 4278235903: red 255, green 178, blue 0.
   static constexpr int kSparkColour = 0x00B2FF;
 
-  void on_create();
   void on_end_draw() override;
 };
 

@@ -17,13 +17,21 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(button_parent, type_number::button_parent, "button_parent", "")
-VEXO_DEFINE_TYPE(button_nextlevel, type_number::button_nextlevel, "button_nextlevel", "spr_button_nextlevel")
-VEXO_DEFINE_TYPE(button_Level_Restart, type_number::button_Level_Restart, "button_Level_Restart",
-                 "spr_button_Level_Restart")
-VEXO_DEFINE_TYPE(o_button_Home, type_number::o_button_Home, "o_button_Home", "spr_o_button_Home")
-VEXO_DEFINE_TYPE(o_button_LevelChoose, type_number::o_button_LevelChoose, "o_button_LevelChoose",
-                 "spr_o_button_LevelChoose")
+constexpr Key<button_parent> kButtonParentKeys[] = {
+    {.member = VEXO_MEMBER(my_flag_active)},
+    {.member = VEXO_MEMBER(my_flag_show)},
+};
+
+constexpr Key<o_button_LevelChoose> kOButtonLevelChooseKeys[] = {
+    {.member = VEXO_MEMBER(my_text)},
+    {.member = VEXO_MEMBER(my_hide_nextlevel_button)},
+};
+
+VEXO_TYPE(button_parent, kButtonParentKeys)
+VEXO_TYPE(button_nextlevel)
+VEXO_TYPE(button_Level_Restart)
+VEXO_TYPE(o_button_Home)
+VEXO_TYPE(o_button_LevelChoose, kOButtonLevelChooseKeys)
 
 namespace {
 constexpr double kInFront = 500;
@@ -42,11 +50,6 @@ void button_parent::on_begin_draw() {
     image_alpha = 0;
   else
     image_alpha = std::abs(std::sin(seconds(*this))) / 2 + 0.4;
-}
-
-void button_parent::fields(FieldList<button_parent>& f) {
-  f.add("my_flag_active", &button_parent::my_flag_active);
-  f.add("my_flag_show", &button_parent::my_flag_show);
 }
 
 void button_nextlevel::on_create() {
@@ -128,11 +131,6 @@ void o_button_LevelChoose::button_action() {
       return;
     }
   s.goto_room(last);
-}
-
-void o_button_LevelChoose::fields(FieldList<o_button_LevelChoose>& f) {
-  f.add("my_text", &o_button_LevelChoose::my_text);
-  f.add("my_hide_nextlevel_button", &o_button_LevelChoose::my_hide_nextlevel_button);
 }
 
 }  // namespace vexo

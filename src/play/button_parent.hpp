@@ -16,8 +16,6 @@ class button_parent : public Entity {
   void on_begin_draw() override;
   void on_left_release() override { button_action(); }
   virtual void button_action() {}
-
-  static void fields(FieldList<button_parent>& f);
 };
 
 class button_nextlevel : public button_parent {
@@ -66,8 +64,6 @@ class o_button_LevelChoose : public button_parent {
 
   void on_create();
   void button_action() override;
-
-  static void fields(FieldList<o_button_LevelChoose>& f);
 };
 
 }  // namespace vexo

@@ -51,15 +51,13 @@ void rebuild_body_fixture(Entity& e, FixtureFields& f, const FixtureRules& rules
 // The cut-corner box of drawn size w by h, clockwise on screen.
 std::vector<Point> rounded_edge_box_points(double w, double h);
 
+// The fixture fields' rows, which each body type gives after its own.
 template <class Self>
-void add_fixture_fields(FieldList<Self>& f) {
-  f.add("my_fixture_type", &Self::my_fixture_type);
-  f.add("my_density", &Self::my_density);
-  f.add("my_restitution", &Self::my_restitution);
-  f.add("my_collision_group", &Self::my_collision_group);
-  f.add("my_linear_damping", &Self::my_linear_damping);
-  f.add("my_angular_damping", &Self::my_angular_damping);
-  f.add("my_set_friction", &Self::my_set_friction);
-}
+constexpr Key<Self> kFixtureKeys[] = {
+    {.member = VEXO_MEMBER(my_fixture_type)},   {.member = VEXO_MEMBER(my_density)},
+    {.member = VEXO_MEMBER(my_restitution)},    {.member = VEXO_MEMBER(my_collision_group)},
+    {.member = VEXO_MEMBER(my_linear_damping)}, {.member = VEXO_MEMBER(my_angular_damping)},
+    {.member = VEXO_MEMBER(my_set_friction)},
+};
 
 }  // namespace vexo

@@ -13,7 +13,11 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_TP, type_number::o_TP, "o_TP", "spr_o_TP")
+constexpr Key<o_TP> kOtpKeys[] = {
+    {.member = VEXO_MEMBER(my_color)},
+};
+
+VEXO_TYPE(o_TP, kOtpKeys)
 
 namespace {
 }
@@ -74,10 +78,6 @@ void o_TP::on_step() {
   if (!target || occupied_at(target->x, target->y)) return;
   target->my_dont_send_o = body->id();
   services().physics().set_position(*body, target->x, target->y);
-}
-
-void o_TP::fields(FieldList<o_TP>& f) {
-  f.add("my_color", &o_TP::my_color);
 }
 
 }  // namespace vexo

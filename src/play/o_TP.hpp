@@ -20,7 +20,6 @@ class o_TP : public Entity {
   void on_create();
   void on_step() override;
 
-  static void fields(FieldList<o_TP>& f);
 
  private:
   void sparkle();

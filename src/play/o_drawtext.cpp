@@ -8,7 +8,12 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_drawtext, type_number::o_drawtext, "o_drawtext", "")
+constexpr Key<o_drawtext> kODrawtextKeys[] = {
+    {.member = VEXO_MEMBER(my_text)},
+    {.member = VEXO_MEMBER(my_color)},
+};
+
+VEXO_TYPE(o_drawtext, kODrawtextKeys)
 
 void o_drawtext::on_create() { my_color = image_blend; }
 
@@ -21,11 +26,6 @@ void o_drawtext::on_end_draw() {
   if (scene().exists<MENU_mainbutton>()) return;
   // Labels stand over every kind of background, so they carry a dark rim.
   draw_readable_text(services().renderer(), text_draw());
-}
-
-void o_drawtext::fields(FieldList<o_drawtext>& f) {
-  f.add("my_text", &o_drawtext::my_text);
-  f.add("my_color", &o_drawtext::my_color);
 }
 
 }  // namespace vexo

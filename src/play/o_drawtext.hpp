@@ -18,7 +18,6 @@ class o_drawtext : public Entity {
   void on_end_draw() override;
   // How it is drawn (the rim aside).
   TextDraw text_draw() const;
-  static void fields(FieldList<o_drawtext>& f);
 };
 
 }  // namespace vexo

@@ -8,10 +8,8 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_lock, type_number::o_lock, "o_lock", "spr_o_lock")
-VEXO_DEFINE_TYPE(o_lock_key, type_number::o_lock_key, "o_lock_key", "spr_o_lock_key")
-
-void o_lock::on_create() { my_WRAP_type = type_number::WRAP_o_lock; }
+VEXO_TYPE(o_lock)
+VEXO_TYPE(o_lock_key)
 
 void o_lock::on_step() {
   auto* body = static_cast<Vexo_parent_blocking*>(
@@ -24,8 +22,6 @@ void o_lock::on_step() {
 void o_lock::on_timer(int timer) {
   if (timer == kGoneTimer) scene().destroy(*this);
 }
-
-void o_lock_key::on_create() { my_WRAP_type = type_number::WRAP_o_lock_key; }
 
 void o_lock_key::on_step() {
   Random& r = services().random();

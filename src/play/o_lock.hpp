@@ -11,7 +11,6 @@ class o_lock : public vexo_tiles_emptyparent {
  public:
   static constexpr int kGoneTimer = 11;
 
-  void on_create();
   void on_step() override;
   void on_timer(int timer) override;
 };
@@ -22,7 +21,6 @@ class o_lock_key : public vexo_tiles_emptyparent {
   static constexpr int kGoneTimer = 11;
   static constexpr double kJitter = 2;  // pixels each way, so a key just beside a body still fits
 
-  void on_create();
   void on_step() override;
   void on_timer(int timer) override;
 };

@@ -17,8 +17,13 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_mover_o, type_number::o_mover_o, "o_mover_o", "spr_o_mover_o")
-VEXO_DEFINE_TYPE(o_mover_connector, type_number::o_mover_connector, "o_mover_connector", "spr_o_mover_connector")
+constexpr Key<o_mover_o> kOMoverOKeys[] = {
+    {.member = VEXO_MEMBER(my_path)},
+    {.member = VEXO_MEMBER(my_zoom)},
+};
+
+VEXO_TYPE(o_mover_o, kOMoverOKeys)
+VEXO_TYPE(o_mover_connector)
 
 namespace {
 
@@ -130,11 +135,6 @@ void o_mover_o::on_end_draw() {
     const Point g = target(*path, my_list_i[k]);
     r.draw_circle({.x = g.x, .y = g.y, .radius = 5, .outline = true});
   }
-}
-
-void o_mover_o::fields(FieldList<o_mover_o>& f) {
-  f.add("my_path", &o_mover_o::my_path);
-  f.add("my_zoom", &o_mover_o::my_zoom);
 }
 
 // ---- connector

@@ -30,8 +30,6 @@ class o_mover_o : public Entity {
   const Path* followed_path() const;
   // Where a body at this progress is pulled to.
   Point target(const Path& path, double progress) const;
-
-  static void fields(FieldList<o_mover_o>& f);
 };
 
 class o_mover_connector : public Entity {

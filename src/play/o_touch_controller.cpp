@@ -11,12 +11,24 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_touch_controller, type_number::o_touch_controller, "o_touch_controller",
-                 "spr_o_touch_controller")
-VEXO_DEFINE_TYPE(o_touch_controller_pad, type_number::o_touch_controller_pad, "o_touch_controller_pad",
-                 "spr_o_touch_controller_pad")
-VEXO_DEFINE_TYPE(o_touch_buttons_AB, type_number::o_touch_buttons_AB, "o_touch_buttons_AB",
-                 "spr_o_touch_buttons_AB")
+constexpr Key<o_touch_controller> kOTouchControllerKeys[] = {
+    {.member = VEXO_MEMBER(move_x)},
+    {.member = VEXO_MEMBER(move_y)},
+    {.member = VEXO_MEMBER(touched_pos_x)},
+    {.member = VEXO_MEMBER(touched_pos_y)},
+    {.member = VEXO_MEMBER(my_action_doubletab)},
+    {.member = VEXO_MEMBER(test_newinput)},
+};
+
+constexpr Key<o_touch_buttons_AB> kOTouchButtonsAbKeys[] = {
+    {.member = VEXO_MEMBER(taste_button_a)},
+    {.member = VEXO_MEMBER(buttonpressed_lasttime_a)},
+    {.member = VEXO_MEMBER(buttonpressed_lasttime_b)},
+};
+
+VEXO_TYPE(o_touch_controller, kOTouchControllerKeys)
+VEXO_TYPE(o_touch_controller_pad)
+VEXO_TYPE(o_touch_buttons_AB, kOTouchButtonsAbKeys)
 
 namespace {
 constexpr int kPadPointers = 4;  // devices 0 to 3
@@ -72,15 +84,6 @@ void o_touch_controller::on_step() {
 void o_touch_controller::on_timer(int timer) {
   if (timer == 0) move_x = move_y = 0;
   if (timer == 1) my_action_doubletab = 0;
-}
-
-void o_touch_controller::fields(FieldList<o_touch_controller>& f) {
-  f.add("move_x", &o_touch_controller::move_x);
-  f.add("move_y", &o_touch_controller::move_y);
-  f.add("touched_pos_x", &o_touch_controller::touched_pos_x);
-  f.add("touched_pos_y", &o_touch_controller::touched_pos_y);
-  f.add("my_action_doubletab", &o_touch_controller::my_action_doubletab);
-  f.add("test_newinput", &o_touch_controller::test_newinput);
 }
 
 // ---- analogue pad
@@ -156,12 +159,6 @@ void o_touch_buttons_AB::on_timer(int timer) {
   if (timer != 0) return;
   Globals& g = globals(scene());
   g.button_a = g.button_b = 0;
-}
-
-void o_touch_buttons_AB::fields(FieldList<o_touch_buttons_AB>& f) {
-  f.add("taste_button_a", &o_touch_buttons_AB::taste_button_a);
-  f.add("buttonpressed_lasttime_a", &o_touch_buttons_AB::buttonpressed_lasttime_a);
-  f.add("buttonpressed_lasttime_b", &o_touch_buttons_AB::buttonpressed_lasttime_b);
 }
 
 }  // namespace vexo

@@ -22,7 +22,6 @@ class o_touch_controller : public Entity {
   void on_step() override;
   void on_timer(int timer) override;
 
-  static void fields(FieldList<o_touch_controller>& f);
 
  protected:
   // Is (px, py) inside the drawn image, taken as an axis-aligned box around the position?
@@ -48,8 +47,6 @@ class o_touch_buttons_AB : public Entity {
   void on_create();
   void on_step() override;
   void on_timer(int timer) override;
-
-  static void fields(FieldList<o_touch_buttons_AB>& f);
 };
 
 }  // namespace vexo

@@ -6,7 +6,15 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_transition_vanish, type_number::o_transition_vanish, "o_transition_vanish", "")
+constexpr Key<o_transition_vanish> kOTransitionVanishKeys[] = {
+    {.member = VEXO_MEMBER(my_ticks2change)},
+    {.member = VEXO_MEMBER(my_ticks2change_max)},
+    {.member = VEXO_MEMBER(my_rotation)},
+    {.member = VEXO_MEMBER(my_grow_x)},
+    {.member = VEXO_MEMBER(my_grow_y)},
+};
+
+VEXO_TYPE(o_transition_vanish, kOTransitionVanishKeys)
 
 void o_transition_vanish::on_create() { my_copy_from = id(); }
 
@@ -32,14 +40,6 @@ void o_transition_vanish::on_begin_draw() {
   --my_ticks2change;
   image_alpha = my_ticks2change_max != 0 ? static_cast<double>(my_ticks2change) / my_ticks2change_max : 0;
   if (my_ticks2change < 1) scene().destroy(*this);
-}
-
-void o_transition_vanish::fields(FieldList<o_transition_vanish>& f) {
-  f.add("my_ticks2change", &o_transition_vanish::my_ticks2change);
-  f.add("my_ticks2change_max", &o_transition_vanish::my_ticks2change_max);
-  f.add("my_rotation", &o_transition_vanish::my_rotation);
-  f.add("my_grow_x", &o_transition_vanish::my_grow_x);
-  f.add("my_grow_y", &o_transition_vanish::my_grow_y);
 }
 
 }  // namespace vexo

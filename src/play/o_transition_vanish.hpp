@@ -20,8 +20,6 @@ class o_transition_vanish : public Entity {
   void copy_appearance();
   // The same from an entity in hand, which may already be on its way out.
   void copy_appearance(const Entity& from);
-
-  static void fields(FieldList<o_transition_vanish>& f);
 };
 
 }  // namespace vexo

@@ -27,14 +27,10 @@ struct ToolDrag {
 };
 
 template <class Self>
-void add_tool_drag_fields(FieldList<Self>& f) {
-  f.add("my_active", &Self::my_active);
-  f.add("org_x", &Self::org_x);
-  f.add("org_y", &Self::org_y);
-  f.add("oldx", &Self::oldx);
-  f.add("oldy", &Self::oldy);
-  f.add("my_charges", &Self::my_charges);
-}
+constexpr Key<Self> kToolDragKeys[] = {
+    {.member = VEXO_MEMBER(my_active)}, {.member = VEXO_MEMBER(org_x)}, {.member = VEXO_MEMBER(org_y)},
+    {.member = VEXO_MEMBER(oldx)},      {.member = VEXO_MEMBER(oldy)},  {.member = VEXO_MEMBER(my_charges)},
+};
 
 // How far a tool of the type stands from its home, for its ToolHomeRegistrar.
 template <class Tool>

@@ -13,21 +13,20 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(vexo_tiles_emptyparent, type_number::vexo_tiles_emptyparent, "vexo_tiles_emptyparent",
-                 "spr_vexo_tiles_emptyparent")
-VEXO_DEFINE_TYPE(Vexo_Area_noclick_possable, type_number::Vexo_Area_noclick_possable,
-                 "Vexo_Area_noclick_possable", "spr_Vexo_Area_noclick_possable")
-VEXO_DEFINE_TYPE(o_herz, type_number::o_herz, "o_herz", "spr_o_herz")
-VEXO_DEFINE_TYPE(o_spikes, type_number::o_spikes, "o_spikes", "spr_o_spikes")
+constexpr Key<vexo_tiles_emptyparent> kVexoTilesEmptyparentKeys[] = {
+    {.member = VEXO_MEMBER(my_WRAP_type)},
+};
 
-void vexo_tiles_emptyparent::on_create() { link2_list.clear(); }
-void vexo_tiles_emptyparent::on_destroy() { link2_list.clear(); }
+VEXO_TYPE(vexo_tiles_emptyparent, kVexoTilesEmptyparentKeys)
+VEXO_TYPE(Vexo_Area_noclick_possable)
+VEXO_TYPE(o_herz)
+VEXO_TYPE(o_spikes)
 
-void vexo_tiles_emptyparent::fields(FieldList<vexo_tiles_emptyparent>& f) {
-  f.add("my_WRAP_type", &vexo_tiles_emptyparent::my_WRAP_type);
+void vexo_tiles_emptyparent::on_create() {
+  my_WRAP_type = placeholder_of(type(), my_WRAP_type);
+  link2_list.clear();
 }
-
-void Vexo_Area_noclick_possable::on_create() { my_WRAP_type = type_number::WRAP_Vexo_Area_noclick_possable; }
+void vexo_tiles_emptyparent::on_destroy() { link2_list.clear(); }
 
 void Vexo_Area_noclick_possable::on_step() {
   const double t = services().clock().now_ms() / 1000.0;
@@ -55,10 +54,7 @@ Vexo_Area_noclick_possable* noclick_area_at(Scene& scene, double x, double y) {
   return scene.first_at<Vexo_Area_noclick_possable>(x, y);
 }
 
-void o_herz::on_create() { my_WRAP_type = type_number::WRAP_o_herz; }
-
 void o_spikes::on_create() {
-  my_WRAP_type = type_number::WRAP_o_spikes;
   my_owner = id();
 }
 

@@ -16,7 +16,6 @@ class vexo_tiles_emptyparent : public Entity {
 
   void on_create();
   void on_destroy();
-  static void fields(FieldList<vexo_tiles_emptyparent>& f);
 };
 
 // A pulsing red region: pointer entities inside it deliver nothing, white bricks refuse a click
@@ -26,7 +25,6 @@ class Vexo_Area_noclick_possable : public vexo_tiles_emptyparent {
  public:
   static constexpr int kFlashFrames = 20;
 
-  void on_create();
   void on_step() override;
   void on_end_draw() override;
   // A click was refused here: the refuse sound, and the area's outline flashes for a moment.
@@ -40,8 +38,6 @@ class Vexo_Area_noclick_possable : public vexo_tiles_emptyparent {
 // The return point of removed and fallen bodies.
 class o_herz : public vexo_tiles_emptyparent {
   VEXO_ENTITY(o_herz, vexo_tiles_emptyparent)
- public:
-  void on_create();
 };
 
 // Spikes that ride on the lockable body under them; the owner places and extends them.

@@ -9,6 +9,26 @@
 
 namespace vexo {
 
+namespace {
+// x, y and depth first: the order dumps print them in.
+constexpr Key<Entity> kEntityKeys[] = {
+    {.member = VEXO_MEMBER(x)},
+    {.member = VEXO_MEMBER(y)},
+    {.member = VEXO_MEMBER(depth)},
+    {.member = VEXO_MEMBER(image_angle)},
+    {.member = VEXO_MEMBER(image_xscale)},
+    {.member = VEXO_MEMBER(image_yscale)},
+    {.member = VEXO_MEMBER(image_alpha)},
+    {.member = VEXO_MEMBER(image_blend)},
+    {.member = ::vexo::member_ref("sprite", [](auto& e) -> auto& { return e.sprite_index; }), .kind = KeyKind::image},
+    {.member = VEXO_MEMBER(image_index)},
+    {.member = VEXO_MEMBER(image_speed)},
+    {.member = VEXO_MEMBER(visible)},
+    {.member = VEXO_MEMBER(persistent)},
+};
+static_assert(field_detail::kinds_fit(kEntityKeys));
+}  // namespace
+
 const TypeInfo& Entity::static_type() {
   static TypeInfo info = [] {
     TypeInfo t;
@@ -20,28 +40,10 @@ const TypeInfo& Entity::static_type() {
   return info;
 }
 
-void Entity::fields(FieldList<Entity>& f) {
-  // x, y and depth first: the order dumps print them in.
-  f.add("x", &Entity::x);
-  f.add("y", &Entity::y);
-  f.add("depth", &Entity::depth);
-  f.add("image_angle", &Entity::image_angle);
-  f.add("image_xscale", &Entity::image_xscale);
-  f.add("image_yscale", &Entity::image_yscale);
-  f.add("image_alpha", &Entity::image_alpha);
-  f.add("image_blend", &Entity::image_blend);
-  f.add_image("sprite", &Entity::sprite_index);
-  f.add("image_index", &Entity::image_index);
-  f.add("image_speed", &Entity::image_speed);
-  f.add("visible", &Entity::visible);
-  f.add("persistent", &Entity::persistent);
-}
-
 const std::vector<FieldDef>& Entity::builtin_fields() {
   static const std::vector<FieldDef> rows = [] {
     std::vector<FieldDef> out;
-    FieldList<Entity> list(out);
-    fields(list);
+    for (const Key<Entity>& k : kEntityKeys) field_detail::append_field(k, out);
     return out;
   }();
   return rows;
@@ -49,6 +51,18 @@ const std::vector<FieldDef>& Entity::builtin_fields() {
 
 const SpriteCatalog& field_detail::sprites_of(const Entity& e) {
   return e.scene().services().sprites();
+}
+
+std::string field_detail::image_name(const Entity& e, int number) {
+  const SpriteInfo* s = sprites_of(e).get(number);
+  return s ? s->name : number < 0 ? std::string() : std::to_string(number);
+}
+
+bool field_detail::image_number(const Entity& e, std::string_view name, int& out) {
+  const int n = sprites_of(e).number(name);
+  if (n < 0 && !name.empty()) return false;
+  out = n;
+  return true;
 }
 
 Entity::Entity() = default;

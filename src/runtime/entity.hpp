@@ -141,8 +141,8 @@ class Entity {
   bool plain_draw_ = true;  // its type's draw hook is the default one
 
  public:
-  // ---- built-in fields: every one is a row of fields() below, which room files, dumps and
-  // copies walk
+  // ---- built-in fields: every one is a row of the base's key table (entity.cpp), which room
+  // files, dumps and copies walk
   Tracked<bool, Watch::appearance> visible{this, true};  // invisible entities run no draw hooks
   Tracked<int, Watch::appearance> image_blend{this, kWhite};  // red in the low byte
   Tracked<double> x{this, 0}, y{this, 0};
@@ -201,8 +201,7 @@ class Entity {
   static const TypeInfo& static_type();
   // The hooks of its type that some type below `ancestor` (in the entity's own chain) declares.
   std::uint32_t hooks_declared_below(const TypeInfo& ancestor) const;
-  static void fields(FieldList<Entity>& f);
-  // The rows fields() gives, built once.
+  // The base's key table as fields, built once.
   static const std::vector<FieldDef>& builtin_fields();
 
  private:
@@ -269,15 +268,19 @@ bool whole_field(const Entity& e, std::string_view name, std::int64_t& value);
   static const ::vexo::TypeInfo& static_type();           \
   template <class X>                                      \
   friend ::vexo::TypeInfo(::vexo::make_type_info)(int, const char*, const char*); \
+  template <class X, const auto& K, const auto&... M>     \
+  friend ::vexo::TypeInfo(::vexo::make_type_info)(int, const char*, const char*); \
                                                           \
  private:
 
-// Defines it in one source file, with its number from core/type_numbers.hpp:
-// VEXO_DEFINE_TYPE(Vexo_Brick, type_number::Vexo_Brick, "Vexo_Brick", "spr_Vexo_Brick")
+// Defines it in one source file, with its key table if it has one (runtime/types.hpp). The game's
+// types take their number, name and image from the type table (VEXO_TYPE in core/type_table.hpp);
+// others give them here: VEXO_DEFINE_TYPE(rt_probe, 990001, "rt_probe", "", kProbeKeys)
 // The sprite name may be "" for none.
-#define VEXO_DEFINE_TYPE(Self, number, name, sprite)                                        \
+#define VEXO_DEFINE_TYPE(Self, number, name, sprite, ...)                                   \
   const ::vexo::TypeInfo& Self::static_type() {                                            \
-    static ::vexo::TypeInfo info = ::vexo::make_type_info<Self>(number, name, sprite);      \
+    static ::vexo::TypeInfo info =                                                         \
+        ::vexo::make_type_info<Self __VA_OPT__(, __VA_ARGS__)>(number, name, sprite);      \
     return info;                                                                           \
   }                                                                                        \
   static const ::vexo::TypeRegistrar vexo_registrar_##Self{&Self::static_type};

@@ -38,25 +38,19 @@ TypeInfo make_type_info(int number, const char* name, const char* sprite) {
       return std::make_unique<T>(static_cast<const T&>(e));
     };
 
-  // A level's own creation and destroy hooks and field list count where T declares them; one
-  // declared with other parameters would never run, so it does not compile.
+  // A level's own creation and destroy hooks count where T declares them; one declared with other
+  // parameters would never run, so it does not compile.
   using Create = hook_detail::member<decltype(&T::on_create)>;
   using Destroy = hook_detail::member<decltype(&T::on_destroy)>;
   static_assert(!std::is_same_v<typename Create::owner, T> || std::is_same_v<typename Create::type, void()>,
                 "on_create must be void on_create()");
   static_assert(!std::is_same_v<typename Destroy::owner, T> || std::is_same_v<typename Destroy::type, void()>,
                 "on_destroy must be void on_destroy()");
-  if constexpr (!std::is_same_v<decltype(&T::fields), void (*)(FieldList<T>&)>)
-    static_assert(&T::fields == &T::Base::fields, "fields must be static void fields(FieldList<Self>&)");
+  static_assert(!requires { &T::fields; }, "fields are declared as a key table now: see runtime/types.hpp");
   if constexpr (std::is_same_v<typename Create::owner, T> && std::is_same_v<typename Create::type, void()>)
     t.own_create = [](Entity& e) { static_cast<T&>(e).T::on_create(); };
   if constexpr (std::is_same_v<typename Destroy::owner, T> && std::is_same_v<typename Destroy::type, void()>)
     t.own_destroy = [](Entity& e) { static_cast<T&>(e).T::on_destroy(); };
-  if constexpr (std::is_same_v<decltype(&T::fields), void (*)(FieldList<T>&)>)
-    t.own_fields = [](std::vector<FieldDef>& out) {
-      FieldList<T> list(out);
-      T::fields(list);
-    };
 
   // A hook counts as answered when some type between Entity and T overrides it; the default draw
   // hook draws the image, so every type answers that one. An override must take the hook's exact
@@ -79,109 +73,149 @@ TypeInfo make_type_info(int number, const char* name, const char* sprite) {
 }
 
 namespace field_detail {
-template <class Self, class M>
-std::function<void(Entity&, const Entity&)> copier(M Self::*m) {
-  return [m](Entity& to, const Entity& from) { static_cast<Self&>(to).*m = static_cast<const Self&>(from).*m; };
+
+template <class T, class F>
+constexpr MemberAccess<T> make_access() {
+  using M = std::remove_cvref_t<decltype(F{}(std::declval<T&>()))>;
+  using V = typename held<M>::type;
+  MemberAccess<T> a{};
+  a.copy = [](T& to, const T& from) { F{}(to) = F{}(from); };
+  if constexpr (std::is_same_v<V, double>) {
+    a.type = ValueType::number;
+    a.number = [](const T& e) -> double { return F{}(e); };
+    a.set_number = [](T& e, double v) { F{}(e) = v; };
+  } else if constexpr (std::is_same_v<V, bool>) {
+    a.type = ValueType::flag;
+    a.whole = [](const T& e) -> std::int64_t { return static_cast<const bool&>(F{}(e)) ? 1 : 0; };
+    a.set_whole = [](T& e, std::int64_t v) { F{}(e) = v != 0; };
+  } else if constexpr (std::is_same_v<V, int>) {
+    a.type = ValueType::whole;
+    a.whole = [](const T& e) -> std::int64_t { return static_cast<const int&>(F{}(e)); };
+    a.set_whole = [](T& e, std::int64_t v) { F{}(e) = static_cast<int>(v); };
+  } else if constexpr (std::is_same_v<V, std::int64_t>) {
+    a.type = ValueType::id;
+    a.whole = [](const T& e) -> std::int64_t { return static_cast<const std::int64_t&>(F{}(e)); };
+    a.set_whole = [](T& e, std::int64_t v) { F{}(e) = v; };
+  } else {
+    static_assert(std::is_same_v<M, std::string>,
+                  "a key's member holds a number, a whole number, an id, a flag or a text");
+    a.type = ValueType::text;
+    a.text = [](const T& e) -> const std::string& { return F{}(e); };
+    a.set_text = [](T& e, std::string_view v) { F{}(e).assign(v); };
+  }
+  return a;
 }
-// A number, whole number or flag field, plain or tracked (V is the value's type): one way to
-// write, read and copy it.
-template <class V, class Self, class M>
-FieldDef value_field(std::string name, M Self::*m) {
-  static_assert(std::is_same_v<V, double> || std::is_same_v<V, int> || std::is_same_v<V, std::int64_t> ||
-                    std::is_same_v<V, bool>,
-                "a value field holds a number, a whole number or a flag");
-  constexpr FieldKind kind = std::is_same_v<V, double> ? FieldKind::number
-                             : std::is_same_v<V, bool> ? FieldKind::flag
-                                                       : FieldKind::integer;
-  return {std::move(name), kind,
-          [m](const Entity& e) {
-            const V& v = static_cast<const Self&>(e).*m;
-            if constexpr (std::is_same_v<V, double>)
-              return format_number(v);
-            else if constexpr (std::is_same_v<V, bool>)
-              return std::string(v ? "1" : "0");
-            else
-              return std::to_string(v);
-          },
-          [m](Entity& e, std::string_view t) {
-            V v;
-            bool ok;
-            if constexpr (std::is_same_v<V, double>)
-              ok = parse_field_number(t, v);
-            else if constexpr (std::is_same_v<V, bool>)
-              ok = parse_field_flag(t, v);
-            else
-              ok = parse_field_integer(t, v);
-            if (ok) static_cast<Self&>(e).*m = v;
-            return ok;
-          },
-          copier(m)};
+
+template <class T, std::size_t N>
+constexpr bool kinds_fit(const Key<T> (&keys)[N]) {
+  for (const Key<T>& k : keys) {
+    const Member<T>& m = k.member;
+    if (k.kind == KeyKind::caption && (!m.present || m.type != ValueType::text)) return false;
+    if (k.kind == KeyKind::image && (!m.present || m.type != ValueType::whole || !k.key.empty())) return false;
+    if (!k.field.empty() && (m.present || !k.show)) return false;
+    if (!m.present && !k.get && k.set) return false;
+  }
+  return true;
 }
+
 const SpriteCatalog& sprites_of(const Entity& e);
+std::string image_name(const Entity& e, int number);
+bool image_number(const Entity& e, std::string_view name, int& out);
+
+template <class T>
+FieldDef member_field(const Key<T>& k) {
+  const MemberAccess<T>* a = k.member.access;
+  auto copy = [a](Entity& to, const Entity& from) { a->copy(static_cast<T&>(to), static_cast<const T&>(from)); };
+  std::string name(k.member.name);
+  if (k.kind == KeyKind::image)
+    return {std::move(name), FieldKind::image,
+            [a](const Entity& e) { return image_name(e, static_cast<int>(a->whole(static_cast<const T&>(e)))); },
+            [a](Entity& e, std::string_view t) {
+              int n;
+              if (!image_number(e, t, n)) return false;
+              a->set_whole(static_cast<T&>(e), n);
+              return true;
+            },
+            copy};
+  switch (a->type) {
+    case ValueType::number:
+      return {std::move(name), FieldKind::number,
+              [a](const Entity& e) { return format_number(a->number(static_cast<const T&>(e))); },
+              [a](Entity& e, std::string_view t) {
+                double v;
+                if (!parse_field_number(t, v)) return false;
+                a->set_number(static_cast<T&>(e), v);
+                return true;
+              },
+              copy};
+    case ValueType::whole:
+    case ValueType::id:
+      return {std::move(name), FieldKind::integer,
+              [a](const Entity& e) { return std::to_string(a->whole(static_cast<const T&>(e))); },
+              [a](Entity& e, std::string_view t) {
+                std::int64_t v;
+                if (a->type == ValueType::whole) {
+                  int w;
+                  if (!parse_field_integer(t, w)) return false;
+                  v = w;
+                } else if (!parse_field_integer(t, v)) {
+                  return false;
+                }
+                a->set_whole(static_cast<T&>(e), v);
+                return true;
+              },
+              copy};
+    case ValueType::flag:
+      return {std::move(name), FieldKind::flag,
+              [a](const Entity& e) { return std::string(a->whole(static_cast<const T&>(e)) ? "1" : "0"); },
+              [a](Entity& e, std::string_view t) {
+                bool v;
+                if (!parse_field_flag(t, v)) return false;
+                a->set_whole(static_cast<T&>(e), v);
+                return true;
+              },
+              copy};
+    case ValueType::text:
+      break;
+  }
+  return {std::move(name), FieldKind::text, [a](const Entity& e) { return a->text(static_cast<const T&>(e)); },
+          [a](Entity& e, std::string_view t) {
+            a->set_text(static_cast<T&>(e), t);
+            return true;
+          },
+          copy};
+}
+
+// The field a row gives, if it gives one: a named member, or a field of its own.
+template <class T>
+void append_field(const Key<T>& k, std::vector<FieldDef>& out) {
+  if (k.member.present && !k.member.name.empty()) {
+    out.push_back(member_field(k));
+  } else if (!k.field.empty()) {
+    auto show = k.show;
+    auto assign = k.assign;
+    out.push_back({std::string(k.field), k.field_kind, [show](const Entity& e) { return show(static_cast<const T&>(e)); },
+                   [assign](Entity& e, std::string_view t) { return assign && assign(static_cast<T&>(e), t); }, {}});
+  }
+}
+
 }  // namespace field_detail
 
-template <class Self>
-void FieldList<Self>::add(std::string name, double Self::*m) {
-  out_.push_back(field_detail::value_field<double>(std::move(name), m));
-}
-
-template <class Self>
-template <class V, Watch W>
-void FieldList<Self>::add(std::string name, Tracked<V, W> Self::*m) {
-  out_.push_back(field_detail::value_field<V>(std::move(name), m));
-}
-
-template <class Self>
-void FieldList<Self>::add(std::string name, int Self::*m) {
-  out_.push_back(field_detail::value_field<int>(std::move(name), m));
-}
-
-template <class Self>
-void FieldList<Self>::add(std::string name, std::int64_t Self::*m) {
-  out_.push_back(field_detail::value_field<std::int64_t>(std::move(name), m));
-}
-
-template <class Self>
-template <Watch W>
-void FieldList<Self>::add_image(std::string name, Tracked<int, W> Self::*m) {
-  out_.push_back({std::move(name), FieldKind::image,
-                  [m](const Entity& e) {
-                    const int n = static_cast<const Self&>(e).*m;
-                    const SpriteInfo* s = field_detail::sprites_of(e).get(n);
-                    return s ? s->name : n < 0 ? std::string() : std::to_string(n);
-                  },
-                  [m](Entity& e, std::string_view t) {
-                    const int n = field_detail::sprites_of(e).number(t);
-                    if (n < 0 && !t.empty()) return false;
-                    static_cast<Self&>(e).*m = n;
-                    return true;
-                  },
-                  field_detail::copier(m)});
-}
-
-template <class Self>
-void FieldList<Self>::add(std::string name, bool Self::*m) {
-  out_.push_back(field_detail::value_field<bool>(std::move(name), m));
-}
-
-template <class Self>
-void FieldList<Self>::add(std::string name, std::string Self::*m) {
-  out_.push_back({std::move(name), FieldKind::text,
-                  [m](const Entity& e) { return static_cast<const Self&>(e).*m; },
-                  [m](Entity& e, std::string_view t) {
-                    static_cast<Self&>(e).*m = std::string(t);
-                    return true;
-                  },
-                  field_detail::copier(m)});
-}
-
-template <class Self>
-void FieldList<Self>::add(std::string name, FieldKind kind, std::function<std::string(const Self&)> get,
-                          std::function<bool(Self&, std::string_view)> set) {
-  out_.push_back({std::move(name), kind,
-                  [get](const Entity& e) { return get(static_cast<const Self&>(e)); },
-                  [set](Entity& e, std::string_view t) { return set(static_cast<Self&>(e), t); },
-                  {}});
+template <class T, const auto& Keys, const auto&... More>
+TypeInfo make_type_info(int number, const char* name, const char* sprite) {
+  static_assert((std::is_same_v<std::remove_cvref_t<decltype(Keys[0])>, Key<T>> && ... &&
+                 std::is_same_v<std::remove_cvref_t<decltype(More[0])>, Key<T>>),
+                "a type's key table holds Key rows of that type");
+  static_assert(field_detail::kinds_fit(Keys) && (field_detail::kinds_fit(More) && ...),
+                "a key's kind does not fit its member");
+  TypeInfo t = make_type_info<T>(number, name, sprite);
+  t.own_fields = [](std::vector<FieldDef>& out) {
+    for (const Key<T>& k : Keys) field_detail::append_field(k, out);
+    (..., [&out] {
+      for (const Key<T>& k : More) field_detail::append_field(k, out);
+    }());
+  };
+  return t;
 }
 
 }  // namespace vexo

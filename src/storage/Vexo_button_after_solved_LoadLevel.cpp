@@ -16,22 +16,16 @@
 
 namespace vexo {
 
-constexpr RecordKey<Vexo_button_after_solved_LoadLevel> kAfterSolvedKeys[] = {
-    {"my_text", "", &Vexo_button_after_solved_LoadLevel::my_text, RecordKind::text},
-    {"lvl", "", &Vexo_button_after_solved_LoadLevel::my_level, RecordKind::text},
+// Its keys stay off its records (no tags): a level text from a store never names the file it loads.
+constexpr Key<Vexo_button_after_solved_LoadLevel> kAfterSolvedKeys[] = {
+    {.member = VEXO_MEMBER(my_text), .key = "my_text"},
+    {.member = VEXO_MEMBER(my_level), .key = "lvl"},
 };
 
-VEXO_DEFINE_RECORD_TYPE(Vexo_button_after_solved_LoadLevel, type_number::Vexo_button_after_solved_LoadLevel,
-                        "Vexo_button_after_solved_LoadLevel", "spr_button_inv", kAfterSolvedKeys)
+VEXO_RECORD_TYPE(Vexo_button_after_solved_LoadLevel, kAfterSolvedKeys)
 
 bool plain_file_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
-void Vexo_button_after_solved_LoadLevel::on_create() {
-  S2TXT_object_type = type_number::Vexo_button_after_solved_LoadLevel;
-  S2TXT_object_type_name = "Vexo_button_after_solved_LoadLevel";
-  // Its keys stay off its records: a level text from a store never names the file it loads.
 }
 
 bool Vexo_button_after_solved_LoadLevel::level_solved() const {
@@ -66,11 +60,6 @@ void Vexo_button_after_solved_LoadLevel::on_left_release() {
   }
   s.for_each<button_nextlevel>([&s](button_nextlevel& b) { s.destroy(b); });
   s.destroy(*this);
-}
-
-void Vexo_button_after_solved_LoadLevel::fields(FieldList<Vexo_button_after_solved_LoadLevel>& f) {
-  f.add("my_text", &Vexo_button_after_solved_LoadLevel::my_text);
-  f.add("my_level", &Vexo_button_after_solved_LoadLevel::my_level);
 }
 
 }  // namespace vexo

@@ -15,15 +15,12 @@ class Vexo_button_after_solved_LoadLevel : public root_parent {
   std::string my_text = "Goto Level 00";
   std::string my_level = "00.txt";
 
-  void on_create();
   void on_draw() override;
   void on_end_draw() override;
   void on_left_release() override;
 
   // Solved: a solved-test entity exists and its countdown is over.
   bool level_solved() const;
-
-  static void fields(FieldList<Vexo_button_after_solved_LoadLevel>& f);
 };
 
 // A name that stays inside the folder it is looked up in: not empty, no folder separators, not

@@ -18,13 +18,18 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(WRAP_LoadSave_local_parent, type_number::WRAP_LoadSave_local_parent, "WRAP_LoadSave_local_parent",
-                 "spr_WRAP_LoadSave_local")
-VEXO_DEFINE_TYPE(WRAP_Save_local, type_number::WRAP_Save_local, "WRAP_Save_local", "spr_WRAP_LoadSave_local")
-VEXO_DEFINE_TYPE(WRAP_Load_local, type_number::WRAP_Load_local, "WRAP_Load_local", "spr_WRAP_LoadSave_local")
-VEXO_DEFINE_TYPE(WRAP_Vexo_2_Text, type_number::WRAP_Vexo_2_Text, "WRAP_Vexo_2_Text", "spr_WRAP_LoadSave_local")
-VEXO_DEFINE_TYPE(WRAP_Vexo_2_LocalFile, type_number::WRAP_Vexo_2_LocalFile, "WRAP_Vexo_2_LocalFile",
-                 "spr_WRAP_LoadSave_local")
+constexpr Key<WRAP_LoadSave_local_parent> kWrapLoadSaveLocalParentKeys[] = {
+    {.member = VEXO_MEMBER(my_button_text)},
+    {.member = VEXO_MEMBER(my_text)},
+    {.member = VEXO_MEMBER(my_obj_text)},
+    {.member = VEXO_MEMBER(my_color)},
+};
+
+VEXO_TYPE(WRAP_LoadSave_local_parent, kWrapLoadSaveLocalParentKeys)
+VEXO_TYPE(WRAP_Save_local)
+VEXO_TYPE(WRAP_Load_local)
+VEXO_TYPE(WRAP_Vexo_2_Text)
+VEXO_TYPE(WRAP_Vexo_2_LocalFile)
 
 namespace {
 
@@ -180,13 +185,6 @@ void WRAP_Vexo_2_LocalFile::export_to_file() {
   const bool exported = export_builtin_level();
   const int records = count_level_records(my_obj_text);
   write_obj_text_to_chosen_file(exported ? "saved " + pieces(records) : "nothing exported, an empty level saved");
-}
-
-void WRAP_LoadSave_local_parent::fields(FieldList<WRAP_LoadSave_local_parent>& f) {
-  f.add("my_button_text", &WRAP_LoadSave_local_parent::my_button_text);
-  f.add("my_text", &WRAP_LoadSave_local_parent::my_text);
-  f.add("my_obj_text", &WRAP_LoadSave_local_parent::my_obj_text);
-  f.add("my_color", &WRAP_LoadSave_local_parent::my_color);
 }
 
 }  // namespace vexo

@@ -36,7 +36,6 @@ class WRAP_LoadSave_local_parent : public Entity {
   // into my_obj_text and onto the clipboard. False when refused.
   bool export_builtin_level();
 
-  static void fields(FieldList<WRAP_LoadSave_local_parent>& f);
 
  protected:
   // The save dialog, my_obj_text into the chosen file, my_obj_text emptied. True when written;

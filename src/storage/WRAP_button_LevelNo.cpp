@@ -17,10 +17,24 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(WRAP_button_LevelNo, type_number::WRAP_button_LevelNo, "WRAP_button_LevelNo",
-                 "spr_WRAP_button_LevelNo")
-VEXO_DEFINE_TYPE(WRAP_Save_online, type_number::WRAP_Save_online, "WRAP_Save_online", "spr_WRAP_online_button")
-VEXO_DEFINE_TYPE(WRAP_Load_online, type_number::WRAP_Load_online, "WRAP_Load_online", "spr_WRAP_online_button")
+constexpr Key<WRAP_button_LevelNo> kWrapButtonLevelNoKeys[] = {
+    {.member = VEXO_MEMBER(my_level_no)},
+};
+
+constexpr Key<WRAP_Save_online> kWrapSaveOnlineKeys[] = {
+    {.member = VEXO_MEMBER(my_button_text)},
+    {.member = VEXO_MEMBER(my_color)},
+    {.member = VEXO_MEMBER(my_obj_text)},
+};
+
+constexpr Key<WRAP_Load_online> kWrapLoadOnlineKeys[] = {
+    {.member = VEXO_MEMBER(my_button_text)},
+    {.member = VEXO_MEMBER(my_color)},
+};
+
+VEXO_TYPE(WRAP_button_LevelNo, kWrapButtonLevelNoKeys)
+VEXO_TYPE(WRAP_Save_online, kWrapSaveOnlineKeys)
+VEXO_TYPE(WRAP_Load_online, kWrapLoadOnlineKeys)
 
 int current_store_slot(Scene& scene) {
   const auto* slot = scene.first<WRAP_button_LevelNo>();
@@ -75,10 +89,6 @@ void WRAP_button_LevelNo::on_end_draw() {
                      {.text = std::to_string(my_level_no), .font = "font0", .x = x + 1, .y = y + 1, .colour = kWhite,
                       .halign = HAlign::center, .valign = VAlign::middle},
                      -1, -1);
-}
-
-void WRAP_button_LevelNo::fields(FieldList<WRAP_button_LevelNo>& f) {
-  f.add("my_level_no", &WRAP_button_LevelNo::my_level_no);
 }
 
 // ---- save button
@@ -156,12 +166,6 @@ void WRAP_Save_online::on_timer(int timer) {
 
 void WRAP_Save_online::on_end_draw() { draw_button_caption(*this, my_button_text, my_color); }
 
-void WRAP_Save_online::fields(FieldList<WRAP_Save_online>& f) {
-  f.add("my_button_text", &WRAP_Save_online::my_button_text);
-  f.add("my_color", &WRAP_Save_online::my_color);
-  f.add("my_obj_text", &WRAP_Save_online::my_obj_text);
-}
-
 // ---- load button
 
 void WRAP_Load_online::on_left_release() {
@@ -179,11 +183,6 @@ void WRAP_Load_online::on_timer(int timer) {
 
 void WRAP_Load_online::on_end_draw() {
   draw_button_caption(*this, my_button_text, my_color);
-}
-
-void WRAP_Load_online::fields(FieldList<WRAP_Load_online>& f) {
-  f.add("my_button_text", &WRAP_Load_online::my_button_text);
-  f.add("my_color", &WRAP_Load_online::my_color);
 }
 
 }  // namespace vexo

@@ -40,8 +40,6 @@ class WRAP_button_LevelNo : public Entity {
 
   // Asks the store for slot my_level_no.
   int load_slot();  // the request
-
-  static void fields(FieldList<WRAP_button_LevelNo>& f);
 };
 
 // The slot the store buttons use: the slot button's, or 0 without one.
@@ -70,8 +68,6 @@ class WRAP_Save_online : public Entity {
   void on_timer(int timer) override;
   void on_end_draw() override;
 
-  static void fields(FieldList<WRAP_Save_online>& f);
-
  private:
   void saved(const HttpReply& reply, const std::string& level);
   void solution_replied(const HttpReply& reply);
@@ -88,8 +84,6 @@ class WRAP_Load_online : public Entity {
   void on_http_reply(const HttpReply& reply) override { my_load.replied(*this, reply); }
   void on_timer(int timer) override;
   void on_end_draw() override;
-
-  static void fields(FieldList<WRAP_Load_online>& f);
 };
 
 }  // namespace vexo

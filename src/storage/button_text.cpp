@@ -14,7 +14,12 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_button_note, type_number::o_button_note, "o_button_note", "")
+constexpr Key<o_button_note> kOButtonNoteKeys[] = {
+    {.member = VEXO_MEMBER(my_owner)},
+    {.member = VEXO_MEMBER(my_text)},
+};
+
+VEXO_TYPE(o_button_note, kOButtonNoteKeys)
 
 namespace {
 constexpr const char* kCaptionFont = "Impact12";
@@ -167,11 +172,6 @@ void o_button_note::on_end_draw() {
                         .y = n.top + NoteLayout::kPadY + n.line_height * static_cast<double>(i),
                         .colour = kWhite, .halign = HAlign::center, .valign = VAlign::top},
                        1, 1);
-}
-
-void o_button_note::fields(FieldList<o_button_note>& f) {
-  f.add("my_owner", &o_button_note::my_owner);
-  f.add("my_text", &o_button_note::my_text);
 }
 
 int count_level_records(std::string_view level_text) {

@@ -19,7 +19,6 @@ class o_button_note : public Entity {
 
   void on_end_draw() override;
 
-  static void fields(FieldList<o_button_note>& f);
 
  private:
   // The layout is worked out again only when the text or the owner's place changes.

@@ -22,8 +22,23 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_online_levels, type_number::o_online_levels, "o_online_levels", "")
-VEXO_DEFINE_TYPE(o_online_level, type_number::o_online_level, "o_online_level", "")
+constexpr Key<o_online_levels> kOOnlineLevelsKeys[] = {
+    {.member = VEXO_MEMBER(my_page)},
+    {.member = VEXO_MEMBER(my_screen)},
+    {.member = VEXO_MEMBER(my_proven_only)},
+    {.member = VEXO_MEMBER(my_search)},
+    {.member = VEXO_MEMBER(my_sort)},
+    {.member = VEXO_MEMBER(my_shown)},
+    {.member = VEXO_MEMBER(my_status)},
+};
+
+constexpr Key<o_online_level> kOOnlineLevelKeys[] = {
+    {.member = VEXO_MEMBER(my_recorded)},
+    {.member = VEXO_MEMBER(my_note)},
+};
+
+VEXO_TYPE(o_online_levels, kOOnlineLevelsKeys)
+VEXO_TYPE(o_online_level, kOOnlineLevelKeys)
 
 namespace {
 
@@ -391,16 +406,6 @@ void o_online_levels::on_draw() {
                            .halign = HAlign::right, .valign = VAlign::middle});
 }
 
-void o_online_levels::fields(FieldList<o_online_levels>& f) {
-  f.add("my_page", &o_online_levels::my_page);
-  f.add("my_screen", &o_online_levels::my_screen);
-  f.add("my_proven_only", &o_online_levels::my_proven_only);
-  f.add("my_search", &o_online_levels::my_search);
-  f.add("my_sort", &o_online_levels::my_sort);
-  f.add("my_shown", &o_online_levels::my_shown);
-  f.add("my_status", &o_online_levels::my_status);
-}
-
 // ---------------------------------------------------------------- the play room
 
 void o_online_level::on_step() {
@@ -423,11 +428,6 @@ void o_online_level::on_end_draw() {
   draw_readable_text(services().renderer(), {.text = my_note, .font = "Impact24_ABC", .x = scene().room_width() / 2.0,
                                               .y = scene().room_height() / 2.0, .halign = HAlign::center,
                                               .valign = VAlign::middle});
-}
-
-void o_online_level::fields(FieldList<o_online_level>& f) {
-  f.add("my_recorded", &o_online_level::my_recorded);
-  f.add("my_note", &o_online_level::my_note);
 }
 
 }  // namespace vexo

@@ -61,7 +61,6 @@ class o_online_levels : public Entity {
   void play(const OnlineLevel& level, bool watch = false);
   bool solved(const OnlineLevel& level) const { return solved_.count(online_solved_key(level)) > 0; }
 
-  static void fields(FieldList<o_online_levels>& f);
 
  private:
   struct Box {
@@ -102,7 +101,6 @@ class o_online_level : public Entity {
   void on_step() override;
   void on_end_draw() override;
 
-  static void fields(FieldList<o_online_level>& f);
 };
 
 }  // namespace vexo

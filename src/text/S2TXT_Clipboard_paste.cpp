@@ -8,20 +8,14 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(S2TXT_Clipboard_paste, type_number::S2TXT_Clipboard_paste, "S2TXT_Clipboard_paste",
-                        "spr_S2TXT_tool", kLinkedToolKeys<S2TXT_Clipboard_paste>)
-VEXO_DEFINE_RECORD_TYPE(S2TXT_Clipboard_copy, type_number::S2TXT_Clipboard_copy, "S2TXT_Clipboard_copy",
-                        "spr_S2TXT_tool")
+constexpr Key<S2TXT_Clipboard_paste> kPasteKeys[] = {
+    {.member = VEXO_MEMBER(my_follow_mouse)},
+};
 
-void S2TXT_Clipboard_paste::on_create() {
-  my_text = "Clipboard\r\nPaste";
-  my_color = kWhite;
-  my_link2TextEdit = first_field(scene());
-  my_follow_mouse = idle;
-  add_tool_keys(*this, true);
-  S2TXT_object_type = type_number::S2TXT_Clipboard_paste;
-  S2TXT_object_type_name = "S2TXT_Clipboard_paste";
-}
+VEXO_RECORD_TYPE(S2TXT_Clipboard_paste, kInstrumentKeys<S2TXT_Clipboard_paste>, kLinkedToolKeys<S2TXT_Clipboard_paste>, kPasteKeys)
+VEXO_RECORD_TYPE(S2TXT_Clipboard_copy)
+
+void S2TXT_Clipboard_paste::on_create() { my_link2TextEdit = first_field(scene()); }
 
 void S2TXT_Clipboard_paste::on_left_press() {
   if (my_follow_mouse == idle) my_follow_mouse = pressed;
@@ -54,18 +48,6 @@ void S2TXT_Clipboard_paste::on_end_draw() {
   // Wherever it comes to lie over a field, that field is the one it serves.
   if (Entity* field = scene().first_overlapping(*this, TE_Text_input_field::static_type()))
     my_link2TextEdit = field->id();
-}
-
-void S2TXT_Clipboard_paste::fields(FieldList<S2TXT_Clipboard_paste>& f) {
-  add_tool_fields(f);
-  f.add("my_link2TextEdit", &S2TXT_Clipboard_paste::my_link2TextEdit);
-  f.add("my_follow_mouse", &S2TXT_Clipboard_paste::my_follow_mouse);
-}
-
-void S2TXT_Clipboard_copy::on_create() {
-  my_text = "Clipboard\r\nCopy";
-  S2TXT_object_type = type_number::S2TXT_Clipboard_copy;
-  S2TXT_object_type_name = "S2TXT_Clipboard_copy";
 }
 
 void S2TXT_Clipboard_copy::click_action() {

@@ -13,7 +13,7 @@ class S2TXT_Clipboard_paste : public root_parent {
  public:
   enum Drag { idle = 0, pressed = 1, dragging = 2 };
 
-  std::string my_text;
+  std::string my_text = "Clipboard\r\nPaste";
   int my_color = kWhite;
   EntityId my_link2TextEdit = kNoone;
   int my_follow_mouse = idle;
@@ -24,14 +24,13 @@ class S2TXT_Clipboard_paste : public root_parent {
   void on_left_release() override;
   void on_end_draw() override;
   virtual void click_action();
-  static void fields(FieldList<S2TXT_Clipboard_paste>& f);
 };
 
 // Puts the linked field's stored text on the clipboard.
 class S2TXT_Clipboard_copy : public S2TXT_Clipboard_paste {
   VEXO_ENTITY(S2TXT_Clipboard_copy, S2TXT_Clipboard_paste)
  public:
-  void on_create();
+  S2TXT_Clipboard_copy() { my_text = "Clipboard\r\nCopy"; }
   void click_action() override;
 };
 

@@ -10,8 +10,15 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(S2TXT_MultipleSelect, type_number::S2TXT_MultipleSelect, "S2TXT_MultipleSelect",
-                 "spr_S2TXT_MultipleSelect")
+constexpr Key<S2TXT_MultipleSelect> kS2TxtMultipleSelectKeys[] = {
+    {.member = VEXO_MEMBER(my_selection_mode)},
+    {.member = VEXO_MEMBER(my_pixel_select_x)},
+    {.member = VEXO_MEMBER(my_pixel_select_y)},
+    {.member = VEXO_MEMBER(my_follow_mouse)},
+    {.member = VEXO_MEMBER(my_selection_filter_type)},
+};
+
+VEXO_TYPE(S2TXT_MultipleSelect, kS2TxtMultipleSelectKeys)
 
 void S2TXT_MultipleSelect::on_create() {
   my_pixel_select_x = x;
@@ -110,14 +117,6 @@ void S2TXT_MultipleSelect::on_end_draw() {
   x = in.x(0);
   y = in.y(0);
   if (!in.any_held(0)) my_follow_mouse = false;
-}
-
-void S2TXT_MultipleSelect::fields(FieldList<S2TXT_MultipleSelect>& f) {
-  f.add("my_selection_mode", &S2TXT_MultipleSelect::my_selection_mode);
-  f.add("my_pixel_select_x", &S2TXT_MultipleSelect::my_pixel_select_x);
-  f.add("my_pixel_select_y", &S2TXT_MultipleSelect::my_pixel_select_y);
-  f.add("my_follow_mouse", &S2TXT_MultipleSelect::my_follow_mouse);
-  f.add("my_selection_filter_type", &S2TXT_MultipleSelect::my_selection_filter_type);
 }
 
 }  // namespace vexo

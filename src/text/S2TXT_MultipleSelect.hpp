@@ -36,7 +36,6 @@ class S2TXT_MultipleSelect : public Entity {
   // Applies the rectangle between the marker and its anchor in the current mode.
   void apply_rectangle();
 
-  static void fields(FieldList<S2TXT_MultipleSelect>& f);
 
  private:
   void filter_selection();

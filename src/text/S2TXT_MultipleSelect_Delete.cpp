@@ -9,21 +9,16 @@
 
 namespace vexo {
 
-constexpr RecordKey<S2TXT_MultipleSelect_Delete> kDeleteKeys[] = {
-    {"my_text", "", &S2TXT_MultipleSelect_Delete::my_text, RecordKind::text},
+// Its records carry "id", "x", "y" and the caption: it serves the selection, not a field.
+constexpr Key<S2TXT_MultipleSelect_Delete> kDeleteKeys[] = {
+    {.member = VEXO_MEMBER(my_text), .key = "my_text", .tag = "string"},
+    {.member = VEXO_MEMBER(my_color)},
+    {.member = VEXO_MEMBER(my_uses_marker)},
 };
 
-VEXO_DEFINE_RECORD_TYPE(S2TXT_MultipleSelect_Delete, type_number::S2TXT_MultipleSelect_Delete,
-                        "S2TXT_MultipleSelect_Delete", "spr_S2TXT_tool", kDeleteKeys)
+VEXO_RECORD_TYPE(S2TXT_MultipleSelect_Delete, kInstrumentKeys<S2TXT_MultipleSelect_Delete>, kDeleteKeys)
 
-void S2TXT_MultipleSelect_Delete::on_create() {
-  my_text = "Delete\r\nSelection";
-  my_color = kWhite;
-  my_uses_marker = scene().exists<S2TXT_MultipleSelect>();
-  add_tool_keys(*this, false);
-  S2TXT_object_type = type_number::S2TXT_MultipleSelect_Delete;
-  S2TXT_object_type_name = "S2TXT_MultipleSelect_Delete";
-}
+void S2TXT_MultipleSelect_Delete::on_create() { my_uses_marker = scene().exists<S2TXT_MultipleSelect>(); }
 
 void S2TXT_MultipleSelect_Delete::on_left_press() {
   const S2TXT_MultipleSelect* marker = marker_of(*this, my_uses_marker);
@@ -36,11 +31,6 @@ void S2TXT_MultipleSelect_Delete::on_left_press() {
 
 void S2TXT_MultipleSelect_Delete::on_end_draw() {
   draw_tool(*this, my_text, my_color, marker_of(*this, my_uses_marker));
-}
-
-void S2TXT_MultipleSelect_Delete::fields(FieldList<S2TXT_MultipleSelect_Delete>& f) {
-  add_tool_fields(f);
-  f.add("my_uses_marker", &S2TXT_MultipleSelect_Delete::my_uses_marker);
 }
 
 }  // namespace vexo

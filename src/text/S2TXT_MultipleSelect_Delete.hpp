@@ -10,14 +10,13 @@ namespace vexo {
 class S2TXT_MultipleSelect_Delete : public root_parent {
   VEXO_ENTITY(S2TXT_MultipleSelect_Delete, root_parent)
  public:
-  std::string my_text;
+  std::string my_text = "Delete\r\nSelection";
   int my_color = kWhite;
   bool my_uses_marker = false;
 
   void on_create();
   void on_left_press() override;
   void on_end_draw() override;
-  static void fields(FieldList<S2TXT_MultipleSelect_Delete>& f);
 };
 
 }  // namespace vexo

@@ -7,17 +7,9 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(S2TXT_Text2obj, type_number::S2TXT_Text2obj, "S2TXT_Text2obj", "spr_S2TXT_tool",
-                        kLinkedToolKeys<S2TXT_Text2obj>)
+VEXO_RECORD_TYPE(S2TXT_Text2obj, kInstrumentKeys<S2TXT_Text2obj>, kLinkedToolKeys<S2TXT_Text2obj>)
 
-void S2TXT_Text2obj::on_create() {
-  my_text = "Text\r\n2 obj";
-  my_color = kWhite;
-  my_link2TextEdit = first_field(scene());
-  add_tool_keys(*this, true);
-  S2TXT_object_type = type_number::S2TXT_Text2obj;
-  S2TXT_object_type_name = "S2TXT_Text2obj";
-}
+void S2TXT_Text2obj::on_create() { my_link2TextEdit = first_field(scene()); }
 
 void S2TXT_Text2obj::on_left_press() {
   const TE_Text_input_field* field = field_of(*this, my_link2TextEdit);
@@ -26,10 +18,5 @@ void S2TXT_Text2obj::on_left_press() {
 }
 
 void S2TXT_Text2obj::on_end_draw() { draw_tool(*this, my_text, my_color, field_of(*this, my_link2TextEdit)); }
-
-void S2TXT_Text2obj::fields(FieldList<S2TXT_Text2obj>& f) {
-  add_tool_fields(f);
-  f.add("my_link2TextEdit", &S2TXT_Text2obj::my_link2TextEdit);
-}
 
 }  // namespace vexo

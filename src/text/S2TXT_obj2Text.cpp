@@ -12,17 +12,15 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(S2TXT_obj2Text, type_number::S2TXT_obj2Text, "S2TXT_obj2Text", "spr_S2TXT_tool",
-                        kLinkedToolKeys<S2TXT_obj2Text>)
+constexpr Key<S2TXT_obj2Text> kObj2TextKeys[] = {
+    {.member = VEXO_MEMBER(my_uses_marker)},
+};
+
+VEXO_RECORD_TYPE(S2TXT_obj2Text, kInstrumentKeys<S2TXT_obj2Text>, kLinkedToolKeys<S2TXT_obj2Text>, kObj2TextKeys)
 
 void S2TXT_obj2Text::on_create() {
-  my_text = "change\r\n2 Text";
-  my_color = kWhite;
   my_link2TextEdit = first_field(scene());
   my_uses_marker = scene().exists<S2TXT_MultipleSelect>();
-  add_tool_keys(*this, true);
-  S2TXT_object_type = type_number::S2TXT_obj2Text;
-  S2TXT_object_type_name = "S2TXT_obj2Text";
 }
 
 void S2TXT_obj2Text::on_left_press() {
@@ -41,11 +39,5 @@ void S2TXT_obj2Text::on_left_press() {
 }
 
 void S2TXT_obj2Text::on_end_draw() { draw_tool(*this, my_text, my_color, marker_of(*this, my_uses_marker)); }
-
-void S2TXT_obj2Text::fields(FieldList<S2TXT_obj2Text>& f) {
-  add_tool_fields(f);
-  f.add("my_link2TextEdit", &S2TXT_obj2Text::my_link2TextEdit);
-  f.add("my_uses_marker", &S2TXT_obj2Text::my_uses_marker);
-}
 
 }  // namespace vexo

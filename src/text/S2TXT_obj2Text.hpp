@@ -13,7 +13,7 @@ class S2TXT_obj2Text : public root_parent {
   // Red, white, blue, magenta, navy.
   static constexpr int kTints[] = {255, kWhite, 16711680, 16711935, 8388608};
 
-  std::string my_text;
+  std::string my_text = "change\r\n2 Text";
   int my_color = kWhite;
   EntityId my_link2TextEdit = kNoone;
   bool my_uses_marker = false;
@@ -21,7 +21,6 @@ class S2TXT_obj2Text : public root_parent {
   void on_create();
   void on_left_press() override;
   void on_end_draw() override;
-  static void fields(FieldList<S2TXT_obj2Text>& f);
 };
 
 }  // namespace vexo

@@ -12,7 +12,26 @@
 
 namespace vexo {
 
-VEXO_DEFINE_RECORD_TYPE(TE_Text_input_field, type_number::TE_Text_input_field, "TE_Text_input_field", "spr_TE_Text_input_field")
+// Its records carry its place and size; the text stays in the field.
+constexpr Key<TE_Text_input_field> kFieldKeys[] = {
+    {.key = "image_xscale", .tag = "real"},
+    {.key = "image_yscale", .tag = "real"},
+    {.field = "my_text",
+     .show = [](const TE_Text_input_field& e) { return e.my_text; },
+     .assign =
+         [](TE_Text_input_field& e, std::string_view v) {
+           e.set_text(std::string(v));
+           return true;
+         }},
+    {.field = "my_display_lines_max",
+     .field_kind = FieldKind::integer,
+     .show = [](const TE_Text_input_field& e) { return std::to_string(e.my_display_lines_max); }},
+    {.member = VEXO_MEMBER(my_cursor_x)},
+    {.member = VEXO_MEMBER(my_cursor_y)},
+    {.member = VEXO_MEMBER(my_active)},
+};
+
+VEXO_RECORD_TYPE(TE_Text_input_field, kInstrumentKeys<TE_Text_input_field>, kFieldKeys)
 
 namespace {
 
@@ -34,14 +53,6 @@ std::string_view drawable(std::string_view line, std::size_t max_chars, std::str
 }  // namespace
 
 void TE_Text_input_field::on_create() {
-  add_edit_variable("id", "protected");
-  add_edit_variable("x", "real");
-  add_edit_variable("y", "real");
-  add_edit_variable("image_xscale", "real");
-  add_edit_variable("image_yscale", "real");
-  S2TXT_object_type = type_number::TE_Text_input_field;
-  S2TXT_object_type_name = "TE_Text_input_field";
-
   my_line_height = services().renderer().measure_text("ABC!", kFont).height;
   my_text.assign(kDefaultText);
   area_from_ = Geometry{};
@@ -279,21 +290,6 @@ void TE_Text_input_field::on_end_draw() {
     const std::string_view line = drawable(my_text_lines[i], max_chars, scratch);
     if (!line.empty()) r.draw_text({.text = line, .font = kFont, .x = my_x, .y = my_y + th * i, .colour = kWhite});
   }
-}
-
-void TE_Text_input_field::fields(FieldList<TE_Text_input_field>& f) {
-  f.add(
-      "my_text", FieldKind::text, [](const TE_Text_input_field& e) { return e.my_text; },
-      [](TE_Text_input_field& e, std::string_view v) {
-        e.set_text(std::string(v));
-        return true;
-      });
-  f.add("my_display_lines_max", FieldKind::integer,
-        [](const TE_Text_input_field& e) { return std::to_string(e.my_display_lines_max); },
-        [](TE_Text_input_field&, std::string_view) { return false; });
-  f.add("my_cursor_x", &TE_Text_input_field::my_cursor_x);
-  f.add("my_cursor_y", &TE_Text_input_field::my_cursor_y);
-  f.add("my_active", &TE_Text_input_field::my_active);
 }
 
 }  // namespace vexo

@@ -54,7 +54,6 @@ class TE_Text_input_field : public root_parent {
   // column whose insertion point is closest to it.
   void place_caret_at(double px, double py);
 
-  static void fields(FieldList<TE_Text_input_field>& f);
 
  private:
   // The text area follows the image: corner and count are worked out again whenever the

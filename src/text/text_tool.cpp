@@ -7,14 +7,6 @@
 
 namespace vexo {
 
-void add_tool_keys(root_parent& tool, bool with_link) {
-  tool.add_edit_variable("id", "protected");
-  tool.add_edit_variable("x", "real");
-  tool.add_edit_variable("y", "real");
-  if (with_link) tool.add_edit_variable("my_link2TextEdit", "string");
-  tool.add_edit_variable("my_text", "string");
-}
-
 EntityId first_field(Scene& scene) {
   const TE_Text_input_field* field = scene.first<TE_Text_input_field>();
   return field ? field->id() : kNoone;

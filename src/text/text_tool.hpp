@@ -14,27 +14,23 @@ class Scene;
 class TE_Text_input_field;
 class S2TXT_MultipleSelect;
 
-// The tools that serve a field: the link is an entity id, read rounded down and held within an
-// id's range whatever the text says.
+// The tools that serve a field: their records carry (after the instrument keys) the link and the
+// caption, in that order. The link is an entity id, read rounded down and held within an id's range
+// whatever the text says.
 template <class T>
-constexpr RecordKey<T> kLinkedToolKeys[] = {
-    {"my_link2TextEdit", "", &T::my_link2TextEdit, RecordKind::whole},
-    {"my_text", "", &T::my_text, RecordKind::text},
+constexpr Key<T> kLinkedToolKeys[] = {
+    {.key = "my_link2TextEdit", .tag = "string"},
+    {.key = "my_text", .tag = "string"},
+    {.member = VEXO_MEMBER(my_text), .key = "my_text"},
+    {.member = VEXO_MEMBER(my_color)},
+    {.member = VEXO_MEMBER(my_link2TextEdit), .key = "my_link2TextEdit"},
 };
 
-// "id", "x", "y", the link (for the tools that have one) and the caption.
-void add_tool_keys(root_parent& tool, bool with_link);
 // The room's first text field, kNoone when it has none.
 EntityId first_field(Scene& scene);
 TE_Text_input_field* field_of(const Entity& tool, EntityId link);
 S2TXT_MultipleSelect* marker_of(const Entity& tool, bool uses_marker);
 // The caption centred on the tool, then a line to the partner if there is one.
 void draw_tool(const Entity& tool, const std::string& caption, int colour, const Entity* partner);
-
-template <class T>
-void add_tool_fields(FieldList<T>& f) {
-  f.add("my_text", &T::my_text);
-  f.add("my_color", &T::my_color);
-}
 
 }  // namespace vexo

@@ -8,11 +8,28 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(MUTATOR_parent, type_number::MUTATOR_parent, "MUTATOR_parent", "spr_white_64")
-VEXO_DEFINE_TYPE(MUTATOR_wiggle_in_water, type_number::MUTATOR_wiggle_in_water, "MUTATOR_wiggle_in_water",
-                 "spr_white_64")
-VEXO_DEFINE_TYPE(MUTATOR_click_4_nextroom, type_number::MUTATOR_click_4_nextroom, "MUTATOR_click_4_nextroom",
-                 "spr_white_64")
+constexpr Key<MUTATOR_parent> kMutatorParentKeys[] = {
+    {.member = VEXO_MEMBER(my_find_owner_by_collision)},
+    {.member = VEXO_MEMBER(my_active)},
+    // Given by type name; "" means any type.
+    {.field = "my_type_4_collision",
+     .show =
+         [](const MUTATOR_parent& m) {
+           return m.my_type_4_collision && m.my_type_4_collision != &Entity::static_type() ? m.my_type_4_collision->name
+                                                                                             : std::string();
+         },
+     .assign =
+         [](MUTATOR_parent& m, std::string_view name) {
+           const TypeInfo* t = name.empty() ? &Entity::static_type() : TypeRegistry::find(name);
+           if (!t) return false;
+           m.my_type_4_collision = t;
+           return true;
+         }},
+};
+
+VEXO_TYPE(MUTATOR_parent, kMutatorParentKeys)
+VEXO_TYPE(MUTATOR_wiggle_in_water)
+VEXO_TYPE(MUTATOR_click_4_nextroom)
 
 namespace {
 double now_ms(const Entity& e) { return e.services().clock().now_ms(); }
@@ -30,24 +47,6 @@ void MUTATOR_parent::find_owner() {
 }
 
 Entity* MUTATOR_parent::working_owner() const { return my_active ? scene().find(my_owner) : nullptr; }
-
-void MUTATOR_parent::fields(FieldList<MUTATOR_parent>& f) {
-  f.add("my_find_owner_by_collision", &MUTATOR_parent::my_find_owner_by_collision);
-  f.add("my_active", &MUTATOR_parent::my_active);
-  // Given by type name; "" means any type.
-  f.add(
-      "my_type_4_collision", FieldKind::text,
-      [](const MUTATOR_parent& m) {
-        return m.my_type_4_collision && m.my_type_4_collision != &Entity::static_type() ? m.my_type_4_collision->name
-                                                                                          : std::string();
-      },
-      [](MUTATOR_parent& m, std::string_view name) {
-        const TypeInfo* t = name.empty() ? &Entity::static_type() : TypeRegistry::find(name);
-        if (!t) return false;
-        m.my_type_4_collision = t;
-        return true;
-      });
-}
 
 void MUTATOR_wiggle_in_water::on_begin_step() {
   Entity* owner = working_owner();

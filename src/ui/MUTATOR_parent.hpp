@@ -22,8 +22,6 @@ class MUTATOR_parent : public Entity {
   void find_owner();
   // The owner, when the mutator is active and the owner exists.
   Entity* working_owner() const;
-
-  static void fields(FieldList<MUTATOR_parent>& f);
 };
 
 // Bobs its owner up and down and rocks it, as if floating.

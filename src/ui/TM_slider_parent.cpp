@@ -12,11 +12,35 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(TM_slider_parent, type_number::TM_slider_parent, "TM_slider_parent", "spr_TM_slider")
-VEXO_DEFINE_TYPE(TM_slider, type_number::TM_slider, "TM_slider", "spr_TM_slider")
-VEXO_DEFINE_TYPE(TM_slider_circular, type_number::TM_slider_circular, "TM_slider_circular", "spr_TM_slider_circular")
-VEXO_DEFINE_TYPE(EDIT_slider, type_number::EDIT_slider, "EDIT_slider", "spr_TM_slider")
-VEXO_DEFINE_TYPE(TM_slider_grab, type_number::TM_slider_grab, "TM_slider_grab", "spr_TM_slider_grab")
+constexpr Key<TM_slider_parent> kTmSliderParentKeys[] = {
+    {.member = VEXO_MEMBER(my_value)},
+    {.member = VEXO_MEMBER(my_o)},
+};
+
+constexpr Key<TM_slider> kTmSliderKeys[] = {
+    {.member = VEXO_MEMBER(my_max)},
+};
+
+constexpr Key<TM_slider_circular> kTmSliderCircularKeys[] = {
+    {.member = VEXO_MEMBER(my_value_diff)},
+};
+
+constexpr Key<EDIT_slider> kEditSliderKeys[] = {
+    {.member = VEXO_MEMBER(my_owner_is_inputfield)},
+};
+
+constexpr Key<TM_slider_grab> kTmSliderGrabKeys[] = {
+    {.member = VEXO_MEMBER(my_active)},
+    {.member = VEXO_MEMBER(my_owner)},
+    {.member = VEXO_MEMBER(my_show_info)},
+    {.member = VEXO_MEMBER(my_device)},
+};
+
+VEXO_TYPE(TM_slider_parent, kTmSliderParentKeys)
+VEXO_TYPE(TM_slider, kTmSliderKeys)
+VEXO_TYPE(TM_slider_circular, kTmSliderCircularKeys)
+VEXO_TYPE(EDIT_slider, kEditSliderKeys)
+VEXO_TYPE(TM_slider_grab, kTmSliderGrabKeys)
 
 namespace {
 
@@ -49,11 +73,6 @@ void TM_slider_parent::on_create() {
   my_o = knob.id();
 }
 
-void TM_slider_parent::fields(FieldList<TM_slider_parent>& f) {
-  f.add("my_value", &TM_slider_parent::my_value);
-  f.add("my_o", &TM_slider_parent::my_o);
-}
-
 // ---------------------------------------------------------------- linear
 
 void TM_slider::update_value() {
@@ -69,8 +88,6 @@ void TM_slider::update_value() {
     knob->x = right - (my_max != 0 ? my_value / my_max : 0) * w;
   }
 }
-
-void TM_slider::fields(FieldList<TM_slider>& f) { f.add("my_max", &TM_slider::my_max); }
 
 // ---------------------------------------------------------------- circular
 
@@ -88,10 +105,6 @@ void TM_slider_circular::update_value() {
   knob->x = x + lengthdir_x(display_width() / 2, my_value);
   knob->y = y + lengthdir_y(display_height() / 2, my_value);
   my_value_diff = my_value - old;
-}
-
-void TM_slider_circular::fields(FieldList<TM_slider_circular>& f) {
-  f.add("my_value_diff", &TM_slider_circular::my_value_diff);
 }
 
 // ---------------------------------------------------------------- input
@@ -117,10 +130,6 @@ void EDIT_slider::on_timer(int timer) {
   if (!owner) return;
   set_owner_value(*owner, my_value);
   if (auto* takes = dynamic_cast<SliderValueOwner*>(owner)) takes->apply_value();
-}
-
-void EDIT_slider::fields(FieldList<EDIT_slider>& f) {
-  f.add("my_owner_is_inputfield", &EDIT_slider::my_owner_is_inputfield);
 }
 
 // ---------------------------------------------------------------- the knob
@@ -158,13 +167,6 @@ void TM_slider_grab::on_end_draw() {
   const double pointer_y = services().input().y(my_device);
   const std::string value = std::to_string(std::lround(slider->my_value));
   r.draw_text({.text = value, .font = "Impact12", .x = x, .y = (y + pointer_y) / 2, .colour = r.colour()});
-}
-
-void TM_slider_grab::fields(FieldList<TM_slider_grab>& f) {
-  f.add("my_active", &TM_slider_grab::my_active);
-  f.add("my_owner", &TM_slider_grab::my_owner);
-  f.add("my_show_info", &TM_slider_grab::my_show_info);
-  f.add("my_device", &TM_slider_grab::my_device);
 }
 
 // ---------------------------------------------------------------- rows

@@ -32,8 +32,6 @@ class TM_slider_parent : public Entity {
   void on_create();
   // Reads the value from the knob and puts the knob back onto the slider.
   virtual void update_value() {}
-
-  static void fields(FieldList<TM_slider_parent>& f);
 };
 
 class TM_slider : public TM_slider_parent {
@@ -42,8 +40,6 @@ class TM_slider : public TM_slider_parent {
   double my_max = 255;
 
   void update_value() override;
-
-  static void fields(FieldList<TM_slider>& f);
 };
 
 class TM_slider_circular : public TM_slider_parent {
@@ -53,8 +49,6 @@ class TM_slider_circular : public TM_slider_parent {
 
   void on_create();
   void update_value() override;
-
-  static void fields(FieldList<TM_slider_circular>& f);
 };
 
 class EDIT_slider : public TM_slider {
@@ -68,8 +62,6 @@ class EDIT_slider : public TM_slider {
   void on_destroy();
   void on_timer(int timer) override;
   void update_value() override;
-
-  static void fields(FieldList<EDIT_slider>& f);
 };
 
 class TM_slider_grab : public Entity {
@@ -82,8 +74,6 @@ class TM_slider_grab : public Entity {
 
   void on_step() override;
   void on_end_draw() override;
-
-  static void fields(FieldList<TM_slider_grab>& f);
 };
 
 // The x of part k (0 to count − 1) of a row `width` wide centred on cx, cut into `count` equal

@@ -6,8 +6,13 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(TitleFadeIn__click4nextlevel, type_number::TitleFadeIn__click4nextlevel,
-                 "TitleFadeIn__click4nextlevel", "spr_white_64")
+constexpr Key<TitleFadeIn__click4nextlevel> kTitleFadeInClick4nextlevelKeys[] = {
+    {.member = VEXO_MEMBER(image_alpha_goal)},
+    {.member = VEXO_MEMBER(my_fade_delay)},
+    {.member = VEXO_MEMBER(titel_already_seen)},
+};
+
+VEXO_TYPE(TitleFadeIn__click4nextlevel, kTitleFadeInClick4nextlevelKeys)
 
 void TitleFadeIn__click4nextlevel::on_begin_draw() {
   const double k = my_fade_delay;
@@ -23,12 +28,6 @@ void TitleFadeIn__click4nextlevel::on_left_release() {
   if (scene().exists<MENU_mainbutton>()) return;
   image_alpha_goal = 1;
   my_fade_delay = 10;
-}
-
-void TitleFadeIn__click4nextlevel::fields(FieldList<TitleFadeIn__click4nextlevel>& f) {
-  f.add("image_alpha_goal", &TitleFadeIn__click4nextlevel::image_alpha_goal);
-  f.add("my_fade_delay", &TitleFadeIn__click4nextlevel::my_fade_delay);
-  f.add("titel_already_seen", &TitleFadeIn__click4nextlevel::titel_already_seen);
 }
 
 }  // namespace vexo

@@ -14,7 +14,6 @@ class TitleFadeIn__click4nextlevel : public Entity {
 
   void on_begin_draw() override;
   void on_left_release() override;
-  static void fields(FieldList<TitleFadeIn__click4nextlevel>& f);
 };
 
 }  // namespace vexo

@@ -8,7 +8,19 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(morvik_fx, type_number::morvik_fx, "morvik_fx", "spr_morvik_fx")
+constexpr Key<morvik_fx> kMorvikFxKeys[] = {
+    {.member = VEXO_MEMBER(my_direction)},
+    {.member = VEXO_MEMBER(my_v)},
+    {.member = VEXO_MEMBER(my_tick)},
+    {.member = VEXO_MEMBER(my_appear_count)},
+    {.member = VEXO_MEMBER(my_appear_in_max)},
+    {.member = VEXO_MEMBER(my_disappear_in_max)},
+    {.member = VEXO_MEMBER(my_growshrink_in_max)},
+    {.member = VEXO_MEMBER(my_growshrink_amount_mult)},
+    {.member = VEXO_MEMBER(my_growshrink_amount_plus)},
+};
+
+VEXO_TYPE(morvik_fx, kMorvikFxKeys)
 
 void morvik_fx::on_step() {
   --my_tick;
@@ -29,18 +41,6 @@ void morvik_fx::on_step() {
     image_xscale = image_xscale * my_growshrink_amount_mult + my_growshrink_amount_plus;
     image_yscale = image_yscale * my_growshrink_amount_mult + my_growshrink_amount_plus;
   }
-}
-
-void morvik_fx::fields(FieldList<morvik_fx>& f) {
-  f.add("my_direction", &morvik_fx::my_direction);
-  f.add("my_v", &morvik_fx::my_v);
-  f.add("my_tick", &morvik_fx::my_tick);
-  f.add("my_appear_count", &morvik_fx::my_appear_count);
-  f.add("my_appear_in_max", &morvik_fx::my_appear_in_max);
-  f.add("my_disappear_in_max", &morvik_fx::my_disappear_in_max);
-  f.add("my_growshrink_in_max", &morvik_fx::my_growshrink_in_max);
-  f.add("my_growshrink_amount_mult", &morvik_fx::my_growshrink_amount_mult);
-  f.add("my_growshrink_amount_plus", &morvik_fx::my_growshrink_amount_plus);
 }
 
 }  // namespace vexo

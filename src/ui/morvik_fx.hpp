@@ -19,7 +19,6 @@ class morvik_fx : public Entity {
   double my_growshrink_amount_plus = 0;
 
   void on_step() override;
-  static void fields(FieldList<morvik_fx>& f);
 };
 
 }  // namespace vexo

@@ -10,7 +10,7 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_Title_bubble, type_number::o_Title_bubble, "o_Title_bubble", "spr_o_Title_bubble")
+VEXO_TYPE(o_Title_bubble)
 
 void o_Title_bubble::on_create() { image_alpha = 0.7; }
 

@@ -8,7 +8,12 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_Title_text, type_number::o_Title_text, "o_Title_text", "")
+constexpr Key<o_Title_text> kOTitleTextKeys[] = {
+    {.member = VEXO_MEMBER(my_text)},
+    {.member = VEXO_MEMBER(my_scale)},
+};
+
+VEXO_TYPE(o_Title_text, kOTitleTextKeys)
 
 namespace {
 constexpr const char* kFont = "font0";
@@ -31,11 +36,6 @@ void o_Title_text::on_end_draw() {
   const Placement p = placement(x, y, t, r.measure_text(my_text, kFont), my_scale);
   r.draw_text({.text = my_text, .font = kFont, .x = p.x, .y = p.y, .alpha = image_alpha, .xscale = my_scale,
                 .yscale = my_scale, .angle = p.angle});
-}
-
-void o_Title_text::fields(FieldList<o_Title_text>& f) {
-  f.add("my_text", &o_Title_text::my_text);
-  f.add("my_scale", &o_Title_text::my_scale);
 }
 
 }  // namespace vexo

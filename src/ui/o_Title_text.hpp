@@ -22,7 +22,6 @@ class o_Title_text : public Entity {
   static Placement placement(double x, double y, double t_ms, TextSize size, double scale);
 
   void on_end_draw() override;
-  static void fields(FieldList<o_Title_text>& f);
 };
 
 }  // namespace vexo

@@ -5,7 +5,16 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_button, type_number::o_button, "o_button", "spr_o_button")
+constexpr Key<o_button> kOButtonKeys[] = {
+    {.member = VEXO_MEMBER(init_pcx)},
+    {.member = VEXO_MEMBER(init_pcy)},
+    {.member = VEXO_MEMBER(init_rw)},
+    {.member = VEXO_MEMBER(init_rh)},
+    {.member = VEXO_MEMBER(init_xscale)},
+    {.member = VEXO_MEMBER(init_yscale)},
+};
+
+VEXO_TYPE(o_button, kOButtonKeys)
 
 void o_button::on_create() {
   const Scene& s = scene();
@@ -29,15 +38,6 @@ void o_button::on_room_start() {
 void o_button::on_timer(int timer) {
   if (timer == 1) scene().deactivate(*this);
   if (timer == 0) scene().activate(id());
-}
-
-void o_button::fields(FieldList<o_button>& f) {
-  f.add("init_pcx", &o_button::init_pcx);
-  f.add("init_pcy", &o_button::init_pcy);
-  f.add("init_rw", &o_button::init_rw);
-  f.add("init_rh", &o_button::init_rh);
-  f.add("init_xscale", &o_button::init_xscale);
-  f.add("init_yscale", &o_button::init_yscale);
 }
 
 }  // namespace vexo

@@ -16,8 +16,6 @@ class o_button : public Entity {
   void on_create();
   void on_room_start() override;
   void on_timer(int timer) override;
-
-  static void fields(FieldList<o_button>& f);
 };
 
 }  // namespace vexo

@@ -9,8 +9,11 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_button_LevelChoose_Editor, type_number::o_button_LevelChoose_Editor,
-                 "o_button_LevelChoose_Editor", "spr_o_button_LevelChoose_Editor")
+constexpr Key<o_button_LevelChoose_Editor> kOButtonLevelChooseEditorKeys[] = {
+    {.member = VEXO_MEMBER(my_flag_vibrato)},
+};
+
+VEXO_TYPE(o_button_LevelChoose_Editor, kOButtonLevelChooseEditorKeys)
 
 void o_button_LevelChoose_Editor::on_end_draw() {
   Renderer& r = services().renderer();
@@ -24,10 +27,6 @@ void o_button_LevelChoose_Editor::on_end_draw() {
   image_angle = a;
   draw_self();
   image_angle = 0;
-}
-
-void o_button_LevelChoose_Editor::fields(FieldList<o_button_LevelChoose_Editor>& f) {
-  f.add("my_flag_vibrato", &o_button_LevelChoose_Editor::my_flag_vibrato);
 }
 
 }  // namespace vexo

@@ -17,8 +17,6 @@ class o_button_LevelChoose_Editor : public o_button_LevelChoose {
   void on_mouse_enter() override { my_flag_vibrato = true; }
   void on_mouse_leave() override { my_flag_vibrato = false; }
   void on_end_draw() override;
-
-  static void fields(FieldList<o_button_LevelChoose_Editor>& f);
 };
 
 }  // namespace vexo

@@ -20,9 +20,15 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_level_grid, type_number::o_level_grid, "o_level_grid", "")
-VEXO_DEFINE_TYPE(o_level_solved_mark, type_number::o_level_solved_mark, "o_level_solved_mark",
-                 "spr_o_level_solved_mark")
+constexpr Key<o_level_grid> kOLevelGridKeys[] = {
+    {.member = VEXO_MEMBER(my_width)},
+    {.member = VEXO_MEMBER(my_height)},
+    {.member = VEXO_MEMBER(my_columns)},
+    {.member = VEXO_MEMBER(my_level_count)},
+};
+
+VEXO_TYPE(o_level_grid, kOLevelGridKeys)
+VEXO_TYPE(o_level_solved_mark)
 
 namespace {
 
@@ -150,13 +156,6 @@ void o_level_grid::on_draw() {
                     .y2 = cy + size.height / 2 + 3, .colour = 0x201810, .alpha = 0.9});
   r.draw_text({.text = text, .font = "font0", .x = x, .y = cy, .colour = 0x80c0ff, .halign = HAlign::center,
                .valign = VAlign::middle});
-}
-
-void o_level_grid::fields(FieldList<o_level_grid>& f) {
-  f.add("my_width", &o_level_grid::my_width);
-  f.add("my_height", &o_level_grid::my_height);
-  f.add("my_columns", &o_level_grid::my_columns);
-  f.add("my_level_count", &o_level_grid::my_level_count);
 }
 
 }  // namespace vexo

@@ -24,7 +24,6 @@ class o_level_grid : public Entity {
   void on_create();
   void on_draw() override;
 
-  static void fields(FieldList<o_level_grid>& f);
 
  private:
   void add_label(const std::string& text, double cx, double cy, double max_width, double line_height, double depth);

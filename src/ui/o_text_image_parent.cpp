@@ -7,10 +7,17 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_text_image_parent, type_number::o_text_image_parent, "o_text_image_parent", "")
-VEXO_DEFINE_TYPE(o_text2spr, type_number::o_text2spr, "o_text2spr", "")
-VEXO_DEFINE_TYPE(TEXT_sprite_from_text, type_number::TEXT_sprite_from_text, "TEXT_sprite_from_text",
-                 "spr_TEXT_sprite_from_text")
+constexpr Key<o_text2spr> kOText2sprKeys[] = {
+    {.member = VEXO_MEMBER(my_txt)},
+};
+
+constexpr Key<TEXT_sprite_from_text> kTextSpriteFromTextKeys[] = {
+    {.member = VEXO_MEMBER(my_text)},
+};
+
+VEXO_TYPE(o_text_image_parent)
+VEXO_TYPE(o_text2spr, kOText2sprKeys)
+VEXO_TYPE(TEXT_sprite_from_text, kTextSpriteFromTextKeys)
 
 // ---------------------------------------------------------------- the base
 
@@ -69,8 +76,6 @@ void o_text2spr::on_timer(int timer) {
 
 void o_text2spr::on_left_release() { scene().destroy(*this); }
 
-void o_text2spr::fields(FieldList<o_text2spr>& f) { f.add("my_txt", &o_text2spr::my_txt); }
-
 // ---------------------------------------------------------------- TEXT_sprite_from_text
 
 void TEXT_sprite_from_text::on_create() { image_alpha = 0; }
@@ -102,9 +107,5 @@ void TEXT_sprite_from_text::on_timer(int timer) {
 void TEXT_sprite_from_text::on_room_end() { free_text_image(); }
 
 void TEXT_sprite_from_text::free_text_image() { release(); }
-
-void TEXT_sprite_from_text::fields(FieldList<TEXT_sprite_from_text>& f) {
-  f.add("my_text", &TEXT_sprite_from_text::my_text);
-}
 
 }  // namespace vexo

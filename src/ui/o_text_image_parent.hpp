@@ -56,8 +56,6 @@ class o_text2spr : public o_text_image_parent {
   void on_timer(int timer) override;
   void on_left_release() override;
   TextImageDesc text_image_desc() const override;
-
-  static void fields(FieldList<o_text2spr>& f);
 };
 
 class TEXT_sprite_from_text : public o_text_image_parent {
@@ -73,8 +71,6 @@ class TEXT_sprite_from_text : public o_text_image_parent {
   TextImageDesc text_image_desc() const override;
   // Releases the image if there is one; harmless to repeat.
   void free_text_image();
-
-  static void fields(FieldList<TEXT_sprite_from_text>& f);
 };
 
 }  // namespace vexo

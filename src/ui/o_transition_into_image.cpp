@@ -8,8 +8,26 @@
 
 namespace vexo {
 
-VEXO_DEFINE_TYPE(o_transition_into_image, type_number::o_transition_into_image, "o_transition_into_image",
-                 "spr_o_transition_into_image")
+constexpr Key<o_transition_into_image> kOTransitionIntoImageKeys[] = {
+    {.member = VEXO_MEMBER(my_ticks2change)},
+    {.member = VEXO_MEMBER(my_ticks2change_max)},
+    // The new image by name, as room files name images.
+    {.field = "my_sprite_image",
+     .show =
+         [](const o_transition_into_image& e) {
+           const SpriteInfo* s = e.services().sprites().get(e.my_sprite_image);
+           return s ? s->name : std::to_string(e.my_sprite_image);
+         },
+     .assign =
+         [](o_transition_into_image& e, std::string_view name) {
+           const int n = e.services().sprites().number(name);
+           if (n < 0) return false;
+           e.my_sprite_image = n;
+           return true;
+         }},
+};
+
+VEXO_TYPE(o_transition_into_image, kOTransitionIntoImageKeys)
 
 void o_transition_into_image::on_create() {
   if (my_parent == kNoone) my_parent = id();
@@ -45,24 +63,6 @@ void o_transition_into_image::on_begin_draw() {
     parent->image_alpha = 1;
     scene().destroy(*this);
   }
-}
-
-void o_transition_into_image::fields(FieldList<o_transition_into_image>& f) {
-  f.add("my_ticks2change", &o_transition_into_image::my_ticks2change);
-  f.add("my_ticks2change_max", &o_transition_into_image::my_ticks2change_max);
-  // The new image by name, as room files name images.
-  f.add(
-      "my_sprite_image", FieldKind::text,
-      [](const o_transition_into_image& e) {
-        const SpriteInfo* s = e.services().sprites().get(e.my_sprite_image);
-        return s ? s->name : std::to_string(e.my_sprite_image);
-      },
-      [](o_transition_into_image& e, std::string_view name) {
-        const int n = e.services().sprites().number(name);
-        if (n < 0) return false;
-        e.my_sprite_image = n;
-        return true;
-      });
 }
 
 }  // namespace vexo

@@ -17,7 +17,6 @@ class o_transition_into_image : public Entity {
 
   void on_create();
   void on_begin_draw() override;
-  static void fields(FieldList<o_transition_into_image>& f);
 };
 
 }  // namespace vexo

@@ -14,6 +14,7 @@
 namespace vexo {
 namespace {
 
+using test::test_rec_anew;
 using test::test_rec_base;
 using test::test_rec_chain;
 using test::test_rec_hint;
@@ -146,6 +147,33 @@ TEST_F(RecordTest, RowsAnswerUnderTheirLongFormAndConvertByKind) {
   set(e, "flag", "0.75");
   EXPECT_TRUE(e.my_flag);
   EXPECT_EQ(get(e, "flag"), "1");
+}
+
+TEST_F(RecordTest, OneRowIsTheFieldTheKeyAndTheListEntry) {
+  auto& e = scene->create<test_rec_anew>(0, 0);
+  // The list starts anew: nothing of the levels above, then the row's key with its tag.
+  EXPECT_EQ(e.list_edit_variables, (std::vector<std::string>{"x", "cnt"}));
+  EXPECT_EQ(e.list_edit_variables_type[1], "real");
+  EXPECT_EQ(get(e, "cnt"), "4");
+  set(e, "cnt", "9.7");  // read leniently: rounded down
+  EXPECT_EQ(e.my_count, 9);
+  // The same member is a field under its own name, read strictly as room files are.
+  const FieldDef* f = e.type().field("my_count");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->kind, FieldKind::integer);
+  EXPECT_EQ(f->get(e), "9");
+  EXPECT_FALSE(f->set(e, "2.5"));
+  EXPECT_EQ(e.my_count, 9);
+  EXPECT_TRUE(f->set(e, "12"));
+  EXPECT_EQ(get(e, "cnt"), "12");
+  EXPECT_NE(scene->dump().find("test_rec_anew id=" + std::to_string(e.id())), std::string::npos);
+  EXPECT_NE(scene->dump().find(" my_count=12"), std::string::npos);
+  // A copy carries it; a key handled nearer the root (and not listed anew) is still unlisted.
+  auto* copy = static_cast<test_rec_anew*>(scene->copy(e, false));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->my_count, 12);
+  get(e, "mid");
+  EXPECT_EQ(e.data_input, "mid");
 }
 
 TEST_F(RecordTest, IdIsWrittenButNeverSet) {

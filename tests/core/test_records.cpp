@@ -7,66 +7,55 @@
 
 namespace vexo::test {
 
-constexpr RecordKey<test_rec_base> kBaseKeys[] = {
-    {"mid", "my_id", &test_rec_base::my_id, RecordKind::whole},
+constexpr Key<test_rec_base> kBaseKeys[] = {
+    {.member = VEXO_MEMBER(my_id), .key = "mid", .long_form = "my_id", .tag = "real"},
 };
-constexpr RecordKey<test_rec_hint> kHintKeys[] = {
-    {"txt", "my_text",
-     [](const test_rec_hint& e) { return caption_value(e.my_text); },
-     [](test_rec_hint& e, std::string_view v) {
-       e.my_text = read_caption_value(v);
-       ++e.my_text_sets;
-     }},
-    {"flag", "", &test_rec_hint::my_flag, RecordKind::flag},
+constexpr Key<test_rec_hint> kHintKeys[] = {
+    {.key = "txt",
+     .long_form = "my_text",
+     .tag = "string",
+     .get = [](const test_rec_hint& e) { return caption_value(e.my_text); },
+     .set =
+         [](test_rec_hint& e, std::string_view v) {
+           e.my_text = read_caption_value(v);
+           ++e.my_text_sets;
+         }},
+    {.member = VEXO_MEMBER(my_flag), .key = "flag", .tag = "bool"},
 };
-// Knows keys its ancestors know too, and one it never lists.
-constexpr RecordKey<test_rec_chain> kChainKeys[] = {
-    {"image_angle", "", [](const test_rec_chain&) { return std::string("chain level"); },
-     [](test_rec_chain& e, std::string_view) { e.my_saw_angle = true; }},
-    {"mid", "", [](const test_rec_chain&) { return std::string("chain level"); },
-     [](test_rec_chain& e, std::string_view) { e.my_saw_mid = true; }},
-    {"secret", "", [](const test_rec_chain&) { return std::string("chain level"); },
-     [](test_rec_chain& e, std::string_view) { e.my_saw_secret = true; }},
+constexpr Key<test_rec_text> kTextKeys[] = {
+    {.key = "txt", .tag = "string"},
+    {.key = "flag", .tag = "bool"},
+};
+// Knows keys its ancestors know too, and one it never lists; lists a key no level knows.
+constexpr Key<test_rec_chain> kChainKeys[] = {
+    {.key = "image_angle",
+     .tag = "real",
+     .get = [](const test_rec_chain&) { return std::string("chain level"); },
+     .set = [](test_rec_chain& e, std::string_view) { e.my_saw_angle = true; }},
+    {.key = "image_blend", .tag = "real"},
+    {.key = "id", .tag = "real"},
+    {.key = "ghost", .tag = "real"},
+    {.key = "mid",
+     .get = [](const test_rec_chain&) { return std::string("chain level"); },
+     .set = [](test_rec_chain& e, std::string_view) { e.my_saw_mid = true; }},
+    {.key = "secret",
+     .get = [](const test_rec_chain&) { return std::string("chain level"); },
+     .set = [](test_rec_chain& e, std::string_view) { e.my_saw_secret = true; }},
+};
+constexpr Key<test_rec_anew> kAnewKeys[] = {
+    {.key = "x", .tag = "real", .anew = true},
+    {.member = VEXO_MEMBER(my_count), .key = "cnt", .tag = "real"},
+};
+constexpr Key<test_rec_late> kLateKeys[] = {
+    {.key = "x", .tag = "real"},
 };
 
-VEXO_DEFINE_RECORD_TYPE(test_rec_base, 9001, "test_rec_base", "", kBaseKeys)
+VEXO_DEFINE_RECORD_TYPE(test_rec_base, 9001, "test_rec_base", "", kPlacedKeys<test_rec_base>, kBaseKeys)
 VEXO_DEFINE_RECORD_TYPE(test_rec_hint, 9002, "test_rec_hint", "", kHintKeys)
-VEXO_DEFINE_RECORD_TYPE(test_rec_text, 9003, "test_rec_text", "")
+VEXO_DEFINE_RECORD_TYPE(test_rec_text, 9003, "test_rec_text", "", kTextKeys)
 VEXO_DEFINE_RECORD_TYPE(test_rec_chain, 9004, "test_rec_chain", "", kChainKeys)
-VEXO_DEFINE_RECORD_TYPE(test_rec_late, 9005, "test_rec_late", "")
-
-void test_rec_base::on_create() {
-  for (const char* k : {"x", "y", "ia", "al", "ib", "xs", "ys"}) add_edit_variable(k, "real");
-  add_edit_variable("mid", "real");
-  S2TXT_object_type = 9001;
-  S2TXT_object_type_name = "test_rec_base";
-}
-
-void test_rec_hint::on_create() {
-  add_edit_variable("txt", "string");
-  add_edit_variable("flag", "bool");
-  S2TXT_object_type = 9002;
-  S2TXT_object_type_name = "test_rec_hint";
-}
-
-void test_rec_text::on_create() {
-  add_edit_variable("txt", "string");
-  add_edit_variable("flag", "bool");
-  S2TXT_object_type = 9003;
-  S2TXT_object_type_name = "test_rec_text";
-}
-
-void test_rec_chain::on_create() {
-  for (const char* k : {"image_angle", "image_blend", "id", "ghost"}) add_edit_variable(k, "real");
-  S2TXT_object_type = 9004;
-  S2TXT_object_type_name = "test_rec_chain";
-}
-
-void test_rec_late::on_create() {
-  add_edit_variable("x", "real");
-  S2TXT_object_type = 9005;
-  S2TXT_object_type_name = "test_rec_late";
-}
+VEXO_DEFINE_RECORD_TYPE(test_rec_late, 9005, "test_rec_late", "", kLateKeys)
+VEXO_DEFINE_RECORD_TYPE(test_rec_anew, 9006, "test_rec_anew", "", kAnewKeys)
 
 void register_test_records(Scene& scene) {
   Globals& g = globals(scene);

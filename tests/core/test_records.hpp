@@ -13,7 +13,6 @@ class test_rec_base : public WRAP_parent {
   VEXO_ENTITY(test_rec_base, WRAP_parent)
  public:
   int my_id = 0;
-  void on_create();
 };
 
 // Adds "txt" (a caption, long form "my_text") and "flag"; counts the sets of "txt".
@@ -23,14 +22,11 @@ class test_rec_hint : public test_rec_base {
   std::string my_text = "default caption";
   bool my_flag = false;
   int my_text_sets = 0;
-  void on_create();
 };
 
 // Lists the hint's two keys a second time and has no handler of its own.
 class test_rec_text : public test_rec_hint {
   VEXO_ENTITY(test_rec_text, test_rec_hint)
- public:
-  void on_create();
 };
 
 // Lists root keys, "id", "mid" (handled by test_rec_base, nearer the root) and "ghost" (known
@@ -41,14 +37,19 @@ class test_rec_chain : public test_rec_base {
   bool my_saw_angle = false;
   bool my_saw_mid = false;
   bool my_saw_secret = false;
-  void on_create();
+};
+
+// Starts its key list anew with "x", then its own count: one row that is a field of dumps and
+// room files, a key of level text and a member that copies carry.
+class test_rec_anew : public test_rec_hint {
+  VEXO_ENTITY(test_rec_anew, test_rec_hint)
+ public:
+  int my_count = 4;
 };
 
 // Directly under the root, never in the initial registry.
 class test_rec_late : public root_parent {
   VEXO_ENTITY(test_rec_late, root_parent)
- public:
-  void on_create();
 };
 
 // Adds the test types' names to the scene's registry (after the initial fill).

@@ -299,8 +299,8 @@ TEST(Catalogue, EveryLiveTypeNamesItsPlaceholderTypeAndBack) {
     }
     game.scene().destroy(body);
   }
-  EXPECT_EQ(live_types, 21);  // the reverse map's rows, but for the body base's own 103
-  // A body type of the blocking family that sets nothing keeps the base's 103.
+  EXPECT_EQ(live_types, 21);  // the type table's pairs with a body that names its placeholder
+  // A body type of the blocking family that no placeholder stands for keeps the base's 103.
   Entity& plain = game.scene().create(Vexo_parent_blocking::static_type(), 100, 100);
   EXPECT_EQ(Vexo_parent_blocking::static_type().field("my_WRAP_type")->get(plain), "103");
 }

@@ -47,9 +47,9 @@ class rr_caption : public Entity {
                                     .alpha = image_alpha, .xscale = 2, .yscale = 2, .angle = 30,
                                     .halign = HAlign::center, .valign = VAlign::middle});
   }
-  static void fields(FieldList<rr_caption>& f) { f.add("my_text", &rr_caption::my_text); }
 };
-VEXO_DEFINE_TYPE(rr_caption, 100302, "rr_caption", "rr_box")
+constexpr Key<rr_caption> kRrCaptionKeys[] = {{.member = VEXO_MEMBER(my_text)}};
+VEXO_DEFINE_TYPE(rr_caption, 100302, "rr_caption", "rr_box", kRrCaptionKeys)
 
 TEST(RecordingRenderer, TheHostSwapsTheRendererWhileTheGameRuns) {
   test::TestGame game;

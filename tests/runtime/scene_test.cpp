@@ -49,9 +49,9 @@ class rt_probe : public Entity {
   void on_room_start() override { note(*this, "room_start"); }
   void on_room_end() override { note(*this, "room_end"); }
   void on_http_reply(const HttpReply& r) override { note(*this, "http:" + r.body); }
-  static void fields(FieldList<rt_probe>& f) { f.add("my_value", &rt_probe::my_value); }
 };
-VEXO_DEFINE_TYPE(rt_probe, 100001, "rt_probe", "rt_box")
+constexpr Key<rt_probe> kRtProbeKeys[] = {{.member = VEXO_MEMBER(my_value)}};
+VEXO_DEFINE_TYPE(rt_probe, 100001, "rt_probe", "rt_box", kRtProbeKeys)
 
 // A quiet parent and child for chains and descendants.
 class rt_parent : public Entity {
@@ -71,9 +71,9 @@ class rt_child : public rt_parent {
   void on_create() { my_order += "C"; }
   void on_destroy() { g_events.push_back("child_destroy"); }
   void on_step() override { g_events.push_back("child_step"); }  // replaces the parent's
-  static void fields(FieldList<rt_child>& f) { f.add("my_text", &rt_child::my_text); }
 };
-VEXO_DEFINE_TYPE(rt_child, 100003, "rt_child", "rt_box")
+constexpr Key<rt_child> kRtChildKeys[] = {{.member = VEXO_MEMBER(my_text)}};
+VEXO_DEFINE_TYPE(rt_child, 100003, "rt_child", "rt_box", kRtChildKeys)
 
 // Destroys or creates during a pass.
 class rt_killer : public Entity {

@@ -26,7 +26,6 @@ class widget_owner : public Entity, public SliderValueOwner {
   double my_value = 0;
   int applied = 0;
   void apply_value() override { ++applied; }
-  static void fields(FieldList<widget_owner>& f) { f.add("my_value", &widget_owner::my_value); }
 };
 
 // The same with its value as text.
@@ -36,11 +35,12 @@ class widget_text_owner : public Entity, public SliderValueOwner {
   std::string my_value = "0";
   int applied = 0;
   void apply_value() override { ++applied; }
-  static void fields(FieldList<widget_text_owner>& f) { f.add("my_value", &widget_text_owner::my_value); }
 };
 
-VEXO_DEFINE_TYPE(widget_owner, 991600, "widget_owner", "")
-VEXO_DEFINE_TYPE(widget_text_owner, 991601, "widget_text_owner", "")
+constexpr Key<widget_owner> kWidgetOwnerKeys[] = {{.member = VEXO_MEMBER(my_value)}};
+VEXO_DEFINE_TYPE(widget_owner, 991600, "widget_owner", "", kWidgetOwnerKeys)
+constexpr Key<widget_text_owner> kWidgetTextOwnerKeys[] = {{.member = VEXO_MEMBER(my_value)}};
+VEXO_DEFINE_TYPE(widget_text_owner, 991601, "widget_text_owner", "", kWidgetTextOwnerKeys)
 
 // The widgets' images at simple sizes: a slider track 200 wide, a circular slider 100 x 60.
 class WidgetGame : public UiGame {
