@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -71,6 +72,35 @@ bool same_name(std::string_view a, std::string_view b) {
 // Whether the body of the request this thread serves came too slowly, for its handler to ask.
 thread_local bool body_timed_out = false;
 
+// Bytes read off a socket: room for the next read is made without clearing it first, as a
+// string's resize would on every read.
+class ReadBuffer {
+ public:
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_.get(), size_}; }
+  void clear() { size_ = 0; }
+  void drop_front(std::size_t n) {
+    std::memmove(data_.get(), data_.get() + n, size_ - n);
+    size_ -= n;
+  }
+  // At least `n` bytes of room after the data, to be filled and then counted by grow().
+  char* room(std::size_t n) {
+    if (capacity_ - size_ < n) {
+      const std::size_t capacity = std::max(size_ + n, capacity_ * 2);
+      std::unique_ptr<char[]> bigger(new char[capacity]);
+      if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+      data_ = std::move(bigger);
+      capacity_ = capacity;
+    }
+    return data_.get() + size_;
+  }
+  void grow(std::size_t n) { size_ += n; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 // A connection's bytes: what was read off the socket and not yet consumed stays here for the
 // next request.
 class ConnectionStream final : public httplib::Stream {
@@ -97,7 +127,7 @@ class ConnectionStream final : public httplib::Stream {
       if (n <= 0) return n;
     }
     const std::size_t n = std::min(size, buf_.size() - off_);
-    std::copy_n(buf_.data() + off_, n, ptr);
+    std::copy_n(buf_.view().data() + off_, n, ptr);
     off_ += n;
     consumed_ += n;
     return static_cast<ssize_t>(n);
@@ -114,17 +144,23 @@ class ConnectionStream final : public httplib::Stream {
     ip = client_;
     port = client_ == peer_ ? peer_port_ : 0;
   }
+  // Asked for every request; it stays what it was for the connection's first.
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (getsockname(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) ip_and_port(addr, len, ip, port);
+    if (!local_known_) {
+      sockaddr_storage addr{};
+      socklen_t len = sizeof addr;
+      if (getsockname(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) ip_and_port(addr, len, local_ip_, local_port_);
+      local_known_ = true;
+    }
+    ip = local_ip_;
+    port = local_port_;
   }
   socket_t socket() const override { return sock_; }
 
   Head scan(const HeadLimits& limits, HeadScan& scan) const {
-    return scan_head(std::string_view(buf_).substr(off_), limits, scan);
+    return scan_head(buf_.view().substr(off_), limits, scan);
   }
-  std::string_view pending() const { return std::string_view(buf_).substr(off_); }
+  std::string_view pending() const { return buf_.view().substr(off_); }
 
   // The peer as it connected; the client as the peer says.
   void set_peer(std::string ip, int port) {
@@ -163,22 +199,21 @@ class ConnectionStream final : public httplib::Stream {
       buf_.clear();
       off_ = 0;
     } else if (off_ > buf_.size() / 2) {
-      buf_.erase(0, off_);
+      buf_.drop_front(off_);
       off_ = 0;
     }
     constexpr std::size_t kChunk = 16 * 1024;
-    const std::size_t old = buf_.size();
-    buf_.resize(old + kChunk);
+    char* room = buf_.room(kChunk);
     ssize_t n;
-    do n = ::recv(sock_, buf_.data() + old, kChunk, 0);
+    do n = ::recv(sock_, room, kChunk, 0);
     while (n < 0 && errno == EINTR);
-    buf_.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    buf_.grow(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     return n;
   }
 
   // The first line of the pending request, as far as it came.
   std::string_view first_line() const {
-    const std::string_view rest = std::string_view(buf_).substr(off_);
+    const std::string_view rest = buf_.view().substr(off_);
     return rest.substr(0, std::min<std::size_t>(rest.find_first_of("\r\n"), 300));
   }
 
@@ -186,11 +221,14 @@ class ConnectionStream final : public httplib::Stream {
   socket_t sock_;
   int read_ms_, write_ms_;
   const std::atomic<socket_t>& listening_;
-  std::string buf_;
+  ReadBuffer buf_;
   std::size_t off_ = 0;
   std::uint64_t consumed_ = 0;  // bytes handed out, ever
   std::string peer_, client_;
   int peer_port_ = 0;
+  mutable std::string local_ip_;
+  mutable int local_port_ = 0;
+  mutable bool local_known_ = false;
   std::uint64_t body_from_ = 0;  // in consumed_
   Clock::time_point body_start_;
   std::size_t rate_ = 0;  // 0 outside a body

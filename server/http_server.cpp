@@ -112,15 +112,17 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
     // Saves are limited per client, and so are solutions, each a replay of the game; loads and
     // refusals are not.
     int retry_after_s = 0;
-    const Action action = save_buckets_ ? decide(view, rules_).action : Action::refuse;
-    if ((action == Action::save || action == Action::solution) && !save_buckets_->take(client_of(req), retry_after_s)) {
+    Decision decision = decide(view, rules_);
+    const Action action = decision.action;
+    if ((action == Action::save || action == Action::solution) && save_buckets_ &&
+        !save_buckets_->take(client_of(req), retry_after_s)) {
       res.status = 429;
       res.set_header("Retry-After", std::to_string(retry_after_s));
       res.set_content("", "text/plain");
       trace.error = action == Action::save ? "too many saves" : "too many solutions";
       return;
     }
-    Reply reply = serve(view, rules_, storage_, solutions_);
+    Reply reply = serve(std::move(decision), storage_, solutions_);
     res.status = reply.status;
     if (reply.status == 405) res.set_header("Allow", "POST");
     if (reply.revision > 0) {

@@ -188,7 +188,10 @@ void take_solution(Decision d, LevelStorage& storage, SolutionChecks* solutions,
 }  // namespace
 
 Reply serve(const RequestView& request, const RequestRules& rules, LevelStorage& storage, SolutionChecks* solutions) {
-  Decision d = decide(request, rules);
+  return serve(decide(request, rules), storage, solutions);
+}
+
+Reply serve(Decision d, LevelStorage& storage, SolutionChecks* solutions) {
   Reply reply;
   reply.status = d.status;
   if (d.key_valid) reply.level = d.key.id;

@@ -81,5 +81,7 @@ int failure_status(std::string_view error);
 // and holds the level it was made for (else 409); without `solutions` it is refused (503).
 Reply serve(const RequestView& request, const RequestRules& rules, LevelStorage& storage,
             SolutionChecks* solutions = nullptr);
+// The same, for a request already decided.
+Reply serve(Decision decision, LevelStorage& storage, SolutionChecks* solutions = nullptr);
 
 }  // namespace vexo::store

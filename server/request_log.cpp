@@ -152,20 +152,30 @@ void RequestLog::run() {
 void RequestLog::write_waiting() {
   if (!out_) return;
   std::lock_guard write_lock(write_mutex_);
+  // The lines go on into a buffer that already has room: growing one under the lock, a page
+  // fault or mmap at a time, would hold up every request that logs meanwhile.
+  if (spare_.capacity() < 2 * kEarlyWriteBytes) spare_.reserve(2 * kEarlyWriteBytes);
   std::string lines;
   std::uint64_t dropped = 0;
   {
     std::lock_guard lock(mutex_);
     lines.swap(waiting_);
+    waiting_.swap(spare_);
     std::swap(dropped, dropped_);
   }
   if (dropped > 0)
     lines += "vexo-store: " + std::to_string(dropped) +
              " request log lines dropped: the log did not take them fast enough\n";
-  if (lines.empty()) return;
-  // One write of many lines: a message another thread writes goes before or after them, whole.
-  std::fwrite(lines.data(), 1, lines.size(), out_);
-  std::fflush(out_);
+  if (!lines.empty()) {
+    // One write of many lines: a message another thread writes goes before or after them, whole.
+    std::fwrite(lines.data(), 1, lines.size(), out_);
+    std::fflush(out_);
+  }
+  // Kept for the next swap, unless a stalled output left it far larger than lines need.
+  if (lines.capacity() <= 4 * kEarlyWriteBytes) {
+    lines.clear();
+    spare_.swap(lines);
+  }
 }
 
 }  // namespace vexo::store

@@ -2,6 +2,8 @@
 // The store's request log: one line per request, as text or as a JSON object, gathered in
 // memory and written out by a thread of its own every second (and at exit), so a request never
 // waits for the log's file or pipe.
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -57,6 +59,28 @@ class RequestIds {
   std::atomic<std::uint64_t> count_{0};
 };
 
+// A mutex that spins a moment before it sleeps: every request takes the log's for a moment,
+// and 64 workers going to sleep and waking each other on it cost more than the lines.
+class SpinningMutex {
+ public:
+  SpinningMutex() {
+    pthread_mutexattr_t kind;
+    pthread_mutexattr_init(&kind);
+    pthread_mutexattr_settype(&kind, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(&mutex_, &kind);
+    pthread_mutexattr_destroy(&kind);
+  }
+  ~SpinningMutex() { pthread_mutex_destroy(&mutex_); }
+  SpinningMutex(const SpinningMutex&) = delete;
+  SpinningMutex& operator=(const SpinningMutex&) = delete;
+  void lock() { pthread_mutex_lock(&mutex_); }
+  bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
+  void unlock() { pthread_mutex_unlock(&mutex_); }
+
+ private:
+  pthread_mutex_t mutex_;
+};
+
 class RequestLog {
  public:
   static constexpr std::chrono::milliseconds kFlushEvery{1000};
@@ -87,10 +111,11 @@ class RequestLog {
 
   std::FILE* out_;
   std::chrono::milliseconds every_;
-  std::mutex mutex_;        // guards the fields below
+  SpinningMutex mutex_;     // guards the fields below
   std::mutex write_mutex_;  // one writer at a time, so lines leave in the order they came
-  std::condition_variable wake_;
+  std::condition_variable_any wake_;
   std::string waiting_;
+  std::string spare_;  // the next waiting_, with room; the writer's (write_mutex_)
   std::uint64_t dropped_ = 0;  // since the last write
   bool stopping_ = false;
   std::atomic<std::uint64_t> dropped_total_{0};

@@ -388,7 +388,9 @@ struct SqliteStorage::Write {
   std::string error;
   bool done = false;
   bool lead = false;  // handed the next commit by the one before
-  std::condition_variable wake;
+  // Shared with the committing thread, which wakes it after letting go of the queue's lock: by
+  // then this write may be over and gone.
+  std::shared_ptr<std::condition_variable> wake = std::make_shared<std::condition_variable>();
 };
 
 struct SqliteStorage::Connection {
@@ -631,7 +633,7 @@ std::string SqliteStorage::write(Job job) {
   w.job = std::move(job);
   std::unique_lock lock(queue_mutex_);
   queue_.push_back(&w);
-  if (committing_) w.wake.wait(lock, [&] { return w.done || w.lead; });
+  if (committing_) w.wake->wait(lock, [&] { return w.done || w.lead; });
   else committing_ = true;
   if (w.done) return w.error;
   // This thread commits the writes waiting now, its own among them, and then hands the next
@@ -642,17 +644,23 @@ std::string SqliteStorage::write(Job job) {
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
   lock.unlock();
   commit(batch);
+  // The next commit is handed on first, and the threads are woken once the lock is free, so
+  // that none of them wakes only to wait for it.
+  std::vector<std::shared_ptr<std::condition_variable>> wakes;
+  wakes.reserve(batch.size() + 1);
   lock.lock();
-  for (Write* b : batch) {
-    b->done = true;
-    if (b != &w) b->wake.notify_one();
-  }
   if (queue_.empty()) {
     committing_ = false;
   } else {
     queue_.front()->lead = true;
-    queue_.front()->wake.notify_one();
+    wakes.push_back(queue_.front()->wake);
   }
+  for (Write* b : batch) {
+    b->done = true;
+    if (b != &w) wakes.push_back(b->wake);
+  }
+  lock.unlock();
+  for (const auto& wake : wakes) wake->notify_one();
   return w.error;
 }
 
