@@ -99,9 +99,9 @@ StoreServer::StoreServer(LevelStorage& storage, RequestRules rules, std::FILE* l
   const auto respond = [this](const httplib::Request& req, std::string_view body, httplib::Response& res) {
     trace.body_size = body.size();
     // Only the game's paths take a POST; the gallery's and the health check's take GET and HEAD.
-    const std::string_view path = std::string_view(req.target).substr(0, req.target.find('?'));
-    if (path != kSlotPath && path != kNamedPath && path != kSolutionPath) {
-      const bool known = path == kHealthPath || path == kMetricsPath || is_gallery_path(path);
+    const Route route = route_of(req.target);
+    if (route != Route::slot && route != Route::named && route != Route::solution) {
+      const bool known = route != Route::other;
       res.status = known ? 405 : 404;
       if (known) res.set_header("Allow", "GET, HEAD");
       res.set_content("", "text/plain");
